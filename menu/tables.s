@@ -1,0 +1,27 @@
+; Entry table, title-row templates and display list of the menu bank.
+
+        .include "bank.inc"
+        .include "internal.inc"
+
+; Entry table: all slots zero. The builder writes every slot of a cartridge.
+        .segment "ENTRIES"
+        .res    ENTRY_SLOTS * SLOT_SIZE, $00
+
+; Title rows: three blanks, the row's letter, a full stop, then blanks where
+; the builder writes the title. An empty entry loses its letter and stop.
+        .segment "TITLES"
+        .repeat TITLE_COUNT, row
+        .res    ROW_LETTER, IC_BLANK
+        .byte   IC_A + row, IC_STOP
+        .res    LINE_BYTES - ROW_STOP - 1, IC_BLANK
+        .endrep
+
+; Display list: 8 blank lines, the logo as 16 lines of mode F read from the
+; logo area, then the 26 title rows as mode 2 text; the one memory scan
+; address makes the logo and the title rows one continuous screen block.
+        .segment "DLIST"
+        .byte   $70                             ; 8 blank scan lines
+        .byte   $4F, <LOGO_AREA, >LOGO_AREA     ; mode F, load memory scan
+        .res    LOGO_LINES - 1, $0F             ; mode F, memory continuing
+        .res    TITLE_COUNT, $02                ; mode 2 text rows
+        .byte   $41, <DISPLAY_LIST, >DISPLAY_LIST ; jump, wait for vertical blank
