@@ -1,0 +1,528 @@
+// tarvolin: the cartridge image builder. The sections below follow one build
+// from start to end: command line and build driver, image and CAR container,
+// logo, menu list, program files, entry placement, titles. The layout of the
+// image is described at the top of tarvolin.h.
+//
+// Every buffer has a fixed size and lives on the stack: the 1 MB image in the
+// frame of tarvolin(), the 512 KB program buffer in the frame of addPos().
+// Nothing is allocated on the heap.
+
+#include "tarvolin.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Command line and build driver
+
+namespace {
+
+#ifndef TARVOLIN_NO_MAIN
+const char creditText[] =
+    "Builds a menu cartridge of up to 26 Atari XL/XE programs (CAR type 42).\n";
+const char usageText[] = "use:\ntarvolin menu.txt file.car\n";
+
+// The build date as "Mmm dd yyyy". The compiler's date pads a one-digit day
+// with a blank ("Dec  8 2025"); the banner shows it as "Dec 08 2025".
+const char *versionText() {
+  static char text[] = __DATE__;
+  if (text[4] == ' ') text[4] = '0';
+  return text;
+}
+#endif
+
+// Opens a file for binary reading. A folder opens on Linux but cannot be
+// read; it counts as a file that cannot be opened.
+FILE *openForReading(const char *path) {
+  FILE *file = fopen(path, "rb");
+  if (!file) return nullptr;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+// One build: the whole image is put together in place, then written. Returns
+// 0, or 1 when the menu list could not be opened (then nothing is written)
+// or the output could not be written.
+int tarvolin(const char *menuPath, const char *logoPath, const char *outPath) {
+  uint8_t image[imageLength];
+  fillData(image, imageLength, fillByte);
+  addMenu(image, imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
+  addLogo(image, logoPath, logoInputLength, logoPixelsPerByte);
+  if (!addData(image, dataLimit, menuPath)) return 1;
+  if (!saveCAR(outPath, image, imageLength)) {
+    printf("Save Error \"%s\".\n", outPath);
+    return 1;
+  }
+  return 0;
+}
+
+#ifndef TARVOLIN_NO_MAIN
+int main(int argc, char **argv) {
+  printf("Tarvolin - ver: %s\n", versionText());
+  int status = 0;
+  if (argc == 3) {
+    status = tarvolin(argv[1], nullptr, argv[2]);
+  } else if (argc == 4) {
+    status = tarvolin(argv[1], argv[2], argv[3]);
+  } else {
+    fputs(creditText, stdout);
+    fputs(usageText, stdout);
+  }
+  printf("\n");
+  return status;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Image and CAR container
+
+void fillData(uint8_t *buffer, uint32_t length, uint8_t value) {
+  memset(buffer, value, length);
+}
+
+// Puts the bank tail (the menu bank image's last bytes) at the end of every
+// bank with the bank's number in it, then the menu bank image over bank 0.
+// The order matters: bank 0 keeps the menu bank image's own bank-number byte.
+void addMenu(uint8_t *image, uint32_t length, const uint8_t *menu,
+             uint32_t menuLength, uint32_t tail) {
+  const uint8_t *source = menu + menuLength - tail;
+  uint32_t banks = length >> 13;
+  for (uint32_t n = 0; n < banks; n++) {
+    uint8_t *bankTail = image + n * bankSize + bankSize - tail;
+    memcpy(bankTail, source, tail);
+    bankTail[tailBankNumber] = uint8_t(n);
+  }
+  memcpy(image, menu, menuLength);
+}
+
+// Writes the CAR header and the image to a file beside `path`, and renames
+// it over `path` only when every byte went out; otherwise the partial file is
+// removed and whatever stood at `path` before is left alone. Returns 1 when
+// the file was written, 0 when not.
+int saveCAR(const char *path, const uint8_t *image, uint32_t length) {
+  uint8_t header[carHeaderLength] = {'C', 'A', 'R', 'T', 0, 0, 0, carType};
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < length; i++) sum += image[i];
+  header[8] = uint8_t(sum >> 24);
+  header[9] = uint8_t(sum >> 16);
+  header[10] = uint8_t(sum >> 8);
+  header[11] = uint8_t(sum);
+
+  char temp[PATH_MAX + 32];
+  int n = snprintf(temp, sizeof temp, "%s.tmp%ld", path, long(getpid()));
+  if (n < 0 || size_t(n) >= sizeof temp) return 0;
+  FILE *out = fopen(temp, "wb");
+  if (!out) return 0;
+  bool written = fwrite(header, 1, carHeaderLength, out) == carHeaderLength &&
+                 fwrite(image, 1, length, out) == length;
+  // Closing flushes what the stream still holds, so it can fail too.
+  if (fclose(out) != 0) written = false;
+  if (!written || rename(temp, path) != 0) {
+    remove(temp);
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Logo
+
+// Packs a picture of one byte per pixel, 0 for background and any other value
+// for foreground, into the logo area, eight pixels to a byte, leftmost in
+// bit 7. The file is read a byte at a time; where it ends early the last byte
+// read stands for every missing pixel, and an empty file gives background.
+// Without a path, or when the file cannot be opened, the default banner stays.
+void addLogo(uint8_t *image, const char *logoPath, uint32_t inputLength,
+             uint32_t inputPerByte) {
+  if (!logoPath) return;
+  FILE *logo = openForReading(logoPath);
+  if (!logo) return;
+  uint32_t shift = 8 / inputPerByte;
+  uint32_t outputs = inputLength / inputPerByte;
+  if (outputs > logoAreaLength) outputs = logoAreaLength;
+  int pixel = 0;
+  for (uint32_t i = 0; i < outputs; i++) {
+    uint8_t bits = 0;
+    for (uint32_t j = 0; j < inputPerByte; j++) {
+      int c = getc(logo);
+      if (c != EOF) pixel = c;
+      bits = uint8_t((bits << shift) | (pixel != 0 ? 1 : 0));
+    }
+    image[logoArea + i] = bits;
+  }
+  fclose(logo);
+}
+
+// ---------------------------------------------------------------------------
+// Menu list
+
+namespace {
+
+// After a CR: an LF right behind it belongs to the same line end; any other
+// byte is the start of the next line and goes back to the stream.
+void finishLineEnd(FILE *list, int c) {
+  if (c != '\r') return;
+  int next = getc(list);
+  if (next != '\n' && next != EOF) ungetc(next, list);
+}
+
+bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
+
+}  // namespace
+
+// Reads one line, title|path, ended by LF, CR LF, a lone CR or the end of the
+// file. The title keeps its first 47 bytes (the rest up to the bar is
+// skipped), so the 48-byte field always ends in a NUL. A line without a bar
+// is an empty entry: lineNoPath, and the path field is left alone. A path
+// keeps up to 1,023 bytes; a longer one is never opened: linePathTooLong.
+uint8_t readLine(FILE *list, char *title, char *path) {
+  memset(title, 0, titleFieldSize);
+  uint32_t i = 0;
+  for (;;) {
+    if (feof(list)) return lineNoPath;
+    int c = getc(list);
+    if (c == EOF) return lineNoPath;
+    if (isLineEnd(c)) {
+      finishLineEnd(list, c);
+      return lineNoPath;
+    }
+    if (c == '|') break;
+    if (i < titleFieldSize - 1) title[i++] = char(c);
+  }
+
+  memset(path, 0, pathFieldSize);
+  bool tooLong = false;
+  i = 0;
+  for (;;) {
+    int c = getc(list);
+    if (c == EOF) break;
+    if (isLineEnd(c)) {
+      finishLineEnd(list, c);
+      break;
+    }
+    if (i < pathFieldSize - 1)
+      path[i++] = char(c);
+    else
+      tooLong = true;
+  }
+  return tooLong ? linePathTooLong : lineHasPath;
+}
+
+// Reads the menu list's first 26 lines into entries A to Z, then turns every
+// slot's in-bank offset into a CPU address. Returns 1, or 0 when the list
+// cannot be opened (message printed, the image untouched).
+int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
+  FILE *list = openForReading(menuPath);
+  if (!list) {
+    printf("Open Error \"%s\".\n", menuPath);
+    return 0;
+  }
+  char title[titleFieldSize];
+  char path[pathFieldSize];
+  memset(path, 0, sizeof path);
+  addPos(nullptr, 0, nullptr, nullptr, lineNoPath);  // entry A comes first
+  for (uint32_t line = 0; line < entryCount; line++) {
+    uint8_t hasPath = readLine(list, title, path);
+    addPos(image, limit, title, path, hasPath);
+  }
+  for (uint32_t slot = 0; slot < slotCount; slot++) {
+    uint8_t &high = image[entryTable + slot * slotSize + 2];
+    high = uint8_t(high + 0xA0);
+  }
+  fclose(list);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Program files
+
+// Reads up to `max` bytes of a program file into `program`, which must hold
+// max + 1 bytes: one byte more is asked for to find files that are too long.
+// Returns the count read; for a file longer than `max`, the length of the
+// whole file (more than `max`), and the buffer is of no use. A file that
+// cannot be opened prints "Load Error" and gives 0.
+long loadFile(const char *path, uint8_t *program, uint32_t max) {
+  FILE *file = openForReading(path);
+  if (!file) {
+    printf("Load Error \"%s\".\n", path);
+    return 0;
+  }
+  long length = long(fread(program, 1, size_t(max) + 1, file));
+  if (length > long(max)) {
+    size_t more;
+    while ((more = fread(program, 1, size_t(max) + 1, file)) > 0)
+      length += long(more);
+  }
+  fclose(file);
+  return length;
+}
+
+// Brings a binary-load file into the form the menu's loader reads: $FF $FF
+// once at the start, then segment headers and data back to back. Inner
+// $FF $FF headers are removed (one pair per segment), the file is cut before
+// a header whose end lies below its start or that has fewer than four bytes,
+// and a run segment (RUNAD = the first segment's start) is appended when no
+// segment sets RUNAD or INITAD; the buffer must have room for those 6 bytes.
+// Returns the new length, or 0 for a file that is no program: no $FF $FF
+// header, or no segment accepted. The segments move down in place as headers
+// are dropped.
+uint32_t repairFile(uint8_t *program, uint32_t length) {
+  if (length < 2 || program[0] != 0xFF || program[1] != 0xFF) return 0;
+  uint32_t read = 2;   // in the file as loaded
+  uint32_t write = 2;  // in the program as it is being rewritten
+  bool haveFirst = false;
+  uint32_t firstStart = 0;
+  bool runCovered = false;
+  bool initCovered = false;
+  while (read < length) {
+    if (read + 1 < length && program[read] == 0xFF && program[read + 1] == 0xFF) {
+      read += 2;
+      if (read >= length) break;
+    }
+    if (length - read < 4) break;  // a header cut short: dropped
+    uint32_t start = program[read] | program[read + 1] << 8;
+    uint32_t end = program[read + 2] | program[read + 3] << 8;
+    if (end < start) break;  // damaged: the program ends before this header
+    if (!haveFirst) {
+      haveFirst = true;
+      firstStart = start;
+    }
+    if (start <= 0x02E0 && end > 0x02E0) runCovered = true;
+    if (start <= 0x02E2 && end > 0x02E2) initCovered = true;
+    // Header and data; data that runs past the end of the file stays short.
+    uint32_t segment = 4 + end - start + 1;
+    if (segment > length - read) segment = length - read;
+    if (write != read) memmove(program + write, program + read, segment);
+    write += segment;
+    read += segment;
+  }
+  if (!haveFirst) return 0;
+  length = write;
+  if (!runCovered && !initCovered) {
+    const uint8_t runSegment[runSegmentLength] = {
+        0xE0, 0x02, 0xE1, 0x02, uint8_t(firstStart), uint8_t(firstStart >> 8)};
+    memcpy(program + length, runSegment, runSegmentLength);
+    length += runSegmentLength;
+  }
+  return length;
+}
+
+// ---------------------------------------------------------------------------
+// Entry placement
+
+namespace {
+
+uint8_t *slotAt(uint8_t *image, uint32_t k) {
+  return image + entryTable + k * slotSize;
+}
+
+uint8_t *rowAt(uint8_t *image, uint32_t k) {
+  return image + titleRows + k * titleRowLength;
+}
+
+// A cartridge position as the placement writes it: end flag, bank, offset in
+// the bank (high, low).
+void writePosition(uint8_t *image, uint32_t k, uint32_t p, bool flagged) {
+  uint8_t *slot = slotAt(image, k);
+  slot[0] = uint8_t((p >> 20) | (flagged ? endFlag : 0));
+  slot[1] = uint8_t((p >> 13) & 0x7F);
+  slot[2] = uint8_t((p >> 8) & 0x1F);
+  slot[3] = uint8_t(p);
+}
+
+uint32_t readPosition(uint8_t *image, uint32_t k) {
+  const uint8_t *slot = slotAt(image, k);
+  return ((slot[0] & 0x7Fu) * 128 + slot[1]) * bankSize +
+         ((slot[2] * 256u + slot[3]) & 0x1FFF);
+}
+
+// Where line k's program would start.
+uint32_t runningPosition(uint8_t *image, uint32_t k) {
+  return k == 0 ? dataStart : readPosition(image, k);
+}
+
+// How far a file too long to be read would pass the data limit at position
+// s: the whole file's end beyond the limit, and never less than its excess
+// over the largest program, which is what counts at the first positions.
+int tooLongNeed(uint32_t s, uint32_t limit, long length) {
+  long long need = (long long)s + length - limit;
+  long long over = (long long)length - maxProgram;
+  if (need < over) need = over;
+  return need > INT_MAX ? INT_MAX : int(need);
+}
+
+}  // namespace
+
+// Handles the line whose index is the entry counter: loads, normalises and
+// places its program, or makes the entry empty. The counter restarts with a
+// call without an image (addData makes one before its 26 lines); within one
+// build it counts every line, whatever the line holds.
+uint32_t addPos(uint8_t *image, uint32_t limit, const char *title,
+                const char *path, uint8_t hasPath) {
+  static uint32_t pos = 0;
+  if (!image) {
+    pos = 0;
+    return pos;
+  }
+  uint32_t k = pos;
+  if (k >= entryCount) return ++pos;  // the table has 26 entries, no more
+
+  uint8_t program[programBufferSize];
+  if (hasPath == lineNoPath) {
+    clearPos(image, k);
+  } else if (hasPath == linePathTooLong) {
+    printf("Load Error \"%s\".\n", path);
+    clearPos(image, k);
+  } else {
+    long loaded = loadFile(path, program, maxProgram);
+    if (loaded > long(maxProgram)) {
+      printf("Error with \"%s\", need %i bytes.\n", title,
+             tooLongNeed(runningPosition(image, k), limit, loaded));
+      clearPos(image, k);
+    } else {
+      uint32_t count = repairFile(program, uint32_t(loaded));
+      if (count == 0) {
+        clearPos(image, k);
+      } else {
+        uint32_t need = insertPos(title, image, limit, k, program, count);
+        if (need != 0)
+          printf("Error with \"%s\", need %i bytes.\n", title, int(need));
+      }
+    }
+  }
+  return ++pos;
+}
+
+// Places a program as entry k at the position in slot k (the data start for
+// entry 0) and writes its end into slot k + 1, flagged. Returns 0, or by how
+// many bytes the program would end beyond the limit (the entry is then
+// empty and nothing is copied).
+uint32_t insertPos(const char *title, uint8_t *image, uint32_t limit,
+                   uint32_t k, const uint8_t *program, uint32_t count) {
+  uint32_t start;
+  if (k == 0) {
+    writePosition(image, 0, dataStart, false);
+    start = dataStart;
+  } else {
+    slotAt(image, k)[0] &= uint8_t(~endFlag);
+    start = readPosition(image, k);
+  }
+  uint32_t end = start + count;
+  if (end > limit) {
+    clearPos(image, k);
+    return end - limit;
+  }
+  memcpy(image + start, program, count);
+  writePosition(image, k + 1, end, true);
+  fillATASCII(rowAt(image, k) + rowTitle, title, titleCells);
+  return 0;
+}
+
+// Makes entry k empty: no letter, no full stop, and an end equal to its
+// start, flagged. An empty entry 0 starts at the data start.
+uint32_t clearPos(uint8_t *image, uint32_t k) {
+  uint8_t *row = rowAt(image, k);
+  row[rowLetter] = 0x00;
+  row[rowStop] = 0x00;
+  if (k == 0) writePosition(image, 0, dataStart, false);
+  slotAt(image, k)[0] |= endFlag;
+  memcpy(slotAt(image, k + 1), slotAt(image, k), slotSize);
+  return k + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Titles
+
+namespace {
+
+struct Letter {
+  uint8_t second;
+  uint8_t atascii;
+};
+
+// Two-byte UTF-8 letters the menu font carries, by lead byte $C2..$C5.
+const Letter leadC2[] = {{0xA3, 0x08}, {0xB1, 0x1B}};
+const Letter leadC3[] = {{0x84, 0x19}, {0x8B, 0x45}, {0x93, 0x10}, {0x96, 0x07},
+                         {0x9C, 0x15}, {0x9F, 0x0A}, {0xA4, 0x14}, {0xAB, 0x65},
+                         {0xB3, 0x0F}, {0xB6, 0x06}, {0xBC, 0x09}};
+const Letter leadC4[] = {{0x84, 0x17}, {0x85, 0x01}, {0x86, 0x16},
+                         {0x87, 0x03}, {0x98, 0x12}, {0x99, 0x05}};
+const Letter leadC5[] = {{0x81, 0x0B}, {0x82, 0x0C}, {0x83, 0x0D}, {0x84, 0x0E},
+                         {0x9A, 0x04}, {0x9B, 0x13}, {0xB9, 0x18}, {0xBA, 0x02},
+                         {0xBB, 0x00}, {0xBC, 0x1A}};
+
+const uint8_t atasciiSpace = 0x20;
+
+template <size_t N>
+uint8_t lookUp(const Letter (&table)[N], uint8_t second) {
+  for (const Letter &letter : table)
+    if (letter.second == second) return letter.atascii;
+  return atasciiSpace;
+}
+
+uint8_t twoByteLetter(uint8_t lead, uint8_t second) {
+  switch (lead) {
+    case 0xC2: return lookUp(leadC2, second);
+    case 0xC3: return lookUp(leadC3, second);
+    case 0xC4: return lookUp(leadC4, second);
+    default: return lookUp(leadC5, second);
+  }
+}
+
+// The arrows U+2190..U+2193: $E2 $86 $90..$93.
+uint8_t threeByteSign(uint8_t second, uint8_t third) {
+  static const uint8_t arrows[4] = {0x1E, 0x1C, 0x1F, 0x1D};
+  if (second == 0x86 && third >= 0x90 && third <= 0x93) return arrows[third - 0x90];
+  return atasciiSpace;
+}
+
+}  // namespace
+
+// Converts a UTF-8 title (in its 48-byte field; bytes past the field read as
+// NUL) into at most `width` internal codes at `dest`. Cells past the end of
+// the title keep what they held. Characters the font lacks show as blanks.
+void fillATASCII(uint8_t *dest, const char *title, uint32_t width) {
+  auto at = [title](uint32_t i) -> uint8_t {
+    return i < titleFieldSize ? uint8_t(title[i]) : 0;
+  };
+  uint32_t read = 0;
+  for (uint32_t cell = 0; cell < width; cell++) {
+    uint8_t b = at(read++);
+    if (b == 0x00) return;
+    uint8_t code;
+    if (b >= 0x20 && b <= 0x7F) {
+      // Braces and tilde hold other signs in ATASCII.
+      code = b == '{' ? 0x7E : b == '}' ? 0x7F : b == '~' ? 0x7D : b;
+    } else if (b >= 0xC2 && b <= 0xC5) {
+      uint8_t second = at(read++);
+      code = twoByteLetter(b, second);
+    } else if (b == 0xE2) {
+      uint8_t second = at(read++);
+      uint8_t third = at(read++);
+      code = threeByteSign(second, third);
+    } else {
+      code = atasciiSpace;
+    }
+    dest[cell] = ATASCII2Internal(code);
+  }
+}
+
+// The Atari's rule from ATASCII to screen codes, alike in both halves.
+uint8_t ATASCII2Internal(uint8_t code) {
+  switch (code & 0x60) {
+    case 0x00: return uint8_t(code + 0x40);
+    case 0x20:
+    case 0x40: return uint8_t(code - 0x20);
+    default: return code;
+  }
+}
