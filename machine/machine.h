@@ -1,0 +1,281 @@
+// The test machine: an Atari XL/XE stand-in for running the menu program.
+//
+// One `Machine` holds a 6502, 64 KB of RAM, a type-42 cartridge (128 banks of
+// 8 KB seen at $A000..$BFFF), the few ANTIC, GTIA, POKEY and PIA registers the
+// menu program touches, and a small operating system of its own that runs on
+// the host side (see "Stand-in operating system" below). Tests drive it with
+// held inputs or a script of inputs by frame, run it until an address, an
+// event or a number of frames, and then look at memory, registers, the event
+// log, the colour writes and a rendered picture.
+//
+// Timing
+//   114 CPU cycles a scan line, 262 scan lines a frame (312 with Config::pal).
+//   Cycle numbers within a line run 0..113; line 0 is the first line of a
+//   frame. VCOUNT reads the current scan line halved.
+//   kWsyncRelease: a write to WSYNC whose instruction ends before this cycle
+//     holds the CPU until this cycle of the same line; one that ends at or
+//     after it holds the CPU until this cycle of the next line.
+//   kVisibleStart: the cycle at which a line's visible part (the playfield)
+//     begins. A colour write made before it counts for its own line, a write
+//     made at or after it counts for the next line.
+//   ANTIC's cycle stealing is one block of cycles per line, starting at
+//     kVisibleStart or earlier if it would not end by kWsyncRelease
+//     (see antic.cpp for how many cycles a line costs).
+//   The vertical blank NMI comes at cycle kNmiCycle of scan line kVblankLine
+//   (both on NTSC and PAL); the display list runs on lines 8..247.
+//
+// Stand-in operating system (host side, entered by traps at fixed addresses)
+//   COLDSV $E477: cold start. WARMSV $E474: warm start, as RESET does.
+//   Any other execution in the OS ROM area ($C000..$CFFF, $D800..$FFFF while
+//   PORTB bit 0 is set) is a fault that names the address. See os.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace machine {
+
+constexpr int kCyclesPerLine = 114;
+constexpr int kLinesNTSC = 262;
+constexpr int kLinesPAL = 312;
+constexpr int kWsyncRelease = 105;
+constexpr int kVisibleStart = 32;
+constexpr int kVblankLine = 248;
+constexpr int kNmiCycle = 7;
+constexpr int kFirstDisplayLine = 8;   // the display list starts here
+constexpr int kLastDisplayLine = 247;  // and runs to here (inclusive)
+
+// Entry points of the stand-in OS.
+constexpr uint16_t kCOLDSV = 0xE477;
+constexpr uint16_t kWARMSV = 0xE474;
+
+// Hardware register addresses (the first of each chip's mirrors).
+namespace reg {
+constexpr uint16_t COLPM0 = 0xD012, COLPM1 = 0xD013, COLPM2 = 0xD014, COLPM3 = 0xD015;
+constexpr uint16_t COLPF0 = 0xD016, COLPF1 = 0xD017, COLPF2 = 0xD018, COLPF3 = 0xD019;
+constexpr uint16_t COLBK = 0xD01A;
+constexpr uint16_t TRIG0 = 0xD010, TRIG1 = 0xD011, TRIG2 = 0xD012, TRIG3 = 0xD013;
+constexpr uint16_t CONSOL = 0xD01F;
+constexpr uint16_t KBCODE = 0xD209, RANDOM = 0xD20A, SKSTAT = 0xD20F;
+constexpr uint16_t PORTA = 0xD300, PORTB = 0xD301;
+constexpr uint16_t DMACTL = 0xD400, CHACTL = 0xD401, DLISTL = 0xD402, DLISTH = 0xD403;
+constexpr uint16_t CHBASE = 0xD409, WSYNC = 0xD40A, VCOUNT = 0xD40B;
+constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F;
+}  // namespace reg
+
+// OS variables that the stand-in OS reads or writes.
+namespace os {
+constexpr uint16_t CASINI = 0x0002, BOOT = 0x0009, DOSVEC = 0x000A, DOSINI = 0x000C;
+constexpr uint16_t RTCLOK = 0x0012;  // $12 (high) .. $14 (low)
+constexpr uint16_t CRITIC = 0x0042, RAMTOP = 0x006A;
+constexpr uint16_t SDMCTL = 0x022F, SDLSTL = 0x0230, SDLSTH = 0x0231;
+constexpr uint16_t COLDST = 0x0244, COLOR0 = 0x02C4, COLOR4 = 0x02C8;
+constexpr uint16_t RUNAD = 0x02E0, INITAD = 0x02E2, MEMTOP = 0x02E5;
+constexpr uint16_t CHBAS = 0x02F4, BASICF = 0x03F8, GINTLK = 0x03FA;
+constexpr uint16_t CARTCS = 0xBFFA, CART = 0xBFFC, CARTFG = 0xBFFD, CARTAD = 0xBFFE;
+}  // namespace os
+
+struct Config {
+  bool pal = false;           // 312 scan lines a frame instead of 262
+  uint8_t powerOnBank = 127;  // the bank the cartridge shows at power-on
+  uint32_t seed = 1;          // RANDOM and the power-on RAM contents follow it
+};
+
+enum class Direction { None, Up, Down, Left, Right, UpLeft, UpRight, DownLeft, DownRight };
+
+struct Cpu {
+  uint8_t a = 0, x = 0, y = 0, s = 0xFF, p = 0x34;
+  uint16_t pc = 0;
+};
+
+enum class EventKind {
+  BankSelect,               // value = bank; the cartridge is on afterwards
+  CartOff,                  // the window shows RAM (or the stand-in BASIC)
+  ColdStart,                // the stand-in OS ran its cold start
+  WarmStart,                // the stand-in OS ran its warm start (after RESET)
+  Reset,                    // RESET was pressed (taken at an instruction boundary)
+  CartridgeInit,            // JSR through CARTAD; value = the target
+  CartridgeStart,           // JMP through CARTCS; value = the target
+  StartedWithoutCartridge,  // the OS found no cartridge to start; the run stops
+  PageOneJsr,               // a JSR executed from $0100..$01FF; value = target
+  Fault,                    // the run stops; text says why
+};
+
+struct Event {
+  EventKind kind;
+  uint64_t frame = 0;
+  int scanLine = 0;
+  int cycle = 0;       // cycle within the scan line
+  uint16_t pc = 0;     // address of the instruction that caused it
+  uint16_t value = 0;  // bank or target, see EventKind
+  std::string text;    // for faults and StartedWithoutCartridge
+};
+
+const char* eventKindName(EventKind);
+
+// One write to a GTIA colour register ($D012..$D01A, any mirror), by the
+// program or by the OS's vertical blank copy.
+struct ColourWrite {
+  uint16_t reg;  // normalised to $D012..$D01A
+  uint8_t value;
+  uint64_t frame;
+  int scanLine;
+  int cycle;
+};
+
+// An input change at the start of a frame (scan line 0), or RESET pressed
+// there. Build steps with the static helpers.
+struct ScriptStep {
+  enum class Action { Console, Stick, Fire, Key, ReleaseKey, Reset };
+  uint64_t frame = 0;
+  Action action = Action::Console;
+  int stick = 0;                  // Stick, Fire: 0 or 1
+  Direction direction = Direction::None;
+  bool on = false;                // Fire
+  bool start = false, select = false, option = false;  // Console
+  uint8_t kbcode = 0;             // Key
+
+  static ScriptStep console(uint64_t frame, bool start, bool select, bool option);
+  static ScriptStep stickTo(uint64_t frame, int stick, Direction d);
+  static ScriptStep fire(uint64_t frame, int stick, bool held);
+  static ScriptStep key(uint64_t frame, uint8_t kbcode);
+  static ScriptStep releaseKey(uint64_t frame);
+  static ScriptStep reset(uint64_t frame);
+};
+
+enum class StopReason {
+  Reached,                  // the address, event or frame count asked for
+  FrameLimit,               // maxFrames passed first
+  Fault,                    // see text
+  StartedWithoutCartridge,  // the OS started the machine without the cartridge
+  Refused,                  // the machine had stopped earlier; text says why
+};
+
+struct RunResult {
+  StopReason reason = StopReason::Reached;
+  std::string text;  // fault text, or why a run was refused
+  bool reached() const { return reason == StopReason::Reached; }
+};
+
+const char* stopReasonName(StopReason);
+
+// An RGB picture, 3 bytes a pixel, rows top to bottom. Pixels are ANTIC's
+// high-resolution pixels (half a colour clock); `firstLine` is the scan line
+// of row 0.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  int firstLine = 0;
+  std::vector<uint8_t> rgb;
+  // RGB of a pixel packed as 0xRRGGBB.
+  uint32_t pixel(int x, int y) const;
+};
+
+constexpr int kPictureWidth = 384;  // colour clocks 32..223
+constexpr int kPictureLines = kLastDisplayLine - kFirstDisplayLine + 1;  // 240
+
+// The palette: an Atari colour byte (hue in the high four bits, luminance in
+// bits 1..3) to 0xRRGGBB. See render.cpp for the formula.
+uint32_t paletteRGB(uint8_t colour);
+
+bool writePNG(const Picture&, const std::string& path);
+
+// ld65 label file (-Ln): lines "al 00B000 .name". Returns name -> address.
+std::map<std::string, uint16_t> readLabels(const std::string& ld65LabelFile);
+
+class Machine {
+ public:
+  explicit Machine(const Config& = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- Cartridge -------------------------------------------------------
+  // A CAR file of type 42 with a 1 MB image; header and checksum checked.
+  bool loadCAR(const std::string& path, std::string* error);
+  bool loadCARBytes(const std::vector<uint8_t>& file, std::string* error);
+  // A raw image; shorter than 1 MB is padded with $FF, longer is cut.
+  void loadImage(const std::vector<uint8_t>& oneMegabyte);
+  bool hasCartridge() const;
+
+  // --- Power and RESET ---------------------------------------------------
+  // Power-on: RAM filled with a pattern from the seed, hardware reset, the
+  // cartridge on at Config::powerOnBank, then the OS's cold start and the
+  // cartridge start protocol (which continues when the machine runs).
+  void powerOn();
+  // RESET, taken at the next instruction boundary of a run.
+  void pressReset();
+
+  // --- Running -----------------------------------------------------------
+  // Every run has a frame limit; a run after a fault or a start without the
+  // cartridge is refused.
+  RunResult runFrames(int n);
+  // Stops when the CPU is about to execute the instruction at pc.
+  RunResult runUntilPC(uint16_t pc, int maxFrames = 600);
+  // Stops right after an event for which the predicate holds was logged.
+  RunResult runUntil(std::function<bool(const Event&)> stopAt, int maxFrames = 600);
+  RunResult runUntilEvent(EventKind kind, int maxFrames = 600);
+  // Stops at the start of the given scan line (cycle 0 or the first
+  // instruction boundary after it).
+  RunResult runUntilScanLine(int line, int maxFrames = 2);
+  bool stopped() const;  // after a fault or a start without cartridge
+
+  // --- Inputs (held states, effective at once) ----------------------------
+  void setConsole(bool start, bool select, bool option);
+  void setStick(int stick, Direction d);
+  void setFire(int stick, bool held);
+  void holdKey(uint8_t kbcode);
+  void releaseKey();
+  // Steps are applied at the start of their frame, in order; steps whose
+  // frame has already begun are applied at the start of the next run.
+  void setScript(std::vector<ScriptStep> steps);
+
+  // --- Observing ---------------------------------------------------------
+  uint8_t peek(uint16_t addr) const;  // what the CPU would read, no side effects
+  uint8_t ram(uint16_t addr) const;   // the RAM byte, whatever is mapped over it
+  void pokeRam(uint16_t addr, uint8_t value);
+  void loadRam(uint16_t addr, const std::vector<uint8_t>& bytes);
+  uint8_t cartByte(int bank, uint16_t offsetInBank) const;
+  void pokeCart(int bank, uint16_t offsetInBank, uint8_t value);
+  bool cartridgeOn() const;
+  int selectedBank() const;
+  uint8_t portB() const;   // the PIA's port B output latch
+  uint8_t dmactl() const;  // the hardware registers as last written
+  uint8_t chbase() const;
+  uint16_t dlist() const;  // ANTIC's display list counter
+  uint8_t hardwareColour(uint16_t reg) const;  // current value of a colour register
+
+  Cpu cpu() const;
+  void setCpu(const Cpu&);  // for tests that run code from RAM
+  uint64_t cycles() const;  // machine cycles since power-on (stolen ones included)
+  uint64_t frame() const;   // the frame in progress, 0 after power-on
+  int scanLine() const;
+  int lineCycle() const;
+  int linesPerFrame() const;
+
+  const std::vector<Event>& events() const;
+  const std::vector<ColourWrite>& colourWrites() const;
+  // The value that colour register `reg` ($D012..$D01A or a mirror) showed on
+  // scan line `line` of frame `frame`: the last write that counts for that
+  // line or an earlier one (see kVisibleStart), or 0 before any write.
+  uint8_t colourOnLine(uint16_t reg, uint64_t frame, int line) const;
+
+  // Called for every write the CPU makes, after it took effect; the stand-in
+  // OS's own host-side writes are not reported. Null by default.
+  void onWrite(std::function<void(uint16_t addr, uint8_t value, uint16_t pc)> hook);
+
+  // The last completed frame, kPictureWidth x kPictureLines from scan line
+  // kFirstDisplayLine; empty before the first frame has completed.
+  Picture render() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace machine
