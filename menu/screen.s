@@ -1,0 +1,77 @@
+; Menu screen: the raster kernel that colours the logo band and the title
+; rows once per frame. The display list, the font and the colour shadows are
+; set up by the start-up; here only the beam-timed colour writes.
+
+        .include "hardware.inc"
+        .include "page1.inc"
+
+        .export raster_kernel
+
+BAR_LUM         = $0E           ; luminance of lit pixels in the bars and the bar
+FIRST_BAR       = $06           ; colour of the first bar line, hue 0
+BAR_LINES       = 15            ; scan lines 14 to 28, one hue each
+TEXT_BACK       = $04           ; title rows: grey background
+TEXT_LUM        = $0C           ;   and text luminance
+HILITE_BACK     = $08           ; highlighted row
+HILITE_LUM      = $0E
+ROW_LINES       = 8             ; scan lines of a text row
+FIRST_ROW_VCOUNT = 16           ; VCOUNT of the first title row's top line
+
+        .segment "CODE"
+
+; raster_kernel: waits for scan line 14 and writes the frame's colours: the
+; hue bars behind the logo, the text colours from the first title row and
+; the bar over the highlighted row. Paces the menu loop to one pass a frame.
+;   in:  CURSOR = 0..MENU_SIZE (bit 7 clear)
+;   out: returns below the last coloured line; A, X, Y changed
+.proc raster_kernel
+        ldy     #0                      ; Y = VCOUNT of the highlighted row's top
+        lda     CURSOR
+        beq     wait
+        asl     a
+        asl     a
+        adc     #FIRST_ROW_VCOUNT - 4   ; 4 * cursor + 12; carry is clear
+        tay
+wait:   lda     VCOUNT
+        cmp     #7                      ; scan line 14
+        bne     wait
+
+        lda     #BAR_LUM
+        sta     COLPF1
+        lda     #FIRST_BAR
+        ldx     #BAR_LINES
+bars:   sta     COLPF2
+        sta     WSYNC
+        clc
+        adc     #$10                    ; next hue
+        dex
+        bne     bars
+        sta     WSYNC                   ; logo lines 13..15 keep the last hue
+        sta     WSYNC                   ; now at the start of scan line 31
+
+        cpy     #FIRST_ROW_VCOUNT       ; the first row highlighted: no time
+        beq     bar                     ; for the text colours before it
+        sta     WSYNC
+        lda     #TEXT_BACK              ; from scan line 32, the first row
+        sta     COLPF2
+        lda     #TEXT_LUM
+        sta     COLPF1
+        tya
+        beq     done                    ; nothing highlighted
+
+bar:    cpy     VCOUNT
+        bne     bar
+        lda     #HILITE_BACK
+        sta     COLPF2
+        lda     #HILITE_LUM
+        sta     COLPF1
+        ldx     #ROW_LINES
+cover:  sta     WSYNC
+        dex
+        bne     cover
+        lda     #TEXT_BACK              ; the rows below in the text colours
+        sta     COLPF2
+        lda     #TEXT_LUM
+        sta     COLPF1
+done:   rts
+.endproc

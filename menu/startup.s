@@ -1,0 +1,204 @@
+; Menu start-up and hand-over: from the cartridge start at $B000 to the menu
+; loop, and from a chosen entry to the started program.
+
+        .include "bank.inc"
+        .include "hardware.inc"
+        .include "os.inc"
+        .include "page1.inc"
+
+        .import clear_stub_tpl, copy_launch_stub, load_entry, menu_loop
+        .export start, handover, escape, escape_tpl, shadow_regs, shadow_values
+
+        .segment "STARTUP"
+
+; start: the cartridge start, entered by the OS through CARTCS with bank 0
+; selected and the stack empty. Never returns.
+.proc start
+        lda     CONSOL
+        and     #CONSOL_SELECT
+        bne     go_on
+        jmp     escape                  ; SELECT held: run without the cartridge
+go_on:
+
+        lda     #$EA                    ; the stack reserve, $01EB..$01FF
+        ldx     #STACK_RESERVE
+reserve:
+        pha
+        dex
+        bne     reserve
+
+        lda     $00                     ; saved state, put back by the hand-over
+        pha
+        lda     $01
+        pha
+        lda     SDMCTL
+        pha
+
+        stx     DMACTL                  ; X = 0: display off at once
+        lda     #$21                    ; display list DMA, narrow playfield
+        sta     SDMCTL
+        ldx     #0                      ; each shadow saved, then set
+shadows:
+        ldy     shadow_regs,x
+        lda     $0200,y
+        pha
+        lda     shadow_values,x
+        sta     $0200,y
+        inx
+        cpx     #SHADOW_COUNT
+        bne     shadows
+
+        lda     #>MENU_FONT
+        sta     CHBASE
+        lda     PORTB
+        ora     #PORTB_BASIC_OFF        ; RAM under the window when the cartridge is off
+        sta     PORTB
+        lda     #1
+        sta     BASICF
+        lda     #<$BC1F                 ; a text screen at the top of 48 KB
+        sta     MEMTOP
+        lda     #>$BC1F
+        sta     MEMTOP+1
+        lda     #$C0
+        sta     RAMTOP
+        lda     #<RESET_HOOK            ; a reset runs the hook at $0100
+        sta     DOSVEC
+        sta     DOSINI
+        sta     CASINI
+        lda     #>RESET_HOOK
+        sta     DOSVEC+1
+        sta     DOSINI+1
+        sta     CASINI+1
+        lda     #3
+        sta     BOOTQ                   ; call both initialisation vectors
+        lda     #0
+        sta     COLDST                  ; a reset is a warm start
+
+        ldx     #RESET_HOOK_LEN         ; the reset hook, last byte first
+hook:   lda     RESET_HOOK_SRC-1,x
+        sta     RESET_HOOK-1,x
+        dex
+        bne     hook
+
+        ldx     #CLEAR_STUB_LEN         ; clear the RAM under the window
+clear:  lda     clear_stub_tpl-1,x
+        sta     RUN_AREA-1,x
+        dex
+        bne     clear
+        jsr     RUN_AREA                ; leaves A, X = 0
+        ldx     #CLEAR_STUB_LEN
+wipe:   sta     RUN_AREA-1,x
+        dex
+        bne     wipe
+
+        lda     #0                      ; count the entries: the first slot
+        sta     MENU_SIZE               ; from slot 1 on with its end flag set
+        ldx     #0
+count:  inc     MENU_SIZE
+        inx
+        inx
+        inx
+        inx
+        cpx     #TITLE_COUNT * SLOT_SIZE
+        beq     counted                 ; slot 26 ends the count in any case
+        lda     ENTRY_TABLE,x
+        bpl     count
+counted:
+
+        lda     MENU_SIZE
+        cmp     #1
+        bne     menu
+        lda     ENTRY_TABLE             ; one entry: load it at once,
+        bmi     escape                  ; unless the cartridge holds no program
+        lda     #0
+        sta     CHOSEN
+        jmp     handover
+
+menu:   lda     #0
+        sta     CURSOR
+        sta     LATCH
+        jmp     menu_loop
+.endproc
+
+; escape: starts the machine without the cartridge. The routine that switches
+; the cartridge off must run from RAM, since the window loses the cartridge.
+;   in:  bank 0 selected. Never returns.
+.proc escape
+        ldx     #ESCAPE_LEN
+copy:   lda     escape_tpl-1,x
+        sta     RUN_AREA-1,x
+        dex
+        bne     copy
+        jmp     RUN_AREA
+.endproc
+
+        .segment "CODE"
+
+; handover: from the chosen entry to the started program.
+;   in:  CHOSEN = entry index; the saved state on the stack, S = $E0.
+;   Never returns: the program starts, or the machine cold-starts.
+.proc handover
+        lda     #0
+        sta     DMACTL
+        ldx     #SHADOW_COUNT-1         ; the OS's display state, last saved first
+shadows:
+        ldy     shadow_regs,x
+        pla
+        sta     $0200,y
+        dex
+        bpl     shadows
+        pla
+        sta     SDMCTL
+        pla
+        sta     $01
+        pla
+        sta     $00
+        lda     #1
+        sta     CRITIC
+        lda     #0                      ; a vertical blank before CRITIC went to 1
+        sta     DMACTL                  ; may have turned the display on again
+
+        lda     CHOSEN
+        jsr     load_entry
+        lda     RUNAD
+        and     RUNAD+1
+        cmp     #$FF
+        bne     launch_program
+        jmp     COLDSV                  ; no run address: back to the menu
+
+launch_program:
+        jsr     copy_launch_stub
+        sei
+        lda     #0
+        sta     CRITIC
+        lda     #<COLDSV                ; a program that returns cold-starts
+        sta     EXIT_TARGET
+        lda     #>COLDSV
+        sta     EXIT_TARGET+1
+        lda     RUNAD
+        sta     CALL_TARGET
+        lda     RUNAD+1
+        sta     CALL_TARGET+1
+        jmp     LAUNCH
+.endproc
+
+        .assert >SDLSTL = 2 && >SDLSTH = 2 && >COLOR0 = 2 && >COLOR4 = 2 && >CHBAS = 2, error, "shadows outside page 2"
+
+; The OS display shadows in page 2 that the start-up saves and sets, in the
+; order they are pushed, and the menu's values for them.
+SHADOW_COUNT = 7
+shadow_regs:
+        .byte   <SDLSTL, <SDLSTH, <COLOR4, <COLOR0, <COLOR1, <COLOR2, <CHBAS
+shadow_values:
+        .byte   <DISPLAY_LIST, >DISPLAY_LIST
+        .byte   $00                     ; COLOR4: border and background black
+        .byte   $06                     ; COLOR0: not shown by the menu's modes
+        .byte   $0C                     ; COLOR1: text luminance between frames
+        .byte   $02                     ; COLOR2: text background between frames
+        .byte   >MENU_FONT              ; CHBAS
+
+; The start-up escape routine, run at $0400.
+escape_tpl:
+        sta     CART_OFF
+        jmp     COLDSV
+        .assert * - escape_tpl = ESCAPE_LEN, error, "escape routine size"

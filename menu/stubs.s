@@ -1,0 +1,119 @@
+; Code that must run while the cartridge window changes: the clear stub, the
+; read stub and the launch stub. Each is held here as a template and copied
+; to RAM before it runs; the copy routines live with the menu code in bank 0.
+
+        .include "bank.inc"
+        .include "hardware.inc"
+        .include "os.inc"
+        .include "page1.inc"
+
+        .export clear_stub_tpl, read_stub_tpl, launch_stub_tpl
+        .export copy_read_stub, copy_launch_stub
+        .export write_byte, read_byte, launch
+
+        .segment "STUBS"
+
+; clear_stub (runs at $0400): fills the RAM under the cartridge window,
+; $A000..$BFFF, with $00, with the cartridge off and CRITIC 1 throughout.
+;   in:  nothing; called with JSR from bank 0
+;   out: RAM $A000..$BFFF zero; bank 0 on; GINTLK = TRIG3; CRITIC 0;
+;        $00/$01 = $00/$C0; A, X, Y = 0
+clear_stub_tpl:
+        .org    RUN_AREA
+        lda     #1
+        sta     CRITIC                  ; the vertical blank keeps off the window
+        sta     CART_OFF                ; RAM shows at $A000..$BFFF
+        ldy     #0
+        sty     CLEAR_PTR
+        lda     #>$A000
+        sta     CLEAR_PTR+1
+        ldx     #$20                    ; 32 pages, $A0..$BF
+        tya
+@page:  sta     (CLEAR_PTR),y
+        iny
+        bne     @page
+        inc     CLEAR_PTR+1
+        dex
+        bne     @page
+        sta     CART_BANK0              ; cartridge on again, bank 0
+        lda     TRIG3
+        sta     GINTLK                  ; so the OS sees no change of cartridge
+        sty     CRITIC
+        rts
+        .assert * <= RUN_AREA + CLEAR_STUB_LEN, error, "clear stub too long"
+        .res    RUN_AREA + CLEAR_STUB_LEN - *, $EA
+        .reloc
+
+; read stub (runs at $01EE..$01FF). Two entries share it:
+;
+; write_byte ($01EE): stores A at the destination pointer with the cartridge
+; off, so RAM under the window can be written.
+;   in:  A = the byte; DEST_PTR; carry clear (it skips the read part)
+;   out: bank 0 on; A, X, Y and flags kept; DEST_PTR not advanced
+;
+; read_byte ($01F6): reads the byte at the source pointer.
+;   in:  SRC_BANK = bank 0..127; SRC_ADDR in $A000..$BFFF
+;   out: A = the byte, N and Z from it; bank 0 on; C, X, Y kept
+read_stub_tpl:
+        .org    READ_STUB
+write_byte:
+        sta     CART_OFF
+        sta     $FFFF                   ; operand: DEST_PTR
+        bcc     read_done
+read_byte:
+        sta     CART_BANK0              ; operand low byte: SRC_BANK
+        lda     $FFFF                   ; operand: SRC_ADDR
+read_done:
+        sta     CART_BANK0              ; bank 0 again
+        rts
+        .assert * = READ_STUB + READ_STUB_LEN, error, "read stub must end at $01FF"
+        .assert write_byte = WRITE_BYTE, error, "write-byte entry moved"
+        .assert read_byte = READ_BYTE, error, "read-byte entry moved"
+        .reloc
+        .assert read_stub_tpl + READ_STUB_LEN = launch_stub_tpl, error, "templates must be adjacent"
+
+; launch stub (runs at $01EC..$01FF): calls CALL_TARGET with the cartridge
+; off and interrupts enabled, then selects bank 0 and jumps to EXIT_TARGET.
+; As copied, the exit target is the bank tail's RTS, so the stub returns
+; like a subroutine; the hand-over patches in the cold start instead.
+;   in:  CALL_TARGET, EXIT_TARGET; interrupts masked, CRITIC 0
+;   out: (exit target CART_RTS) bank 0 on, interrupts masked, GINTLK = TRIG3
+;        as it read with the cartridge off; A, X, Y from the called routine
+launch_stub_tpl:
+        .org    LAUNCH_STUB
+launch:
+        sta     CART_OFF
+        lda     TRIG3
+        sta     GINTLK
+        cli
+        jsr     COLDSV                  ; operand: CALL_TARGET
+        sei
+        sta     CART_BANK0
+        jmp     CART_RTS                ; operand: EXIT_TARGET
+        .assert * = LAUNCH_STUB + LAUNCH_STUB_LEN, error, "launch stub must end at $01FF"
+        .assert launch = LAUNCH, error, "launch entry moved"
+        .reloc
+
+        .segment "CODE"
+
+; copy_read_stub: puts a fresh read stub at $01EE..$01FF, highest byte first.
+;   out: DEST_PTR = $FFFF, source = bank 0, $FFFF; A changed, X = 0, Y kept
+.proc copy_read_stub
+        ldx     #READ_STUB_LEN
+copy:   lda     read_stub_tpl-1,x
+        sta     READ_STUB-1,x
+        dex
+        bne     copy
+        rts
+.endproc
+
+; copy_launch_stub: puts a fresh launch stub at $01EC..$01FF, highest first.
+;   out: CALL_TARGET = COLDSV, EXIT_TARGET = CART_RTS; A changed, X = 0, Y kept
+.proc copy_launch_stub
+        ldx     #LAUNCH_STUB_LEN
+copy:   lda     launch_stub_tpl-1,x
+        sta     LAUNCH_STUB-1,x
+        dex
+        bne     copy
+        rts
+.endproc
