@@ -12,9 +12,9 @@
 //   114 CPU cycles a scan line, 262 scan lines a frame (312 with Config::pal).
 //   Cycle numbers within a line run 0..113; line 0 is the first line of a
 //   frame. VCOUNT reads the current scan line halved.
-//   kWsyncRelease: a write to WSYNC whose instruction ends before this cycle
-//     holds the CPU until this cycle of the same line; one that ends at or
-//     after it holds the CPU until this cycle of the next line.
+//   kWsyncRelease: a write to WSYNC made before this cycle holds the CPU
+//     until this cycle of the same line; one made at or after it holds the
+//     CPU until this cycle of the next line.
 //   kVisibleStart: the cycle at which a line's visible part (the playfield)
 //     begins. A colour write made before it counts for its own line, a write
 //     made at or after it counts for the next line.

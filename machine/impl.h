@@ -1,0 +1,175 @@
+// The machine's insides, shared by its source files: the bus (memory map,
+// cartridge and chip registers), the beam position, ANTIC's state, the
+// stand-in OS's state and the logs. The facade in machine.cpp forwards to it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cpu6502.h"
+#include "machine.h"
+
+namespace machine {
+
+constexpr uint32_t kBankSize = 0x2000;
+constexpr int kBanks = 128;
+constexpr uint32_t kImageSize = kBankSize * kBanks;
+
+// Host-side entries of the stand-in OS (see os.cpp). All lie in the OS ROM
+// area; the CPU "executing" one of them runs the host routine instead.
+namespace entry {
+constexpr uint16_t nmi = 0xE7A0;             // NMI vector: the vertical blank
+constexpr uint16_t irq = 0xE7A3;             // IRQ/BRK vector: only BRK gets here
+constexpr uint16_t reset = 0xE7A6;           // RESET vector: the warm start
+constexpr uint16_t cartInitReturn = 0xE7A9;  // CARTAD returns here
+constexpr uint16_t dosiniReturn = 0xE7AC;    // DOSINI returns here
+constexpr uint16_t casiniReturn = 0xE7AF;    // CASINI returns here
+}  // namespace entry
+
+// What one scan line of the display shows, captured as ANTIC fetches it.
+struct LineShot {
+  enum Kind : uint8_t { Off, Blank, Hires, OtherMode } kind = Off;
+  uint8_t mode = 0;       // ANTIC mode of the line (2..15)
+  uint8_t width = 0;      // DMACTL bits 0-1: 1 narrow, 2 normal, 3 wide
+  uint8_t bytes = 0;      // pixel bytes used (32, 40 or 48)
+  uint8_t pixels[48] = {};  // one bit a high-resolution pixel, bit 7 leftmost
+};
+
+struct Bus;
+
+struct Machine::Impl {
+  explicit Impl(const Config& c);
+
+  Config config;
+  int linesPerFrame;
+
+  // --- memory and cartridge
+  std::array<uint8_t, 0x10000> ramBytes{};
+  std::vector<uint8_t> image;  // empty: no cartridge
+  bool cartOn = false;
+  int bank = 0;
+  uint8_t portb = 0xFF;
+  // Page kinds for fast decoding, rebuilt when the map changes.
+  enum PageKind : uint8_t { RAM, CART, BASIC, ROM, IO };
+  std::array<uint8_t, 256> pageKind{};
+  void remap();
+
+  // --- chips
+  uint8_t dmactlReg = 0, chactlReg = 0, chbaseReg = 0, nmienReg = 0, nmistReg = 0;
+  uint16_t dlistReg = 0;
+  std::array<uint8_t, 32> gtiaWrite{};  // colour latches and the rest
+  uint8_t consolIn = 0x07, portaIn = 0xFF, trig0 = 1, trig1 = 1;
+  uint8_t kbcode = 0xFF;
+  bool keyHeld = false;
+  std::vector<uint8_t> randomTable;  // the 17-bit polynomial counter's bytes
+
+  // --- beam and time
+  uint64_t cycleCount = 0;
+  uint64_t frameCount = 0;
+  int line = 0;
+  int lineCycle = 0;
+  int dmaStart = 0, dmaSteal = 0;
+  bool dmaTaken = true;
+  bool wsyncPending = false;
+  bool nmiPending = false;
+  bool resetPending = false;
+  void advance(int c);
+  void newLine();
+  void waitForWsync();
+
+  // --- ANTIC
+  int modeLinesLeft = 0;  // scan lines left of the current mode line
+  int modeLineRow = 0;    // scan line within it
+  uint8_t curMode = 0;
+  bool curBlank = true;
+  bool waitVbl = false;
+  uint16_t memScan = 0;
+  uint8_t rowBytes = 0;     // screen bytes of the current mode line
+  uint8_t rowNames[48] = {};  // the character names of a text row
+  std::vector<LineShot> shots, lastShots;
+  uint64_t lastShotsFrame = 0;
+  bool haveLastShots = false;
+  void anticLine();  // at the start of each scan line: DMA and the shot
+
+  // --- CPU
+  Bus* bus = nullptr;
+  Cpu6502<Bus>* cpu = nullptr;
+  uint16_t curPC = 0;  // address of the instruction being executed
+
+  // --- stand-in OS (os.cpp)
+  bool osTrap(uint16_t pc);  // true if pc is an OS entry that was handled
+  void coldStart();
+  void warmStart();
+  void cartridgeStart();
+  void afterInits();
+  void vblank();
+  void buildScreen();
+  void pushReturn(uint16_t entry);
+  void osWrite(uint16_t addr, uint8_t v) { ramBytes[addr] = v; }
+  uint8_t osRead(uint16_t addr) const;  // through the current map, no side effects
+
+  // --- inputs
+  std::vector<ScriptStep> script;
+  size_t scriptNext = 0;
+  void applyScript();
+  void applyStep(const ScriptStep&);
+
+  // --- logs and stopping
+  std::vector<Event> events;
+  std::vector<ColourWrite> colourWrites;
+  std::function<void(uint16_t, uint8_t, uint16_t)> writeHook;
+  std::function<bool(const Event&)> stopPredicate;
+  bool stopRequested = false;
+  bool halted = false;
+  StopReason haltReason = StopReason::Fault;
+  std::string haltText;
+  void log(EventKind k, uint16_t value = 0, std::string text = {});
+  void fault(const std::string& text);
+  void stopWithoutCartridge(const std::string& text);
+
+  // --- memory access (machine.cpp)
+  uint8_t read(uint16_t addr);
+  void write(uint16_t addr, uint8_t v);
+  uint8_t peek(uint16_t addr) const;
+  uint8_t ioRead(uint16_t addr);
+  void ioWrite(uint16_t addr, uint8_t v);
+  void cartAccess(uint16_t addr);
+  void selectBank(int b);
+  void cartOff();
+  uint8_t randomByte() const;
+
+  // --- running
+  enum class Goal { Frames, PC, Event, Line };
+  RunResult run(Goal goal, uint64_t untilFrame, uint16_t pc, int line, uint64_t limitFrame);
+
+  // --- colours (render.cpp)
+  uint8_t colourOnLine(uint16_t reg, uint64_t frame, int line) const;
+  Picture render() const;
+};
+
+// The bus the CPU sees. Kept small so the common paths inline.
+struct Bus {
+  Machine::Impl& m;
+  uint8_t read(uint16_t addr) {
+    if (m.pageKind[addr >> 8] == Machine::Impl::RAM) return m.ramBytes[addr];
+    return m.read(addr);
+  }
+  void write(uint16_t addr, uint8_t v) {
+    if (m.pageKind[addr >> 8] == Machine::Impl::RAM && !m.writeHook) {
+      m.ramBytes[addr] = v;
+      return;
+    }
+    m.write(addr, v);
+  }
+  void jsr(uint16_t from, uint16_t target) {
+    if ((from & 0xFF00) == 0x0100) m.log(EventKind::PageOneJsr, target);
+  }
+};
+
+// Cartridge files (cart.cpp).
+bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image, std::string* error);
+
+}  // namespace machine
