@@ -1,0 +1,70 @@
+// Fuzz target: one program file, through the normaliser and its placement as
+// the first entry of a cartridge.
+
+#include "fuzz_support.h"
+#include "tarvolin.h"
+
+namespace {
+
+uint32_t word(const uint8_t* p) { return p[0] | p[1] << 8; }
+
+// The normalised form the menu's loader relies on: one $FF $FF header, then
+// segments back to back, the first of them whole-headed with its end not
+// below its start. Where the file ended inside a segment, that segment stays
+// short and what follows it (the run segment, if one was added) reads as its
+// data or as a header of no meaning: the loader meets the entry's end there.
+// A program whose segments walk cleanly to its exact end either has a
+// segment that covers RUNAD or INITAD, or ends in a run segment to the first
+// start.
+void checkNormalised(const std::vector<uint8_t>& program, size_t fileLength) {
+  size_t length = program.size();
+  fuzz::require(length <= fileLength + runSegmentLength, "the normaliser adds at most a run segment");
+  fuzz::require(length >= 2 + 4, "a program holds a header and a segment header");
+  fuzz::require(program[0] == 0xFF && program[1] == 0xFF, "a program starts with $FF $FF");
+  uint32_t firstStart = word(&program[2]);
+  fuzz::require(word(&program[4]) >= firstStart, "the first segment does not end below its start");
+  size_t p = 2;
+  bool covered = false;
+  while (p < length && length - p >= 4) {
+    uint32_t start = word(&program[p]);
+    uint32_t end = word(&program[p + 2]);
+    size_t segment = 4 + end - start + 1;
+    if (end < start || segment > length - p) return;  // a short segment and what follows it
+    if ((start <= 0x02E0 && end > 0x02E0) || (start <= 0x02E2 && end > 0x02E2)) covered = true;
+    p += segment;
+  }
+  if (p == length && !covered) {
+    const uint8_t* tail = &program[length - runSegmentLength];
+    fuzz::require(word(tail) == 0x02E0 && word(tail + 2) == 0x02E1 && word(tail + 4) == firstStart,
+                  "a program without RUNAD or INITAD ends in a run segment");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::enterScratchFolder();
+  std::vector<uint8_t> file(data, data + size);
+  fuzz::serveFile("f1", file);
+  static const char list[] = "Program|f1\n";
+  fuzz::serveFile("menu.txt", std::vector<uint8_t>(list, list + sizeof list - 1));
+
+  // The normaliser on a buffer of exactly the file and the room for a run
+  // segment, so that any read or write past it is caught.
+  std::vector<std::vector<uint8_t>> programs;
+  std::vector<uint8_t> program(file);
+  program.resize(size + runSegmentLength);
+  uint32_t length = repairFile(program.data(), uint32_t(size));
+  if (length != 0) {
+    program.resize(length);
+    checkNormalised(program, size);
+    programs.push_back(program);
+  }
+
+  static uint8_t image[imageLength];
+  fuzz::prepareImage(image);
+  fuzz::require(addData(image, dataLimit, "menu.txt") == 1, "the menu list is read");
+  fuzz::checkBuiltImage(image, programs);
+  fuzz::require((image[entryTable] == 0x00) == (length != 0), "the entry holds exactly a normalised program");
+  return 0;
+}

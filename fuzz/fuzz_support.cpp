@@ -1,0 +1,147 @@
+#include "fuzz_support.h"
+
+#include "tarvolin.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fuzz {
+
+void enterScratchFolder() {
+  static bool entered = false;
+  if (entered) return;
+  entered = true;
+  char folder[] = "/tmp/tarvolin-fuzz-XXXXXX";
+  if (!mkdtemp(folder) || chdir(folder) != 0) {
+    perror("scratch folder");
+    abort();
+  }
+  if (!freopen("/dev/null", "w", stdout)) abort();
+}
+
+void serveFile(const std::string& name, const std::vector<uint8_t>& bytes, bool present) {
+  if (!present) {
+    unlink(name.c_str());
+    return;
+  }
+  FILE* file = fopen(name.c_str(), "wb");
+  if (!file) abort();
+  if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) abort();
+  fclose(file);
+}
+
+std::vector<std::vector<uint8_t>> splitParts(const uint8_t* data, size_t size) {
+  static const char separator[] = "\n@@\n";
+  const size_t separatorLength = sizeof separator - 1;
+  std::vector<std::vector<uint8_t>> parts(1);
+  size_t i = 0;
+  while (i < size) {
+    if (i + separatorLength <= size && memcmp(data + i, separator, separatorLength) == 0) {
+      parts.emplace_back();
+      i += separatorLength;
+    } else {
+      parts.back().push_back(data[i++]);
+    }
+  }
+  return parts;
+}
+
+void prepareImage(uint8_t* image) {
+  fillData(image, imageLength, fillByte);
+  addMenu(image, imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
+}
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  fprintf(stderr, "invariant broken: %s\n", what);
+  abort();
+}
+
+namespace {
+
+// A slot of the finished table: bank, CPU address; the image offset it names.
+uint32_t decodeSlot(const uint8_t* slot) {
+  require(slot[0] == 0x00 || slot[0] == endFlag, "slot byte 0 is $00 or $80");
+  require(slot[2] >= 0xA0 && slot[2] <= 0xBF, "slot address lies in the window");
+  return uint32_t(slot[1]) * bankSize + uint32_t(slot[2] - 0xA0) * 256 + slot[3];
+}
+
+// The image before any entry is placed, built here the slow and obvious way:
+// fill, then the bank tail with the bank's number in every bank, then the
+// menu bank image over bank 0.
+const uint8_t* freshImage() {
+  static uint8_t* image = nullptr;
+  if (image) return image;
+  image = new uint8_t[imageLength];
+  const uint8_t* tail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  for (uint32_t offset = 0; offset < imageLength; offset++) {
+    uint32_t inBank = offset % bankSize;
+    uint32_t tailStart = bankSize - tailLength;
+    if (inBank < tailStart)
+      image[offset] = fillByte;
+    else if (inBank - tailStart == tailBankNumber)
+      image[offset] = uint8_t(offset / bankSize);
+    else
+      image[offset] = tail[inBank - tailStart];
+  }
+  memcpy(image, tarvolin_bin, tarvolin_bin_len);
+  return image;
+}
+
+}  // namespace
+
+void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
+  uint32_t position[slotCount];
+  for (uint32_t k = 0; k < slotCount; k++) {
+    position[k] = decodeSlot(image + entryTable + k * slotSize);
+    require(position[k] >= dataStart && position[k] <= dataLimit,
+            "every slot lies between the data start and the data limit");
+    if (k > 0) require(position[k] >= position[k - 1], "slot k+1 is never before slot k");
+  }
+  require(position[0] == dataStart, "slot 0 holds the data start");
+  require(image[entryTable + 26 * slotSize] == endFlag, "slot 26 carries the end flag");
+
+  for (uint32_t k = 0; k < entryCount; k++) {
+    const uint8_t* slot = image + entryTable + k * slotSize;
+    const uint8_t* row = image + titleRows + k * titleRowLength;
+    const uint8_t* templateRow = tarvolin_bin + titleRows + k * titleRowLength;
+    bool placed = slot[0] == 0x00;
+    uint32_t length = position[k + 1] - position[k];
+    if (placed) {
+      require(length > 0, "a placed entry is not empty");
+      bool matches = false;
+      for (const auto& program : programs)
+        if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0)
+          matches = true;
+      require(matches, "a placed program's bytes equal what the normaliser returned");
+      require(row[rowLetter] == templateRow[rowLetter] && row[rowStop] == templateRow[rowStop],
+              "a placed entry keeps its letter and full stop");
+    } else {
+      require(length == 0, "an empty entry takes no room");
+      require(row[rowLetter] == 0 && row[rowStop] == 0, "an empty entry has no letter");
+      for (uint32_t i = rowTitle; i < rowTitle + titleCells; i++)
+        require(row[i] == templateRow[i], "an empty entry's title cells stay blank");
+    }
+    // Only the letter, the stop and the 24 title cells are ever written.
+    for (uint32_t i = 0; i < titleRowLength; i++) {
+      bool writable = i == rowLetter || i == rowStop || (i >= rowTitle && i < rowTitle + titleCells);
+      if (!writable) require(row[i] == templateRow[i], "a title row is never written past its cells");
+    }
+  }
+
+  // Bank 0 outside the entry table and the title rows is the menu bank image.
+  for (uint32_t i = 0; i < bankSize; i++) {
+    bool table = i < slotCount * slotSize;
+    bool rows = i >= titleRows && i < titleRows + entryCount * titleRowLength;
+    if (!table && !rows) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
+  }
+  // Past the last program, fill and bank tails as the build laid them.
+  const uint8_t* fresh = freshImage();
+  require(memcmp(image + position[26], fresh + position[26], imageLength - position[26]) == 0,
+          "the image outside the programs keeps fill and tails");
+}
+
+}  // namespace fuzz
