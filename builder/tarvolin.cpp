@@ -249,8 +249,9 @@ int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
 // Reads up to `max` bytes of a program file into `program`, which must hold
 // max + 1 bytes: one byte more is asked for to find files that are too long.
 // Returns the count read; for a file longer than `max`, the length of the
-// whole file (more than `max`), and the buffer is of no use. A file that
-// cannot be opened prints "Load Error" and gives 0.
+// whole file (more than `max`; max + 1 for a device or pipe, which may never
+// end), and the buffer is of no use. A file that cannot be opened prints
+// "Load Error" and gives 0.
 long loadFile(const char *path, uint8_t *program, uint32_t max) {
   FILE *file = openForReading(path);
   if (!file) {
@@ -258,11 +259,10 @@ long loadFile(const char *path, uint8_t *program, uint32_t max) {
     return 0;
   }
   long length = long(fread(program, 1, size_t(max) + 1, file));
-  if (length > long(max)) {
-    size_t more;
-    while ((more = fread(program, 1, size_t(max) + 1, file)) > 0)
-      length += long(more);
-  }
+  struct stat info;
+  if (length > long(max) && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+      info.st_size > length)
+    length = long(info.st_size);
   fclose(file);
   return length;
 }

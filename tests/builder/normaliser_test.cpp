@@ -108,6 +108,7 @@ TEST(LoadFile, ReadsUpToTheMostAndTellsTheLengthOfLongerFiles) {
     EXPECT_EQ(loadFile((dir / "f.xex").c_str(), buffer, maxProgram), c.result);
     if (c.length <= maxProgram) EXPECT_TRUE(std::equal(file.begin(), file.end(), buffer));
   }
+  EXPECT_EQ(loadFile("/dev/zero", buffer, maxProgram), long(maxProgram) + 1) << "a device that never ends";
   testing::internal::CaptureStdout();
   EXPECT_EQ(loadFile((dir / "missing.xex").c_str(), buffer, maxProgram), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Load Error \"" + (dir / "missing.xex") + "\".\n");
