@@ -124,6 +124,7 @@ struct Machine::Impl {
   std::function<bool(const Event&)> stopPredicate;
   bool stopRequested = false;
   bool halted = false;
+  bool haltReported = false;  // a run has returned the stop once
   StopReason haltReason = StopReason::Fault;
   std::string haltText;
   void log(EventKind k, uint16_t value = 0, std::string text = {});

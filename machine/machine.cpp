@@ -513,7 +513,14 @@ void Machine::Impl::applyScript() {
 
 RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int targetLine,
                              uint64_t limitFrame) {
-  if (halted) return {StopReason::Refused, "the machine has stopped: " + haltText};
+  if (halted) {
+    // A stop during powerOn() is told by the first run; later runs refuse.
+    if (!haltReported) {
+      haltReported = true;
+      return {haltReason, haltText};
+    }
+    return {StopReason::Refused, "the machine has stopped: " + haltText};
+  }
   stopRequested = false;
   applyScript();
   const uint64_t stopFrame = goal == Goal::Frames ? std::min(untilFrame, limitFrame) : limitFrame;
@@ -577,7 +584,10 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
         }
       }
     }
-    if (halted) return {haltReason, haltText};
+    if (halted) {
+      haltReported = true;
+      return {haltReason, haltText};
+    }
     if (stopRequested) return {StopReason::Reached, {}};
   }
 }
@@ -645,6 +655,7 @@ void Machine::powerOn() {
   m.line = 0;
   m.lineCycle = 0;
   m.halted = false;
+  m.haltReported = false;
   m.haltText.clear();
   m.nmiPending = m.resetPending = m.wsyncPending = false;
   m.dmactlReg = m.chactlReg = m.chbaseReg = m.nmienReg = m.nmistReg = 0;

@@ -1,0 +1,643 @@
+// The machine as the menu program sees it, driven by small 6502 fixtures
+// (fixtures/*.s, one cartridge bank each, assembled by the test build).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <memory>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace {
+
+using namespace machine;
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// A 1 MB image with the same 8 KB bank in all 128 banks. With `marked`,
+// byte $A000 of bank n holds n, so a program can tell which bank it sees.
+std::vector<uint8_t> everyBank(const std::vector<uint8_t>& bank, bool marked = false) {
+  std::vector<uint8_t> image;
+  for (int n = 0; n < 128; n++) {
+    image.insert(image.end(), bank.begin(), bank.end());
+    if (marked) image[size_t(n) * 0x2000] = uint8_t(n);
+  }
+  return image;
+}
+
+std::vector<uint8_t> carFile(const std::vector<uint8_t>& image, uint32_t type = 42) {
+  uint32_t sum = 0;
+  for (uint8_t b : image) sum += b;
+  std::vector<uint8_t> f = {'C', 'A', 'R', 'T'};
+  for (uint32_t v : {type, sum, 0u})
+    for (int s = 24; s >= 0; s -= 8) f.push_back(uint8_t(v >> s));
+  f.insert(f.end(), image.begin(), image.end());
+  return f;
+}
+
+std::vector<EventKind> kinds(const std::vector<Event>& events, size_t from = 0) {
+  std::vector<EventKind> k;
+  for (size_t i = from; i < events.size(); i++) k.push_back(events[i].kind);
+  return k;
+}
+
+class Fixture : public ::testing::Test {
+ protected:
+  // Loads fixtures/<name>.bin and its labels; skips the test when the
+  // fixtures were not assembled (no ca65/ld65).
+  bool load(const std::string& name) {
+    bank_ = readFile(std::string(FIXTURE_DIR) + "/" + name + ".bin");
+    labels_ = readLabels(std::string(FIXTURE_DIR) + "/" + name + ".lbl");
+    return bank_.size() == 0x2000;
+  }
+  uint16_t label(const std::string& name) {
+    auto it = labels_.find(name);
+    EXPECT_NE(it, labels_.end()) << "no label " << name;
+    return it == labels_.end() ? 0 : it->second;
+  }
+  std::vector<uint8_t> bank_;
+  std::map<std::string, uint16_t> labels_;
+};
+
+#define LOAD_FIXTURE(name)                                               \
+  do {                                                                   \
+    if (!load(name)) GTEST_SKIP() << "fixture " name " not assembled"; \
+  } while (0)
+
+// --- cartridge start ---------------------------------------------------
+
+class CartridgeStart : public Fixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CartridgeStart, FromAnyTailedBankEndsInBankZeroAtCartcsWithAnEmptyStack) {
+  LOAD_FIXTURE("start");
+  Config c;
+  c.powerOnBank = uint8_t(GetParam());
+  Machine m(c);
+  m.loadImage(everyBank(bank_, true));
+  m.powerOn();
+  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  EXPECT_EQ(m.selectedBank(), 0);
+  EXPECT_EQ(m.ram(0x80), 0xFF) << "stack pointer when the cartridge started";
+  EXPECT_EQ(m.ram(0x81), 0x00) << "the program ran from bank 0";
+  const auto& ev = m.events();
+  ASSERT_GE(ev.size(), 3u);
+  EXPECT_EQ(ev[0].kind, EventKind::ColdStart);
+  EXPECT_EQ(ev[1].kind, EventKind::CartridgeInit);
+  EXPECT_EQ(ev[1].value, 0xBFF4);
+  size_t next = 2;
+  if (GetParam() != 0) {
+    EXPECT_EQ(ev[next].kind, EventKind::BankSelect);
+    EXPECT_EQ(ev[next].value, 0);
+    next++;
+  }
+  EXPECT_EQ(ev[next].kind, EventKind::CartridgeStart);
+  EXPECT_EQ(ev[next].value, label("start"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, CartridgeStart, ::testing::Values(0, 5, 127));
+
+TEST_F(Fixture, BankingAndRamUnderTheWindow) {
+  LOAD_FIXTURE("start");
+  Machine m;
+  m.loadImage(everyBank(bank_, true));
+  m.powerOn();
+  const uint8_t ramBefore = m.ram(0xA123);
+  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  EXPECT_EQ(m.ram(0x82), 0xFF) << "cartridge off, BASIC on: the stand-in BASIC";
+  EXPECT_EQ(m.ram(0x83), ramBefore) << "BASIC off: the RAM under the window";
+  EXPECT_EQ(m.ram(0x84), 0x5A) << "RAM under the window takes a write";
+  EXPECT_EQ(m.ram(0x85), 0x05) << "$D505 selected bank 5";
+  EXPECT_EQ(m.ram(0x86), 0x5A) << "$D580 switched the cartridge off";
+  EXPECT_EQ(m.cartByte(0, 0x0123), bank_[0x0123]) << "the write did not reach the cartridge";
+  EXPECT_TRUE(m.cartridgeOn());
+  EXPECT_EQ(m.peek(reg::TRIG3), 1);
+  std::vector<std::pair<EventKind, int>> switches;
+  for (const Event& e : m.events())
+    if (e.kind == EventKind::BankSelect || e.kind == EventKind::CartOff)
+      switches.push_back({e.kind, e.kind == EventKind::BankSelect ? e.value : -1});
+  const std::vector<std::pair<EventKind, int>> expected = {
+      {EventKind::BankSelect, 0}, {EventKind::CartOff, -1},   {EventKind::BankSelect, 5},
+      {EventKind::CartOff, -1},   {EventKind::BankSelect, 0}};
+  EXPECT_EQ(switches, expected);
+}
+
+TEST(Machine, CartridgeControlByReadOrWriteAndTrig3) {
+  std::vector<uint8_t> image(0x100000);
+  for (int n = 0; n < 128; n++) image[size_t(n) * 0x2000 + 0x10] = uint8_t(0x80 | n);
+  Machine m;
+  m.loadImage(image);
+  // LDA $D543 / LDA $A010 / STA $80 / STA $D5C0 / LDA $D013 / STA $81 / STA $D502 / LDA $A010 / STA $82 / JMP *
+  const std::vector<uint8_t> code = {0xAD, 0x43, 0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x80, 0x8D,
+                                     0xC0, 0xD5, 0xAD, 0x13, 0xD0, 0x85, 0x81, 0x8D, 0x02,
+                                     0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x82, 0x4C, 0x18, 0x06};
+  m.loadRam(0x0600, code);
+  m.pokeRam(0xA010, 0x33);
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  ASSERT_TRUE(m.runUntilPC(0x0618, 2).reached());
+  EXPECT_EQ(m.ram(0x80), 0x80 | 0x43) << "a read of $D543 selects bank $43";
+  EXPECT_EQ(m.ram(0x81), 0) << "TRIG3 reads 0 with the cartridge off";
+  EXPECT_EQ(m.ram(0x82), 0x82);
+  EXPECT_EQ(m.selectedBank(), 2);
+  EXPECT_EQ(m.peek(0xA010), 0x82);
+  EXPECT_EQ(m.ram(0xA010), 0x33);
+}
+
+TEST_F(Fixture, NoCartridgeToStartStopsTheRun) {
+  LOAD_FIXTURE("start");
+  struct Case {
+    const char* what;
+    uint16_t offset;  // byte of every bank to change, or 0 for no change
+    uint8_t value;
+    bool loadCartridge;
+  };
+  for (const Case& c : {Case{"no cartridge", 0, 0, false}, Case{"CART not 0", 0x1FFC, 0x80, true},
+                        Case{"CARTFG bit 2 clear", 0x1FFD, 0x00, true}}) {
+    Machine m;
+    if (c.loadCartridge) {
+      auto image = everyBank(bank_);
+      for (int n = 0; n < 128; n++) image[size_t(n) * 0x2000 + c.offset] = c.value;
+      m.loadImage(image);
+    }
+    m.powerOn();
+    RunResult r = m.runFrames(5);
+    EXPECT_EQ(r.reason, StopReason::StartedWithoutCartridge) << c.what;
+    EXPECT_TRUE(m.stopped());
+    EXPECT_EQ(m.events().back().kind, EventKind::StartedWithoutCartridge) << c.what;
+    EXPECT_EQ(m.runFrames(1).reason, StopReason::Refused) << c.what;
+  }
+}
+
+// --- CAR files ---------------------------------------------------------
+
+TEST(CarFile, TypeFortyTwoWithAGoodChecksumLoads) {
+  std::vector<uint8_t> image(0x100000, 0x11);
+  image[0x2000 * 3 + 7] = 0x99;
+  Machine m;
+  std::string error;
+  ASSERT_TRUE(m.loadCARBytes(carFile(image), &error)) << error;
+  EXPECT_EQ(m.cartByte(3, 7), 0x99);
+  EXPECT_EQ(m.cartByte(3, 8), 0x11);
+}
+
+TEST(CarFile, BadFilesAreRefusedWithAReason) {
+  std::vector<uint8_t> image(0x100000, 0x11);
+  auto badSum = carFile(image);
+  badSum[11] ^= 1;
+  auto shortImage = carFile(image);
+  shortImage.resize(shortImage.size() - 8192);
+  auto notCart = carFile(image);
+  notCart[0] = 'X';
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"empty file", {}, "not a CAR file"},
+      {"no signature", notCart, "not a CAR file"},
+      {"another type", carFile(image, 41), "type 41"},
+      {"short image", shortImage, "image bytes"},
+      {"bad checksum", badSum, "checksum"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    std::string error;
+    EXPECT_FALSE(m.loadCARBytes(c.bytes, &error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    EXPECT_FALSE(m.hasCartridge());
+  }
+  Machine m;
+  std::string error;
+  EXPECT_FALSE(m.loadCAR("/nonexistent/file.car", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// --- RESET -------------------------------------------------------------
+
+TEST_F(Fixture, ResetRunsDosiniThroughTheHookIntoAColdStart) {
+  LOAD_FIXTURE("start");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  const size_t before = m.events().size();
+  m.pressReset();
+  ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
+  const std::vector<EventKind> expected = {EventKind::Reset,      EventKind::WarmStart,
+                                           EventKind::PageOneJsr, EventKind::ColdStart,
+                                           EventKind::CartridgeInit, EventKind::CartridgeStart};
+  EXPECT_EQ(kinds(m.events(), before), expected);
+  const Event& jsr = m.events()[before + 2];
+  EXPECT_EQ(jsr.pc, 0x0100);
+  EXPECT_EQ(jsr.value, 0xBFF4);
+  EXPECT_EQ(m.peek(os::CRITIC), 0);
+  EXPECT_EQ(m.portB(), 0xFD) << "the cold start puts BASIC back on";
+}
+
+TEST_F(Fixture, ResetWithGintlkDifferentFromTrig3ColdStarts) {
+  LOAD_FIXTURE("start");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  m.pokeRam(os::GINTLK, 0);
+  m.pokeRam(os::CRITIC, 1);  // else the vertical blank would hang first
+  const size_t before = m.events().size();
+  m.setScript({ScriptStep::reset(m.frame() + 2)});
+  ASSERT_TRUE(m.runUntilEvent(EventKind::ColdStart, 10).reached());
+  EXPECT_EQ(kinds(m.events(), before), (std::vector<EventKind>{EventKind::Reset, EventKind::ColdStart, EventKind::CartridgeInit}));
+  EXPECT_EQ(m.events()[before].frame, m.frame()) << "the script pressed RESET at its frame";
+}
+
+TEST_F(Fixture, ResetWithoutBootFlagsStartsTheCartridgeAgain) {
+  LOAD_FIXTURE("start");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  m.pokeRam(os::BOOT, 0);
+  const size_t before = m.events().size();
+  m.pressReset();
+  ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
+  EXPECT_EQ(kinds(m.events(), before),
+            (std::vector<EventKind>{EventKind::Reset, EventKind::WarmStart, EventKind::CartridgeStart}));
+  EXPECT_EQ(m.cpu().s, 0xFF);
+}
+
+// --- WSYNC, VCOUNT and DMA ---------------------------------------------
+
+TEST_F(Fixture, WsyncHoldsTheCpuToTheReleaseCycle) {
+  LOAD_FIXTURE("timing");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  ASSERT_TRUE(m.runUntilPC(label("sync1"), 10).reached());
+  EXPECT_EQ(m.scanLine() / 2, 50) << "VCOUNT is the scan line halved";
+  EXPECT_EQ(m.lineCycle(), kWsyncRelease);
+  const uint64_t first = m.cycles();
+  const int line = m.scanLine();
+  ASSERT_TRUE(m.runUntilPC(label("sync2"), 1).reached());
+  EXPECT_EQ(m.cycles() - first, uint64_t(kCyclesPerLine)) << "a WSYNC at the release waits a whole line";
+  EXPECT_EQ(m.scanLine(), line + 1);
+  EXPECT_EQ(m.lineCycle(), kWsyncRelease);
+}
+
+TEST_F(Fixture, AnticStealsCyclesOnDisplayLines) {
+  LOAD_FIXTURE("timing");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  struct Span {
+    const char* what;
+    const char* begin;
+    const char* end;
+    int line;       // scan line where the span starts
+    int cycles;     // 60 of code plus what ANTIC takes (narrow mode 2)
+  } spans[] = {
+      {"display off", "off_begin", "off_end", -1, 60},
+      {"second line of a text row: refresh 9 + glyphs 32", "row2_begin", "row2_end", 120, 60 + 41},
+      {"first line of a row: refresh 9 + instruction 1 + names 32 + glyphs 32", "row1_begin",
+       "row1_end", 127, 60 + 74},
+  };
+  for (const Span& s : spans) {
+    ASSERT_TRUE(m.runUntilPC(label(s.begin), 10).reached()) << s.what;
+    if (s.line >= 0) EXPECT_EQ(m.scanLine(), s.line) << s.what;
+    const uint64_t c = m.cycles();
+    ASSERT_TRUE(m.runUntilPC(label(s.end), 1).reached()) << s.what;
+    EXPECT_EQ(m.cycles() - c, uint64_t(s.cycles)) << s.what;
+  }
+}
+
+TEST_F(Fixture, ColourWritesAfterWsyncHoldForWholeLines) {
+  LOAD_FIXTURE("timing");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  const uint64_t f = m.frame();
+  EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 178), 0x00);
+  for (int k = 0; k < 8; k++)
+    EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 179 + k), 0x10 + 2 * k) << "line " << 179 + k;
+  EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 200), 0x1E);
+  EXPECT_EQ(m.colourOnLine(reg::COLPF2 + 0x20, f + 1, 0), 0x1E) << "mirrors and later frames";
+  // The first write came right after a release near the end of line 178.
+  const auto& w = m.colourWrites();
+  auto first = std::find_if(w.begin(), w.end(), [](const ColourWrite& c) { return c.value == 0x10; });
+  ASSERT_NE(first, w.end());
+  EXPECT_EQ(first->scanLine, 178);
+  EXPECT_GE(first->cycle, kWsyncRelease);
+}
+
+TEST(Machine, FramesAreNtscOrPalLength) {
+  for (bool pal : {false, true}) {
+    Config c;
+    c.pal = pal;
+    Machine m(c);
+    m.loadRam(0x0600, {0x4C, 0x00, 0x06});  // JMP *
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    ASSERT_TRUE(m.runFrames(1).reached());
+    const uint64_t start = m.cycles();
+    ASSERT_TRUE(m.runFrames(3).reached());
+    const int lines = pal ? 312 : 262;
+    EXPECT_EQ(m.linesPerFrame(), lines);
+    // Whole frames, give or take the last instruction.
+    EXPECT_NEAR(double(m.cycles() - start), 3.0 * lines * kCyclesPerLine, 3);
+  }
+}
+
+// --- vertical blank ----------------------------------------------------
+
+class VerticalBlank : public Fixture {
+ protected:
+  std::unique_ptr<Machine> machine_;
+  Machine& m() { return *machine_; }
+  bool start(uint8_t mode) {
+    if (!load("vblank")) return false;
+    auto image = everyBank(bank_);
+    image[label("mode") - 0xA000] = mode;
+    machine_ = std::make_unique<Machine>();
+    m().loadImage(image);
+    m().powerOn();
+    return true;
+  }
+  uint32_t rtclock() {
+    return (m().ram(os::RTCLOK) << 16) | (m().ram(os::RTCLOK + 1) << 8) | m().ram(os::RTCLOK + 2);
+  }
+};
+
+TEST_F(VerticalBlank, CopiesTheShadowsWhenCriticIsZero) {
+  if (!start(0)) GTEST_SKIP() << "fixture vblank not assembled";
+  ASSERT_TRUE(m().runFrames(3).reached());
+  EXPECT_EQ(m().dmactl(), 0x21);
+  EXPECT_EQ(m().dlist() & 0xFF00, 0xA000);
+  EXPECT_EQ(m().chbase(), 0xA8);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(m().hardwareColour(reg::COLPF0 + i), 0x10 + i);
+  EXPECT_EQ(m().hardwareColour(reg::COLBK), 0x14);
+  // The copy is logged where the NMI came.
+  const ColourWrite& w = m().colourWrites().back();
+  EXPECT_EQ(w.scanLine, kVblankLine);
+}
+
+TEST_F(VerticalBlank, ShortFormWithCriticOrMaskedInterruptsOnlyCounts) {
+  for (uint8_t mode : {1, 2}) {
+    if (!start(mode)) GTEST_SKIP() << "fixture vblank not assembled";
+    ASSERT_TRUE(m().runFrames(2).reached());
+    const uint32_t clock = rtclock();
+    ASSERT_TRUE(m().runFrames(5).reached());
+    EXPECT_EQ(rtclock() - clock, 5u) << "mode " << int(mode);
+    EXPECT_EQ(m().dmactl(), 0x00) << "mode " << int(mode);
+    EXPECT_TRUE(m().colourWrites().empty()) << "mode " << int(mode);
+  }
+}
+
+TEST_F(VerticalBlank, FullFormCountsTooAndAFrameHasOneVblank) {
+  if (!start(0)) GTEST_SKIP() << "fixture vblank not assembled";
+  ASSERT_TRUE(m().runFrames(1).reached());
+  const uint32_t clock = rtclock();
+  ASSERT_TRUE(m().runFrames(300).reached());
+  EXPECT_EQ(rtclock() - clock, 300u);
+}
+
+TEST_F(VerticalBlank, GintlkDifferentFromTrig3IsAFault) {
+  if (!start(3)) GTEST_SKIP() << "fixture vblank not assembled";
+  RunResult r = m().runFrames(5);
+  ASSERT_EQ(r.reason, StopReason::Fault);
+  EXPECT_NE(r.text.find("GINTLK"), std::string::npos) << r.text;
+  EXPECT_EQ(m().scanLine(), kVblankLine);
+  EXPECT_EQ(m().runFrames(1).reason, StopReason::Refused);
+}
+
+// --- faults ------------------------------------------------------------
+
+TEST(Machine, FaultsNameTheAddress) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> code;  // at $0600
+    const char* text;
+  } cases[] = {
+      {"undocumented opcode", {0xEA, 0x02}, "undocumented opcode $02 at $0601"},
+      {"the old cold start address is no OS entry", {0x4C, 0xC8, 0xC2}, "OS ROM at $C2C8"},
+      {"BRK", {0xEA, 0xEA, 0x00}, "BRK at $0602"},
+      {"a jump into the stand-in BASIC", {0xA9, 0x02, 0x8D, 0x01, 0xD3, 0xA9, 0x00, 0x8D, 0x01, 0xD3,
+                                          0x4C, 0x00, 0xA0},
+       "undocumented opcode $FF at $A000"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.loadRam(0x0600, c.code);
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    RunResult r = m.runFrames(1);
+    EXPECT_EQ(r.reason, StopReason::Fault) << c.what;
+    EXPECT_NE(r.text.find(c.text), std::string::npos) << c.what << ": " << r.text;
+    ASSERT_FALSE(m.events().empty());
+    EXPECT_EQ(m.events().back().kind, EventKind::Fault);
+  }
+}
+
+TEST(Machine, RunsStopAtTheirFrameLimit) {
+  Machine m;
+  m.loadRam(0x0600, {0x4C, 0x00, 0x06});
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  RunResult r = m.runUntilPC(0x1234, 7);
+  EXPECT_EQ(r.reason, StopReason::FrameLimit);
+  EXPECT_EQ(m.frame(), 7u);
+  r = m.runUntilEvent(EventKind::ColdStart, 3);
+  EXPECT_EQ(r.reason, StopReason::FrameLimit);
+  EXPECT_EQ(m.frame(), 10u);
+}
+
+// --- inputs ------------------------------------------------------------
+
+TEST_F(Fixture, ScriptChangesInputsAtTheStartOfItsFrames) {
+  LOAD_FIXTURE("inputs");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  m.setScript({ScriptStep::console(3, true, false, true), ScriptStep::stickTo(3, 0, Direction::Down),
+               ScriptStep::stickTo(3, 1, Direction::UpLeft), ScriptStep::fire(3, 1, true),
+               ScriptStep::key(3, 0x3F), ScriptStep::console(5, false, false, false),
+               ScriptStep::stickTo(5, 0, Direction::None), ScriptStep::stickTo(5, 1, Direction::None),
+               ScriptStep::fire(5, 1, false), ScriptStep::releaseKey(5)});
+  struct Expect {
+    uint64_t frame;
+    uint8_t consol, porta, trig0, trig1, skstat;
+  } expects[] = {
+      {2, 0x07, 0xFF, 1, 1, 0xFF},
+      {4, 0x02, 0xAD, 1, 0, 0xFB},  // START and OPTION; stick 1 down; stick 2 up+left; fire 2; a key
+      {6, 0x07, 0xFF, 1, 1, 0xFF},
+  };
+  for (const Expect& e : expects) {
+    ASSERT_TRUE(m.runFrames(int(e.frame - m.frame())).reached());
+    ASSERT_TRUE(m.runUntilPC(label("loop"), 1).reached());
+    EXPECT_EQ(m.ram(0x80), e.consol) << "frame " << e.frame;
+    EXPECT_EQ(m.ram(0x81), e.porta) << "frame " << e.frame;
+    EXPECT_EQ(m.ram(0x82), e.trig0) << "frame " << e.frame;
+    EXPECT_EQ(m.ram(0x83), e.trig1) << "frame " << e.frame;
+    EXPECT_EQ(m.ram(0x84), e.skstat) << "frame " << e.frame;
+  }
+  EXPECT_EQ(m.ram(0x85), 0x3F) << "KBCODE keeps the last key";
+}
+
+TEST(Machine, HeldInputsShowAtOnce) {
+  struct Case {
+    int stick;
+    Direction d;
+    uint8_t porta;
+  } cases[] = {
+      {0, Direction::Up, 0xFE},        {0, Direction::Down, 0xFD},
+      {0, Direction::Left, 0xFB},      {0, Direction::Right, 0xF7},
+      {0, Direction::DownRight, 0xF5}, {1, Direction::Up, 0xEF},
+      {1, Direction::Down, 0xDF},      {1, Direction::UpRight, 0x6F},
+      {1, Direction::DownLeft, 0x9F},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.setStick(c.stick, c.d);
+    EXPECT_EQ(m.peek(reg::PORTA), c.porta);
+  }
+  Machine m;
+  m.setConsole(false, true, false);
+  EXPECT_EQ(m.peek(reg::CONSOL), 0x05);
+  m.setFire(0, true);
+  EXPECT_EQ(m.peek(reg::TRIG0), 0);
+  EXPECT_EQ(m.peek(reg::TRIG1), 1);
+  m.holdKey(0x15);
+  EXPECT_EQ(m.peek(reg::KBCODE), 0x15);
+  EXPECT_EQ(m.peek(reg::SKSTAT) & 0x04, 0);
+  m.releaseKey();
+  EXPECT_EQ(m.peek(reg::SKSTAT) & 0x04, 0x04);
+}
+
+TEST_F(Fixture, RandomFollowsTheSeed) {
+  LOAD_FIXTURE("inputs");
+  auto randoms = [&](uint32_t seed) {
+    Config c;
+    c.seed = seed;
+    Machine m(c);
+    m.loadImage(everyBank(bank_));
+    m.powerOn();
+    EXPECT_TRUE(m.runUntilPC(label("loop"), 2).reached());
+    return std::make_pair(m.ram(0x86), m.ram(0x87));
+  };
+  EXPECT_EQ(randoms(7), randoms(7));
+  EXPECT_NE(randoms(7), randoms(8));
+  auto r = randoms(7);
+  EXPECT_NE(r.first, r.second) << "each read gives a new byte";
+}
+
+TEST_F(Fixture, WriteHookSeesEveryCpuWrite) {
+  LOAD_FIXTURE("inputs");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  std::vector<uint16_t> addresses;
+  m.onWrite([&](uint16_t a, uint8_t, uint16_t) { addresses.push_back(a); });
+  m.powerOn();
+  ASSERT_TRUE(m.runFrames(2).reached());
+  ASSERT_FALSE(addresses.empty());
+  // The program's own, the cartridge init's bank select and the NMI's pushes.
+  for (uint16_t a : addresses)
+    EXPECT_TRUE((a >= 0x80 && a <= 0x87) || a == 0xD500 || (a >= 0x01FD && a <= 0x01FF))
+        << "stray write to " << a;
+  EXPECT_NE(std::count(addresses.begin(), addresses.end(), 0x85), 0);
+}
+
+// --- renderer ----------------------------------------------------------
+
+TEST_F(Fixture, RendererDrawsAKnownDisplayList) {
+  LOAD_FIXTURE("display");
+  Machine m;
+  m.loadImage(everyBank(bank_));
+  m.powerOn();
+  EXPECT_EQ(m.render().width, 0) << "no completed frame yet";
+  ASSERT_TRUE(m.runFrames(3).reached());
+  Picture p = m.render();
+  ASSERT_EQ(p.width, kPictureWidth);
+  ASSERT_EQ(p.height, kPictureLines);
+  ASSERT_EQ(p.firstLine, 8);
+  const uint32_t black = paletteRGB(0x00), bg = paletteRGB(0x94), lit = paletteRGB(0x9E);
+  ASSERT_NE(bg, lit);
+  ASSERT_NE(bg, black);
+  auto row = [&](int line) { return line - p.firstLine; };
+  // What each scan line should show inside the narrow playfield (x 64..319),
+  // as 8-pixel cells: 'X' lit, '.' background, given for the first 16 px.
+  struct Line {
+    int line;
+    const char* cells;  // 16 pixels
+  } lines[] = {
+      {15, nullptr},  // blank: border colour everywhere
+      {16, "XXXX....XXXX...."},
+      {17, "....XXXX....XXXX"},
+      {18, "XXXXXXXXXXXX...."},  // characters 1, 2: top of the block
+      {21, "XXXXXXXXXXXX...."},
+      {22, "........XXXX...."},  // lower half: only the column of character 2
+      {25, "........XXXX...."},
+      {26, nullptr},
+  };
+  for (const Line& l : lines) {
+    const int y = row(l.line);
+    EXPECT_EQ(p.pixel(63, y), black) << "left border, line " << l.line;
+    EXPECT_EQ(p.pixel(320, y), black) << "right border, line " << l.line;
+    for (int x = 0; x < 16; x++) {
+      uint32_t want = !l.cells ? black : l.cells[x] == 'X' ? lit : bg;
+      EXPECT_EQ(p.pixel(64 + x, y), want) << "line " << l.line << " x " << x;
+      // The pattern repeats every 16 pixels across the line.
+      EXPECT_EQ(p.pixel(64 + 240 + x, y), want) << "line " << l.line << " x " << 240 + x;
+    }
+  }
+  // The PNG holds the same pixels.
+  const std::string path = ::testing::TempDir() + "machine_render.png";
+  ASSERT_TRUE(writePNG(p, path));
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> back(PNG_IMAGE_SIZE(img));
+  ASSERT_TRUE(png_image_finish_read(&img, nullptr, back.data(), 0, nullptr));
+  EXPECT_EQ(int(img.width), p.width);
+  EXPECT_EQ(int(img.height), p.height);
+  EXPECT_EQ(back, p.rgb);
+  std::remove(path.c_str());
+}
+
+TEST(Palette, HueAndLuminanceGiveDistinctColours) {
+  std::vector<uint32_t> seen;
+  for (int c = 0; c < 256; c += 2) seen.push_back(paletteRGB(uint8_t(c)));
+  std::vector<uint32_t> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "128 distinct colours";
+  EXPECT_EQ(paletteRGB(0x0F), paletteRGB(0x0E)) << "bit 0 of the luminance is ignored";
+  // Hue 0 is grey; luminance brightens.
+  for (int l = 0; l < 16; l += 2) {
+    uint32_t g = paletteRGB(uint8_t(l));
+    EXPECT_EQ(g >> 16, g & 0xFF);
+    if (l) EXPECT_GT(g & 0xFF, paletteRGB(uint8_t(l - 2)) & 0xFF);
+  }
+}
+
+// --- labels ------------------------------------------------------------
+
+TEST(Labels, ReadsLd65LabelFiles) {
+  const std::string path = ::testing::TempDir() + "machine_labels.lbl";
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("al 00B000 .start\nal 00BFF4 .cart_init\nbogus line\nal 0001EC .launch\n", f);
+  std::fclose(f);
+  auto labels = readLabels(path);
+  EXPECT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels["start"], 0xB000);
+  EXPECT_EQ(labels["cart_init"], 0xBFF4);
+  EXPECT_EQ(labels["launch"], 0x01EC);
+  std::remove(path.c_str());
+}
+
+}  // namespace
