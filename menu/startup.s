@@ -85,7 +85,8 @@ clear:  lda     clear_stub_tpl-1,x
         sta     RUN_AREA-1,x
         dex
         bne     clear
-        jsr     RUN_AREA                ; leaves A, X = 0
+        jsr     RUN_AREA                ; leaves X = 0
+        txa
         ldx     #CLEAR_STUB_LEN
 wipe:   sta     RUN_AREA-1,x
         dex

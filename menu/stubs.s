@@ -17,7 +17,7 @@
 ; $A000..$BFFF, with $00, with the cartridge off and CRITIC 1 throughout.
 ;   in:  nothing; called with JSR from bank 0
 ;   out: RAM $A000..$BFFF zero; bank 0 on; GINTLK = TRIG3; CRITIC 0;
-;        $00/$01 = $00/$C0; A, X, Y = 0
+;        $00/$01 = $00/$C0; X, Y = 0; A = TRIG3
 clear_stub_tpl:
         .org    RUN_AREA
         lda     #1

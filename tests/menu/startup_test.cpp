@@ -1,0 +1,220 @@
+// Start-up and hand-over: power-on from any bank, the SELECT escape, the
+// machine state the start-up leaves, the menu size, and the way back to the
+// menu after a program ends or RESET is pressed.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+using namespace menutest;
+using machine::Config;
+using machine::EventKind;
+using machine::StopReason;
+
+namespace {
+
+const Bytes& threeEntryCart() {
+  static const Bytes car = buildCart(markEntries(3));
+  return car;
+}
+
+bool logged(const machine::Machine& m, EventKind kind) {
+  for (const auto& e : m.events())
+    if (e.kind == kind) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(StartUp, PowerOnFromAnyTailedBankStartsTheMenuInBankZero) {
+  for (int bank : {127, 0, 5, 64}) {
+    SCOPED_TRACE("power-on bank " + std::to_string(bank));
+    Config c;
+    c.powerOnBank = uint8_t(bank);
+    auto m = boot(threeEntryCart(), c);
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+    EXPECT_EQ(m->selectedBank(), 0);
+    EXPECT_TRUE(m->cartridgeOn());
+    EXPECT_EQ(m->peek(kMenuSize), 3);
+  }
+}
+
+TEST(StartUp, SelectHeldStartsTheMachineWithoutTheCartridge) {
+  struct Case {
+    const char* name;
+    bool start, select, option;
+    bool escapes;
+  };
+  const Case cases[] = {
+      {"SELECT", false, true, false, true},
+      {"SELECT+START", true, true, false, true},
+      {"SELECT+OPTION", false, true, true, true},
+      {"all three", true, true, true, true},
+      {"OPTION", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = boot(threeEntryCart());
+    m->setConsole(c.start, c.select, c.option);
+    auto r = m->runUntilPC(label("menu_loop"), 60);
+    if (c.escapes) {
+      EXPECT_EQ(r.reason, StopReason::StartedWithoutCartridge) << r.text;
+      EXPECT_FALSE(m->cartridgeOn());
+    } else {
+      EXPECT_TRUE(r.reached()) << r.text;
+    }
+  }
+}
+
+TEST(StartUp, LeavesClearedRamTheResetHookAndTheStackAtE0) {
+  auto m = boot(threeEntryCart());
+  ASSERT_TRUE(m->runUntilPC(label("start")).reached());
+  // The power-on pattern must not already be zero where the start-up clears.
+  int nonZero = 0;
+  for (uint32_t a = 0xA000; a <= 0xBFFF; ++a) nonZero += m->ram(uint16_t(a)) != 0;
+  ASSERT_GT(nonZero, 0);
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+
+  for (uint32_t a = 0xA000; a <= 0xBFFF; ++a)
+    ASSERT_EQ(m->ram(uint16_t(a)), 0) << std::hex << "RAM under the window at $" << a;
+  for (uint16_t a = 0x0400; a <= 0x042D; ++a)
+    ASSERT_EQ(m->ram(a), 0) << std::hex << "clear stub area at $" << a;
+  for (uint16_t i = 0; i < 6; ++i)
+    EXPECT_EQ(m->ram(0x0100 + i), m->cartByte(0, 0x1FED + i)) << "reset hook byte " << i;
+  EXPECT_EQ(m->ram(0x0100), 0x8D);  // STA $D500: bank 0 on, also from RAM
+  EXPECT_EQ(m->cpu().s, 0xE0);
+  EXPECT_EQ(m->ram(0x00), 0);  // cursor and input latch
+  EXPECT_EQ(m->ram(0x01), 0);
+
+  namespace os = machine::os;
+  EXPECT_EQ(m->ram(os::SDMCTL), 0x21);
+  EXPECT_EQ(m->ram(os::SDLSTL) | m->ram(os::SDLSTH) << 8, 0xA5C0);
+  EXPECT_EQ(m->ram(os::CHBAS), 0xA8);
+  EXPECT_EQ(m->chbase(), 0xA8);
+  EXPECT_EQ(m->ram(os::COLOR4), 0x00);
+  EXPECT_EQ(m->ram(os::COLOR0), 0x06);
+  EXPECT_EQ(m->ram(0x02C5), 0x0C);
+  EXPECT_EQ(m->ram(0x02C6), 0x02);
+  EXPECT_TRUE(m->portB() & 0x02) << "BASIC off";
+  EXPECT_EQ(m->ram(os::BASICF), 1);
+  EXPECT_EQ(m->ram(os::MEMTOP) | m->ram(os::MEMTOP + 1) << 8, 0xBC1F);
+  EXPECT_EQ(m->ram(os::RAMTOP), 0xC0);
+  for (uint16_t vec : {os::DOSVEC, os::DOSINI, os::CASINI})
+    EXPECT_EQ(m->ram(vec) | m->ram(vec + 1) << 8, 0x0100) << "vector $" << std::hex << vec;
+  EXPECT_EQ(m->ram(os::BOOT), 3);
+  EXPECT_EQ(m->ram(os::COLDST), 0);
+  EXPECT_EQ(m->ram(os::CRITIC), 0);
+  EXPECT_EQ(m->ram(os::GINTLK), 1) << "GINTLK follows TRIG3 with the cartridge on";
+  for (uint16_t a = 0x01ED; a <= 0x01FF; ++a) EXPECT_EQ(m->ram(a), 0xEA) << "stack reserve";
+}
+
+TEST(StartUp, HandOverPutsBackTheDisplayStateTheOsHadSetUp) {
+  namespace os = machine::os;
+  const uint16_t saved[] = {0x00, 0x01, os::SDMCTL, os::SDLSTL, os::SDLSTH, os::COLOR4,
+                            os::COLOR0, 0x02C5, 0x02C6, os::CHBAS};
+  auto m = boot(threeEntryCart());
+  ASSERT_TRUE(m->runUntilPC(label("start")).reached());
+  uint8_t value = 0x31;
+  for (uint16_t a : saved) m->pokeRam(a, value += 7);  // distinct values to come back
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  // Pushed in this order right below the stack reserve.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(m->ram(0x01EA - i), uint8_t(0x31 + 7 * (i + 1)));
+
+  m->holdKey(0x15);  // B
+  ASSERT_EQ(runToLoader(*m), 1);
+  value = 0x31;
+  for (uint16_t a : saved) EXPECT_EQ(m->ram(a), value += 7) << "location $" << std::hex << a;
+  EXPECT_EQ(m->ram(os::CRITIC), 1);
+  EXPECT_EQ(m->dmactl(), 0);
+  EXPECT_EQ(m->cpu().s, 0xEA - 2) << "only the loader's return address below the reserve";
+}
+
+TEST(StartUp, OneEntryIsStartedWithoutShowingTheMenu) {
+  auto m = boot(buildCart(markEntries(1)));
+  auto r = m->runUntilPC(label("raster_kernel"), 30);
+  EXPECT_EQ(r.reason, StopReason::FrameLimit) << "the menu screen ran";
+  EXPECT_EQ(m->ram(kMarkAddr), 1);
+  EXPECT_EQ(m->cpu().pc, kMarkCode + 5);
+}
+
+TEST(StartUp, MenuSizeIsTheEntriesUpToTheFirstEmptyOne) {
+  struct Case {
+    const char* name;
+    int entries;
+    int emptyAt;  // -1: none
+    int size;
+  };
+  const Case cases[] = {
+      {"26 entries", 26, -1, 26},
+      {"2 entries", 2, -1, 2},
+      {"empty third of five", 5, 2, 2},
+      {"empty last of four", 4, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto entries = markEntries(c.entries);
+    if (c.emptyAt >= 0) entries[c.emptyAt] = {"Gone", {}, true};
+    auto m = boot(buildCart(entries));
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+    EXPECT_EQ(m->peek(kMenuSize), c.size);
+  }
+}
+
+TEST(StartUp, CartridgeWithoutAnyProgramStartsTheMachineWithoutIt) {
+  auto m = boot(buildCart({{"Nothing", {}, true}}));
+  auto r = m->runFrames(60);
+  EXPECT_EQ(r.reason, StopReason::StartedWithoutCartridge) << r.text;
+  EXPECT_FALSE(logged(*m, EventKind::PageOneJsr)) << "nothing was launched";
+}
+
+// Every way out of a program that is not a program's own business leads to
+// a cold start and the menu again.
+TEST(StartUp, TheMenuComesBack) {
+  // Returns from its RUNAD routine at once.
+  const Bytes returns = xex({{0x2000, {0x60}}, runSegment(0x2000)});
+  struct Case {
+    const char* name;
+    Bytes program;
+    bool resetAfterStart;
+  };
+  const Case cases[] = {
+      {"program returns", returns, false},
+      {"RESET while a program runs", markProgram(1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = boot(buildCart({{"First", c.program}, {"Second", markProgram(2)}}));
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+    m->holdKey(0x3F);  // A
+    ASSERT_TRUE(m->runUntilPC(0x2000).reached());
+    m->releaseKey();
+    if (c.resetAfterStart) {
+      ASSERT_TRUE(m->runFrames(3).reached());
+      EXPECT_FALSE(m->cartridgeOn()) << "the program runs with the cartridge off";
+      m->pressReset();
+    }
+    size_t before = m->events().size();
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
+    bool cold = false;
+    for (size_t i = before; i < m->events().size(); ++i)
+      cold |= m->events()[i].kind == EventKind::ColdStart;
+    EXPECT_TRUE(cold);
+    EXPECT_EQ(m->selectedBank(), 0);
+  }
+}
+
+TEST(StartUp, ResetDuringTheMenuBringsTheMenuBack) {
+  auto m = boot(threeEntryCart());
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  m->setConsole(false, true, false);  // SELECT: a step, so the cursor is 1
+  ASSERT_TRUE(m->runFrames(2).reached());
+  ASSERT_EQ(m->ram(0x00), 1);
+  m->setConsole(false, false, false);
+  m->pressReset();
+  size_t before = m->events().size();
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
+  bool cold = false;
+  for (size_t i = before; i < m->events().size(); ++i)
+    cold |= m->events()[i].kind == EventKind::ColdStart;
+  EXPECT_TRUE(cold);
+  EXPECT_EQ(m->ram(0x00), 0) << "a fresh menu";
+}

@@ -1,0 +1,92 @@
+// Helpers for the menu tests: binary-load files made from segments, carts
+// built by the tarvolin program from a menu list, the menu's labels, and a
+// booted test machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace menutest {
+
+using Bytes = std::vector<uint8_t>;
+
+// A segment of a binary-load file: its first address and its bytes.
+struct Segment {
+  uint16_t start;
+  Bytes data;
+};
+
+// $FF $FF, then each segment as start, end and data.
+Bytes xex(const std::vector<Segment>& segments);
+// Segments that store RUNAD or INITAD.
+Segment runSegment(uint16_t runad);
+Segment initSegment(uint16_t initad);
+
+// The segments of a binary-load file (inner $FF $FF headers skipped).
+std::vector<Segment> parseXex(const Bytes& file);
+Bytes readFile(const std::string& path);
+
+// A program that stores `mark` at $0600 and loops: the way the tests see
+// which entry was started. Code at $2000, run through RUNAD.
+constexpr uint16_t kMarkAddr = 0x0600;
+constexpr uint16_t kMarkCode = 0x2000;
+Bytes markProgram(uint8_t mark);
+
+// One line of the menu list. An empty program with `missing` set names a
+// file that does not exist, which leaves the entry empty.
+struct Entry {
+  std::string title;
+  Bytes program;
+  bool missing = false;
+};
+// Entries 0..n-1 each running markProgram(k).
+std::vector<Entry> markEntries(int n);
+
+// Runs the built tarvolin program on a menu list of the entries, in a fresh
+// folder; returns the CAR file's bytes (header included).
+Bytes buildCart(const std::vector<Entry>& entries);
+constexpr size_t kCarHeader = 16;
+constexpr uint32_t kBank = 0x2000;
+
+// The byte offset in the image (not the CAR file) of a cartridge position.
+uint32_t slotOffset(const Bytes& car, int slot);
+uint8_t& imageByte(Bytes& car, uint32_t imageOffset);
+// Puts the right checksum into the CAR header after the image was edited.
+void fixChecksum(Bytes& car);
+
+// The address of a label of the menu program (ld65 label file).
+uint16_t label(const std::string& name);
+
+// A machine with the cart loaded and switched on.
+std::unique_ptr<machine::Machine> boot(const Bytes& car, machine::Config config = {});
+
+// Menu-program locations that tests look at.
+constexpr uint16_t kChosen = 0x01EB;
+constexpr uint16_t kMenuSize = 0x01EC;
+
+// Runs until the loader is called; returns the entry index it got in A, or
+// -1 when the loader was not called within maxFrames.
+int runToLoader(machine::Machine& m, int maxFrames = 120);
+// Where the loader returns to; call while the machine is at its entry.
+uint16_t loaderReturn(const machine::Machine& m);
+
+}  // namespace menutest
+
+namespace menutest {
+// Presses an input for `hold` frames and releases it for `gap` frames, as a
+// user taps a key or a stick. `set(true)` applies it, `set(false)` lets go.
+void tap(machine::Machine& m, const std::function<void(bool)>& set, int hold = 3, int gap = 3);
+std::function<void(bool)> selectKey(machine::Machine& m);
+std::function<void(bool)> optionKey(machine::Machine& m);
+std::function<void(bool)> startKey(machine::Machine& m);
+std::function<void(bool)> stick(machine::Machine& m, int which, machine::Direction d);
+std::function<void(bool)> fire(machine::Machine& m, int which);
+
+// The menu bank image as the build assembled it.
+const Bytes& menuImage();
+}  // namespace menutest
