@@ -355,6 +355,32 @@ TEST(Machine, FramesAreNtscOrPalLength) {
   }
 }
 
+TEST(Machine, VcountIsTheScanLineHalved) {
+  Machine m;
+  m.loadRam(0x0600, {0x4C, 0x00, 0x06});
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  for (int line : {1, 2, 3, 100, 247, 248, 261, 0}) {
+    ASSERT_TRUE(m.runUntilScanLine(line).reached()) << line;
+    EXPECT_EQ(m.scanLine(), line);
+    EXPECT_EQ(m.peek(reg::VCOUNT), line / 2) << "line " << line;
+  }
+}
+
+TEST(Machine, PortbBitZeroClearPutsRamOverTheOsRom) {
+  Machine m;
+  // LDA #$FE / STA PORTB / LDA #$4C / STA $E000 / LDA #0 / STA $E001 / LDA #$E0 / STA $E002 / JMP $E000
+  m.loadRam(0x0600, {0xA9, 0xFE, 0x8D, 0x01, 0xD3, 0xA9, 0x4C, 0x8D, 0x00, 0xE0, 0xA9, 0x00, 0x8D,
+                     0x01, 0xE0, 0xA9, 0xE0, 0x8D, 0x02, 0xE0, 0x4C, 0x00, 0xE0});
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  const uint8_t romByte = m.peek(0xE000);
+  ASSERT_TRUE(m.runUntilPC(0xE000, 2).reached());
+  EXPECT_EQ(m.peek(0xE000), 0x4C);
+  EXPECT_NE(romByte, 0x4C);
+  EXPECT_TRUE(m.runFrames(2).reached()) << "code in RAM at $E000 runs";
+  m.pokeRam(0xE000, 0x02);
+  EXPECT_EQ(m.peek(0xE000), 0x02);
+}
+
 // --- vertical blank ----------------------------------------------------
 
 class VerticalBlank : public Fixture {
