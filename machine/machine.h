@@ -92,6 +92,8 @@ struct Cpu {
   uint16_t pc = 0;
 };
 
+// The log holds changes only: an access that selects the bank already shown
+// with the cartridge on, or switches off a cartridge that is off, is no event.
 enum class EventKind {
   BankSelect,               // value = bank; the cartridge is on afterwards
   CartOff,                  // the window shows RAM (or the stand-in BASIC)
@@ -211,8 +213,10 @@ class Machine {
   void pressReset();
 
   // --- Running -----------------------------------------------------------
-  // Every run has a frame limit; a run after a fault or a start without the
-  // cartridge is refused.
+  // Every run has a frame limit. A fault or a start without the cartridge
+  // stops the machine: the run in which it happens returns it (a stop inside
+  // powerOn() is returned by the next run), and every later run is refused
+  // until the next powerOn().
   RunResult runFrames(int n);
   // Stops when the CPU is about to execute the instruction at pc.
   RunResult runUntilPC(uint16_t pc, int maxFrames = 600);
