@@ -93,6 +93,14 @@ TEST(Loader, StoredProgramRunsOnAcrossABankBoundary) {
   }
 }
 
+TEST(Loader, ProgramLongerThanABankIsReadToItsEnd) {
+  // Its end position, bank 2 $A064, has the address of a byte it passes in
+  // bank 1: only the bank tells them apart.
+  auto m = loadByLetter(buildCart({{"Long", sizedProgram(kBank + 0x64, 1)}, {"Next", markProgram(2)}}), 0);
+  ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
+  EXPECT_EQ(m->ram(kMarkAddr), 1);
+}
+
 TEST(Loader, ProgramEndingAtTheEndOfABankReadsNothingOfTheNext) {
   // Entry 0 fills bank 1 to $BFFF; entry 1 lies in bank 2.
   const Bytes car = buildCart({{"Full bank", sizedProgram(kBank, 1)}, {"Next", markProgram(2)}});
