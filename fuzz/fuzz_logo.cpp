@@ -9,14 +9,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::enterScratchFolder();
   fuzz::serveFile("logo.bin", std::vector<uint8_t>(data, data + size));
 
+  // The image is the same before every execution: the checks below make
+  // sure that only the logo area changed, and it is put back at the end.
   static uint8_t before[imageLength];
   static uint8_t image[imageLength];
   static bool prepared = false;
   if (!prepared) {
     fuzz::prepareImage(before);
+    memcpy(image, before, imageLength);
     prepared = true;
   }
-  memcpy(image, before, imageLength);
   addLogo(image, "logo.bin", logoInputLength, logoPixelsPerByte);
 
   // Pixel x of row r is file byte 256 r + x; a short file repeats its last
@@ -34,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     memcmp(image + logoArea + logoAreaLength, before + logoArea + logoAreaLength,
                            imageLength - logoArea - logoAreaLength) == 0,
                 "the logo packer writes the logo area only");
+  memcpy(image + logoArea, before + logoArea, logoAreaLength);
   return 0;
 }

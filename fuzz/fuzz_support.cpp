@@ -14,12 +14,24 @@ void enterScratchFolder() {
   static bool entered = false;
   if (entered) return;
   entered = true;
-  char folder[] = "/tmp/tarvolin-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) {
+  // In memory where the system has a tmpfs for it: the files change at every
+  // execution.
+  char inMemory[] = "/dev/shm/tarvolin-fuzz-XXXXXX";
+  char onDisk[] = "/tmp/tarvolin-fuzz-XXXXXX";
+  const char* folder = mkdtemp(inMemory);
+  if (!folder) folder = mkdtemp(onDisk);
+  if (!folder || chdir(folder) != 0) {
     perror("scratch folder");
     abort();
   }
   if (!freopen("/dev/null", "w", stdout)) abort();
+  static std::string path;
+  path = folder;
+  atexit([] {
+    if (chdir("/") != 0) return;
+    std::string command = "rm -rf '" + path + "'";
+    if (system(command.c_str()) != 0) return;
+  });
 }
 
 void serveFile(const std::string& name, const std::vector<uint8_t>& bytes, bool present) {
