@@ -20,7 +20,8 @@
 ;        CRITIC 1, DMACTL 0, interrupts enabled, bank 0 selected
 ;   out: returns when the stored program ends cleanly after a segment, RUNAD
 ;        as the segments left it ($FFFF if none set it), bank 0 selected.
-;        On damaged or cut-short data it cold-starts instead.
+;        On damaged or cut-short data it cold-starts instead, and on a
+;        segment that segment_fits refuses, before writing any of it.
 .proc load_entry
         asl     a
         asl     a
@@ -69,6 +70,8 @@ segment:
         jsr     next_byte
         jsr     READ_BYTE
         sta     SEG_END+1
+        jsr     segment_fits            ; before a byte of it is written
+        bcs     fail
         jsr     next_byte
 
 ; The data loop. The carry is clear on entry and at every repeat (next_byte
@@ -136,6 +139,30 @@ done:   rts                             ; the program ends after this segment
         jsr     advance_source
         jsr     at_end
         bcs     load_entry::fail
+        rts
+.endproc
+
+; segment_fits: may the segment just read be loaded? Not when its end lies
+; below its start: the data loop would write on through $FFFF into zero page
+; and page 1. Not when it touches page 1, $0100..$01FF: the stubs, the
+; loader's state and the stack live there, so its bytes would overwrite the
+; code that is writing them. Damaged stored data only; the caller cold-starts.
+;   in:  DEST_PTR = the segment's start, SEG_END = its end
+;   out: C clear when it may be loaded, set when not; A changed; X, Y kept
+.proc segment_fits
+        lda     SEG_END                 ; end - start, for the borrow only
+        cmp     DEST_PTR
+        lda     SEG_END+1
+        sbc     DEST_PTR+1
+        bcc     refuse                  ; end below start
+        lda     DEST_PTR+1
+        cmp     #>$0200
+        bcs     fits                    ; starts at $0200 or above
+        lda     SEG_END+1
+        beq     fits                    ; ends below $0100
+refuse: sec
+        rts
+fits:   clc
         rts
 .endproc
 
