@@ -1,0 +1,243 @@
+#include "soak.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "tarvolin.h"
+
+namespace soak {
+
+namespace {
+
+constexpr uint16_t kDataByteStore = 0x01F1;  // the read stub's store to RAM
+constexpr uint16_t kLaunchCall = 0x01F6;     // the launch stub's JSR
+constexpr uint8_t kRTS = 0x60;
+constexpr uint8_t kLetters[] = {0x3F, 0x15};  // A, B
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+Image emptyCart() {
+  Image image(imageLength);
+  fillData(image.data(), imageLength, fillByte);
+  addMenu(image.data(), imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
+  return image;
+}
+
+// Where the loader may write, outside the segments: page 1 (its stubs, its
+// state and the stack), its own OS variables and the hardware registers.
+bool loaderArea(uint16_t a) {
+  return (a >= 0x0100 && a <= 0x01FF) || (a >= machine::os::RUNAD && a <= machine::os::INITAD + 1) ||
+         a == machine::os::CRITIC || a == machine::os::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
+}
+
+std::string hex4(uint16_t v) {
+  char s[8];
+  std::snprintf(s, sizeof s, "$%04X", v);
+  return s;
+}
+
+}  // namespace
+
+std::string hex(const Bytes& bytes) {
+  std::string out;
+  char s[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(s, sizeof s, "%02X", bytes[i]);
+    if (i) out += ' ';
+    out += s;
+  }
+  return out;
+}
+
+BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
+  static int serial = 0;
+  const std::string dir = std::string(SOAK_WORK_DIR) + "/" + std::to_string(::getpid()) + "_" +
+                          std::to_string(serial++);
+  if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) throw std::runtime_error("cannot make " + dir);
+  std::string list;
+  BuiltCart cart;
+  if (padding) {
+    if (padding < 13) throw std::runtime_error("padding of at least 13 bytes");
+    writeFile(dir + "/padding.xex",
+              menutest::xex({{0x4000, Bytes(padding - 12, 0x00)}, menutest::runSegment(0x4000)}));
+    list += "Padding|" + dir + "/padding.xex\n";
+    cart.entry = 1;
+    cart.entries = 2;
+  }
+  writeFile(dir + "/damaged.xex", file);
+  list += "Damaged|" + dir + "/damaged.xex\n";
+  writeFile(dir + "/menu.txt", Bytes(list.begin(), list.end()));
+  cart.image = emptyCart();
+  std::fflush(stdout);
+  if (!addData(cart.image.data(), dataLimit, (dir + "/menu.txt").c_str()))
+    throw std::runtime_error("the builder could not read " + dir + "/menu.txt");
+  std::system(("rm -rf '" + dir + "'").c_str());
+  return cart;
+}
+
+uint32_t slotOffset(const Image& image, int slot) {
+  const uint8_t* s = &image[entryTable + slotSize * slot];
+  return s[1] * bankSize + ((s[2] << 8 | s[3]) - 0xA000);
+}
+
+void setSlot(Image& image, int slot, uint32_t offset) {
+  uint8_t* s = &image[entryTable + slotSize * slot];
+  const uint16_t address = uint16_t(0xA000 + offset % bankSize);
+  s[1] = uint8_t(offset / bankSize);
+  s[2] = uint8_t(address >> 8);
+  s[3] = uint8_t(address & 0xFF);
+}
+
+Image storedCart(const Bytes& stored, uint32_t at) {
+  Image image = emptyCart();
+  std::copy(stored.begin(), stored.end(), image.begin() + at);
+  setSlot(image, 0, at);
+  image[entryTable] = 0;
+  setSlot(image, 1, at + uint32_t(stored.size()));
+  image[entryTable + slotSize] = endFlag;
+  return image;
+}
+
+Bytes storedBytes(const Image& image, int entry) {
+  const uint32_t from = slotOffset(image, entry), to = slotOffset(image, entry + 1);
+  if (to <= from) return {};
+  return Bytes(image.begin() + from, image.begin() + to);
+}
+
+// The loader's reading, step by step: every advance of the read position is
+// followed by the end test, the first byte is read untested.
+Walk walkStored(const Bytes& bytes) {
+  Walk walk;
+  const uint32_t n = uint32_t(bytes.size());
+  if (n < 1 || bytes[0] != 0xFF || (n >= 2 && bytes[1] != 0xFF)) {
+    walk.end = StreamEnd::BadHeader;
+    return walk;
+  }
+  uint32_t pos = 2;
+  if (pos >= n) {
+    walk.end = StreamEnd::Cut;
+    return walk;
+  }
+  for (;;) {
+    if (n - pos <= 4) {  // the fourth address byte must be followed by data
+      walk.end = StreamEnd::Cut;
+      return walk;
+    }
+    StoredSegment s{pos, uint16_t(bytes[pos] | bytes[pos + 1] << 8),
+                    uint16_t(bytes[pos + 2] | bytes[pos + 3] << 8)};
+    walk.segments.push_back(s);
+    if (s.end < s.start) {
+      walk.end = StreamEnd::EndBelowStart;
+      return walk;
+    }
+    pos += 4;
+    const uint32_t length = uint32_t(s.end - s.start) + 1;
+    if (n - pos < length) {
+      walk.end = StreamEnd::Cut;
+      return walk;
+    }
+    pos += length;
+    if (pos == n) {
+      walk.end = StreamEnd::Clean;
+      return walk;
+    }
+  }
+}
+
+Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) {
+  Verdict v;
+  machine::Machine m;
+  m.loadImage(image);
+  m.powerOn();
+  const uint16_t loader = menutest::label("load_entry");
+  if (entries > 1) {
+    if (!m.runUntilPC(menutest::label("menu_loop"), 300).reached()) {
+      v.why = "the menu did not come up";
+      return v;
+    }
+    m.holdKey(kLetters[entry]);
+  }
+  if (!m.runUntilPC(loader, 300).reached()) {
+    v.why = "the loader was not called";
+    return v;
+  }
+  m.releaseKey();
+
+  // The segments as the loader will read them from the stored bytes: their
+  // addresses are where it may write, besides its own areas.
+  const Walk walk = walkStored(storedBytes(image, entry));
+  auto inSegment = [&walk](uint16_t a) {
+    for (const StoredSegment& s : walk.segments)
+      if (s.start <= s.end && a >= s.start && a <= s.end) return true;
+    return false;
+  };
+  std::string badWrite;
+  m.onWrite([&](uint16_t addr, uint8_t value, uint16_t pc) {
+    if (pc == kDataByteStore) v.dataWrites.push_back(addr);
+    if (!badWrite.empty()) return;
+    char what[96];
+    if (pc == kDataByteStore && addr >= 0x0100 && addr <= 0x01FF) {
+      std::snprintf(what, sizeof what, "a segment's byte $%02X written at $%04X, in page 1", value, addr);
+      badWrite = what;
+    } else if (!inSegment(addr) && !loaderArea(addr)) {
+      std::snprintf(what, sizeof what, "$%02X written at $%04X by the instruction at $%04X", value, addr,
+                    pc);
+      badWrite = what;
+    }
+  });
+
+  // The run ends at a cold start or at a call into program code. A call to
+  // an RTS comes straight back: the load goes on.
+  machine::Event last{machine::EventKind::Fault};
+  const machine::RunResult r = m.runUntil(
+      [&m, &last](const machine::Event& e) {
+        if (e.kind == machine::EventKind::ColdStart ||
+            (e.kind == machine::EventKind::PageOneJsr && m.peek(e.value) != kRTS)) {
+          last = e;
+          return true;
+        }
+        return false;
+      },
+      maxFrames);
+  m.onWrite(nullptr);
+  for (uint32_t a = 0; a < 0x10000; ++a) v.ram.push_back(m.ram(uint16_t(a)));
+
+  if (r.reason == machine::StopReason::Fault) {
+    v.why = "machine fault: " + r.text;
+  } else if (r.reason == machine::StopReason::FrameLimit) {
+    v.why = "hang: neither a cold start nor a start within " + std::to_string(maxFrames) + " frames";
+  } else if (!r.reached()) {
+    v.why = std::string("run stopped: ") + machine::stopReasonName(r.reason) + " " + r.text;
+  } else {
+    const machine::Event& e = last;
+    v.coldStart = e.kind == machine::EventKind::ColdStart;
+    v.started = v.coldStart ? 0 : e.value;
+    if (!badWrite.empty()) {
+      v.why = badWrite;
+    } else if (!v.coldStart && e.pc != kLaunchCall) {
+      v.why = "a JSR to " + hex4(e.value) + " from " + hex4(e.pc) + ", not from the launch stub";
+    } else if (!v.coldStart) {
+      // The launch stub must be the menu's own, not bytes a segment left.
+      const uint16_t tpl = menutest::label("launch_stub_tpl") - 0xA000;
+      for (uint16_t i = 0; i < 20; ++i) {
+        const uint16_t a = uint16_t(0x01EC + i);
+        const bool operand = a == 0x01F7 || a == 0x01F8 || a == 0x01FE || a == 0x01FF;
+        if (!operand && m.ram(a) != image[tpl + i]) {
+          v.why = "the launch stub at " + hex4(a) + " is not the menu's";
+          break;
+        }
+      }
+    }
+    v.pass = v.why.empty();
+  }
+  return v;
+}
+
+}  // namespace soak

@@ -1,0 +1,76 @@
+// Damaged programs on the test machine: carts that hold one program under
+// test, a walk of its stored bytes the way the loader reads them, and a
+// judge that chooses the entry, runs it bounded by frames and watches every
+// write the CPU makes from the loader's entry on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace soak {
+
+using menutest::Bytes;
+using Image = std::vector<uint8_t>;  // the 1 MB cartridge image
+
+// --- Carts --------------------------------------------------------------
+
+// Cart built by the builder's own steps from program files: entry 0 is a
+// padding program of `padding` stored bytes (none when 0, at least 12),
+// the program under test is the last entry.
+struct BuiltCart {
+  Image image;
+  int entry = 0;    // the index of the program under test
+  int entries = 1;  // entries offered by the menu
+};
+BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding);
+
+// A cart whose only entry holds `stored` as its stored bytes at image
+// offset `at`, exactly as given: nothing repairs them.
+Image storedCart(const Bytes& stored, uint32_t at = 0x2000);
+
+// Image offsets of the program under test: from its slot to its end slot.
+uint32_t slotOffset(const Image& image, int slot);
+void setSlot(Image& image, int slot, uint32_t offset);
+Bytes storedBytes(const Image& image, int entry);
+
+// --- The stored stream, read the way the loader reads it ------------------
+
+struct StoredSegment {
+  uint32_t header;  // offset of its start address within the stored bytes
+  uint16_t start, end;
+};
+enum class StreamEnd {
+  Clean,          // right after a segment's data: the loader returns
+  BadHeader,      // not $FF $FF
+  Cut,            // inside the header, a segment's addresses or its data
+  EndBelowStart,  // a segment header whose end lies below its start
+};
+struct Walk {
+  std::vector<StoredSegment> segments;  // every header read in full
+  StreamEnd end = StreamEnd::Clean;
+};
+// `bytes` is the stored program, its length the distance to the end slot.
+Walk walkStored(const Bytes& bytes);
+
+// --- Running ---------------------------------------------------------------
+
+struct Verdict {
+  bool pass = false;
+  bool coldStart = false;  // the run ended in a cold start (else a start)
+  uint16_t started = 0;    // what was started, when not a cold start
+  std::string why;         // for a failure: what went wrong
+  std::vector<uint16_t> dataWrites;  // addresses the read stub stored segment bytes at
+  Bytes ram;                         // all 64 KB of RAM at the end of the run
+};
+// Powers on, chooses `entry` (the one-entry shortcut when `entries` is 1,
+// its letter key otherwise) and runs from the loader's entry until a cold
+// start or a call into program code, at most `maxFrames` frames. INIT calls
+// to an RTS return to the loader and the run goes on through them.
+Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames = 150);
+
+std::string hex(const Bytes& bytes);
+
+}  // namespace soak
