@@ -1,6 +1,7 @@
 #include "soak.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -75,7 +76,6 @@ BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
   list += "Damaged|" + dir + "/damaged.xex\n";
   writeFile(dir + "/menu.txt", Bytes(list.begin(), list.end()));
   cart.image = emptyCart();
-  std::fflush(stdout);
   if (!addData(cart.image.data(), dataLimit, (dir + "/menu.txt").c_str()))
     throw std::runtime_error("the builder could not read " + dir + "/menu.txt");
   std::system(("rm -rf '" + dir + "'").c_str());
@@ -195,7 +195,8 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
 
   // The run ends at a cold start or at a call into program code. A call to
   // an RTS comes straight back: the load goes on.
-  machine::Event last{machine::EventKind::Fault};
+  machine::Event last;
+  last.kind = machine::EventKind::Fault;
   const machine::RunResult r = m.runUntil(
       [&m, &last](const machine::Event& e) {
         if (e.kind == machine::EventKind::ColdStart ||
