@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cpu6502.h"
+#include "files.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ struct FlatBus {
   void write(uint16_t a, uint8_t v) { mem[a] = v; }
   void jsr(uint16_t, uint16_t) {}
 };
-
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
 
 TEST(CpuFunctionalTest, ReachesTheSuccessTrap) {
   const std::string path = std::string(CPU_TESTS_DIR) + "/6502_functional_test.bin";

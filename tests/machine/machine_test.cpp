@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "machine.h"
 
 namespace {
 
 using namespace machine;
-
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
 
 // A 1 MB image with the same 8 KB bank in all 128 banks. With `marked`,
 // byte $A000 of bank n holds n, so a program can tell which bank it sees.

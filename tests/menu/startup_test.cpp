@@ -194,10 +194,7 @@ TEST(StartUp, TheMenuComesBack) {
     }
     size_t before = m->events().size();
     ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
-    bool cold = false;
-    for (size_t i = before; i < m->events().size(); ++i)
-      cold |= m->events()[i].kind == EventKind::ColdStart;
-    EXPECT_TRUE(cold);
+    EXPECT_TRUE(happenedSince(*m, before, EventKind::ColdStart));
     EXPECT_EQ(m->selectedBank(), 0);
   }
 }
@@ -212,9 +209,6 @@ TEST(StartUp, ResetDuringTheMenuBringsTheMenuBack) {
   m->pressReset();
   size_t before = m->events().size();
   ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
-  bool cold = false;
-  for (size_t i = before; i < m->events().size(); ++i)
-    cold |= m->events()[i].kind == EventKind::ColdStart;
-  EXPECT_TRUE(cold);
+  EXPECT_TRUE(happenedSince(*m, before, EventKind::ColdStart));
   EXPECT_EQ(m->ram(0x00), 0) << "a fresh menu";
 }

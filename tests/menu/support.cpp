@@ -173,4 +173,11 @@ const Bytes& menuImage() {
   return image;
 }
 
+bool happenedSince(const machine::Machine& m, size_t from, machine::EventKind kind) {
+  const auto& events = m.events();
+  for (size_t i = from; i < events.size(); ++i)
+    if (events[i].kind == kind) return true;
+  return false;
+}
+
 }  // namespace menutest

@@ -75,6 +75,9 @@ int runToLoader(machine::Machine& m, int maxFrames = 120);
 // Where the loader returns to; call while the machine is at its entry.
 uint16_t loaderReturn(const machine::Machine& m);
 
+// Whether an event of this kind was logged from event number `from` on.
+bool happenedSince(const machine::Machine& m, size_t from, machine::EventKind kind);
+
 }  // namespace menutest
 
 namespace menutest {
