@@ -57,6 +57,12 @@ class Fixture : public ::testing::Test {
     EXPECT_NE(it, labels_.end()) << "no label " << name;
     return it == labels_.end() ? 0 : it->second;
   }
+  // Starts the fixture, in every bank, and runs it to its idle loop.
+  void startToIdle(Machine& m) {
+    m.loadImage(everyBank(bank_));
+    m.powerOn();
+    ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  }
   std::vector<uint8_t> bank_;
   std::map<std::string, uint16_t> labels_;
 };
@@ -218,9 +224,7 @@ TEST(CarFile, BadFilesAreRefusedWithAReason) {
 TEST_F(Fixture, ResetRunsDosiniThroughTheHookIntoAColdStart) {
   LOAD_FIXTURE("start");
   Machine m;
-  m.loadImage(everyBank(bank_));
-  m.powerOn();
-  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  ASSERT_NO_FATAL_FAILURE(startToIdle(m));
   const size_t before = m.events().size();
   m.pressReset();
   ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
@@ -238,9 +242,7 @@ TEST_F(Fixture, ResetRunsDosiniThroughTheHookIntoAColdStart) {
 TEST_F(Fixture, ResetWithGintlkDifferentFromTrig3ColdStarts) {
   LOAD_FIXTURE("start");
   Machine m;
-  m.loadImage(everyBank(bank_));
-  m.powerOn();
-  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  ASSERT_NO_FATAL_FAILURE(startToIdle(m));
   m.pokeRam(os::GINTLK, 0);
   m.pokeRam(os::CRITIC, 1);  // else the vertical blank would hang first
   const size_t before = m.events().size();
@@ -253,9 +255,7 @@ TEST_F(Fixture, ResetWithGintlkDifferentFromTrig3ColdStarts) {
 TEST_F(Fixture, ResetWithoutBootFlagsStartsTheCartridgeAgain) {
   LOAD_FIXTURE("start");
   Machine m;
-  m.loadImage(everyBank(bank_));
-  m.powerOn();
-  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  ASSERT_NO_FATAL_FAILURE(startToIdle(m));
   m.pokeRam(os::BOOT, 0);
   const size_t before = m.events().size();
   m.pressReset();
@@ -312,9 +312,7 @@ TEST_F(Fixture, AnticStealsCyclesOnDisplayLines) {
 TEST_F(Fixture, ColourWritesAfterWsyncHoldForWholeLines) {
   LOAD_FIXTURE("timing");
   Machine m;
-  m.loadImage(everyBank(bank_));
-  m.powerOn();
-  ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached());
+  ASSERT_NO_FATAL_FAILURE(startToIdle(m));
   const uint64_t f = m.frame();
   EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 178), 0x00);
   for (int k = 0; k < 8; k++)
