@@ -41,6 +41,9 @@ constexpr uint32_t tailBankNumber = 6;        // bank-number byte within the tai
 constexpr uint32_t carHeaderLength = 16;
 constexpr uint32_t carType = 42;
 constexpr uint32_t carLength = carHeaderLength + imageLength;
+// The first bytes of every CAR file: "CART" and the high bytes of the
+// big-endian cartridge type, which are zero.
+constexpr uint8_t carSignature[] = {'C', 'A', 'R', 'T', 0, 0, 0};
 constexpr uint32_t logoInputLength = 4096;    // 256 x 16 pixels, a byte each
 constexpr uint32_t logoPixelsPerByte = 8;
 constexpr uint32_t dataStart = 0x2000;        // bank 1, $A000
