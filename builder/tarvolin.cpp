@@ -217,7 +217,7 @@ int saveCAR(const char *path, const uint8_t *image, uint32_t length) {
   header[11] = uint8_t(sum);
 
   char target[outputPathSize];
-  OutputKind kind = examineOutput(path, target, sizeof target, nullptr);
+  OutputKind kind = examineOutput(path, target, sizeof target);
   if (kind == OutputKind::unusable) return 0;
   if (kind == OutputKind::inPlace) {
     FILE *out = openOutputInPlace(target);
