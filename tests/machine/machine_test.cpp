@@ -180,6 +180,17 @@ TEST(CarFile, TypeFortyTwoWithAGoodChecksumLoads) {
   EXPECT_EQ(m.cartByte(3, 8), 0x11);
 }
 
+TEST(CarFile, TypeSeventyFiveAndARawImageLoadToo) {
+  std::vector<uint8_t> image(0x100000, 0x22);
+  image[0x2000 * 5 + 1] = 0x55;
+  for (const auto& file : {carFile(image, 75), image}) {
+    Machine m;
+    std::string error;
+    ASSERT_TRUE(m.loadCARBytes(file, &error)) << error;
+    EXPECT_EQ(m.cartByte(5, 1), 0x55);
+  }
+}
+
 TEST(CarFile, BadFilesAreRefusedWithAReason) {
   std::vector<uint8_t> image(0x100000, 0x11);
   auto badSum = carFile(image);
