@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tests {
+
 std::string SystemCall::stringAt(unsigned long long address) const {
   std::string text;
   char chunk[256];
@@ -129,3 +131,5 @@ RunResult runProgram(const std::string &program,
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
+
+}  // namespace tests

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tests {
+
 struct RunResult {
   int status = -1;        // exit status, or -1 when the child did not exit
   int signal = 0;         // the signal that ended it, or 0
@@ -41,3 +43,5 @@ struct RunOptions {
 RunResult runProgram(const std::string &program,
                      const std::vector<std::string> &args,
                      const RunOptions &options = {});
+
+}  // namespace tests
