@@ -116,22 +116,31 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
   EXPECT_EQ(picture.pixel(100, 10), machine::paletteRGB(0x00)) << "the blank lines above the text";
 }
 
-TEST(StartState, AProgramUsingAllItsRamFindsItUnchangedByItsOwnPrinting) {
-  auto m = startFirst(readFile(program("fillprint")));
-  ASSERT_TRUE(m->runFrames(200).reached());
-  ASSERT_EQ(m->ram(0x0602), 1) << "the program did not finish";
-  EXPECT_EQ(m->ram(0x0603), 1) << "CIO status";
-  EXPECT_EQ(word(*m, 0x0600), 0) << "bytes of $2000..MEMTOP changed by printing";
-  // 30 lines scrolled the screen: rows 0..22 hold lines 8..30, the last
-  // row "END" and the cursor.
-  auto row = [&m](int r) {
-    std::string s;
-    for (int c = 2; c < 9; ++c) s += char(m->ram(uint16_t(0xBC40 + 40 * r + c)) + 0x20);
-    return s;
-  };
-  EXPECT_EQ(row(0), "LINE 08");
-  EXPECT_EQ(row(22), "LINE 30");
-  EXPECT_EQ(row(23).substr(0, 3), "END");
+// Programs whose data reach up to MEMTOP and that print 30 lines: an
+// assembly one that fills $2000..MEMTOP and uses CIO itself, and a C one
+// with 30,000 bytes of static data printing with printf.
+TEST(StartState, ProgramsUsingAllTheirRamFindItUnchangedByTheirOwnPrinting) {
+  for (const char* name : {"fillprint", "bigdata"}) {
+    SCOPED_TRACE(name);
+    auto m = startFirst(readFile(program(name)));
+    for (int frames = 0; frames < 600 && m->ram(0x0602) != 1; frames += 10) ASSERT_TRUE(m->runFrames(10).reached());
+    ASSERT_EQ(m->ram(0x0602), 1) << "the program did not finish";
+    EXPECT_EQ(word(*m, 0x0600), 0) << "bytes of its data changed by printing";
+    // 30 lines scrolled the screen: rows 0..22 hold lines 8..30, from the
+    // left margin (cc65's start-up sets it to 0).
+    auto row = [&m](int r) {
+      std::string s;
+      for (int c = m->ram(os::LMARGN); c < m->ram(os::LMARGN) + 7; ++c)
+        s += char(m->ram(uint16_t(0xBC40 + 40 * r + c)) + 0x20);
+      return s;
+    };
+    EXPECT_EQ(row(0), "LINE 08");
+    EXPECT_EQ(row(22), "LINE 30");
+    if (std::string(name) == "fillprint") {
+      EXPECT_EQ(m->ram(0x0603), 1) << "CIO status";
+      EXPECT_EQ(row(23).substr(0, 3), "END");
+    }
+  }
 }
 
 TEST(StartState, AProgramThatSwitchesTheOsOffAtOnceKeepsALiveDisplay) {
