@@ -11,7 +11,7 @@
         .export clear_stub_tpl, read_stub_tpl, launch_stub_tpl, start_wait_tpl
         .export copy_read_stub, copy_launch_stub, copy_start_wait, call_cart_off
         .export write_byte, read_byte, launch, start_wait
-        .export LOADER_AREA, START_WAIT_LEN     ; for the tests
+        .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK  ; for the tests
 
 ; The loader's area holds its parts without overlap, and the stack they
 ; leave room for stays inside it.

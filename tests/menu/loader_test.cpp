@@ -127,6 +127,8 @@ TEST(Loader, InitRoutinesRunInSegmentOrderBeforeTheNextSegmentIsRead) {
                        0x8D, 0x04, 0x06,  // STA $0604
                        0x08, 0x68,        // PHP, PLA
                        0x8D, 0x05, 0x06,  // STA $0605
+                       0xBA,              // TSX
+                       0x8E, 0x06, 0x06,  // STX $0606
                        0x60};
   const Bytes init2 = {0xAD, 0x00, 0x30, 0x8D, 0x02, 0x06, 0x60};  // $3000 to $0602
   const Bytes program = withMark({{0x3000, {0x11}},
@@ -145,6 +147,10 @@ TEST(Loader, InitRoutinesRunInSegmentOrderBeforeTheNextSegmentIsRead) {
   EXPECT_EQ(m->ram(0x0603), 0) << "INIT runs with the cartridge off";
   EXPECT_EQ(m->ram(0x0604), 0) << "INIT runs with CRITIC 0";
   EXPECT_EQ(m->ram(0x0605) & 0x04, 0) << "INIT runs with interrupts enabled";
+  // Below the stack reserve, the loader's calls take LOADER_STACK bytes to
+  // the INIT routine's first instruction, its deepest point.
+  EXPECT_EQ(m->ram(0x0606), 0xFF - label("STACK_RESERVE") - label("LOADER_STACK"))
+      << "the stack pointer the INIT routine starts with";
   // The program itself is entered through the start wait.
   EXPECT_EQ(pageOneCalls(*m, loading), (std::vector<uint16_t>{0x2100, 0x2200, label("start_wait")}));
 }
