@@ -68,7 +68,6 @@ constexpr uint16_t PORTA = 0xD300, PORTB = 0xD301;
 constexpr uint16_t DMACTL = 0xD400, CHACTL = 0xD401, DLISTL = 0xD402, DLISTH = 0xD403;
 constexpr uint16_t CHBASE = 0xD409, WSYNC = 0xD40A, VCOUNT = 0xD40B;
 constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F;
-constexpr uint16_t IRQEN = 0xD20E;
 }  // namespace reg
 
 // OS variables that the stand-in OS reads or writes.

@@ -43,10 +43,10 @@
 //   start. Otherwise PORTB bit 1 from BASICF (set when BASICF is not 0),
 //   RAMTOP ($A0 with the cartridge or BASIC on, else $C0), the hardware,
 //   CHACT, CH and the IOCBs as at a cold start (so the screen is opened
-//   again below RAMTOP), CRITIC 0, S = $FF; then JSR (DOSINI) if BOOT? bit 0 is set, then JSR
-//   (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS) with S = $FF if the
-//   cartridge is on with CART 0 and CARTFG bit 2, else JMP (DOSVEC) if
-//   BOOT? bit 0 is set, else StartedWithoutCartridge.
+//   again below RAMTOP), CRITIC 0, S = $FF; then JSR (DOSINI) if BOOT? bit
+//   0 is set, then JSR (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS)
+//   with S = $FF if the cartridge is on with CART 0 and CARTFG bit 2, else
+//   JMP (DOSVEC) if BOOT? bit 0 is set, else StartedWithoutCartridge.
 #include <cstdio>
 
 #include "impl.h"
