@@ -14,6 +14,7 @@
 namespace machine_test {
 
 using namespace machine;
+using tests::readFile;
 
 // A 1 MB image with the same 8 KB bank in all 128 banks. With `marked`,
 // byte $A000 of bank n holds n, so a program can tell which bank it sees.
