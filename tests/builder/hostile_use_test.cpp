@@ -69,13 +69,17 @@ class FifoReader {
   FifoReader(const std::string &path, size_t most, bool holdOpen)
       : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), thread_([this, most, holdOpen] {
           uint8_t buffer[65536];
-          while (!over_ && !holdOpen && bytes_.size() < most) {
+          while (!holdOpen && bytes_.size() < most) {
             struct pollfd ready = {fd_, POLLIN, 0};
             poll(&ready, 1, 10);
             ssize_t n = read(fd_, buffer, std::min(sizeof buffer, most - bytes_.size()));
-            if (n > 0) bytes_.insert(bytes_.end(), buffer, buffer + n);
-            if (n == 0 && !bytes_.empty()) break;  // the writer is done
-            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // none yet
+            if (n > 0) {
+              bytes_.insert(bytes_.end(), buffer, buffer + n);
+            } else if (n == 0) {
+              // No writer: it is done, or none came and the run is over.
+              if (!bytes_.empty() || over_) break;
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
           }
           while (holdOpen && !over_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           close(fd_);
