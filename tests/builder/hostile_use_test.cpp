@@ -164,10 +164,10 @@ std::function<bool(const SystemCall &)> signalAtFirstWrite(Scene &scene, int sig
   };
 }
 
-bool becameRoot() { return geteuid() == 0; }
+bool runningAsRoot() { return geteuid() == 0; }
 
 bool makeDevice(const TempDir &dir, const std::string &name, unsigned major, unsigned minor) {
-  return becameRoot() && mknod((dir / name).c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
+  return runningAsRoot() && mknod((dir / name).c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
 }
 
 struct Case {
