@@ -29,15 +29,6 @@ constexpr uint16_t dosiniReturn = 0xE7AC;    // DOSINI returns here
 constexpr uint16_t casiniReturn = 0xE7AF;    // CASINI returns here
 }  // namespace entry
 
-// What one scan line of the display shows, captured as ANTIC fetches it.
-struct LineShot {
-  enum Kind : uint8_t { Off, Blank, Hires, OtherMode } kind = Off;
-  uint8_t mode = 0;       // ANTIC mode of the line (2..15)
-  uint8_t width = 0;      // DMACTL bits 0-1: 1 narrow, 2 normal, 3 wide
-  uint8_t bytes = 0;      // pixel bytes used (32, 40 or 48)
-  uint8_t pixels[48] = {};  // one bit a high-resolution pixel, bit 7 leftmost
-};
-
 struct Bus;
 
 struct Machine::Impl {
@@ -87,6 +78,7 @@ struct Machine::Impl {
   bool curBlank = true;
   bool waitVbl = false;
   uint16_t memScan = 0;
+  uint16_t rowAddress = 0;  // screen memory of the current mode line
   uint8_t rowBytes = 0;     // screen bytes of the current mode line
   uint8_t rowNames[48] = {};  // the character names of a text row
   std::vector<LineShot> shots, lastShots;
@@ -98,6 +90,8 @@ struct Machine::Impl {
   Bus* bus = nullptr;
   Cpu6502<Bus>* cpu = nullptr;
   uint16_t curPC = 0;  // address of the instruction being executed
+  std::vector<uint8_t> breakpoints;  // 64 K flags, empty while none is set
+  uint64_t breakCycle = ~uint64_t(0);  // when the last Breakpoint was logged
 
   // --- stand-in OS (os.cpp)
   bool osTrap(uint16_t pc);  // true if pc is an OS entry that was handled
@@ -128,7 +122,7 @@ struct Machine::Impl {
   StopReason haltReason = StopReason::Fault;
   std::string haltText;
   void log(EventKind k, uint16_t value = 0, std::string text = {});
-  void fault(const std::string& text);
+  void fault(FaultCause cause, const std::string& text);
   void stopWithoutCartridge(const std::string& text);
 
   // --- memory access (machine.cpp)

@@ -57,9 +57,15 @@ const char* eventKindName(EventKind k) {
     case EventKind::CartridgeStart: return "CartridgeStart";
     case EventKind::StartedWithoutCartridge: return "StartedWithoutCartridge";
     case EventKind::PageOneJsr: return "PageOneJsr";
+    case EventKind::Breakpoint: return "Breakpoint";
     case EventKind::Fault: return "Fault";
   }
   return "?";
+}
+
+bool beyondStandIn(FaultCause c) {
+  return c == FaultCause::OsNotProvided || c == FaultCause::UndocumentedOpcode ||
+         c == FaultCause::Brk;
 }
 
 const char* stopReasonName(StopReason r) {
@@ -71,6 +77,14 @@ const char* stopReasonName(StopReason r) {
     case StopReason::Refused: return "Refused";
   }
   return "?";
+}
+
+uint8_t letterKeyCode(char letter) {
+  static const uint8_t codes[26] = {0x3F, 0x15, 0x12, 0x3A, 0x2A, 0x38, 0x3D, 0x39, 0x0D,
+                                    0x01, 0x05, 0x00, 0x25, 0x23, 0x08, 0x0A, 0x2F, 0x28,
+                                    0x3E, 0x2D, 0x0B, 0x10, 0x2E, 0x16, 0x2B, 0x17};
+  if (letter < 'A' || letter > 'Z') return 0xFF;
+  return codes[letter - 'A'];
 }
 
 ScriptStep ScriptStep::console(uint64_t f, bool start, bool select, bool option) {
@@ -394,6 +408,7 @@ void Machine::Impl::anticLine() {
           int w = dmactlReg & 3;
           int base = kModeBytes[m];
           rowBytes = uint8_t(w == 1 ? base * 4 / 5 : w == 3 ? base * 6 / 5 : base);
+          rowAddress = memScan;
           for (int i = 0; i < rowBytes; i++)
             rowNames[i] = peek((memScan & 0xF000) | ((memScan + i) & 0x0FFF));
           memScan = (memScan & 0xF000) | ((memScan + rowBytes) & 0x0FFF);  // 4 KB counter
@@ -406,6 +421,8 @@ void Machine::Impl::anticLine() {
         if (curMode <= 7) steal += rowBytes;
         shot->mode = curMode;
         shot->bytes = rowBytes;
+        shot->row = uint8_t(modeLineRow);
+        shot->address = rowAddress;
         if (curMode == 2) {
           shot->kind = LineShot::Hires;
           uint16_t font = uint16_t((chbaseReg & 0xFE) << 8);
@@ -450,9 +467,10 @@ void Machine::Impl::log(EventKind k, uint16_t value, std::string text) {
   if (stopPredicate && stopPredicate(events.back())) stopRequested = true;
 }
 
-void Machine::Impl::fault(const std::string& text) {
+void Machine::Impl::fault(FaultCause cause, const std::string& text) {
   if (halted) return;
   log(EventKind::Fault, 0, text);
+  events.back().cause = cause;
   halted = true;
   haltReason = StopReason::Fault;
   haltText = text;
@@ -549,13 +567,19 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
       uint8_t kind = pageKind[at >> 8];
       if (kind == ROM || kind == IO) {
         if (kind == IO || !osTrap(at))
-          fault("execution in the " + std::string(kind == IO ? "I/O area" : "OS ROM") + " at " +
-                hex4(at));
+          fault(kind == IO ? FaultCause::IoExecution : FaultCause::OsNotProvided,
+                "execution in the " + std::string(kind == IO ? "I/O area" : "OS ROM") + " at " +
+                    hex4(at));
+      } else if (!breakpoints.empty() && breakpoints[at] && breakCycle != cycleCount) {
+        // Logged before the instruction runs; a stop here leaves the CPU on it.
+        breakCycle = cycleCount;
+        log(EventKind::Breakpoint, at);
       } else {
         const size_t writesBefore = colourWrites.size();
         int c = cpu->step();
         if (c == 0) {
-          fault("undocumented opcode " + hex2(peek(at)) + " at " + hex4(at));
+          fault(FaultCause::UndocumentedOpcode,
+                "undocumented opcode " + hex2(peek(at)) + " at " + hex4(at));
         } else {
           advance(c);
           // A store's write is its instruction's last cycle, after any DMA
@@ -708,6 +732,12 @@ RunResult Machine::runUntilScanLine(int line, int maxFrames) {
 
 bool Machine::stopped() const { return impl_->halted; }
 
+void Machine::setBreakpoint(uint16_t pc) {
+  if (impl_->breakpoints.empty()) impl_->breakpoints.assign(0x10000, 0);
+  impl_->breakpoints[pc] = 1;
+}
+void Machine::clearBreakpoints() { impl_->breakpoints.clear(); }
+
 void Machine::setConsole(bool start, bool select, bool option) {
   impl_->applyStep(ScriptStep::console(0, start, select, option));
 }
@@ -763,6 +793,9 @@ uint64_t Machine::frame() const { return impl_->frameCount; }
 int Machine::scanLine() const { return impl_->line; }
 int Machine::lineCycle() const { return impl_->lineCycle; }
 int Machine::linesPerFrame() const { return impl_->linesPerFrame; }
+int Machine::cyclesPerSecond() const {
+  return impl_->config.pal ? kCyclesPerSecondPAL : kCyclesPerSecondNTSC;
+}
 const std::vector<Event>& Machine::events() const { return impl_->events; }
 const std::vector<ColourWrite>& Machine::colourWrites() const { return impl_->colourWrites; }
 uint8_t Machine::colourOnLine(uint16_t reg, uint64_t f, int line) const {
@@ -772,5 +805,8 @@ void Machine::onWrite(std::function<void(uint16_t, uint8_t, uint16_t)> hook) {
   impl_->writeHook = std::move(hook);
 }
 Picture Machine::render() const { return impl_->render(); }
+std::vector<LineShot> Machine::displayedLines() const {
+  return impl_->haveLastShots ? impl_->lastShots : std::vector<LineShot>{};
+}
 
 }  // namespace machine

@@ -48,6 +48,10 @@ constexpr int kVblankLine = 248;
 constexpr int kNmiCycle = 7;
 constexpr int kFirstDisplayLine = 8;   // the display list starts here
 constexpr int kLastDisplayLine = 247;  // and runs to here (inclusive)
+// Machine cycles in a second: 114 x 262 cycles a frame at 59.92 frames a
+// second (NTSC), 114 x 312 at 49.86 (PAL).
+constexpr int kCyclesPerSecondNTSC = 1789773;
+constexpr int kCyclesPerSecondPAL = 1773447;
 
 // Entry points of the stand-in OS.
 constexpr uint16_t kCOLDSV = 0xE477;
@@ -104,8 +108,26 @@ enum class EventKind {
   CartridgeStart,           // JMP through CARTCS; value = the target
   StartedWithoutCartridge,  // the OS found no cartridge to start; the run stops
   PageOneJsr,               // a JSR executed from $0100..$01FF; value = target
-  Fault,                    // the run stops; text says why
+  Breakpoint,               // the CPU is about to execute at a breakpoint; value = its address
+  Fault,                    // the run stops; text says why, cause says what kind
 };
+
+// What stopped the machine with a Fault. The first three are limits of this
+// machine, where an Atari would go on: its OS is a stand-in that provides only
+// the entries described in os.cpp, its CPU knows only the documented opcodes,
+// and it raises no IRQ, so a BRK has nowhere to go. The others are faults a
+// real Atari has too.
+enum class FaultCause {
+  None,                // not a fault
+  OsNotProvided,       // execution in the OS ROM outside the stand-in's entries
+  UndocumentedOpcode,  // an opcode this CPU does not execute
+  Brk,                 // a BRK instruction
+  IoExecution,         // execution in the I/O area $D000..$D7FF
+  OsHang,              // the vertical blank would hang the real OS (GINTLK)
+};
+
+// Whether a fault is a limit of this machine rather than one of the program.
+bool beyondStandIn(FaultCause);
 
 struct Event {
   EventKind kind;
@@ -115,6 +137,7 @@ struct Event {
   uint16_t pc = 0;     // address of the instruction that caused it
   uint16_t value = 0;  // bank or target, see EventKind
   std::string text;    // for faults and StartedWithoutCartridge
+  FaultCause cause = FaultCause::None;  // for faults
 };
 
 const char* eventKindName(EventKind);
@@ -180,11 +203,29 @@ struct Picture {
 constexpr int kPictureWidth = 384;  // colour clocks 32..223
 constexpr int kPictureLines = kLastDisplayLine - kFirstDisplayLine + 1;  // 240
 
+// The picture with every pixel made a square of factor x factor pixels.
+Picture enlarged(const Picture&, int factor);
+
+// What one scan line of the display showed, captured as ANTIC fetched it.
+struct LineShot {
+  enum Kind : uint8_t { Off, Blank, Hires, OtherMode } kind = Off;
+  uint8_t mode = 0;         // ANTIC mode of the line (2..15)
+  uint8_t width = 0;        // DMACTL bits 0-1: 1 narrow, 2 normal, 3 wide
+  uint8_t bytes = 0;        // pixel bytes used (32, 40 or 48)
+  uint8_t row = 0;          // scan line within its mode line, 0 first
+  uint16_t address = 0;     // screen memory of its mode line
+  uint8_t pixels[48] = {};  // one bit a high-resolution pixel, bit 7 leftmost
+};
+
 // The palette: an Atari colour byte (hue in the high four bits, luminance in
 // bits 1..3) to 0xRRGGBB. See render.cpp for the formula.
 uint32_t paletteRGB(uint8_t colour);
 
 bool writePNG(const Picture&, const std::string& path);
+
+// The KBCODE of a letter key, 'A'..'Z', without SHIFT or CONTROL; $FF for
+// anything else.
+uint8_t letterKeyCode(char letter);
 
 // ld65 label file (-Ln): lines "al 00B000 .name". Returns name -> address.
 std::map<std::string, uint16_t> readLabels(const std::string& ld65LabelFile);
@@ -227,6 +268,11 @@ class Machine {
   // instruction boundary after it).
   RunResult runUntilScanLine(int line, int maxFrames = 2);
   bool stopped() const;  // after a fault or a start without cartridge
+  // A Breakpoint event is logged whenever the CPU is about to execute an
+  // instruction at one of these addresses (once per arrival), so runUntil
+  // can stop there. None are set after construction.
+  void setBreakpoint(uint16_t pc);
+  void clearBreakpoints();
 
   // --- Inputs (held states, effective at once) ----------------------------
   void setConsole(bool start, bool select, bool option);
@@ -260,6 +306,7 @@ class Machine {
   int scanLine() const;
   int lineCycle() const;
   int linesPerFrame() const;
+  int cyclesPerSecond() const;  // kCyclesPerSecondNTSC or kCyclesPerSecondPAL
 
   const std::vector<Event>& events() const;
   const std::vector<ColourWrite>& colourWrites() const;
@@ -275,6 +322,10 @@ class Machine {
   // The last completed frame, kPictureWidth x kPictureLines from scan line
   // kFirstDisplayLine; empty before the first frame has completed.
   Picture render() const;
+  // The scan lines of that frame, indexed by scan line (linesPerFrame()
+  // entries; those outside the display are Off); empty before the first
+  // frame has completed.
+  std::vector<LineShot> displayedLines() const;
 
   struct Impl;
 
