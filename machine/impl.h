@@ -121,7 +121,8 @@ struct Machine::Impl {
   bool haltReported = false;  // a run has returned the stop once
   StopReason haltReason = StopReason::Fault;
   std::string haltText;
-  void log(EventKind k, uint16_t value = 0, std::string text = {});
+  void log(EventKind k, uint16_t value = 0, std::string text = {},
+           FaultCause cause = FaultCause::None);
   void fault(FaultCause cause, const std::string& text);
   void stopWithoutCartridge(const std::string& text);
 

@@ -148,9 +148,9 @@ void Machine::Impl::remap() {
     uint8_t k = RAM;
     if (p >= 0xA0 && p <= 0xBF) {
       k = cartOn ? CART : (!(portb & 0x02) ? BASIC : RAM);
-    } else if (p >= 0xD0 && p <= 0xD7) {
+    } else if (p >= area::ioFirst >> 8 && p <= area::ioLast >> 8) {
       k = IO;
-    } else if (p >= 0xC0) {
+    } else if (p >= area::osRomFirst >> 8) {
       k = osRom ? ROM : RAM;
     }
     pageKind[p] = k;
@@ -454,7 +454,7 @@ void Machine::Impl::anticLine() {
 // ---------------------------------------------------------------------------
 // Impl: logs, inputs, running
 
-void Machine::Impl::log(EventKind k, uint16_t value, std::string text) {
+void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCause cause) {
   Event e;
   e.kind = k;
   e.frame = frameCount;
@@ -463,14 +463,14 @@ void Machine::Impl::log(EventKind k, uint16_t value, std::string text) {
   e.pc = curPC;
   e.value = value;
   e.text = std::move(text);
-  events.push_back(std::move(e));
-  if (stopPredicate && stopPredicate(events.back())) stopRequested = true;
+  e.cause = cause;
+  if (stopPredicate && stopPredicate(e)) stopRequested = true;
+  if (config.keepEvents) events.push_back(std::move(e));
 }
 
 void Machine::Impl::fault(FaultCause cause, const std::string& text) {
   if (halted) return;
-  log(EventKind::Fault, 0, text);
-  events.back().cause = cause;
+  log(EventKind::Fault, 0, text, cause);
   halted = true;
   haltReason = StopReason::Fault;
   haltText = text;

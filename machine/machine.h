@@ -53,6 +53,13 @@ constexpr int kLastDisplayLine = 247;  // and runs to here (inclusive)
 constexpr int kCyclesPerSecondNTSC = 1789773;
 constexpr int kCyclesPerSecondPAL = 1773447;
 
+// Areas of the memory map besides RAM and the cartridge window: the chips'
+// registers, and the OS ROM around them (while PORTB bit 0 is set).
+namespace area {
+constexpr uint16_t ioFirst = 0xD000, ioLast = 0xD7FF;
+constexpr uint16_t osRomFirst = 0xC000, osRomLast = 0xFFFF;
+}  // namespace area
+
 // Entry points of the stand-in OS.
 constexpr uint16_t kCOLDSV = 0xE477;
 constexpr uint16_t kWARMSV = 0xE474;
@@ -87,6 +94,9 @@ struct Config {
   bool pal = false;           // 312 scan lines a frame instead of 262
   uint8_t powerOnBank = 127;  // the bank the cartridge shows at power-on
   uint32_t seed = 1;          // RANDOM and the power-on RAM contents follow it
+  // Events reach a runUntil predicate either way; without keepEvents they are
+  // not kept in events(), which a long load fills with bank switches.
+  bool keepEvents = true;
 };
 
 enum class Direction { None, Up, Down, Left, Right, UpLeft, UpRight, DownLeft, DownRight };
