@@ -142,19 +142,18 @@ Machine::Impl::Impl(const Config& c) : config(c) {
   remap();
 }
 
+// Runs of pages of one kind; the loader switches the cartridge for every
+// byte it moves, so this is kept to a few fills.
 void Machine::Impl::remap() {
-  const bool osRom = portb & 0x01;
-  for (int p = 0; p < 256; p++) {
-    uint8_t k = RAM;
-    if (p >= 0xA0 && p <= 0xBF) {
-      k = cartOn ? CART : (!(portb & 0x02) ? BASIC : RAM);
-    } else if (p >= area::ioFirst >> 8 && p <= area::ioLast >> 8) {
-      k = IO;
-    } else if (p >= area::osRomFirst >> 8) {
-      k = osRom ? ROM : RAM;
-    }
-    pageKind[p] = k;
-  }
+  auto fill = [this](int firstPage, int lastPage, uint8_t kind) {
+    std::fill(pageKind.begin() + firstPage, pageKind.begin() + lastPage + 1, kind);
+  };
+  const uint8_t os = (portb & 0x01) ? ROM : RAM;
+  fill(0x00, 0x9F, RAM);
+  fill(0xA0, 0xBF, cartOn ? CART : (!(portb & 0x02) ? BASIC : RAM));
+  fill(area::osRomFirst >> 8, area::ioFirst / 256 - 1, os);
+  fill(area::ioFirst >> 8, area::ioLast >> 8, IO);
+  fill(area::ioLast / 256 + 1, area::osRomLast >> 8, os);
 }
 
 // The OS ROM reads $00 everywhere except its three vectors.
@@ -282,8 +281,10 @@ void Machine::Impl::cartAccess(uint16_t addr) {
 void Machine::Impl::selectBank(int b) {
   if (cartOn && bank == b) return;
   bank = b;
-  cartOn = true;
-  remap();
+  if (!cartOn) {
+    cartOn = true;
+    remap();
+  }
   log(EventKind::BankSelect, uint16_t(b));
 }
 
