@@ -21,6 +21,10 @@ std::string hex4(uint16_t value) {
   return text;
 }
 
+std::string range(uint16_t first, uint16_t last) {
+  return first == last ? hex4(first) : hex4(first) + ".." + hex4(last);
+}
+
 std::string grouped(uint64_t value) {
   std::string digits = std::to_string(value);
   for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
@@ -28,8 +32,6 @@ std::string grouped(uint64_t value) {
 }
 
 namespace {
-
-std::string range(uint16_t first, uint16_t last) { return hex4(first) + ".." + hex4(last); }
 
 // Where an image offset lies, as the Atari sees it: "bank 3 $A123".
 std::string place(uint32_t offset) {
@@ -128,7 +130,7 @@ std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
     if (!writtenByBuild(i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
   if (differing)
     r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
-                         " bytes outside the entry table, logo and titles, the first at " +
+                         (differing == 1 ? " byte" : " bytes") + " outside the entry table, logo and titles, the first at " +
                          hex4(cpuAddress(first)));
   return slots;
 }
@@ -178,79 +180,74 @@ void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore) 
                          : ", as the OS ROM is in place while the menu loads"));
 }
 
+// The loader will cold-start on entry e: `reason` says where and why, and
+// the warning what happens.
+void refuse(Entry& e, const char* kind, const std::string& reason, const char* consequence) {
+  e.coldStart = reason;
+  warn(e, kind, reason + ": " + consequence);
+}
+
 // Reads entry e's stored program as the loader does.
 void readProgram(const uint8_t* image, Entry& e) {
   const uint8_t* program = image + e.start;
   const ProgramLayout layout = readSegments(program, e.bytes());
   e.segments = int(layout.segments.size());
+  if (layout.end == ProgramEnd::noHeader)
+    return refuse(e, "damaged", "the stored program does not start with $FF $FF",
+                  "the menu cold-starts instead");
   Vectors vectors;
-  std::string refusal;  // why the loader cold-starts, if it does
-  bool runSetElsewhere = false;
-  for (size_t i = 0; i < layout.segments.size() && refusal.empty(); i++) {
+  bool runSetBefore = false;  // by a segment before the last
+  for (size_t i = 0; i < layout.segments.size(); i++) {
     const Segment& s = layout.segments[i];
-    const int n = int(i) + 1;
-    const std::string which = "segment " + std::to_string(n) + " (" + range(s.first, s.last) + ")";
-    if (layout.end == ProgramEnd::endBelowStart && i + 1 == layout.segments.size()) {
-      refusal = which + " at " + place(e.start + s.header) +
-                " ends below its start: the menu cold-starts instead";
-      warn(e, "refused", refusal);
-      break;
-    }
-    if (reachesLoaderArea(s.first, s.last)) {
-      refusal = which + " reaches into " + range(loaderAreaStart, loaderAreaEnd) +
-                ", where the menu's loader keeps its code and state: the menu cold-starts instead";
-      warn(e, "refused", refusal);
-      break;
-    }
-    const bool cut = layout.end == ProgramEnd::cutInData && i + 1 == layout.segments.size();
+    const bool last = i + 1 == layout.segments.size();
+    const std::string which = "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
+    if (last && layout.end == ProgramEnd::endBelowStart)
+      return refuse(e, "refused", which + " at " + place(e.start + s.header) + " ends below its start",
+                    "the menu cold-starts instead");
+    if (reachesLoaderArea(s.first, s.last))
+      return refuse(e, "refused",
+                    which + " reaches into " + range(loaderAreaStart, loaderAreaEnd) +
+                        ", where the menu's loader keeps its code and state",
+                    "the menu cold-starts instead");
+    const bool cut = last && layout.end == ProgramEnd::cutInData;
     const uint32_t data = s.header + segmentHeaderLength;
-    const uint16_t last = cut ? uint16_t(s.first + (e.bytes() - data) - 1) : s.last;
-    if (!cut || e.bytes() > data) addLoad(e.loads, s.first, last);
-    warnAreas(e, n, s.first, s.last, !e.initCalls.empty());
-    for (uint32_t a = std::max<uint32_t>(s.first, RUNAD); a <= std::min<uint32_t>(last, INITAD + 1); a++)
+    const uint16_t end = cut ? uint16_t(s.first + (e.bytes() - data) - 1) : s.last;
+    if (!cut || e.bytes() > data) addLoad(e.loads, s.first, end);
+    warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty());
+    for (uint32_t a = std::max<uint32_t>(s.first, RUNAD); a <= std::min<uint32_t>(end, INITAD + 1); a++)
       vectors.bytes[a - RUNAD] = program[data + (a - s.first)];
-    if (i + 1 < layout.segments.size() && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
-      runSetElsewhere = true;
-    if (cut) {
-      refusal = which + " is cut short at " + place(e.end) + ": the menu cold-starts after loading part of it";
-      warn(e, "damaged", refusal);
-      break;
-    }
+    if (cut)
+      return refuse(e, "damaged", which + " is cut short at " + place(e.end),
+                    "the menu cold-starts after loading part of it");
+    if (!last && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
+      runSetBefore = true;
     if (vectors.word(INITAD) != 0xFFFF) {
       e.initCalls.push_back(vectors.word(INITAD));
       vectors.clearInit();
     }
   }
-  if (layout.end == ProgramEnd::noHeader) {
-    refusal = "the stored program does not start with $FF $FF: the menu cold-starts instead";
-    warn(e, "damaged", refusal);
-  } else if (layout.end == ProgramEnd::cutInHeader) {
-    refusal = "the stored program ends inside the header of segment " +
-              std::to_string(layout.segments.size() + 1) + " at " + place(e.start + layout.endAt) +
-              ": the menu cold-starts";
-    warn(e, "damaged", refusal);
-  }
-  if (!refusal.empty()) {
-    e.coldStart = refusal;
-    return;
-  }
+  if (layout.end == ProgramEnd::cutInHeader)
+    return refuse(e, "damaged",
+                  "the stored program ends inside the header of segment " +
+                      std::to_string(layout.segments.size() + 1) + " at " + place(e.start + layout.endAt),
+                  "the menu cold-starts");
   if (vectors.word(RUNAD) != 0xFFFF) e.run = vectors.word(RUNAD);
-  const Segment& lastSegment = layout.segments.back();
-  if (e.run && layout.segments.size() > 1 && !runSetElsewhere && lastSegment.first == RUNAD &&
-      lastSegment.last == RUNAD + 1 && *e.run == layout.segments.front().first) {
+  const Segment& first = layout.segments.front();
+  const Segment& last = layout.segments.back();
+  if (e.run && layout.segments.size() > 1 && !runSetBefore && last.first == RUNAD &&
+      last.last == RUNAD + 1 && *e.run == first.first) {
     e.runAdded = true;
     warn(e, "added-run",
-         "its file sets neither RUNAD nor INITAD: the builder added a run segment that starts it at " +
-             hex4(*e.run) + ", the start of its first segment");
+         "runs from " + hex4(*e.run) +
+             ", the start of its first segment: if its file set neither RUNAD nor INITAD, the "
+             "builder added this run segment");
   }
   if (!e.run) {
-    const std::string text =
-        e.initCalls.empty()
-            ? "sets no run address: the menu cold-starts after loading it"
-            : "loads nothing but INIT routines and sets no run address: when the last one returns, "
-              "the menu cold-starts";
-    warn(e, e.initCalls.empty() ? "no-run" : "init-only", text);
-    e.coldStart = text;
+    if (e.initCalls.empty())
+      refuse(e, "no-run", "it sets no run address", "the menu cold-starts after loading it");
+    else
+      refuse(e, "init-only", "it loads nothing but INIT routines and sets no run address",
+             "when the last one returns, the menu cold-starts");
   }
 }
 

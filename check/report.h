@@ -111,6 +111,8 @@ void writeJson(const Report& report, std::FILE* out);
 
 // "$2000"
 std::string hex4(uint16_t value);
+// "$2000..$20FF", or "$2000" for one address
+std::string range(uint16_t first, uint16_t last);
 // "1,048,576"
 std::string grouped(uint64_t value);
 

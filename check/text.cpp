@@ -34,7 +34,7 @@ std::string loads(const Entry& e) {
   std::string text;
   for (const Range& r : e.loads) {
     if (!text.empty()) text += " ";
-    text += r.first == r.last ? hex4(r.first) : hex4(r.first) + ".." + hex4(r.last);
+    text += range(r.first, r.last);
   }
   return text.empty() ? "-" : text;
 }

@@ -1,5 +1,5 @@
 // Running a program as a child process, for black-box tests: its standard
-// output is captured, and a file size limit can make its writes fail part
+// output and standard error are captured, and a file size limit can make its writes fail part
 // way (RLIMIT_FSIZE, with SIGXFSZ ignored so the write returns short instead
 // of killing the child).
 #pragma once
@@ -10,6 +10,7 @@
 struct RunResult {
   int status = -1;        // exit status, or -1 when the child did not exit
   std::string output;     // everything it wrote to standard output
+  std::string errors;     // everything it wrote to standard error
 };
 
 struct RunOptions {
