@@ -507,6 +507,20 @@ TEST(Machine, BreakpointsAreLoggedOncePerArrival) {
   EXPECT_EQ(m.events().size(), logged);
 }
 
+TEST(Machine, WithoutKeptEventsRunsStillStopAtThem) {
+  Config c;
+  c.keepEvents = false;
+  Machine m(c);
+  m.loadRam(0x0600, {0xEA, 0x4C, 0x00, 0x06});  // NOP; JMP $0600
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  m.setBreakpoint(0x0601);
+  int seen = 0;
+  RunResult r = m.runUntil([&](const Event& e) { return e.kind == EventKind::Breakpoint && ++seen == 3; }, 1);
+  EXPECT_TRUE(r.reached()) << r.text;
+  EXPECT_EQ(m.cpu().pc, 0x0601);
+  EXPECT_TRUE(m.events().empty());
+}
+
 TEST(Machine, LetterKeysHaveTheirKeyboardCodes) {
   EXPECT_EQ(letterKeyCode('A'), 0x3F);
   EXPECT_EQ(letterKeyCode('L'), 0x00);
