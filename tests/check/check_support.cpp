@@ -42,10 +42,10 @@ Bytes buildFrom(const TempDir& dir, const std::vector<std::pair<std::string, Byt
   return build.cart.car;
 }
 
-Bytes markProgram(uint8_t mark, const std::vector<Bytes>& extra) {
-  std::vector<Bytes> segments = {segment(0x2000, {0xA9, mark, 0x8D, 0x00, 0x06, 0x4C, 0x05, 0x20})};
+Bytes markProgram(uint8_t mark, const std::vector<Segment>& extra) {
+  std::vector<Segment> segments = {{0x2000, {0xA9, mark, 0x8D, 0x00, 0x06, 0x4C, 0x05, 0x20}}};
   segments.insert(segments.end(), extra.begin(), extra.end());
-  segments.push_back(segment(0x02E0, {0x00, 0x20}));
+  segments.push_back(runSegment(0x2000));
   return xex(segments);
 }
 
@@ -63,10 +63,4 @@ bool hasProblem(const json::Value& report, const std::string& text) {
   for (const json::Value& p : report["problems"].items)
     if (p.text.find(text) != std::string::npos) return true;
   return false;
-}
-
-void fixChecksum(Bytes& car) {
-  uint32_t sum = 0;
-  for (size_t i = carHeaderLength; i < car.size(); i++) sum += car[i];
-  for (int i = 0; i < 4; i++) car[8 + i] = uint8_t(sum >> (24 - 8 * i));
 }

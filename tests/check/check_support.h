@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "carts.h"
 #include "json.h"
-#include "support.h"  // the builder tests' helpers: folders, files, programs
+#include "support.h"  // the builder tests' helpers: builds through tarvolin, programs
 
 // What one run of tarvolin-check gave.
 struct Checked {
@@ -30,7 +31,7 @@ Bytes buildFrom(const TempDir& dir, const std::vector<std::pair<std::string, Byt
 
 // A program that stores `mark` at $0600 and loops, at $2000, started
 // through RUNAD; `extra` segments are loaded before its run segment.
-Bytes markProgram(uint8_t mark, const std::vector<Bytes>& extra = {});
+Bytes markProgram(uint8_t mark, const std::vector<Segment>& extra = {});
 
 // The entry of a report with the given letter.
 const json::Value& entry(const json::Value& report, char letter);
@@ -38,6 +39,3 @@ const json::Value& entry(const json::Value& report, char letter);
 std::vector<std::string> warningKinds(const json::Value& entry);
 // Whether some problem of the report contains `text`.
 bool hasProblem(const json::Value& report, const std::string& text);
-
-// Puts the checksum of the image into a CAR file's header.
-void fixChecksum(Bytes& car);

@@ -173,22 +173,22 @@ struct WarningCase {
 };
 
 TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
-  const Bytes code = segment(0x2000, {0xA9, 0x01, 0x8D, 0x00, 0x06, 0x4C, 0x05, 0x20});
-  const Bytes run = segment(0x02E0, {0x05, 0x20});  // not the first segment's start
-  const Bytes init = segment(0x02E2, {0x00, 0x2E});
-  const Bytes rts = segment(0x2E00, {0x60});
+  const Segment code{0x2000, {0xA9, 0x01, 0x8D, 0x00, 0x06, 0x4C, 0x05, 0x20}};
+  const Segment run{0x02E0, {0x05, 0x20}};  // not the first segment's start
+  const Segment init{0x02E2, {0x00, 0x2E}};
+  const Segment rts{0x2E00, {0x60}};
   const WarningCase cases[] = {
       {"no warning", xex({code, run}), {}, "", "starts"},
-      {"a segment at the top of the stack page", xex({code, segment(0x01F0, Bytes(16, 0xEA)), run}),
+      {"a segment at the top of the stack page", xex({code, Segment{0x01F0, Bytes(16, 0xEA)}, run}),
        {"refused"}, "segment 2 ($01F0..$01FF) reaches into", "cold start"},
       {"a segment that ends below its start", {}, {"refused"}, "ends below its start", "cold start"},
-      {"a segment into the cartridge control", xex({code, segment(0xD500, {0x00, 0x00, 0x00}), run}),
+      {"a segment into the cartridge control", xex({code, Segment{0xD500, {0x00, 0x00, 0x00}}, run}),
        {"hardware"}, "switch the cartridge", "starts"},
-      {"a segment into PORTB", xex({code, segment(0xD301, {0xFF}), run}),
+      {"a segment into PORTB", xex({code, Segment{0xD301, {0xFF}}, run}),
        {"hardware"}, "PORTB ($D301)", "starts"},
-      {"a segment into the OS ROM", xex({code, segment(0xE000, Bytes(32, 0)), run}),
+      {"a segment into the OS ROM", xex({code, Segment{0xE000, Bytes(32, 0)}, run}),
        {"os-rom"}, "as the OS ROM is in place while the menu loads", "starts"},
-      {"a segment into the OS ROM after an INIT", xex({code, rts, init, segment(0xFFF0, Bytes(4, 0)), run}),
+      {"a segment into the OS ROM after an INIT", xex({code, rts, init, Segment{0xFFF0, Bytes(4, 0)}, run}),
        {"os-rom"}, "unless an earlier INIT routine switched the OS ROM off", "starts"},
       {"a file without a run address", xex({code}), {"added-run"}, "the builder added", "starts"},
       {"nothing but INIT routines", xex({rts, init}), {"init-only"}, "nothing but INIT routines",
@@ -200,7 +200,7 @@ TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
     Bytes car;
     if (c.program.empty()) {
       // The builder cuts a file off at such a segment: damage it after the build.
-      car = buildFrom(dir, {{"Case", xex({code, segment(0x3000, {1, 2}), run})}});
+      car = buildFrom(dir, {{"Case", xex({code, Segment{0x3000, {1, 2}}, run})}});
       const size_t header = carHeaderLength + dataStart + 2 + 12;  // the second segment's header
       ASSERT_EQ(car[header + 1], 0x30);
       car[header + 3] = 0x2F;  // its end: $2F01

@@ -76,9 +76,9 @@ TEST(CheckStart, ALoneEntryStartsAtOnceAndThereIsNoMenuScreen) {
 }
 
 TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
-  const Bytes code = segment(0x2000, {0x4C, 0x00, 0x20});
-  const Bytes run = segment(0x02E0, {0x00, 0x20});
-  const Bytes init = segment(0x02E2, {0x00, 0x2E});
+  const Segment code{0x2000, {0x4C, 0x00, 0x20}};
+  const Segment run{0x02E0, {0x00, 0x20}};
+  const Segment init{0x02E2, {0x00, 0x2E}};
   const struct {
     const char* what;
     Bytes routine;  // at $2E00
@@ -97,7 +97,7 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes program = xex({code, segment(0x2E00, c.routine), init, run});
+    const Bytes program = xex({code, Segment{0x2E00, c.routine}, init, run});
     const Checked checked = checkFile(dir, buildFrom(dir, {{"One", markProgram(1)}, {"Two", program}}));
     EXPECT_EQ(checked.status, c.status) << checked.output;
     const json::Value& start = entry(checked.report, 'B')["start"];
@@ -136,7 +136,7 @@ TEST(CheckStart, StackPageSegmentsAreRefusedWhereTheReportSaysSo) {
   TempDir dir;
   std::vector<std::pair<std::string, Bytes>> entries;
   for (auto [first, last] : ranges)
-    entries.push_back({"Page one", markProgram(1, {segment(first, Bytes(last - first + 1, 0x00))})});
+    entries.push_back({"Page one", markProgram(1, {Segment{first, Bytes(last - first + 1, 0x00)}})});
   const Checked run = checkFile(dir, buildFrom(dir, entries));
   for (size_t k = 0; k < std::size(ranges); k++) {
     const json::Value& e = entry(run.report, char('A' + k));
