@@ -253,12 +253,19 @@ Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const En
   uint64_t deadline =
       m->frame() + uint64_t(framesFor(*m, loadAllowance + double(e.bytes()) * loaderCyclesPerByte /
                                                                m->cyclesPerSecond()));
+  // A breakpoint wherever RUNAD points: at the run address the image says,
+  // and at every value the load or an INIT routine puts there.
+  uint16_t watched = 0xFFFF;
   auto watchRun = [&] {
-    if (e.run) m->setBreakpoint(*e.run);
     const uint16_t runad = ramWord(*m, RUNAD);
-    if (runad != 0xFFFF) m->setBreakpoint(runad);  // an INIT routine may have set another
+    if (runad != watched && runad != 0xFFFF) m->setBreakpoint(watched = runad);
   };
-  watchRun();
+  auto watchAll = [&] {
+    if (e.run) m->setBreakpoint(*e.run);
+    watched = 0xFFFF;
+    watchRun();
+  };
+  watchAll();
   for (;;) {
     // The program is entered where RUNAD points, with the cartridge off and
     // no INIT call pending; the launch may be a JSR or a jump.
@@ -269,6 +276,7 @@ Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const En
     uint16_t jsrAt = 0, target = 0;
     Event fault;
     const RunResult run = runUntil(*m, int(deadline - std::min(deadline, m->frame())), [&](const Event& ev) {
+      watchRun();
       if (ev.kind == EventKind::ColdStart) {
         what = coldStart;
         return true;
@@ -292,7 +300,7 @@ Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const En
       const uint64_t called = m->frame();
       if (!followInit(*m, target, uint16_t(jsrAt + 3), pressed, s)) return s;
       deadline += m->frame() - called;  // the load's allowance is for the loader
-      watchRun();
+      watchAll();
       continue;
     }
     if (what == started) {
