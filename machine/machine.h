@@ -125,8 +125,8 @@ enum class EventKind {
 // What stopped the machine with a Fault. The first three are limits of this
 // machine, where an Atari would go on: its OS is a stand-in that provides only
 // the entries described in os.cpp, its CPU knows only the documented opcodes,
-// and it raises no IRQ, so a BRK has nowhere to go. The others are faults a
-// real Atari has too.
+// and it takes a BRK for a fault rather than running the OS's BRK handler.
+// The others are faults a real Atari has too.
 enum class FaultCause {
   None,                // not a fault
   OsNotProvided,       // execution in the OS ROM outside the stand-in's entries
