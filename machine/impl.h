@@ -1,6 +1,7 @@
 // The machine's insides, shared by its source files: the bus (memory map,
 // cartridge and chip registers), the beam position, ANTIC's state, the
-// stand-in OS's state and the logs. The facade in machine.cpp forwards to it.
+// stand-in OS's state and the logs. Each group below names the file that
+// works on it; the facade in machine.cpp forwards to them.
 #pragma once
 
 #include <array>
@@ -37,7 +38,7 @@ struct Machine::Impl {
   Config config;
   int linesPerFrame;
 
-  // --- memory and cartridge
+  // --- memory and cartridge (bus.cpp, cartridge.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
   std::vector<uint8_t> image;  // empty: no cartridge
   bool cartOn = false;
@@ -48,16 +49,15 @@ struct Machine::Impl {
   std::array<uint8_t, 256> pageKind{};
   void remap();
 
-  // --- chips
+  // --- chips (bus.cpp)
   uint8_t dmactlReg = 0, chactlReg = 0, chbaseReg = 0, nmienReg = 0, nmistReg = 0;
   uint16_t dlistReg = 0;
   std::array<uint8_t, 32> gtiaWrite{};  // colour latches and the rest
   uint8_t consolIn = 0x07, portaIn = 0xFF, trig0 = 1, trig1 = 1;
   uint8_t kbcode = 0xFF;
   bool keyHeld = false;
-  std::vector<uint8_t> randomTable;  // the 17-bit polynomial counter's bytes
 
-  // --- beam and time
+  // --- beam and time (antic.cpp)
   uint64_t cycleCount = 0;
   uint64_t frameCount = 0;
   int line = 0;
@@ -71,7 +71,7 @@ struct Machine::Impl {
   void newLine();
   void waitForWsync();
 
-  // --- ANTIC
+  // --- ANTIC (antic.cpp)
   int modeLinesLeft = 0;  // scan lines left of the current mode line
   int modeLineRow = 0;    // scan line within it
   uint8_t curMode = 0;
@@ -105,13 +105,13 @@ struct Machine::Impl {
   void osWrite(uint16_t addr, uint8_t v) { ramBytes[addr] = v; }
   uint8_t osRead(uint16_t addr) const;  // through the current map, no side effects
 
-  // --- inputs
+  // --- inputs (input.cpp)
   std::vector<ScriptStep> script;
   size_t scriptNext = 0;
   void applyScript();
   void applyStep(const ScriptStep&);
 
-  // --- logs and stopping
+  // --- logs and stopping (machine.cpp)
   std::vector<Event> events;
   std::vector<ColourWrite> colourWrites;
   std::function<void(uint16_t, uint8_t, uint16_t)> writeHook;
@@ -126,18 +126,17 @@ struct Machine::Impl {
   void fault(FaultCause cause, const std::string& text);
   void stopWithoutCartridge(const std::string& text);
 
-  // --- memory access (machine.cpp)
+  // --- memory access (bus.cpp; the cartridge's banking in cartridge.cpp)
   uint8_t read(uint16_t addr);
   void write(uint16_t addr, uint8_t v);
   uint8_t peek(uint16_t addr) const;
-  uint8_t ioRead(uint16_t addr);
   void ioWrite(uint16_t addr, uint8_t v);
   void cartAccess(uint16_t addr);
   void selectBank(int b);
   void cartOff();
   uint8_t randomByte() const;
 
-  // --- running
+  // --- running (machine.cpp)
   enum class Goal { Frames, PC, Event, Line };
   RunResult run(Goal goal, uint64_t untilFrame, uint16_t pc, int line, uint64_t limitFrame);
 
@@ -165,7 +164,7 @@ struct Bus {
   }
 };
 
-// Cartridge files (cart.cpp).
+// Cartridge files (cartridge.cpp).
 bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image, std::string* error);
 
 }  // namespace machine

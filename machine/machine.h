@@ -8,6 +8,13 @@
 // event or a number of frames, and then look at memory, registers, the event
 // log, the colour writes and a rendered picture.
 //
+// Its parts, a file each: the CPU (cpu6502.h); the bus, the memory map and
+// the chip registers (bus.cpp); the cartridge, its banking and CAR files
+// (cartridge.cpp); ANTIC and the beam (antic.cpp); the inputs and their
+// script (input.cpp); the stand-in OS (os.cpp); the palette, the renderer
+// and the PNG writer (render.cpp); ld65 label files (labels.cpp). The facade
+// and the run loop are machine.cpp; impl.h holds what the parts share.
+//
 // Timing
 //   114 CPU cycles a scan line, 262 scan lines a frame (312 with Config::pal).
 //   Cycle numbers within a line run 0..113; line 0 is the first line of a
