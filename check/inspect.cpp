@@ -63,7 +63,8 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, Report& r) {
   }
   if (car.raw)
     r.notes.push_back("a raw image of " + grouped(imageLength) +
-                      " bytes without a CAR header; emulators need the CAR file");
+                      " bytes without a CAR header, checked as CAR type " +
+                      std::to_string(carType));
   if (!car.image || car.imageBytes < imageLength) return nullptr;
   if (car.imageBytes > imageLength)
     r.notes.push_back("only the first " + grouped(imageLength) + " image bytes are checked");
@@ -100,7 +101,8 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
       return {};
     }
     if (k > 0 && slot->offset < slots.back().offset) {
-      why = "slot " + std::to_string(k) + " of the entry table lies before slot " + std::to_string(k - 1);
+      why = "slot " + std::to_string(k) + " of the entry table lies before slot " +
+            std::to_string(k - 1);
       return {};
     }
     if (slot->offset > dataLimit) {
@@ -116,7 +118,8 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
 std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
   const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
   if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
-    r.problems.push_back("not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
+    r.problems.push_back(
+        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
     return {};
   }
   std::string why;
@@ -130,7 +133,8 @@ std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
     if (!writtenByBuild(i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
   if (differing)
     r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
-                         (differing == 1 ? " byte" : " bytes") + " outside the entry table, logo and titles, the first at " +
+                         (differing == 1 ? " byte" : " bytes") +
+                         " outside the entry table, logo and titles, the first at " +
                          hex4(cpuAddress(first)));
   return slots;
 }
@@ -156,7 +160,9 @@ void addLoad(std::vector<Range>& loads, uint16_t first, uint16_t last) {
   loads.push_back({first, last});
 }
 
-void warn(Entry& e, const char* kind, std::string text) { e.warnings.push_back({kind, std::move(text)}); }
+void warn(Entry& e, const char* kind, std::string text) {
+  e.warnings.push_back({kind, std::move(text)});
+}
 
 // The warnings for a segment the loader writes: hardware and ROM areas.
 void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore) {
@@ -173,7 +179,8 @@ void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore) 
               ") switches the OS ROM, BASIC and the self-test ROM";
     warn(e, "hardware", text);
   }
-  if (overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast))
+  if (overlaps(first, last, osRomFirst, ioFirst - 1) ||
+      overlaps(first, last, ioLast + 1, osRomLast))
     warn(e, "os-rom",
          which + " loads into the OS ROM area: its bytes are lost" +
              (initBefore ? " unless an earlier INIT routine switched the OS ROM off"
@@ -200,9 +207,11 @@ void readProgram(const uint8_t* image, Entry& e) {
   for (size_t i = 0; i < layout.segments.size(); i++) {
     const Segment& s = layout.segments[i];
     const bool last = i + 1 == layout.segments.size();
-    const std::string which = "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
+    const std::string which =
+        "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
     if (last && layout.end == ProgramEnd::endBelowStart)
-      return refuse(e, "refused", which + " at " + place(e.start + s.header) + " ends below its start",
+      return refuse(e, "refused",
+                    which + " at " + place(e.start + s.header) + " ends below its start",
                     "the menu cold-starts instead");
     if (reachesLoaderArea(s.first, s.last))
       return refuse(e, "refused",
@@ -214,7 +223,8 @@ void readProgram(const uint8_t* image, Entry& e) {
     const uint16_t end = cut ? uint16_t(s.first + (e.bytes() - data) - 1) : s.last;
     if (!cut || e.bytes() > data) addLoad(e.loads, s.first, end);
     warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty());
-    for (uint32_t a = std::max<uint32_t>(s.first, RUNAD); a <= std::min<uint32_t>(end, INITAD + 1); a++)
+    for (uint32_t a = std::max<uint32_t>(s.first, RUNAD); a <= std::min<uint32_t>(end, INITAD + 1);
+         a++)
       vectors.bytes[a - RUNAD] = program[data + (a - s.first)];
     if (cut)
       return refuse(e, "damaged", which + " is cut short at " + place(e.end),
@@ -229,7 +239,8 @@ void readProgram(const uint8_t* image, Entry& e) {
   if (layout.end == ProgramEnd::cutInHeader)
     return refuse(e, "damaged",
                   "the stored program ends inside the header of segment " +
-                      std::to_string(layout.segments.size() + 1) + " at " + place(e.start + layout.endAt),
+                      std::to_string(layout.segments.size() + 1) + " at " +
+                      place(e.start + layout.endAt),
                   "the menu cold-starts");
   if (vectors.word(RUNAD) != 0xFFFF) e.run = vectors.word(RUNAD);
   const Segment& first = layout.segments.front();
@@ -276,13 +287,14 @@ void readEntries(const uint8_t* image, const std::vector<Slot>& slots, Report& r
       const char empty = char('A' + r.menuSize);
       e.unreachable = std::string("entry ") + empty +
                       " is empty, and the menu offers only the entries before the first empty one";
-      r.problems.push_back(std::string("entry ") + e.letter + " is stored but cannot be chosen: " +
-                           e.unreachable);
+      r.problems.push_back(std::string("entry ") + e.letter +
+                           " is stored but cannot be chosen: " + e.unreachable);
     }
     readProgram(image, e);
   }
   if (stored == 0) {
-    r.problems.push_back("the cartridge holds no program: at power-on the menu switches the cartridge off");
+    r.problems.push_back(
+        "the cartridge holds no program: at power-on the menu switches the cartridge off");
   } else if (slots[0].flagged && r.menuSize > 1) {
     r.notes.push_back("entry A is empty: the menu shows a blank first row that cannot be chosen");
   }

@@ -66,11 +66,10 @@ const char* outcomeName(Outcome o) {
 }
 
 std::string start(const Start& s) {
-  return "{\"result\": " + quoted(outcomeName(s.outcome)) + ", \"failed\": " +
-         boolean(s.failed()) + ", \"seconds\": " +
-         number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
-         ", \"segments\": " + std::to_string(s.segments) + ", \"initCalls\": " +
-         addresses(s.initCalls) + ", \"text\": " + quoted(s.text) + "}";
+  return "{\"result\": " + quoted(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
+         ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
+         ", \"segments\": " + std::to_string(s.segments) +
+         ", \"initCalls\": " + addresses(s.initCalls) + ", \"text\": " + quoted(s.text) + "}";
 }
 
 std::string entry(const Entry& e) {
@@ -78,17 +77,21 @@ std::string entry(const Entry& e) {
                     ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
   if (!e.stored) return out + "}";
   out += ", \"title\": " + quoted(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
-         ", \"firstBank\": " + std::to_string(e.firstBank) + ", \"lastBank\": " +
-         std::to_string(e.lastBank) + ", \"segments\": " + std::to_string(e.segments) +
-         ", \"loads\": " + list(e.loads, [](const Range& r) {
-           return "{\"first\": " + std::to_string(r.first) + ", \"last\": " + std::to_string(r.last) + "}";
-         }) +
+         ", \"firstBank\": " + std::to_string(e.firstBank) +
+         ", \"lastBank\": " + std::to_string(e.lastBank) +
+         ", \"segments\": " + std::to_string(e.segments) + ", \"loads\": " +
+         list(e.loads,
+              [](const Range& r) {
+                return "{\"first\": " + std::to_string(r.first) +
+                       ", \"last\": " + std::to_string(r.last) + "}";
+              }) +
          ", \"initCalls\": " + addresses(e.initCalls) +
          ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
          ", \"runAdded\": " + boolean(e.runAdded) + ", \"warnings\": " +
-         list(e.warnings, [](const Warning& w) {
-           return "{\"kind\": " + quoted(w.kind) + ", \"text\": " + quoted(w.text) + "}";
-         }) +
+         list(e.warnings,
+              [](const Warning& w) {
+                return "{\"kind\": " + quoted(w.kind) + ", \"text\": " + quoted(w.text) + "}";
+              }) +
          ", \"unreachable\": " + (e.unreachable.empty() ? "null" : quoted(e.unreachable)) +
          ", \"start\": " + start(e.simulated) + "}";
   return out;
@@ -100,8 +103,9 @@ void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + quoted(r.file) + ",\n";
   text += "  \"container\": {\"car\": " + boolean(r.car) + ", \"raw\": " + boolean(r.raw) +
           ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) +
-          ", \"checksum\": " + std::to_string(r.checksum) + ", \"imageSum\": " +
-          std::to_string(r.imageSum) + ", \"sound\": " + boolean(r.containerSound) + "},\n";
+          ", \"checksum\": " + std::to_string(r.checksum) +
+          ", \"imageSum\": " + std::to_string(r.imageSum) +
+          ", \"sound\": " + boolean(r.containerSound) + "},\n";
   text += "  \"notes\": " + strings(r.notes) + ",\n";
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
@@ -110,9 +114,10 @@ void writeJson(const Report& r, std::FILE* out) {
     text += "  \"room\": {\"capacity\": " + std::to_string(cartridge::dataCapacity) +
             ", \"used\": " + std::to_string(r.used) + ", \"free\": " + std::to_string(r.free) +
             ", \"usedPercent\": " + number(100.0 * r.used / cartridge::dataCapacity) + "},\n";
-    text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) + ", \"up\": " +
-            boolean(r.screen.up) + ", \"note\": " + quoted(r.screen.note) + ", \"rows\": " +
-            strings(r.screen.rows) + ", \"problems\": " + strings(r.screen.problems) + "},\n";
+    text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) +
+            ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + quoted(r.screen.note) +
+            ", \"rows\": " + strings(r.screen.rows) +
+            ", \"problems\": " + strings(r.screen.problems) + "},\n";
     text += "  \"entries\": [\n";
     for (size_t i = 0; i < r.entries.size(); i++)
       text += entry(r.entries[i]) + (i + 1 < r.entries.size() ? ",\n" : "\n");

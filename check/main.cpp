@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> file;
   std::string why;
   if (!readFile(options.car, file, why)) {
-    std::fprintf(stderr, "tarvolin-check: cannot read \"%s\": %s\n", options.car.c_str(), why.c_str());
+    std::fprintf(stderr, "tarvolin-check: cannot read \"%s\": %s\n", options.car.c_str(),
+                 why.c_str());
     return statusTrouble;
   }
 
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> image;
   if (file.size() > readLimit) {
     report.fileBytes = file.size();
-    report.problems.push_back("not a cartridge: the file has more than " + check::grouped(readLimit) +
-                              " bytes");
+    report.problems.push_back("not a cartridge: the file has more than " +
+                              check::grouped(readLimit) + " bytes");
   } else {
     check::inspect(file, report, image);
   }
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tarvolin-check: cannot write \"%s\"\n", options.png.c_str());
       return statusTrouble;
     }
-    std::fprintf(stderr, "tarvolin-check: no picture written to \"%s\": the menu screen does not show\n",
+    std::fprintf(stderr,
+                 "tarvolin-check: no picture written to \"%s\": the menu screen does not show\n",
                  options.png.c_str());
   }
   return report.problems.empty() ? statusSound : statusProblems;

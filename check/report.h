@@ -19,7 +19,9 @@ struct Range {
 
 // Something that will happen on the Atari when an entry loads.
 struct Warning {
-  std::string kind;  // a word for scripts: refused, damaged, hardware, os-rom, added-run, init-only, no-run
+  // A word for scripts: refused, damaged, hardware, os-rom, added-run,
+  // init-only or no-run.
+  std::string kind;
   std::string text;  // the sentence the report prints
 };
 
@@ -35,13 +37,14 @@ enum class Outcome {
 
 struct Start {
   Outcome outcome = Outcome::notSimulated;
-  double seconds = 0;     // from the key press (power-on for a lone entry)
-  uint16_t address = 0;   // where it started, or the address a fault names
-  int segments = 0;       // segments of the program
+  double seconds = 0;               // from the key press (power-on for a lone entry)
+  uint16_t address = 0;             // where it started, or the address a fault names
+  int segments = 0;                 // segments of the program
   std::vector<uint16_t> initCalls;  // INIT routines called, in order
-  std::string text;       // "starts at $2000 after 0.21 s, 3 segments, 1 INIT call"
+  std::string text;                 // "starts at $2000 after 0.21 s, 3 segments, 1 INIT call"
   bool failed() const {
-    return outcome == Outcome::coldStart || outcome == Outcome::fault || outcome == Outcome::noStart;
+    return outcome == Outcome::coldStart || outcome == Outcome::fault ||
+           outcome == Outcome::noStart;
   }
 };
 
@@ -56,7 +59,7 @@ struct Entry {
   uint32_t bytes() const { return end - start; }
   int firstBank = 0, lastBank = 0;
   int segments = 0;
-  std::vector<Range> loads;  // the RAM it loads, adjacent segments joined
+  std::vector<Range> loads;         // the RAM it loads, adjacent segments joined
   std::vector<uint16_t> initCalls;  // the INIT routines its segments set, in order
   std::optional<uint16_t> run;      // RUNAD after the load
   bool runAdded = false;            // the run segment looks like the builder's
@@ -67,9 +70,9 @@ struct Entry {
 };
 
 struct Screen {
-  bool checked = false;  // the check ran (the menu shows a screen)
-  bool up = false;       // the menu came up
-  std::string note;      // why it was not checked
+  bool checked = false;               // the check ran (the menu shows a screen)
+  bool up = false;                    // the menu came up
+  std::string note;                   // why it was not checked
   std::vector<std::string> rows;      // the title rows as the screen shows them
   std::vector<std::string> problems;  // where the screen differs from the image
 };
@@ -77,8 +80,8 @@ struct Screen {
 struct Report {
   std::string file;
   // The container.
-  bool car = false;      // the file starts with the CAR signature
-  bool raw = false;      // a bare image, no CAR header
+  bool car = false;  // the file starts with the CAR signature
+  bool raw = false;  // a bare image, no CAR header
   uint32_t type = 0;
   uint64_t fileBytes = 0;
   uint32_t checksum = 0, imageSum = 0;
@@ -91,7 +94,6 @@ struct Report {
   int menuSize = 0;            // entries the menu offers
   uint32_t used = 0, free = 0;
   Screen screen;
-  double checkSeconds = 0;     // the host time the simulation took
   // Everything that makes the exit status 1, in the order found.
   std::vector<std::string> problems;
 };

@@ -6,7 +6,6 @@
 // cold-starts or stops. Entries run side by side, one machine each.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -27,11 +26,11 @@ using machine::StopReason;
 
 namespace {
 
-constexpr double menuTimeout = 2.0;   // seconds from power-on until the menu shows
-constexpr int settleFrames = 3;       // frames the menu runs before it is looked at
-constexpr int keyFrames = 3;          // how long a letter is held
-constexpr double initTimeout = 5.0;   // seconds an INIT routine may take
-constexpr double loadAllowance = 5.0; // seconds beyond the loader's cost per byte
+constexpr double menuTimeout = 2.0;       // seconds from power-on until the menu shows
+constexpr int settleFrames = 3;           // frames the menu runs before it is looked at
+constexpr int keyFrames = 3;              // how long a letter is held
+constexpr double initTimeout = 5.0;       // seconds an INIT routine may take
+constexpr double loadAllowance = 5.0;     // seconds beyond the loader's cost per byte
 constexpr int loaderCyclesPerByte = 200;  // above what the loader needs
 
 int framesFor(const Machine& m, double seconds) {
@@ -122,7 +121,8 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
     auto shows = [&](uint8_t code) {
       const uint8_t* glyph = menuGlyph(image, code);
       for (int r = 0; r < 8; r++)
-        if (lines[rowLines[r]].bytes <= cell || lines[rowLines[r]].pixels[cell] != glyph[r]) return false;
+        if (lines[rowLines[r]].bytes <= cell || lines[rowLines[r]].pixels[cell] != glyph[r])
+          return false;
       return true;
     };
     if (shows(row[cell])) {
@@ -156,7 +156,8 @@ void compareScreen(const uint8_t* image, const std::vector<LineShot>& lines, con
     if (!std::equal(codes.begin(), codes.end(), row)) {
       const std::string stored = decodeTitle(row, titleRowLength);
       screen.problems.push_back("title row " + std::string(1, char('A' + k)) + " shows \"" +
-                                screen.rows.back() + "\" where the menu bank holds \"" + stored + "\"");
+                                screen.rows.back() + "\" where the menu bank holds \"" + stored +
+                                "\"");
     }
   }
 }
@@ -182,7 +183,8 @@ int checkScreen(const std::vector<uint8_t>& image, Report& r, const std::string&
     if (!at.complete()) continue;
     screen.up = true;
     compareScreen(image.data(), lines, at, screen);
-    if (!pngPath.empty()) pngWritten = machine::writePNG(machine::enlarged(m->render(), 2), pngPath);
+    if (!pngPath.empty())
+      pngWritten = machine::writePNG(machine::enlarged(m->render(), 2), pngPath);
     return up;
   }
   screen.problems.push_back("the menu does not come up within " + seconds(menuTimeout) +
@@ -209,10 +211,13 @@ bool followInit(Machine& m, uint16_t initad, uint16_t returnAddress, double pres
   const std::string who = "INIT at " + hex4(initad);
   bool coldStart = false;
   Event fault;
-  const RunResult run = runUntil(m, framesFor(m, initTimeout), [&](const Event& e) {
-    if (e.kind == EventKind::ColdStart) return coldStart = true;
-    return e.kind == EventKind::Breakpoint && e.value == returnAddress;
-  }, &fault);
+  const RunResult run = runUntil(
+      m, framesFor(m, initTimeout),
+      [&](const Event& e) {
+        if (e.kind == EventKind::ColdStart) return coldStart = true;
+        return e.kind == EventKind::Breakpoint && e.value == returnAddress;
+      },
+      &fault);
   m.clearBreakpoints();
   const double at = double(m.cycles()) / m.cyclesPerSecond() - pressed;
   if (run.reached() && !coldStart) return true;
@@ -235,7 +240,8 @@ bool followInit(Machine& m, uint16_t initad, uint16_t returnAddress, double pres
   return false;
 }
 
-Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const Entry& e, int keyFrame) {
+Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const Entry& e,
+                    int keyFrame) {
   Start s;
   s.segments = e.segments;
   auto m = powerOn(image, r.powerOnBank);
@@ -252,7 +258,7 @@ Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const En
   const double pressed = double(m->cycles()) / m->cyclesPerSecond();
   uint64_t deadline =
       m->frame() + uint64_t(framesFor(*m, loadAllowance + double(e.bytes()) * loaderCyclesPerByte /
-                                                               m->cyclesPerSecond()));
+                                                              m->cyclesPerSecond()));
   // A breakpoint wherever RUNAD points: at the run address the image says,
   // and at every value the load or an INIT routine puts there.
   uint16_t watched = 0xFFFF;
@@ -275,25 +281,30 @@ Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const En
     enum { none, started, initCall, coldStart } what = none;
     uint16_t jsrAt = 0, target = 0;
     Event fault;
-    const RunResult run = runUntil(*m, int(deadline - std::min(deadline, m->frame())), [&](const Event& ev) {
-      watchRun();
-      if (ev.kind == EventKind::ColdStart) {
-        what = coldStart;
-        return true;
-      }
-      if (ev.kind == EventKind::PageOneJsr && ev.value == ramWord(*m, INITAD) && ev.value != 0xFFFF) {
-        what = initCall;
-        jsrAt = ev.pc;
-        target = ev.value;
-        return true;
-      }
-      if ((ev.kind == EventKind::Breakpoint || ev.kind == EventKind::PageOneJsr) && entered(ev.value)) {
-        what = started;
-        target = ev.value;
-        return true;
-      }
-      return false;
-    }, &fault);
+    const RunResult run = runUntil(
+        *m, int(deadline - std::min(deadline, m->frame())),
+        [&](const Event& ev) {
+          watchRun();
+          if (ev.kind == EventKind::ColdStart) {
+            what = coldStart;
+            return true;
+          }
+          if (ev.kind == EventKind::PageOneJsr && ev.value == ramWord(*m, INITAD) &&
+              ev.value != 0xFFFF) {
+            what = initCall;
+            jsrAt = ev.pc;
+            target = ev.value;
+            return true;
+          }
+          if ((ev.kind == EventKind::Breakpoint || ev.kind == EventKind::PageOneJsr) &&
+              entered(ev.value)) {
+            what = started;
+            target = ev.value;
+            return true;
+          }
+          return false;
+        },
+        &fault);
     s.seconds = double(m->cycles()) / m->cyclesPerSecond() - pressed;
     if (what == initCall) {
       s.initCalls.push_back(target);
@@ -328,7 +339,6 @@ Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const En
 }  // namespace
 
 bool simulate(const std::vector<uint8_t>& image, Report& r, const std::string& pngPath) {
-  const auto began = std::chrono::steady_clock::now();
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
     if (e.offered) offered.push_back(&e);
@@ -344,7 +354,8 @@ bool simulate(const std::vector<uint8_t>& image, Report& r, const std::string& p
                                     : "the menu starts its only entry at once";
   }
 
-  const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), std::thread::hardware_concurrency()));
+  const size_t workers =
+      std::max<size_t>(1, std::min<size_t>(offered.size(), std::thread::hardware_concurrency()));
   std::vector<std::thread> threads;
   std::atomic<size_t> next{0};
   for (size_t w = 0; w < workers; w++)
@@ -356,8 +367,6 @@ bool simulate(const std::vector<uint8_t>& image, Report& r, const std::string& p
   for (Entry* e : offered)
     if (e->simulated.failed())
       r.problems.push_back(std::string("entry ") + e->letter + ": " + e->simulated.text);
-  r.checkSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   return pngWritten;
 }
 

@@ -110,7 +110,8 @@ void screen(const Report& r, std::FILE* out) {
   } else if (!r.screen.up) {
     line(out, "Menu screen: does not come up");
   } else if (r.screen.problems.empty()) {
-    line(out, "Menu screen: comes up, the logo and the 26 title rows show as the menu bank holds them");
+    line(out,
+         "Menu screen: comes up, the logo and the 26 title rows show as the menu bank holds them");
   } else {
     line(out, "Menu screen: comes up, but differs from the menu bank (see the problems)");
   }

@@ -1,7 +1,6 @@
 // tarvolin-check as a user meets it first: the command line, files it cannot
 // read, and containers that are damaged, of another type or no cartridge.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "check_support.h"
@@ -28,7 +27,8 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
       {"--png without its file", {"cart.car", "--png"}, "use:"},
       {"a file that does not exist", {"missing.car"}, "cannot read \"missing.car\""},
       {"a folder", {"folder.car"}, "cannot read \"folder.car\": it is a folder"},
-      {"a picture that cannot be written", {"--png", "no/such/folder/m.png", "cart.car"},
+      {"a picture that cannot be written",
+       {"--png", "no/such/folder/m.png", "cart.car"},
        "cannot write \"no/such/folder/m.png\""},
   };
   for (const auto& c : cases) {
@@ -124,9 +124,12 @@ TEST(CheckContainer, FilesThatAreNoCartridgeOfThisMenuExitWithOne) {
       {"a file one byte too long", longer, "followed by 1,048,577 image bytes", true},
       {"a text file", Bytes(text.begin(), text.end()), "not a CAR file", false},
       {"an empty file", Bytes{}, "not a CAR file", false},
-      {"a CAR file of zeros", zeros, "not a cartridge of this menu: bank 0 does not end in the menu's bank tail", false},
-      {"an entry table that does not decode", badTable, "not a cartridge of this menu: slot 3", false},
-      {"a changed menu bank", otherMenu, "bank 0 differs from this tarvolin's menu bank in 1 byte outside", true},
+      {"a CAR file of zeros", zeros,
+       "not a cartridge of this menu: bank 0 does not end in the menu's bank tail", false},
+      {"an entry table that does not decode", badTable, "not a cartridge of this menu: slot 3",
+       false},
+      {"a changed menu bank", otherMenu,
+       "bank 0 differs from this tarvolin's menu bank in 1 byte outside", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

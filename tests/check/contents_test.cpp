@@ -13,8 +13,10 @@ namespace {
 std::vector<std::string> cells(const std::string& row) {
   std::vector<std::string> out;
   for (unsigned char c : row) {
-    if ((c & 0xC0) == 0x80 && !out.empty()) out.back() += char(c);
-    else out.push_back(std::string(1, char(c)));
+    if ((c & 0xC0) == 0x80 && !out.empty())
+      out.back() += char(c);
+    else
+      out.push_back(std::string(1, char(c)));
   }
   return out;
 }
@@ -35,8 +37,8 @@ TEST(CheckContents, TheExampleCartridgesTable) {
   const std::vector<std::string> out = lines(text.output);
   auto row = [&](char letter) {
     for (const std::string& l : out)
-      if (l.size() > 3 && l[0] == letter && l[1] == ' ' && l[2] == ' ' && l.find("  $") != std::string::npos &&
-          l.find("starts at") == std::string::npos)
+      if (l.size() > 3 && l[0] == letter && l[1] == ' ' && l[2] == ' ' &&
+          l.find("  $") != std::string::npos && l.find("starts at") == std::string::npos)
         return l;
     return std::string();
   };
@@ -78,7 +80,8 @@ TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
   TempDir dir;
   std::vector<std::pair<std::string, Bytes>> entries;
   for (int k = 0; k < 26; k++)
-    entries.push_back({"Program " + std::string(1, char('A' + k)), programOfLength(19000 + 37 * k, uint8_t(k))});
+    entries.push_back(
+        {"Program " + std::string(1, char('A' + k)), programOfLength(19000 + 37 * k, uint8_t(k))});
   const Checked run = checkFile(dir, buildFrom(dir, entries));
   ASSERT_EQ(run.status, 0) << run.output;
   const json::Value& r = run.report;
@@ -104,8 +107,9 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
   std::vector<std::string> characters;
   for (char c = ' '; c <= '~'; c++)
     if (c != '|') characters.push_back(std::string(1, c));
-  for (const char* c : {"£", "±", "Ä", "Ó", "Ö", "Ü", "ß", "ä", "ó", "ö", "ü", "Ą", "ą", "Ć", "ć", "Ę",
-                        "ę", "Ł", "ł", "Ń", "ń", "Ś", "ś", "Ź", "ź", "Ż", "ż", "←", "↑", "→", "↓"})
+  for (const char* c :
+       {"£", "±", "Ä", "Ó", "Ö", "Ü", "ß", "ä", "ó", "ö", "ü", "Ą", "ą", "Ć", "ć", "Ę",
+        "ę", "Ł", "ł", "Ń", "ń", "Ś", "ś", "Ź", "ź", "Ż", "ż", "←", "↑", "→", "↓"})
     characters.push_back(c);
   std::vector<std::string> titles = {"", "Witaj → Hello", "Łódź {Demo} ~"};
   for (size_t i = 0; i < characters.size(); i += 23) {
@@ -115,7 +119,8 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
   }
   TempDir dir;
   std::vector<std::pair<std::string, Bytes>> entries;
-  for (size_t k = 0; k < titles.size(); k++) entries.push_back({titles[k], markProgram(uint8_t(k))});
+  for (size_t k = 0; k < titles.size(); k++)
+    entries.push_back({titles[k], markProgram(uint8_t(k))});
   const Checked run = checkFile(dir, buildFrom(dir, entries));
   ASSERT_EQ(run.status, 0) << run.output;
   for (size_t k = 0; k < titles.size(); k++) {
@@ -123,7 +128,8 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
     SCOPED_TRACE(titles[k]);
     EXPECT_EQ(entry(run.report, letter)["title"].text, titles[k]);
     // And so it stands on the screen, next to its letter.
-    const std::string shown = std::string("   ") + letter + "." + (titles[k].empty() ? "" : " " + titles[k]);
+    const std::string shown =
+        std::string("   ") + letter + "." + (titles[k].empty() ? "" : " " + titles[k]);
     EXPECT_EQ(run.report["screen"]["rows"][k].text, shown);
   }
   // A title of more than 24 characters shows its first 24.
@@ -135,9 +141,9 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
 TEST(CheckContents, EntriesAfterAnEmptyLineAreStoredButCannotBeChosen) {
   TempDir dir;
   const Checked run = checkFile(dir, buildFrom(dir, {{"One", markProgram(1)},
-                                                    {"Two", markProgram(2)},
-                                                    {"", {}},
-                                                    {"Four", markProgram(4)}}));
+                                                     {"Two", markProgram(2)},
+                                                     {"", {}},
+                                                     {"Four", markProgram(4)}}));
   EXPECT_EQ(run.status, 1);
   const json::Value& r = run.report;
   EXPECT_EQ(r["menuSize"].integer(), 2);
@@ -179,19 +185,41 @@ TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
   const Segment rts{0x2E00, {0x60}};
   const WarningCase cases[] = {
       {"no warning", xex({code, run}), {}, "", "starts"},
-      {"a segment at the top of the stack page", xex({code, Segment{0x01F0, Bytes(16, 0xEA)}, run}),
-       {"refused"}, "segment 2 ($01F0..$01FF) reaches into", "cold start"},
-      {"a segment that ends below its start", {}, {"refused"}, "ends below its start", "cold start"},
-      {"a segment into the cartridge control", xex({code, Segment{0xD500, {0x00, 0x00, 0x00}}, run}),
-       {"hardware"}, "switch the cartridge", "starts"},
-      {"a segment into PORTB", xex({code, Segment{0xD301, {0xFF}}, run}),
-       {"hardware"}, "PORTB ($D301)", "starts"},
-      {"a segment into the OS ROM", xex({code, Segment{0xE000, Bytes(32, 0)}, run}),
-       {"os-rom"}, "as the OS ROM is in place while the menu loads", "starts"},
-      {"a segment into the OS ROM after an INIT", xex({code, rts, init, Segment{0xFFF0, Bytes(4, 0)}, run}),
-       {"os-rom"}, "unless an earlier INIT routine switched the OS ROM off", "starts"},
+      {"a segment at the top of the stack page",
+       xex({code, Segment{0x01F0, Bytes(16, 0xEA)}, run}),
+       {"refused"},
+       "segment 2 ($01F0..$01FF) reaches into",
+       "cold start"},
+      {"a segment that ends below its start",
+       {},
+       {"refused"},
+       "ends below its start",
+       "cold start"},
+      {"a segment into the cartridge control",
+       xex({code, Segment{0xD500, {0x00, 0x00, 0x00}}, run}),
+       {"hardware"},
+       "switch the cartridge",
+       "starts"},
+      {"a segment into PORTB",
+       xex({code, Segment{0xD301, {0xFF}}, run}),
+       {"hardware"},
+       "PORTB ($D301)",
+       "starts"},
+      {"a segment into the OS ROM",
+       xex({code, Segment{0xE000, Bytes(32, 0)}, run}),
+       {"os-rom"},
+       "as the OS ROM is in place while the menu loads",
+       "starts"},
+      {"a segment into the OS ROM after an INIT",
+       xex({code, rts, init, Segment{0xFFF0, Bytes(4, 0)}, run}),
+       {"os-rom"},
+       "unless an earlier INIT routine switched the OS ROM off",
+       "starts"},
       {"a file without a run address", xex({code}), {"added-run"}, "the builder added", "starts"},
-      {"nothing but INIT routines", xex({rts, init}), {"init-only"}, "nothing but INIT routines",
+      {"nothing but INIT routines",
+       xex({rts, init}),
+       {"init-only"},
+       "nothing but INIT routines",
        "cold start"},
   };
   TempDir dir;
@@ -212,7 +240,8 @@ TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
     const json::Value& a = entry(checked.report, 'A');
     EXPECT_EQ(warningKinds(a), c.kinds) << checked.output;
     if (!c.kinds.empty())
-      EXPECT_NE(a["warnings"][0]["text"].text.find(c.text), std::string::npos) << a["warnings"][0]["text"].text;
+      EXPECT_NE(a["warnings"][0]["text"].text.find(c.text), std::string::npos)
+          << a["warnings"][0]["text"].text;
     EXPECT_EQ(a["start"]["result"].text, c.result) << a["start"]["text"].text;
     EXPECT_EQ(checked.status, std::string(c.result) == "starts" ? 0 : 1);
   }

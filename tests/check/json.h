@@ -25,7 +25,8 @@ struct Value {
     return it->second;
   }
   const Value& operator[](size_t i) const {
-    if (kind != Array || i >= items.size()) throw std::runtime_error("no item " + std::to_string(i));
+    if (kind != Array || i >= items.size())
+      throw std::runtime_error("no item " + std::to_string(i));
     return items[i];
   }
   bool has(const std::string& name) const { return kind == Object && fields.count(name) != 0; }

@@ -40,9 +40,11 @@ TEST(CheckStart, TheExampleCartridgesMenuScreenAndStarts) {
   const json::Value& b = entry(run.report, 'B')["start"];
   EXPECT_EQ(b["initCalls"].items.size(), 1u);
   EXPECT_EQ(b["text"].text.rfind("starts at $2010 after ", 0), 0u) << b["text"].text;
-  EXPECT_NE(b["text"].text.find(" s, 4 segments, 1 INIT call"), std::string::npos) << b["text"].text;
+  EXPECT_NE(b["text"].text.find(" s, 4 segments, 1 INIT call"), std::string::npos)
+      << b["text"].text;
   // Loading 8 KB takes longer than loading a hundred bytes.
-  EXPECT_GT(entry(run.report, 'C')["start"]["seconds"].number, 5 * entry(run.report, 'A')["start"]["seconds"].number);
+  EXPECT_GT(entry(run.report, 'C')["start"]["seconds"].number,
+            5 * entry(run.report, 'A')["start"]["seconds"].number);
 
   // The picture: the menu as the test machine draws it, each pixel 2 x 2.
   int width = 0, height = 0;
@@ -66,7 +68,8 @@ TEST(CheckStart, TheExampleCartridgesMenuScreenAndStarts) {
 
 TEST(CheckStart, ALoneEntryStartsAtOnceAndThereIsNoMenuScreen) {
   TempDir dir;
-  const Checked run = checkFile(dir, buildFrom(dir, {{"Solo", markProgram(1)}}), true, {"--png", "menu.png"});
+  const Checked run =
+      checkFile(dir, buildFrom(dir, {{"Solo", markProgram(1)}}), true, {"--png", "menu.png"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_FALSE(run.report["screen"]["checked"].boolean);
   EXPECT_NE(run.report["screen"]["note"].text.find("only entry at once"), std::string::npos);
@@ -87,24 +90,35 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
     int status;
   } cases[] = {
       {"one that returns", {0x60}, "starts", "starts at $2000 after ", 0},
-      {"one that calls an OS routine the stand-in lacks", {0x20, 0x5C, 0xE4, 0x60},
-       "not simulated further", "INIT at $2E00 calls the OS at $E45C: not simulated further", 0},
-      {"one that never returns", {0x4C, 0x00, 0x2E}, "not simulated further",
-       "INIT at $2E00 has not returned after 5.00 s", 0},
-      {"one that cold-starts the machine", {0x4C, 0x77, 0xE4}, "cold start",
-       "INIT at $2E00 cold-starts the machine", 1},
+      {"one that calls an OS routine the stand-in lacks",
+       {0x20, 0x5C, 0xE4, 0x60},
+       "not simulated further",
+       "INIT at $2E00 calls the OS at $E45C: not simulated further",
+       0},
+      {"one that never returns",
+       {0x4C, 0x00, 0x2E},
+       "not simulated further",
+       "INIT at $2E00 has not returned after 5.00 s",
+       0},
+      {"one that cold-starts the machine",
+       {0x4C, 0x77, 0xE4},
+       "cold start",
+       "INIT at $2E00 cold-starts the machine",
+       1},
   };
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes program = xex({code, Segment{0x2E00, c.routine}, init, run});
-    const Checked checked = checkFile(dir, buildFrom(dir, {{"One", markProgram(1)}, {"Two", program}}));
+    const Checked checked =
+        checkFile(dir, buildFrom(dir, {{"One", markProgram(1)}, {"Two", program}}));
     EXPECT_EQ(checked.status, c.status) << checked.output;
     const json::Value& start = entry(checked.report, 'B')["start"];
     EXPECT_EQ(start["result"].text, c.result);
     EXPECT_NE(start["text"].text.find(c.text), std::string::npos) << start["text"].text;
     EXPECT_EQ(start["initCalls"].items.size(), 1u);
-    EXPECT_EQ(entry(checked.report, 'A')["start"]["result"].text, "starts") << "entry A is not affected";
+    EXPECT_EQ(entry(checked.report, 'A')["start"]["result"].text, "starts")
+        << "entry A is not affected";
   }
 }
 
@@ -121,8 +135,10 @@ TEST(CheckStart, AProgramDamagedAfterTheBuildColdStarts) {
   EXPECT_EQ(run.status, 1);
   const json::Value& start = entry(run.report, 'B')["start"];
   EXPECT_EQ(start["result"].text, "cold start");
-  EXPECT_NE(start["text"].text.find("the menu cold-starts after"), std::string::npos) << start["text"].text;
-  EXPECT_NE(start["text"].text.find("segment 1 ($2000..$1F07)"), std::string::npos) << start["text"].text;
+  EXPECT_NE(start["text"].text.find("the menu cold-starts after"), std::string::npos)
+      << start["text"].text;
+  EXPECT_NE(start["text"].text.find("segment 1 ($2000..$1F07)"), std::string::npos)
+      << start["text"].text;
   EXPECT_TRUE(hasProblem(run.report, "entry B: the menu cold-starts"));
   EXPECT_EQ(entry(run.report, 'A')["start"]["result"].text, "starts");
 }
@@ -136,7 +152,8 @@ TEST(CheckStart, StackPageSegmentsAreRefusedWhereTheReportSaysSo) {
   TempDir dir;
   std::vector<std::pair<std::string, Bytes>> entries;
   for (auto [first, last] : ranges)
-    entries.push_back({"Page one", markProgram(1, {Segment{first, Bytes(last - first + 1, 0x00)}})});
+    entries.push_back(
+        {"Page one", markProgram(1, {Segment{first, Bytes(last - first + 1, 0x00)}})});
   const Checked run = checkFile(dir, buildFrom(dir, entries));
   for (size_t k = 0; k < std::size(ranges); k++) {
     const json::Value& e = entry(run.report, char('A' + k));
