@@ -285,10 +285,10 @@ struct ProgramLayout {
 ProgramLayout readSegments(const uint8_t *program, uint32_t length);
 
 // The loader keeps its code, its state and the stack it uses at the top of
-// the stack page while it loads. It refuses a segment that reaches into that
-// area, before writing any of it, and one that ends below its start: the
-// menu cold-starts instead.
-constexpr uint16_t loaderAreaStart = 0x0100;
+// the stack page while it loads (LOADER_AREA in menu/page1.inc). It refuses
+// a segment that reaches into that area, before writing any of it, and one
+// that ends below its start: the menu cold-starts instead.
+constexpr uint16_t loaderAreaStart = 0x01B0;
 constexpr uint16_t loaderAreaEnd = 0x01FF;
 constexpr bool reachesLoaderArea(uint16_t first, uint16_t last) {
   return first <= loaderAreaEnd && last >= loaderAreaStart;

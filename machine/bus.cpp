@@ -133,6 +133,12 @@ void Machine::Impl::ioWrite(uint16_t addr, uint8_t v) {
         colourWrites.push_back({uint16_t(0xD000 + r), v, frameCount, line, lineCycle});
       break;
     }
+    case 0xD200:
+      if ((addr & 0x0F) == 0x0E) {  // IRQEN: a cleared bit drops its pending interrupt
+        irqenReg = v;
+        if (!(v & 0x40)) keyIrqPending = false;
+      }
+      break;
     case 0xD300:
       if ((addr & 3) == 1) {
         portb = v;

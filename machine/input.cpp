@@ -88,6 +88,7 @@ void Machine::Impl::applyStep(const ScriptStep& s) {
     case ScriptStep::Action::Key:
       kbcode = s.kbcode;
       keyHeld = true;
+      if (irqenReg & 0x40) keyIrqPending = true;
       break;
     case ScriptStep::Action::ReleaseKey:
       keyHeld = false;

@@ -129,6 +129,10 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
     } else if (nmiPending && (line != kVblankLine || lineCycle >= kNmiCycle)) {
       nmiPending = false;
       advance(cpu->interrupt(0xFFFA));
+    } else if (keyIrqPending && !(cpu->p & flag::I)) {
+      keyIrqPending = false;
+      curPC = cpu->pc;
+      advance(cpu->interrupt(0xFFFE));
     } else {
       uint16_t at = cpu->pc;
       curPC = at;
@@ -249,7 +253,8 @@ void Machine::powerOn() {
   m.halted = false;
   m.haltReported = false;
   m.haltText.clear();
-  m.nmiPending = m.resetPending = m.wsyncPending = false;
+  m.nmiPending = m.resetPending = m.wsyncPending = m.keyIrqPending = false;
+  m.irqenReg = 0;
   m.dmactlReg = m.chactlReg = m.chbaseReg = m.nmienReg = m.nmistReg = 0;
   m.dlistReg = 0;
   m.gtiaWrite.fill(0);
@@ -340,6 +345,7 @@ int Machine::selectedBank() const { return impl_->bank; }
 uint8_t Machine::portB() const { return impl_->portb; }
 uint8_t Machine::dmactl() const { return impl_->dmactlReg; }
 uint8_t Machine::chbase() const { return impl_->chbaseReg; }
+uint8_t Machine::nmien() const { return impl_->nmienReg; }
 uint16_t Machine::dlist() const { return impl_->dlistReg; }
 uint8_t Machine::hardwareColour(uint16_t reg) const { return impl_->gtiaWrite[reg & 0x1F]; }
 
