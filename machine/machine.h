@@ -147,7 +147,8 @@ enum class EventKind {
 // The others are faults a real Atari has too.
 enum class FaultCause {
   None,                // not a fault
-  OsNotProvided,       // execution in the OS ROM outside the stand-in's entries
+  OsNotProvided,       // an OS call the stand-in lacks: the OS ROM outside its
+                       // entries, or a CIO call or device routine it does not provide
   UndocumentedOpcode,  // an opcode this CPU does not execute
   Brk,                 // a BRK instruction
   IoExecution,         // execution in the I/O area $D000..$D7FF
