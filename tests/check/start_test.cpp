@@ -90,6 +90,11 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
     int status;
   } cases[] = {
       {"one that returns", {0x60}, "starts", "starts at $2000 after ", 0},
+      {"one that asks CIO for what the stand-in lacks (IOCB 1)",
+       {0xA2, 0x10, 0x20, 0x56, 0xE4, 0x60},
+       "not simulated further",
+       "INIT at $2E00 calls the OS at $E456: not simulated further",
+       0},
       {"one that calls an OS routine the stand-in lacks",
        {0x20, 0x5C, 0xE4, 0x60},
        "not simulated further",
