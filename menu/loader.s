@@ -1,17 +1,18 @@
 ; The program loader: copies a chosen entry's stored binary-load program from
 ; the data banks into RAM, segment by segment, and calls each INIT routine as
-; soon as its segment is complete. Every byte goes through the read stub; the
-; loader keeps all its state in the top of the stack page and on the stack,
-; and touches no zero-page location, so programs may load into zero page.
+; soon as its segment is complete. Headers go a byte at a time through the
+; read stub, data in runs of up to a page through the run stubs; the loader
+; keeps all its state in the top of the stack page and on the stack, and
+; touches no zero-page location, so programs may load into zero page.
 
         .include "bank.inc"
         .include "hardware.inc"
         .include "os.inc"
         .include "page1.inc"
 
-        .import copy_read_stub, copy_launch_stub, call_cart_off
+        .import copy_load_stubs, copy_launch_stub, call_cart_off
         .export load_entry, set_source, advance_source, at_end
-        .export set_dest, advance_dest, segment_complete
+        .export set_dest, advance_dest, copy_run
 
         .segment "CODE"
 
@@ -26,7 +27,7 @@
         asl     a
         asl     a
         sta     END_SLOT                ; the entry's slot, for now
-        jsr     copy_read_stub
+        jsr     copy_load_stubs
         ldx     END_SLOT
         txa
         clc
@@ -74,14 +75,8 @@ segment:
         bcs     fail
         jsr     next_byte
 
-; The data loop. The carry is clear on entry and at every repeat (next_byte
-; and at_end leave it so short of the end), as the write-byte entry needs.
-data:   jsr     READ_BYTE
-        jsr     WRITE_BYTE
-        jsr     segment_complete
+data:   jsr     copy_run
         bcs     complete
-        jsr     advance_dest
-        jsr     advance_source
         jsr     at_end
         bcc     data
 fail:   jmp     COLDSV                  ; the data ends inside the segment
@@ -107,7 +102,7 @@ complete:
         lda     #$FF
         sta     INITAD
         sta     INITAD+1
-        jsr     copy_read_stub
+        jsr     copy_load_stubs         ; the INIT routine's stack ran over them
         pla                             ; the source pointer back
         tay
         pla
@@ -115,8 +110,7 @@ complete:
         pla
         jsr     set_source
 
-next:   jsr     advance_source
-        jsr     at_end
+next:   jsr     at_end                  ; copy_run left the source past the segment
         bcs     done
         jmp     segment
 done:   rts                             ; the program ends after this segment
@@ -176,7 +170,14 @@ fits:   clc
 ;   out: A and flags changed; X, Y kept
 .proc advance_source
         inc     SRC_ADDR
-        bne     done
+        beq     next_source_page
+        rts
+.endproc
+
+; next_source_page: moves the source pointer on by a page; past the bank's
+; last page it goes on at $A000 of the next bank.
+;   out: A and flags changed; X, Y kept
+.proc next_source_page
         inc     SRC_ADDR+1
         lda     SRC_ADDR+1
         cmp     #>$C000
@@ -223,15 +224,122 @@ done:   rts
 done:   rts
 .endproc
 
-; segment_complete: is the destination pointer at the segment's last byte?
-;   out: C set when DEST_PTR = SEG_END, clear otherwise; A changed
-.proc segment_complete
+; copy_run: copies the next run of the segment's data and moves the source
+; and destination pointers past it. A run ends at the first of: the end of
+; the source page (so it never reads past a bank's end without selecting
+; the next bank), the entry's end position, the segment's end and the end
+; of the destination's memory region. A run that ends with its source page
+; reads no byte across a page. Into the hardware area $D000..$D7FF, where a
+; byte may select a cartridge bank or remap the memory, each run is one byte
+; through the read stub, which selects the data bank again for it.
+;   in:  the source pointer short of the end position; DEST_PTR = the next
+;        byte's address, within the segment
+;   out: C set when the run completed the segment, clear otherwise; A, X, Y
+;        changed
+.proc copy_run
+        lda     SRC_ADDR                ; each limit as 256 - its length,
+        sta     RUN_FIRST               ; the largest wins: the source page
+        ldx     END_SLOT
+        lda     SRC_BANK                ; the end position, in this page
+        cmp     ENTRY_TABLE+1,x         ; and ahead of the source
+        bne     region
+        lda     SRC_ADDR+1
+        cmp     ENTRY_TABLE+2,x
+        bne     region
+        lda     SRC_ADDR
+        cmp     ENTRY_TABLE+3,x
+        bcs     region                  ; behind: the pointer never meets it here
+        sec
+        sbc     ENTRY_TABLE+3,x         ; above the source page's limit
+        sta     RUN_FIRST
+
+region: lda     DEST_PTR+1              ; the region the destination lies in
+        ldy     #0
+find:   cmp     region_last,y
+        bcc     found
+        beq     last_page
+        iny
+        bne     find                    ; always: the last region ends at $FFFF
+last_page:
+        lda     DEST_PTR                ; the region's end
+        cmp     RUN_FIRST
+        bcc     found
+        sta     RUN_FIRST
+found:  cpy     #HARDWARE
+        bne     segment
+        lda     #$FF                    ; a byte at a time
+        sta     RUN_FIRST
+
+segment:
+        ldx     #0                      ; X: 1 when the run completes the segment
+        lda     SEG_END                 ; the segment's end: more than 256
+        cmp     DEST_PTR                ; bytes on, or within this run?
+        lda     SEG_END+1
+        sbc     DEST_PTR+1
+        bne     copy
         lda     DEST_PTR
-        cmp     SEG_END
-        bne     short
+        clc
+        sbc     SEG_END                 ; 255 - (SEG_END - DEST_PTR)
+        cmp     RUN_FIRST
+        bcc     copy
+        sta     RUN_FIRST
+        inx
+
+copy:   cpy     #HARDWARE
+        beq     hardware
+        lda     SRC_ADDR                ; both pointers less the first index:
+        sec                             ; the stubs' indexed operands
+        sbc     RUN_FIRST
+        sta     SRC_ADDR
+        sta     WINDOW_SRC
+        sta     PLAIN_SRC
+        lda     SRC_ADDR+1
+        sbc     #0
+        sta     SRC_ADDR+1
+        sta     WINDOW_SRC+1
+        sta     PLAIN_SRC+1
+        lda     DEST_PTR
+        sec
+        sbc     RUN_FIRST
+        sta     DEST_PTR
+        sta     WINDOW_DST
+        sta     PLAIN_DST
         lda     DEST_PTR+1
-        cmp     SEG_END+1
-        beq     done                    ; equal: C is set
-short:  clc
-done:   rts
+        sbc     #0
+        sta     DEST_PTR+1
+        sta     WINDOW_DST+1
+        sta     PLAIN_DST+1
+        lda     SRC_BANK
+        sta     WINDOW_BANK
+        sta     PLAIN_BANK
+        cpy     #WINDOW
+        beq     window
+        ldy     RUN_FIRST
+        jsr     COPY_PLAIN
+        jmp     past_run
+window: ldy     RUN_FIRST
+        jsr     COPY_WINDOW
+past_run:
+        inc     DEST_PTR+1              ; both at the operands + 256 now
+        jsr     next_source_page
+        cpx     #1
+        rts
+
+hardware:
+        jsr     READ_BYTE
+        clc
+        jsr     WRITE_BYTE
+        jsr     advance_source
+        jsr     advance_dest
+        cpx     #1
+        rts
 .endproc
+
+; The destination's memory regions, by their last page: RAM below the
+; window; RAM under the window; the OS ROM area below the hardware; the
+; hardware; the OS ROM area above it. A run never crosses from one into
+; the next, since each takes its own way of writing.
+region_last:
+        .byte   >$9FFF, >$BFFF, >$CFFF, >$D7FF, >$FFFF
+WINDOW          = 1                     ; the index of RAM under the window
+HARDWARE        = 3                     ; the index of the hardware area

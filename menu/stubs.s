@@ -1,5 +1,5 @@
 ; Code that must run while the cartridge window changes: the clear stub, the
-; read stub, the launch stub and the start wait. Each is held here as a
+; read stub, the run stubs, the launch stub and the start wait. Each is held here as a
 ; template and copied to RAM before it runs; the copy routines and the call
 ; through the launch stub live with the menu code in bank 0.
 
@@ -8,9 +8,10 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .export clear_stub_tpl, read_stub_tpl, launch_stub_tpl, start_wait_tpl
-        .export copy_read_stub, copy_launch_stub, copy_start_wait, call_cart_off
-        .export write_byte, read_byte, launch, start_wait
+        .export clear_stub_tpl, read_stub_tpl, run_stubs_tpl, launch_stub_tpl, start_wait_tpl
+        .export copy_load_stubs, copy_launch_stub, copy_start_wait, call_cart_off
+        .export write_byte, read_byte, copy_window, copy_plain, launch, start_wait
+        .export byte_store, window_store, plain_store       ; where data bytes are stored
         .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK  ; for the tests
 
 ; The loader's area holds its parts without overlap, and the stack they
@@ -18,6 +19,8 @@
         .assert CHOSEN = STACK_TOP + 1 && READ_STUB + READ_STUB_LEN = $0200, error, "stack reserve layout"
         .assert LAUNCH_STUB > END_SLOT && LAUNCH_STUB + LAUNCH_STUB_LEN = $0200, error, "launch stub over the end slot"
         .assert STACK_TOP + 1 - LOADER_STACK - INTERRUPT_ROOM >= LOADER_AREA, error, "the loader's stack leaves its area"
+        .assert RUN_STUBS >= LOADER_AREA, error, "run stubs below the loader's area"
+        .assert RUN_FIRST + 1 <= STACK_TOP + 1 - RUN_STACK - INTERRUPT_ROOM, error, "run stubs inside the stack they run on"
         .assert START_WAIT >= LOADER_AREA, error, "start wait below the loader's area"
         .assert START_WAIT + START_WAIT_LEN <= STACK_TOP + 1 - 2 - INTERRUPT_ROOM, error, "start wait inside the stack it runs on"
 
@@ -68,6 +71,7 @@ read_stub_tpl:
         .org    READ_STUB
 write_byte:
         sta     CART_OFF
+byte_store:
         sta     $FFFF                   ; operand: DEST_PTR
         bcc     read_done
 read_byte:
@@ -80,6 +84,7 @@ read_done:
         .assert write_byte = WRITE_BYTE, error, "write-byte entry moved"
         .assert read_byte = READ_BYTE, error, "read-byte entry moved"
         .reloc
+
         .assert read_stub_tpl + READ_STUB_LEN = launch_stub_tpl, error, "templates must be adjacent"
 
 ; launch stub (runs at $01EC..$01FF): calls CALL_TARGET with the cartridge
@@ -121,16 +126,68 @@ start_wait:
         .assert * = START_WAIT + START_WAIT_LEN, error, "start wait size"
         .reloc
 
+; run stubs (run at RUN_STUBS while loading): each copies one run of a
+; segment's data from a data bank into RAM, Y counting up from the run's
+; first index to 0, and leaves through the read stub's exit, with bank 0
+; selected again. The indexed operands are the run's addresses less its
+; first index; a run that ends with its source page starts its source
+; operand on a page, so that no read crosses a page (the 6502 takes a cycle
+; more for one that does).
+;
+; copy_window (COPY_WINDOW): into RAM under the window, $A000..$BFFF. The
+; window shows the data bank for the read and RAM for the write, so both
+; switch for every byte: 22 cycles a byte.
+;   in:  Y = the first index; WINDOW_BANK, WINDOW_SRC, WINDOW_DST
+;   out: bank 0 on; A = the last byte; Y = 0; X and C kept
+;
+; copy_plain (COPY_PLAIN): into RAM outside the window (and into the OS ROM
+; area, where the bytes go wherever PORTB maps it). The data bank stays
+; selected for the whole run: 14 cycles a byte.
+;   in:  Y = the first index; PLAIN_BANK, PLAIN_SRC, PLAIN_DST
+;   out: bank 0 on; A = the last byte; Y = 0; X and C kept
+run_stubs_tpl:
+        .org    RUN_STUBS
+copy_window:
+        sta     CART_BANK0              ; operand low byte: WINDOW_BANK
+        lda     $FF00,y                 ; operand: WINDOW_SRC
+        sta     CART_OFF
+window_store:
+        sta     $FF00,y                 ; operand: WINDOW_DST
+        iny
+        bne     copy_window
+        beq     read_done
+copy_plain:
+        sta     CART_BANK0              ; operand low byte: PLAIN_BANK
+plain_byte:
+        lda     $FF00,y                 ; operand: PLAIN_SRC
+plain_store:
+        sta     $FF00,y                 ; operand: PLAIN_DST
+        iny
+        bne     plain_byte
+        beq     read_done
+        .assert * = RUN_STUBS + RUN_STUBS_LEN, error, "run stubs size"
+        .assert copy_window = COPY_WINDOW && copy_plain = COPY_PLAIN, error, "run stub entries moved"
+        .assert WINDOW_BANK = copy_window + 1 && WINDOW_SRC = copy_window + 4 && WINDOW_DST = window_store + 1, error, "window stub operands moved"
+        .assert PLAIN_BANK = copy_plain + 1 && PLAIN_SRC = plain_byte + 1 && PLAIN_DST = plain_store + 1, error, "plain stub operands moved"
+        .reloc
+
         .segment "CODE"
 
-; copy_read_stub: puts a fresh read stub at $01EE..$01FF, highest byte first.
+; copy_load_stubs: puts a fresh read stub at $01EE..$01FF and fresh run
+; stubs at RUN_STUBS, each highest byte first. It calls nothing: after an
+; INIT call it runs above the saved source pointer, RUN_STACK bytes down.
 ;   out: DEST_PTR = $FFFF, source = bank 0, $FFFF; A changed, X = 0, Y kept
-.proc copy_read_stub
+.proc copy_load_stubs
         ldx     #READ_STUB_LEN
-copy:   lda     read_stub_tpl-1,x
+read:   lda     read_stub_tpl-1,x
         sta     READ_STUB-1,x
         dex
-        bne     copy
+        bne     read
+        ldx     #RUN_STUBS_LEN
+run:    lda     run_stubs_tpl-1,x
+        sta     RUN_STUBS-1,x
+        dex
+        bne     run
         rts
 .endproc
 

@@ -42,9 +42,10 @@ TEST(CheckStart, TheExampleCartridgesMenuScreenAndStarts) {
   EXPECT_EQ(b["text"].text.rfind("starts at $2010 after ", 0), 0u) << b["text"].text;
   EXPECT_NE(b["text"].text.find(" s, 4 segments, 1 INIT call"), std::string::npos)
       << b["text"].text;
-  // Loading 8 KB takes longer than loading a hundred bytes.
+  // Loading 8 KB takes longer than loading a hundred bytes: at least 8
+  // cycles a byte more, what a copy of a byte by LDA and STA costs.
   EXPECT_GT(entry(run.report, 'C')["start"]["seconds"].number,
-            5 * entry(run.report, 'A')["start"]["seconds"].number);
+            entry(run.report, 'A')["start"]["seconds"].number + 8192 * 8.0 / machine::kCyclesPerSecondNTSC);
 
   // The picture: the menu as the test machine draws it, each pixel 2 x 2.
   int width = 0, height = 0;

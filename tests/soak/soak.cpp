@@ -9,7 +9,6 @@ namespace soak {
 
 namespace {
 
-constexpr uint16_t kDataByteStore = 0x01F1;  // the read stub's store to RAM
 constexpr uint16_t kLaunchCall = 0x01F6;     // the launch stub's JSR
 constexpr uint8_t kRTS = 0x60;
 constexpr uint8_t kLetters[] = {0x3F, 0x15};  // A, B
@@ -19,6 +18,14 @@ Image emptyCart() {
   fillData(image.data(), imageLength, fillByte);
   addMenu(image.data(), imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
   return image;
+}
+
+// The instructions by which the loader stores a segment's bytes: the read
+// stub's, a byte at a time, and the run stubs'.
+bool storesData(uint16_t pc) {
+  static const uint16_t stores[] = {menutest::label("byte_store"), menutest::label("window_store"),
+                                    menutest::label("plain_store")};
+  return pc == stores[0] || pc == stores[1] || pc == stores[2];
 }
 
 // The loader's own area at the top of page 1: its stubs, its state, the
@@ -165,10 +172,14 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
   };
   std::string badWrite;
   m.onWrite([&](uint16_t addr, uint8_t value, uint16_t pc) {
-    if (pc == kDataByteStore) v.dataWrites.push_back(addr);
+    // An interrupt's pushes are logged with the instruction before it, which
+    // may be a store of the loader's; they go to the stack pointer's byte.
+    const bool push = addr == (0x0100 | m.cpu().s);
+    const bool data = storesData(pc) && !push;
+    if (data) v.dataWrites.push_back(addr);
     if (!badWrite.empty()) return;
     char what[96];
-    if (pc == kDataByteStore && inLoadersArea(addr)) {
+    if (data && inLoadersArea(addr)) {
       std::snprintf(what, sizeof what, "a segment's byte $%02X written at $%04X, in the loader's area", value,
                     addr);
       badWrite = what;

@@ -64,7 +64,7 @@ struct Verdict {
   uint16_t started = 0;    // what was started, when not a cold start: an INIT
                            // routine, or the program at its first instruction
   std::string why;         // for a failure: what went wrong
-  std::vector<uint16_t> dataWrites;  // addresses the read stub stored segment bytes at
+  std::vector<uint16_t> dataWrites;  // addresses the loader stored segment bytes at, in order
   Bytes ram;                         // all 64 KB of RAM where the run ended, however it did
 };
 // Powers on, chooses `entry` (the one-entry shortcut when `entries` is 1,
