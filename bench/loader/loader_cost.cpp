@@ -1,10 +1,15 @@
-// loader_cost: the program loader's cost per data byte on the test machine.
-// Two carts each hold one program: a 32 KB segment, and a 1-byte segment of
-// the same shape. The cycles from the loader's call to its return differ by
-// the data bytes alone, so their difference over 32,767 bytes is the cost of
-// one byte through the read stub, the write stub, the tests and advances.
-// The display is off during the load, so ANTIC takes no cycles; the vertical
-// blank's short form (CRITIC 1) runs once a frame and is counted too.
+// loader_cost: the program loader's cost per data byte on the test machine,
+// from its call to its return, over 32 KB of data: headers, the INIT tests
+// and each run's and each bank's overhead included. Three programs:
+//   - one 32 KB segment into plain RAM, $2000..$9FFF;
+//   - 32 KB into RAM under the cartridge window: the window holds 8 KB, so
+//     four segments of $A000..$BFFF;
+//   - the 32 KB segment into plain RAM again, stored from 3 bytes before a
+//     bank's end, so that its header straddles the bank boundary and no
+//     source page starts where a destination page does.
+// Each program ends with its run segment. The display is off during the
+// load, so ANTIC takes no cycles; the vertical blank's short form (CRITIC 1)
+// runs once a frame and is counted too.
 #include <cstdio>
 #include <stdexcept>
 
@@ -12,23 +17,53 @@
 
 using namespace menutest;
 
-static uint64_t loadCycles(size_t segmentLength) {
-  Bytes data(segmentLength);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
-  auto m = boot(buildCart({{"Load", xex({{0x3000, data}, runSegment(0x3000)})}}));
-  if (!m->runUntilPC(label("load_entry")).reached()) throw std::runtime_error("the loader was not called");
+namespace {
+
+constexpr uint32_t kData = 32768;
+
+Bytes data(size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 7 + 3);
+  return b;
+}
+
+// The loader's cycles for the program as entry 0, or as entry 1 behind a
+// padding entry of `padding` stored bytes.
+uint64_t loadCycles(const Bytes& program, uint32_t padding = 0) {
+  std::vector<Entry> entries;
+  if (padding) entries.push_back({"Padding", xex({{0x4000, Bytes(padding - 12, 0)}, runSegment(0x4000)})});
+  entries.push_back({"Load", program});
+  auto m = boot(buildCart(entries));
+  if (padding) {
+    if (!m->runUntilPC(label("menu_loop")).reached()) throw std::runtime_error("the menu did not come up");
+    m->holdKey(0x15);  // B
+  }
+  if (runToLoader(*m) < 0) throw std::runtime_error("the loader was not called");
   const uint16_t ret = loaderReturn(*m);
-  uint64_t start = m->cycles();
-  if (!m->runUntilPC(ret, 200).reached()) throw std::runtime_error("the loader did not return");
+  const uint64_t start = m->cycles();
+  if (!m->runUntilPC(ret, 300).reached()) throw std::runtime_error("the loader did not return");
   return m->cycles() - start;
 }
 
+void report(const char* what, uint64_t cycles, int target) {
+  const double perByte = double(cycles) / kData;
+  std::printf("  %-52s %6.2f  (target: at most %d)%s\n", what, perByte, target, perByte > target ? "  MISSED" : "");
+}
+
+}  // namespace
+
 int main() {
   try {
-    const size_t big = 32768;
-    uint64_t full = loadCycles(big), one = loadCycles(1);
-    std::printf("loader: %.2f CPU cycles per data byte (%zu-byte segment, %llu cycles in all)\n",
-                double(full - one) / double(big - 1), big, static_cast<unsigned long long>(full));
+    const Bytes plain = xex({{0x2000, data(kData)}, runSegment(0x2000)});
+    std::vector<Segment> windowSegments;
+    for (int i = 0; i < 4; ++i) windowSegments.push_back({0xA000, data(kData / 4)});
+    windowSegments.push_back(runSegment(0xA000));
+    const Bytes window = xex(windowSegments);
+
+    std::printf("loader: CPU cycles per data byte over 32 KB, from its call to its return\n");
+    report("into plain RAM, $2000..$9FFF", loadCycles(plain), 16);
+    report("into RAM under the window, 4 x $A000..$BFFF", loadCycles(window), 24);
+    report("into plain RAM, stored across a bank boundary", loadCycles(plain, cartridge::bankSize - 3), 16);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "loader_cost: %s\n", e.what());
     return 1;
