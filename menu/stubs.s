@@ -12,7 +12,7 @@
         .export copy_load_stubs, copy_launch_stub, copy_start_wait, call_cart_off
         .export write_byte, read_byte, copy_window, copy_plain, launch, start_wait
         .export byte_store, window_store, plain_store       ; where data bytes are stored
-        .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK  ; for the tests
+        .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK, RUN_STACK  ; for the tests
 
 ; The loader's area holds its parts without overlap, and the stack they
 ; leave room for stays inside it.

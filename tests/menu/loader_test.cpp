@@ -3,7 +3,11 @@
 // that every damaged or cut-short stored program ends in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <numeric>
+#include <ostream>
+#include <stdexcept>
 
 #include "support.h"
 
@@ -29,6 +33,7 @@ Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7) {
 // A stored program of exactly `length` bytes (at least 25): the mark program
 // with a padding segment at $4000 in front.
 Bytes sizedProgram(uint32_t length, uint8_t mark) {
+  if (length < 25) throw std::invalid_argument("a sized program has at least 25 bytes");
   return withMark({{0x4000, Bytes(length - 24, 0x00)}}, mark);
 }
 
@@ -70,6 +75,43 @@ Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n) {
   Bytes b;
   for (size_t i = 0; i < n; ++i) b.push_back(m.ram(uint16_t(addr + i)));
   return b;
+}
+
+// A byte of a segment as the loader stores it: where, what, and by which of
+// its store instructions.
+struct DataWrite {
+  uint16_t addr;
+  uint8_t value;
+  uint16_t pc;
+  size_t event;  // the number of events logged before it
+  bool operator==(const DataWrite& o) const { return addr == o.addr && value == o.value; }
+};
+std::ostream& operator<<(std::ostream& os, const DataWrite& w) {
+  char s[24];
+  std::snprintf(s, sizeof s, "$%02X at $%04X", w.value, w.addr);
+  return os << s;
+}
+
+// From now on, every byte the loader stores for a segment, in order: the
+// stores of the read stub and of the run stubs, less an interrupt's pushes
+// (logged with the instruction before it, at the stack pointer's byte).
+std::shared_ptr<std::vector<DataWrite>> recordDataWrites(machine::Machine& m) {
+  auto writes = std::make_shared<std::vector<DataWrite>>();
+  const uint16_t stores[] = {label("byte_store"), label("window_store"), label("plain_store")};
+  m.onWrite([&m, writes, stores](uint16_t addr, uint8_t value, uint16_t pc) {
+    if (addr == (0x0100 | m.cpu().s)) return;
+    for (uint16_t store : stores)
+      if (pc == store) writes->push_back({addr, value, pc, m.events().size()});
+  });
+  return writes;
+}
+
+// The bytes of the program's segments, in the order a loader stores them.
+std::vector<DataWrite> segmentBytes(const Bytes& program) {
+  std::vector<DataWrite> bytes;
+  for (const Segment& s : parseXex(program))
+    for (size_t i = 0; i < s.data.size(); ++i) bytes.push_back({uint16_t(s.start + i), s.data[i], 0, 0});
+  return bytes;
 }
 
 }  // namespace
@@ -307,4 +349,180 @@ TEST(Loader, DamagedOrCutShortProgramsEndInAColdStart) {
     EXPECT_EQ(ramAt(*m, 0x5100, second.size()), written(second, c.second));
     EXPECT_TRUE(pageOneCalls(*m, loading).empty()) << "something was launched";
   }
+}
+
+// Runs end at the first of a source page's end, a bank's end, the entry's
+// end position, the segment's end and the end of a memory region; each
+// segment's bytes must arrive once each, in order, wherever its runs end.
+// The segment's first data byte lies `inBank1` bytes before the end of
+// bank 1, at $C000 - inBank1 in the window.
+TEST(Loader, SegmentsLoadEveryByteOnceInOrderWhereverTheirRunsEnd) {
+  const struct {
+    const char* name;
+    uint16_t start;
+    uint32_t length, inBank1;
+  } cases[] = {
+      {"a run ends with its source page only", 0x3010, 0x40, 0x120},
+      {"the data cross a destination page only", 0x30F8, 0x10, 0x80},
+      {"a run ends with its bank only", 0x3010, 0x40, 0x20},
+      {"a run ends with its segment only", 0x3010, 0x20, 0x100},
+      {"source page and destination page end together", 0x3080, 0x100, 0x180},
+      {"source page and segment end together", 0x3010, 0x80, 0x180},
+      {"destination page and segment end together", 0x30F0, 0x10, 0x80},
+      {"bank and segment end together", 0x3010, 0x30, 0x30},
+      {"bank, destination page and segment end together", 0x30C0, 0x40, 0x40},
+      {"source and destination pages in step across a bank", 0x3000, 0x200, 0x100},
+      {"one byte, the bank's last", 0x3000, 1, 1},
+      {"one byte, a page's first", 0x3000, 1, 0x100},
+      {"one byte in the middle of a page", 0x3055, 1, 0x1234},
+      {"256 bytes, a whole page, the bank's last", 0x3000, 0x100, 0x100},
+      {"256 bytes across a source page", 0x3080, 0x100, 0x1F40},
+      {"257 bytes, the last in the next bank", 0x3000, 0x101, 0x100},
+      {"257 bytes across two source pages", 0x3080, 0x101, 0x1F40},
+      {"straddling $9FFF/$A000, into the window", 0x9F80, 0x100, 0x1040},
+      {"straddling $9FFF/$A000, pages in step", 0x9F00, 0x200, 0x100},
+      {"straddling $BFFF/$C000, out of the window", 0xBF80, 0x100, 0x1040},
+      {"the whole window and beyond it on both sides", 0x9FF0, 0x2020, 0x1F00},
+      {"straddling $CFFF/$D000, into the hardware", 0xCFF8, 0x10, 0x1040},
+      {"straddling $D7FF/$D800, out of the hardware", 0xD7F8, 0x10, 0x1040},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes program = withMark({{c.start, pattern(c.length, uint8_t(c.start))}});
+    auto m = loadByLetter(cartWithSecondAt(c.inBank1 + 6, program), 1);
+    const auto writes = recordDataWrites(*m);
+    ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
+    EXPECT_EQ(m->ram(kMarkAddr), 7);
+    EXPECT_EQ(*writes, segmentBytes(program));
+    for (const DataWrite& w : *writes)
+      if (w.addr >= 0xD000 && w.addr <= 0xD7FF)
+        EXPECT_EQ(w.pc, label("byte_store")) << "a byte into the hardware, at " << w;
+  }
+}
+
+// A stored program cut short inside a segment's data: the run that meets
+// the end position stops there, the bytes before it are written, and the
+// machine cold-starts.
+TEST(Loader, DataCutShortEndsTheRunAtTheEndPosition) {
+  const Bytes data = pattern(9000, 0x21);
+  const Bytes built = buildCart({{"Cut", withMark({{0x3000, data}})}});  // its data start at $A006
+  const struct {
+    const char* name;
+    uint32_t stored;  // the stored length the program is cut to
+  } cases[] = {
+      {"after its first byte", 6 + 1},
+      {"inside the first source page", 6 + 0x50},
+      {"at the end of the first source page", 0x100},
+      {"one byte into the second source page", 0x101},
+      {"at the end of the bank", cartridge::bankSize},
+      {"one byte into the next bank", cartridge::bankSize + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes car = built;
+    setSlot(&imageByte(car, 0), 1, slotOffset(car, 0) + c.stored, true);
+    fixChecksum(car);
+    auto m = boot(car);
+    ASSERT_EQ(runToLoader(*m), 0);
+    const size_t loading = m->events().size();
+    const auto writes = recordDataWrites(*m);
+    ASSERT_TRUE(m->runUntilPC(machine::kCOLDSV).reached());
+    std::vector<DataWrite> expected;
+    for (uint32_t i = 0; i < c.stored - 6; ++i) expected.push_back({uint16_t(0x3000 + i), data[i], 0, 0});
+    EXPECT_EQ(*writes, expected);
+    EXPECT_TRUE(pageOneCalls(*m, loading).empty()) << "something was launched";
+    EXPECT_EQ(m->selectedBank(), 0);
+  }
+}
+
+// Programs that store into the hardware while they load, as some do from
+// disk: NMIEN and PORTB to switch the OS ROM off and load into the RAM
+// under it, and the cartridge's own control bytes. Each byte into
+// $D000..$D7FF is written alone, and the data bank is selected again before
+// the next byte is read, so the load goes on as from disk.
+TEST(Loader, SegmentsIntoTheHardwareAreWrittenAByteAtATimeAndTheLoadGoesOn) {
+  const Bytes underRom = pattern(300, 0x5C);
+  const Bytes program = withMark({{0xD40E, {0x00}},          // NMIEN: no vertical blank
+                                  {0xD301, {0xFE}},          // PORTB: the OS ROM off
+                                  {0xE000, underRom},        // into the RAM under it
+                                  {0xD57F, {0x11, 0x22}},    // select bank $7F, then the cartridge off
+                                  {0x3000, pattern(20, 1)},  // read from the data bank all the same
+                                  {0xD500, {0x33}},          // select bank 0
+                                  {0x3100, pattern(20, 2)},
+                                  {0xD301, {0xFF}},          // PORTB as it was
+                                  {0xD40E, {0x40}}});        // NMIEN as it was
+  auto m = loadByLetter(cartWithSecondAt(0x200, program), 1);
+  ASSERT_EQ(m->portB(), 0xFF);
+  const auto writes = recordDataWrites(*m);
+  ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
+  EXPECT_EQ(m->ram(kMarkAddr), 7);
+  EXPECT_EQ(*writes, segmentBytes(program));
+  EXPECT_EQ(ramAt(*m, 0xE000, underRom.size()), underRom) << "the RAM under the OS ROM";
+  EXPECT_EQ(ramAt(*m, 0x3000, 20), pattern(20, 1));
+  EXPECT_EQ(ramAt(*m, 0x3100, 20), pattern(20, 2));
+  EXPECT_EQ(m->portB(), 0xFF);
+  EXPECT_EQ(m->nmien() & 0x40, 0x40);
+
+  // Between a byte written into the cartridge's control area and the next
+  // byte written, the read stub selects a data bank again for the read.
+  const auto& ev = m->events();
+  int controlWrites = 0;
+  for (size_t k = 0; k + 1 < writes->size(); ++k) {
+    const DataWrite& w = (*writes)[k];
+    if ((w.addr & 0xFF00) != 0xD500) continue;
+    ++controlWrites;
+    bool reselected = false;
+    for (size_t i = w.event; i < (*writes)[k + 1].event; ++i)
+      reselected |= ev[i].kind == EventKind::BankSelect && ev[i].value >= 1 && ev[i].pc == label("read_byte");
+    EXPECT_TRUE(reselected) << "after " << w;
+  }
+  EXPECT_EQ(controlWrites, 3);
+}
+
+// An INIT routine may use 150 bytes of stack, below its start at $01DF:
+// they run over the run stubs at the foot of the loader's area, which the
+// loader copies again before it reads on.
+TEST(Loader, InitRoutinesMayUse150BytesOfStack) {
+  // LDX #150 / LDA #0 / PHA / DEX / BNE -3 / LDX #150 / PLA / DEX / BNE -3 / RTS
+  const Bytes deep = {0xA2, 150, 0xA9, 0x00, 0x48, 0xCA, 0xD0, 0xFC, 0xA2, 150, 0x68, 0xCA, 0xD0, 0xFC, 0x60};
+  const Bytes window = pattern(0x2000, 0x31), plain = pattern(0x1234, 0x77);
+  const Bytes program = withMark({{0x2100, deep},
+                                  initSegment(0x2100),
+                                  {0x9F00, pattern(0x100, 0x44)},
+                                  {0xA000, window},
+                                  initSegment(0x2100),
+                                  {0x4000, plain}});
+  auto m = loadByLetter(cartWithSecondAt(0x180, program), 1);
+  uint16_t deepest = 0x01FF;
+  m->onWrite([&deepest](uint16_t addr, uint8_t value, uint16_t pc) {
+    // The PHA's pushes, not an interrupt's (which never pushes 0).
+    if (pc == 0x2104 && value == 0 && addr < deepest) deepest = addr;
+  });
+  ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
+  EXPECT_EQ(m->ram(kMarkAddr), 7);
+  EXPECT_EQ(deepest, 0x01DF - 149) << "the INIT routine's 150 bytes of stack";
+  EXPECT_EQ(ramAt(*m, 0x9F00, 0x100), pattern(0x100, 0x44));
+  EXPECT_EQ(ramAt(*m, 0xA000, window.size()), window);
+  EXPECT_EQ(ramAt(*m, 0x4000, plain.size()), plain);
+}
+
+// While the loader copies a program's bytes, its calls take RUN_STACK bytes
+// below the stack reserve at most, so that what interrupts push stays above
+// the run stubs (the test machine's vertical blank pushes 3 bytes).
+TEST(Loader, WhileCopyingTheLoadersStackStaysWithinItsRunStack) {
+  const Bytes program = withMark({{0x3000, pattern(0x3000, 0x10)}, {0xA000, pattern(0x900, 0x20)},
+                                  {0xD000, {1, 2}}, {0x0140, pattern(0x40, 0x30)}});
+  auto m = loadByLetter(cartWithSecondAt(0x300, program), 1);
+  uint16_t deepest = 0x01FF;
+  int pushes = 0;
+  m->onWrite([&m, &deepest, &pushes](uint16_t addr, uint8_t, uint16_t) {
+    if (addr == (0x0100 | m->cpu().s) && addr < 0x0200) {
+      ++pushes;
+      if (addr < deepest) deepest = addr;
+    }
+  });
+  ASSERT_TRUE(m->runUntilPC(loaderReturn(*m)).reached());
+  EXPECT_GT(pushes, 100);
+  EXPECT_GE(deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
+  EXPECT_EQ(ramAt(*m, 0x3000, 0x3000), pattern(0x3000, 0x10));
 }
