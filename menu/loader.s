@@ -250,8 +250,8 @@ done:   rts
         cmp     ENTRY_TABLE+3,x
         bcs     region                  ; behind: the pointer never meets it here
         sec
-        sbc     ENTRY_TABLE+3,x         ; above the source page's limit
-        sta     RUN_FIRST
+        sbc     ENTRY_TABLE+3,x         ; always above the source page's
+        sta     RUN_FIRST               ; limit
 
 region: lda     DEST_PTR+1              ; the region the destination lies in
         ldy     #0
@@ -272,8 +272,8 @@ found:  cpy     #HARDWARE
 
 segment:
         ldx     #0                      ; X: 1 when the run completes the segment
-        lda     SEG_END                 ; the segment's end: more than 256
-        cmp     DEST_PTR                ; bytes on, or within this run?
+        lda     SEG_END                 ; the segment's end: 256 bytes or
+        cmp     DEST_PTR                ; more after this one (no limit)?
         lda     SEG_END+1
         sbc     DEST_PTR+1
         bne     copy

@@ -1,7 +1,7 @@
 ; Code that must run while the cartridge window changes: the clear stub, the
-; read stub, the run stubs, the launch stub and the start wait. Each is held here as a
-; template and copied to RAM before it runs; the copy routines and the call
-; through the launch stub live with the menu code in bank 0.
+; read stub, the run stubs, the launch stub and the start wait. Each is held
+; here as a template and copied to RAM before it runs; the copy routines and
+; the call through the launch stub live with the menu code in bank 0.
 
         .include "bank.inc"
         .include "hardware.inc"
@@ -57,7 +57,8 @@ clear_stub_tpl:
         .res    RUN_AREA + CLEAR_STUB_LEN - *, $EA
         .reloc
 
-; read stub (runs at $01EE..$01FF). Two entries share it:
+; read stub (runs at $01EE..$01FF). Two entries share it, and the run stubs
+; leave through its exit, read_done:
 ;
 ; write_byte ($01EE): stores A at the destination pointer with the cartridge
 ; off, so RAM under the window can be written.
@@ -84,7 +85,6 @@ read_done:
         .assert write_byte = WRITE_BYTE, error, "write-byte entry moved"
         .assert read_byte = READ_BYTE, error, "read-byte entry moved"
         .reloc
-
         .assert read_stub_tpl + READ_STUB_LEN = launch_stub_tpl, error, "templates must be adjacent"
 
 ; launch stub (runs at $01EC..$01FF): calls CALL_TARGET with the cartridge
