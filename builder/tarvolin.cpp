@@ -185,7 +185,11 @@ bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 // skipped), so the 48-byte field always ends in a NUL. A line without a bar
 // is an empty entry: lineNoPath, and the path field is left alone. A path
 // keeps up to 1,023 bytes; a longer one is never opened: linePathTooLong.
-uint8_t readLine(FILE *list, char *title, char *path) {
+// On the list's first line, a UTF-8 byte-order mark (as Windows editors
+// write) is dropped before the title: it is no part of it.
+uint8_t readLine(FILE *list, char *title, char *path, bool firstLine) {
+  static const char byteOrderMark[] = "\xEF\xBB\xBF";
+  const uint32_t markLength = sizeof byteOrderMark - 1;
   memset(title, 0, titleFieldSize);
   uint32_t i = 0;
   for (;;) {
@@ -198,6 +202,13 @@ uint8_t readLine(FILE *list, char *title, char *path) {
     }
     if (c == '|') break;
     if (i < titleFieldSize - 1) title[i++] = char(c);
+    if (firstLine && i == markLength) {
+      firstLine = false;
+      if (memcmp(title, byteOrderMark, markLength) == 0) {
+        memset(title, 0, markLength);
+        i = 0;
+      }
+    }
   }
 
   memset(path, 0, pathFieldSize);
@@ -232,7 +243,7 @@ int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
   memset(path, 0, sizeof path);
   addPos(nullptr, 0, nullptr, nullptr, lineNoPath);  // entry A comes first
   for (uint32_t line = 0; line < entryCount; line++) {
-    uint8_t hasPath = readLine(list, title, path);
+    uint8_t hasPath = readLine(list, title, path, line == 0);
     addPos(image, limit, title, path, hasPath);
   }
   for (uint32_t slot = 0; slot < slotCount; slot++) {
