@@ -11,7 +11,7 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work"
 env_program=$(command -v env)
-all="cmake g++ make cc65 libgtest-dev libpng-dev pkg-config"
+all="cmake g++ make cc65 libgtest-dev libpng-dev libstb-dev pkg-config"
 failures=0
 
 # run_case <name> <uid> <installed packages> <sudo: yes|no> <apt-get status>
@@ -64,7 +64,7 @@ expect_output() {
 
 update="apt-get update (DEBIAN_FRONTEND=noninteractive)"
 install_two="apt-get install -y cc65 pkg-config (DEBIAN_FRONTEND=noninteractive)"
-some="cmake g++ make libgtest-dev libpng-dev"
+some="cmake g++ make libgtest-dev libpng-dev libstb-dev"
 
 run_case "root with everything" 0 "$all" no 0 0 ""
 expect_output "root with everything" "every package needed is installed"
