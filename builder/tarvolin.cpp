@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +40,7 @@ const char *versionText() {
 // Opens a file for binary reading. A folder opens on Linux but cannot be
 // read; it counts as a file that cannot be opened.
 FILE *openForReading(const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openFileForReading(path);
   if (!file) return nullptr;
   struct stat info;
   if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -68,6 +70,7 @@ int tarvolin(const char *menuPath, const char *logoPath, const char *outPath) {
 
 #ifndef TARVOLIN_NO_MAIN
 int main(int argc, char **argv) {
+  startProgram(argc, argv);
   printf("Tarvolin - ver: %s\n", versionText());
   int status = 0;
   if (argc == 3) {
