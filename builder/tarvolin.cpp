@@ -1,7 +1,7 @@
 // tarvolin: the cartridge image builder. The sections below follow one build
 // from start to end: command line and build driver, image and CAR container,
-// logo, menu list, program files, entry placement, titles. The layout of the
-// image is described at the top of tarvolin.h.
+// logo, menu list, program files, entry placement, titles. The image and its
+// container are described once, in format/cartridge.h.
 //
 // Every buffer has a fixed size and lives on the stack: the 1 MB image in the
 // frame of tarvolin(), the 512 KB program buffer in the frame of addPos().
@@ -99,7 +99,7 @@ void fillData(uint8_t *buffer, uint32_t length, uint8_t value) {
 void addMenu(uint8_t *image, uint32_t length, const uint8_t *menu,
              uint32_t menuLength, uint32_t tail) {
   const uint8_t *source = menu + menuLength - tail;
-  uint32_t banks = length >> 13;
+  uint32_t banks = length / bankSize;
   for (uint32_t n = 0; n < banks; n++) {
     uint8_t *bankTail = image + n * bankSize + bankSize - tail;
     memcpy(bankTail, source, tail);
@@ -113,13 +113,8 @@ void addMenu(uint8_t *image, uint32_t length, const uint8_t *menu,
 // removed and whatever stood at `path` before is left alone. Returns 1 when
 // the file was written, 0 when not.
 int saveCAR(const char *path, const uint8_t *image, uint32_t length) {
-  uint8_t header[carHeaderLength] = {'C', 'A', 'R', 'T', 0, 0, 0, carType};
-  uint32_t sum = 0;
-  for (uint32_t i = 0; i < length; i++) sum += image[i];
-  header[8] = uint8_t(sum >> 24);
-  header[9] = uint8_t(sum >> 16);
-  header[10] = uint8_t(sum >> 8);
-  header[11] = uint8_t(sum);
+  uint8_t header[carHeaderLength];
+  cartridge::writeCarHeader(header, cartridge::imageChecksum(image, length));
 
   char temp[PATH_MAX + 32];
   int n = snprintf(temp, sizeof temp, "%s.tmp%ld", path, long(getpid()));
@@ -232,9 +227,8 @@ uint8_t readLine(FILE *list, char *title, char *path, bool firstLine) {
   return tooLong ? linePathTooLong : lineHasPath;
 }
 
-// Reads the menu list's first 26 lines into entries A to Z, then turns every
-// slot's in-bank offset into a CPU address. Returns 1, or 0 when the list
-// cannot be opened (message printed, the image untouched).
+// Reads the menu list's first 26 lines into entries A to Z. Returns 1, or 0
+// when the list cannot be opened (message printed, the image untouched).
 int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
   FILE *list = openForReading(menuPath);
   if (!list) {
@@ -248,10 +242,6 @@ int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
   for (uint32_t line = 0; line < entryCount; line++) {
     uint8_t hasPath = readLine(list, title, path, line == 0);
     addPos(image, limit, title, path, hasPath);
-  }
-  for (uint32_t slot = 0; slot < slotCount; slot++) {
-    uint8_t &high = image[entryTable + slot * slotSize + 2];
-    high = uint8_t(high + 0xA0);
   }
   fclose(list);
   return 1;
@@ -291,7 +281,8 @@ long loadFile(const char *path, uint8_t *program, uint32_t max) {
 // header, or no segment accepted. The segments move down in place as headers
 // are dropped.
 uint32_t repairFile(uint8_t *program, uint32_t length) {
-  if (length < 2 || program[0] != 0xFF || program[1] != 0xFF) return 0;
+  using cartridge::binaryLoadMark;
+  if (length < 2 || program[0] != binaryLoadMark || program[1] != binaryLoadMark) return 0;
   uint32_t read = 2;   // in the file as loaded
   uint32_t write = 2;  // in the program as it is being rewritten
   bool haveFirst = false;
@@ -299,11 +290,11 @@ uint32_t repairFile(uint8_t *program, uint32_t length) {
   bool runCovered = false;
   bool initCovered = false;
   while (read < length) {
-    if (read + 1 < length && program[read] == 0xFF && program[read + 1] == 0xFF) {
+    if (read + 1 < length && program[read] == binaryLoadMark && program[read + 1] == binaryLoadMark) {
       read += 2;
       if (read >= length) break;
     }
-    if (length - read < 4) break;  // a header cut short: dropped
+    if (length - read < cartridge::segmentHeaderLength) break;  // a header cut short: dropped
     uint32_t start = program[read] | program[read + 1] << 8;
     uint32_t end = program[read + 2] | program[read + 3] << 8;
     if (end < start) break;  // damaged: the program ends before this header
@@ -311,10 +302,10 @@ uint32_t repairFile(uint8_t *program, uint32_t length) {
       haveFirst = true;
       firstStart = start;
     }
-    if (start <= 0x02E0 && end > 0x02E0) runCovered = true;
-    if (start <= 0x02E2 && end > 0x02E2) initCovered = true;
+    if (cartridge::setsVector(start, end, cartridge::RUNAD)) runCovered = true;
+    if (cartridge::setsVector(start, end, cartridge::INITAD)) initCovered = true;
     // Header and data; data that runs past the end of the file stays short.
-    uint32_t segment = 4 + end - start + 1;
+    uint32_t segment = cartridge::segmentHeaderLength + end - start + 1;
     if (segment > length - read) segment = length - read;
     if (write != read) memmove(program + write, program + read, segment);
     write += segment;
@@ -323,9 +314,7 @@ uint32_t repairFile(uint8_t *program, uint32_t length) {
   if (!haveFirst) return 0;
   length = write;
   if (!runCovered && !initCovered) {
-    const uint8_t runSegment[runSegmentLength] = {
-        0xE0, 0x02, 0xE1, 0x02, uint8_t(firstStart), uint8_t(firstStart >> 8)};
-    memcpy(program + length, runSegment, runSegmentLength);
+    cartridge::writeRunSegment(program + length, uint16_t(firstStart));
     length += runSegmentLength;
   }
   return length;
@@ -336,28 +325,17 @@ uint32_t repairFile(uint8_t *program, uint32_t length) {
 
 namespace {
 
-uint8_t *slotAt(uint8_t *image, uint32_t k) {
-  return image + entryTable + k * slotSize;
-}
+uint8_t *slotAt(uint8_t *image, uint32_t k) { return image + cartridge::slotAt(k); }
 
-uint8_t *rowAt(uint8_t *image, uint32_t k) {
-  return image + titleRows + k * titleRowLength;
-}
+uint8_t *rowAt(uint8_t *image, uint32_t k) { return image + cartridge::rowAt(k); }
 
-// A cartridge position as the placement writes it: end flag, bank, offset in
-// the bank (high, low).
 void writePosition(uint8_t *image, uint32_t k, uint32_t p, bool flagged) {
-  uint8_t *slot = slotAt(image, k);
-  slot[0] = uint8_t((p >> 20) | (flagged ? endFlag : 0));
-  slot[1] = uint8_t((p >> 13) & 0x7F);
-  slot[2] = uint8_t((p >> 8) & 0x1F);
-  slot[3] = uint8_t(p);
+  cartridge::encodeSlot(slotAt(image, k), p, flagged);
 }
 
+// Slot k always holds a position the build wrote before.
 uint32_t readPosition(uint8_t *image, uint32_t k) {
-  const uint8_t *slot = slotAt(image, k);
-  return ((slot[0] & 0x7Fu) * 128 + slot[1]) * bankSize +
-         ((slot[2] * 256u + slot[3]) & 0x1FFF);
+  return cartridge::decodeSlot(slotAt(image, k))->offset;
 }
 
 // Where line k's program would start.
@@ -446,8 +424,8 @@ uint32_t insertPos(const char *title, uint8_t *image, uint32_t limit,
 // start, flagged. An empty entry 0 starts at the data start.
 uint32_t clearPos(uint8_t *image, uint32_t k) {
   uint8_t *row = rowAt(image, k);
-  row[rowLetter] = 0x00;
-  row[rowStop] = 0x00;
+  row[rowLetter] = cartridge::blankCode;
+  row[rowStop] = cartridge::blankCode;
   if (k == 0) writePosition(image, 0, dataStart, false);
   slotAt(image, k)[0] |= endFlag;
   memcpy(slotAt(image, k + 1), slotAt(image, k), slotSize);
@@ -457,86 +435,9 @@ uint32_t clearPos(uint8_t *image, uint32_t k) {
 // ---------------------------------------------------------------------------
 // Titles
 
-namespace {
-
-struct Letter {
-  uint8_t second;
-  uint8_t atascii;
-};
-
-// Two-byte UTF-8 letters the menu font carries, by lead byte $C2..$C5.
-const Letter leadC2[] = {{0xA3, 0x08}, {0xB1, 0x1B}};
-const Letter leadC3[] = {{0x84, 0x19}, {0x8B, 0x45}, {0x93, 0x10}, {0x96, 0x07},
-                         {0x9C, 0x15}, {0x9F, 0x0A}, {0xA4, 0x14}, {0xAB, 0x65},
-                         {0xB3, 0x0F}, {0xB6, 0x06}, {0xBC, 0x09}};
-const Letter leadC4[] = {{0x84, 0x17}, {0x85, 0x01}, {0x86, 0x16},
-                         {0x87, 0x03}, {0x98, 0x12}, {0x99, 0x05}};
-const Letter leadC5[] = {{0x81, 0x0B}, {0x82, 0x0C}, {0x83, 0x0D}, {0x84, 0x0E},
-                         {0x9A, 0x04}, {0x9B, 0x13}, {0xB9, 0x18}, {0xBA, 0x02},
-                         {0xBB, 0x00}, {0xBC, 0x1A}};
-
-const uint8_t atasciiSpace = 0x20;
-
-template <size_t N>
-uint8_t lookUp(const Letter (&table)[N], uint8_t second) {
-  for (const Letter &letter : table)
-    if (letter.second == second) return letter.atascii;
-  return atasciiSpace;
-}
-
-uint8_t twoByteLetter(uint8_t lead, uint8_t second) {
-  switch (lead) {
-    case 0xC2: return lookUp(leadC2, second);
-    case 0xC3: return lookUp(leadC3, second);
-    case 0xC4: return lookUp(leadC4, second);
-    default: return lookUp(leadC5, second);
-  }
-}
-
-// The arrows U+2190..U+2193: $E2 $86 $90..$93.
-uint8_t threeByteSign(uint8_t second, uint8_t third) {
-  static const uint8_t arrows[4] = {0x1E, 0x1C, 0x1F, 0x1D};
-  if (second == 0x86 && third >= 0x90 && third <= 0x93) return arrows[third - 0x90];
-  return atasciiSpace;
-}
-
-}  // namespace
-
-// Converts a UTF-8 title (in its 48-byte field; bytes past the field read as
+// Converts a UTF-8 title in its 48-byte field (bytes past the field read as
 // NUL) into at most `width` internal codes at `dest`. Cells past the end of
 // the title keep what they held. Characters the font lacks show as blanks.
 void fillATASCII(uint8_t *dest, const char *title, uint32_t width) {
-  auto at = [title](uint32_t i) -> uint8_t {
-    return i < titleFieldSize ? uint8_t(title[i]) : 0;
-  };
-  uint32_t read = 0;
-  for (uint32_t cell = 0; cell < width; cell++) {
-    uint8_t b = at(read++);
-    if (b == 0x00) return;
-    uint8_t code;
-    if (b >= 0x20 && b <= 0x7F) {
-      // Braces and tilde hold other signs in ATASCII.
-      code = b == '{' ? 0x7E : b == '}' ? 0x7F : b == '~' ? 0x7D : b;
-    } else if (b >= 0xC2 && b <= 0xC5) {
-      uint8_t second = at(read++);
-      code = twoByteLetter(b, second);
-    } else if (b == 0xE2) {
-      uint8_t second = at(read++);
-      uint8_t third = at(read++);
-      code = threeByteSign(second, third);
-    } else {
-      code = atasciiSpace;
-    }
-    dest[cell] = ATASCII2Internal(code);
-  }
-}
-
-// The Atari's rule from ATASCII to screen codes, alike in both halves.
-uint8_t ATASCII2Internal(uint8_t code) {
-  switch (code & 0x60) {
-    case 0x00: return uint8_t(code + 0x40);
-    case 0x20:
-    case 0x40: return uint8_t(code - 0x20);
-    default: return code;
-  }
+  cartridge::encodeTitle(dest, width, title, titleFieldSize);
 }

@@ -20,7 +20,8 @@ void checkNormalised(const std::vector<uint8_t>& program, size_t fileLength) {
   size_t length = program.size();
   fuzz::require(length <= fileLength + runSegmentLength, "the normaliser adds at most a run segment");
   fuzz::require(length >= 2 + 4, "a program holds a header and a segment header");
-  fuzz::require(program[0] == 0xFF && program[1] == 0xFF, "a program starts with $FF $FF");
+  fuzz::require(program[0] == cartridge::binaryLoadMark && program[1] == cartridge::binaryLoadMark,
+                "a program starts with $FF $FF");
   uint32_t firstStart = word(&program[2]);
   fuzz::require(word(&program[4]) >= firstStart, "the first segment does not end below its start");
   size_t p = 2;
@@ -30,12 +31,14 @@ void checkNormalised(const std::vector<uint8_t>& program, size_t fileLength) {
     uint32_t end = word(&program[p + 2]);
     size_t segment = 4 + end - start + 1;
     if (end < start || segment > length - p) return;  // a short segment and what follows it
-    if ((start <= 0x02E0 && end > 0x02E0) || (start <= 0x02E2 && end > 0x02E2)) covered = true;
+    if (cartridge::setsVector(start, end, cartridge::RUNAD) || cartridge::setsVector(start, end, cartridge::INITAD))
+      covered = true;
     p += segment;
   }
   if (p == length && !covered) {
     const uint8_t* tail = &program[length - runSegmentLength];
-    fuzz::require(word(tail) == 0x02E0 && word(tail + 2) == 0x02E1 && word(tail + 4) == firstStart,
+    fuzz::require(word(tail) == cartridge::RUNAD && word(tail + 2) == cartridge::RUNAD + 1u &&
+                      word(tail + 4) == firstStart,
                   "a program without RUNAD or INITAD ends in a run segment");
   }
 }

@@ -74,11 +74,11 @@ void require(bool condition, const char* what) {
 
 namespace {
 
-// A slot of the finished table: bank, CPU address; the image offset it names.
-uint32_t decodeSlot(const uint8_t* slot) {
-  require(slot[0] == 0x00 || slot[0] == endFlag, "slot byte 0 is $00 or $80");
-  require(slot[2] >= 0xA0 && slot[2] <= 0xBF, "slot address lies in the window");
-  return uint32_t(slot[1]) * bankSize + uint32_t(slot[2] - 0xA0) * 256 + slot[3];
+// The image offset a slot of the finished table names.
+uint32_t slotOffset(const uint8_t* image, uint32_t k) {
+  const std::optional<cartridge::Slot> slot = cartridge::decodeSlot(image + cartridge::slotAt(k));
+  require(slot.has_value(), "every slot names a place in the image");
+  return slot->offset;
 }
 
 // The image before any entry is placed, built here the slow and obvious way:
@@ -108,18 +108,18 @@ const uint8_t* freshImage() {
 void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
   uint32_t position[slotCount];
   for (uint32_t k = 0; k < slotCount; k++) {
-    position[k] = decodeSlot(image + entryTable + k * slotSize);
+    position[k] = slotOffset(image, k);
     require(position[k] >= dataStart && position[k] <= dataLimit,
             "every slot lies between the data start and the data limit");
     if (k > 0) require(position[k] >= position[k - 1], "slot k+1 is never before slot k");
   }
   require(position[0] == dataStart, "slot 0 holds the data start");
-  require(image[entryTable + 26 * slotSize] == endFlag, "slot 26 carries the end flag");
+  require(image[cartridge::slotAt(entryCount)] == endFlag, "slot 26 carries the end flag");
 
   for (uint32_t k = 0; k < entryCount; k++) {
-    const uint8_t* slot = image + entryTable + k * slotSize;
-    const uint8_t* row = image + titleRows + k * titleRowLength;
-    const uint8_t* templateRow = tarvolin_bin + titleRows + k * titleRowLength;
+    const uint8_t* slot = image + cartridge::slotAt(k);
+    const uint8_t* row = image + cartridge::rowAt(k);
+    const uint8_t* templateRow = tarvolin_bin + cartridge::rowAt(k);
     bool placed = slot[0] == 0x00;
     uint32_t length = position[k + 1] - position[k];
     if (placed) {
@@ -147,7 +147,7 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
   // Bank 0 outside the entry table and the title rows is the menu bank image.
   for (uint32_t i = 0; i < bankSize; i++) {
     bool table = i < slotCount * slotSize;
-    bool rows = i >= titleRows && i < titleRows + entryCount * titleRowLength;
+    bool rows = i >= titleRows && i < cartridge::rowAt(entryCount);
     if (!table && !rows) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
   }
   // Past the last program, fill and bank tails as the build laid them.

@@ -8,15 +8,6 @@
 
 namespace {
 
-// Every internal code a title character can become: printable ASCII with the
-// braces and tilde swapped, the national letters and arrows of the font
-// ($40..$5F), and the blank.
-bool isTitleCode(uint8_t code) {
-  if (code >= 0x80) return false;            // titles never show inverse video
-  if (code == 0x7B || code == 0x51) return false;  // no character becomes these
-  return true;
-}
-
 const uint8_t untouched = 0xAA;  // no title character becomes this
 
 }  // namespace
@@ -36,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t i = written; i < titleCells; i++)
     fuzz::require(cells[i] == untouched, "the title is written as one run from cell 0");
   for (uint32_t i = 0; i < written; i++)
-    fuzz::require(isTitleCode(cells[i]), "every cell holds a code the font shows for a title");
+    fuzz::require(cartridge::titleCharacter(cells[i]) != nullptr,
+                  "every cell holds a code that reads back as a title character");
   if (title[0] == 0) fuzz::require(written == 0, "an empty title writes nothing");
   return 0;
 }

@@ -4,28 +4,32 @@
 ; hardware selected at power-on.
 
         .include "bank.inc"
+        .include "hardware.inc"
+        .include "os.inc"
 
         .segment "TAIL"
 ; Source of the reset hook, copied to $0100 by the start-up. It switches the
 ; cartridge on with bank 0 itself, so it also works while a loaded program
 ; runs with the cartridge off, and cold-starts through the OS's published
 ; vector, which every XL/XE OS provides.
-        sta     $D500                   ; cartridge on, bank 0
-        jmp     $E477                   ; COLDSV: cold start
-        .byte   $EA                     ; bank-number byte (bank 0's own)
+        sta     CART_BANK0              ; cartridge on, bank 0
+        jmp     COLDSV                  ; cold start
+        .assert * = BANK_NUMBER, error, "bank-number byte moved"
+        .byte   FILL_BYTE               ; bank-number byte (bank 0's own)
 
 ; Cartridge initialisation entry: called by the OS through CARTAD from
 ; whatever bank the window shows. The RTS is fetched from bank 0, which
 ; holds the same byte at the same address.
 cart_init:
         lda     #$00
-        sta     $D500                   ; select bank 0
+        sta     CART_BANK0              ; select bank 0
+        .assert * = CART_RTS, error, "the RTS of the init entry moved"
         rts
 
 ; Cartridge header.
         .word   MENU_START              ; CARTCS: start address
-        .byte   $00                     ; CART: a cartridge is present
-        .byte   $04                     ; CARTFG: start at CARTCS, no disk boot
+        .byte   CART_PRESENT            ; CART: a cartridge is present
+        .byte   CARTFG_START            ; CARTFG: start at CARTCS, no disk boot
         .word   cart_init               ; CARTAD: initialisation address
 
         .assert cart_init = CART_INIT, error, "cartridge init entry moved"

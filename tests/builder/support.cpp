@@ -1,112 +1,47 @@
 #include "support.h"
 
-#include <dirent.h>
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
-TempDir::TempDir() {
-  const char *base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tarvolin-test-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = name.data();
-}
+namespace {
 
-static int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
-  return remove(path);
-}
-
-TempDir::~TempDir() { nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
-
-std::vector<std::string> TempDir::list() const {
-  std::vector<std::string> names;
-  if (DIR *dir = opendir(path_.c_str())) {
-    while (struct dirent *entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
-
-void writeFile(const std::string &path, const Bytes &bytes) {
-  FILE *file = fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot write " + path);
-  if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
-  fclose(file);
-}
-
-void writeText(const std::string &path, const std::string &text) {
-  writeFile(path, Bytes(text.begin(), text.end()));
-}
-
-Bytes readFile(const std::string &path) {
-  Bytes bytes;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (!file) return bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  fclose(file);
-  return bytes;
-}
-
-bool fileExists(const std::string &path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-Bytes segment(uint16_t start, const Bytes &data) {
-  uint16_t end = uint16_t(start + data.size() - 1);
-  Bytes bytes = {uint8_t(start), uint8_t(start >> 8), uint8_t(end), uint8_t(end >> 8)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  return bytes;
-}
-
-Bytes segmentOfLength(uint16_t start, uint32_t length, uint8_t seed) {
+Segment segmentFrom(uint16_t start, uint32_t length, uint8_t seed) {
   Bytes data(length);
   for (uint32_t i = 0; i < length; i++) data[i] = uint8_t(i * 7 + seed * 31 + (i >> 8));
-  return segment(start, data);
+  return {start, data};
 }
 
-Bytes xex(const std::vector<Bytes> &segments) {
-  Bytes bytes = {0xFF, 0xFF};
-  for (const Bytes &s : segments) bytes.insert(bytes.end(), s.begin(), s.end());
-  return bytes;
+}  // namespace
+
+Bytes segmentOfLength(uint16_t start, uint32_t length, uint8_t seed) {
+  return segmentBytes(segmentFrom(start, length, seed));
 }
 
 Bytes programOfLength(uint32_t length, uint8_t seed, bool setsRun) {
   if (length < 13) throw std::invalid_argument("program too short");
   const uint32_t most = 0x8000;  // data bytes in one segment
-  std::vector<Bytes> segments;
+  std::vector<Segment> segments;
   uint32_t rest = length - 2 - (setsRun ? 6 : 0);  // less the $FF $FF header and the run segment
   while (rest > 0) {
     uint32_t data = rest - 4;
     if (rest > 4 + most) data = (rest - 4 - most <= 4) ? most - 8 : most;
-    segments.push_back(segmentOfLength(0x2000, data, uint8_t(seed + segments.size())));
+    segments.push_back(segmentFrom(0x2000, data, uint8_t(seed + segments.size())));
     rest -= 4 + data;
   }
-  if (setsRun) segments.push_back(segment(0x02E0, {0x00, 0x20}));
+  if (setsRun) segments.push_back(runSegment(0x2000));
   return xex(segments);
 }
 
-Bytes Cartridge::slot(uint32_t k) const { return bytes(entryTable + k * slotSize, slotSize); }
-Bytes Cartridge::row(uint32_t k) const { return bytes(titleRows + k * titleRowLength, titleRowLength); }
+Bytes Cartridge::slot(uint32_t k) const { return bytes(cartridge::slotAt(k), slotSize); }
+Bytes Cartridge::row(uint32_t k) const { return bytes(cartridge::rowAt(k), titleRowLength); }
 Bytes Cartridge::bytes(uint32_t offset, uint32_t length) const {
   if (car.size() < carLength || offset + length > imageLength) return {};
   return Bytes(image() + offset, image() + offset + length);
 }
 
 Bytes position(bool flagged, uint32_t offset) {
-  return {uint8_t(flagged ? 0x80 : 0x00), uint8_t(offset >> 13), uint8_t(0xA0 + ((offset >> 8) & 0x1F)),
-          uint8_t(offset)};
+  Bytes slot(slotSize);
+  cartridge::encodeSlot(slot.data(), offset, flagged);
+  return slot;
 }
 
 std::string tarvolinProgram() { return TARVOLIN_PROGRAM; }

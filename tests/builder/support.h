@@ -1,41 +1,21 @@
-// Shared pieces of the builder tests: a temporary folder, files, binary-load
-// fixtures, and a build through the real tarvolin program.
+// Shared pieces of the builder tests: binary-load fixtures of a given length,
+// the finished cartridge, and a build through the real tarvolin program.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "binary_load.h"
+#include "files.h"
 #include "run_program.h"
 #include "tarvolin.h"
 
-using Bytes = std::vector<uint8_t>;
+using namespace tests;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return path_; }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-  // Names of the files in the folder.
-  std::vector<std::string> list() const;
-
- private:
-  std::string path_;
-};
-
-void writeFile(const std::string &path, const Bytes &bytes);
-void writeText(const std::string &path, const std::string &text);
-Bytes readFile(const std::string &path);
-bool fileExists(const std::string &path);
-
-// Binary-load fixtures.
-Bytes segment(uint16_t start, const Bytes &data);
+// Binary-load fixtures: a segment's bytes (header and data) of `length`
+// data bytes that differ by `seed`.
 Bytes segmentOfLength(uint16_t start, uint32_t length, uint8_t seed = 0);
-Bytes xex(const std::vector<Bytes> &segments);
 // A binary-load file exactly `length` bytes long (at least 13) of segments at
 // $2000. With `setsRun` its last segment sets RUNAD, so normalising leaves it
 // as it is; without, normalising appends a run segment. The data differ by

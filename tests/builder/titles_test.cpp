@@ -22,11 +22,11 @@ Bytes cellsOf(Bytes codes) {
   return codes;
 }
 
-TEST(ATASCII2Internal, RangesOfTheCode) {
+TEST(AtasciiToInternal, RangesOfTheCode) {
   const std::pair<uint8_t, uint8_t> cases[] = {
       {0x00, 0x40}, {0x1F, 0x5F}, {0x20, 0x00}, {0x41, 0x21}, {0x5F, 0x3F}, {0x60, 0x60}, {0x7F, 0x7F},
       {0x80, 0xC0}, {0x9F, 0xDF}, {0xA0, 0x80}, {0xDF, 0xBF}, {0xE0, 0xE0}, {0xFF, 0xFF}};
-  for (auto [atascii, internal] : cases) EXPECT_EQ(ATASCII2Internal(atascii), internal) << int(atascii);
+  for (auto [atascii, internal] : cases) EXPECT_EQ(cartridge::atasciiToInternal(atascii), internal) << int(atascii);
 }
 
 TEST(FillATASCII, Titles) {

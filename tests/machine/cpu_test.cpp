@@ -24,7 +24,7 @@ struct FlatBus {
 
 TEST(CpuFunctionalTest, ReachesTheSuccessTrap) {
   const std::string path = std::string(CPU_TESTS_DIR) + "/6502_functional_test.bin";
-  const std::vector<uint8_t> image = readFile(path);
+  const std::vector<uint8_t> image = tests::readFile(path);
   if (image.empty())
     GTEST_SKIP() << "the 6502 functional test image is not here (" << path
                  << "): shared/ is not beside this source tree";

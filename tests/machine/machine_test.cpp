@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "carts.h"
 #include "files.h"
 #include "machine.h"
 
 namespace {
 
 using namespace machine;
+using tests::carFile;
+using tests::readFile;
 
 // A 1 MB image with the same 8 KB bank in all 128 banks. With `marked`,
 // byte $A000 of bank n holds n, so a program can tell which bank it sees.
@@ -25,16 +28,6 @@ std::vector<uint8_t> everyBank(const std::vector<uint8_t>& bank, bool marked = f
     if (marked) image[size_t(n) * 0x2000] = uint8_t(n);
   }
   return image;
-}
-
-std::vector<uint8_t> carFile(const std::vector<uint8_t>& image, uint32_t type = 42) {
-  uint32_t sum = 0;
-  for (uint8_t b : image) sum += b;
-  std::vector<uint8_t> f = {'C', 'A', 'R', 'T'};
-  for (uint32_t v : {type, sum, 0u})
-    for (int s = 24; s >= 0; s -= 8) f.push_back(uint8_t(v >> s));
-  f.insert(f.end(), image.begin(), image.end());
-  return f;
 }
 
 std::vector<EventKind> kinds(const std::vector<Event>& events, size_t from = 0) {
@@ -185,6 +178,17 @@ TEST(CarFile, TypeFortyTwoWithAGoodChecksumLoads) {
   ASSERT_TRUE(m.loadCARBytes(carFile(image), &error)) << error;
   EXPECT_EQ(m.cartByte(3, 7), 0x99);
   EXPECT_EQ(m.cartByte(3, 8), 0x11);
+}
+
+TEST(CarFile, TypeSeventyFiveAndARawImageLoadToo) {
+  std::vector<uint8_t> image(0x100000, 0x22);
+  image[0x2000 * 5 + 1] = 0x55;
+  for (const auto& file : {carFile(image, 75), image}) {
+    Machine m;
+    std::string error;
+    ASSERT_TRUE(m.loadCARBytes(file, &error)) << error;
+    EXPECT_EQ(m.cartByte(5, 1), 0x55);
+  }
 }
 
 TEST(CarFile, BadFilesAreRefusedWithAReason) {

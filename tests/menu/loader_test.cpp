@@ -35,7 +35,7 @@ Bytes sizedProgram(uint32_t length, uint8_t mark) {
 // A cart whose entry 1 is `program`, starting `offset` bytes before the end
 // of bank 1; entry 0 pads up to it.
 Bytes cartWithSecondAt(uint32_t offset, const Bytes& program) {
-  return buildCart({{"Padding", sizedProgram(kBank - offset, 1)}, {"Under test", program}});
+  return buildCart({{"Padding", sizedProgram(cartridge::bankSize - offset, 1)}, {"Under test", program}});
 }
 
 // Runs a menu of the cart and loads entry `entry` by its letter; stops when
@@ -96,15 +96,15 @@ TEST(Loader, StoredProgramRunsOnAcrossABankBoundary) {
 TEST(Loader, ProgramLongerThanABankIsReadToItsEnd) {
   // Its end position, bank 2 $A064, has the address of a byte it passes in
   // bank 1: only the bank tells them apart.
-  auto m = loadByLetter(buildCart({{"Long", sizedProgram(kBank + 0x64, 1)}, {"Next", markProgram(2)}}), 0);
+  auto m = loadByLetter(buildCart({{"Long", sizedProgram(cartridge::bankSize + 0x64, 1)}, {"Next", markProgram(2)}}), 0);
   ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
   EXPECT_EQ(m->ram(kMarkAddr), 1);
 }
 
 TEST(Loader, ProgramEndingAtTheEndOfABankReadsNothingOfTheNext) {
   // Entry 0 fills bank 1 to $BFFF; entry 1 lies in bank 2.
-  const Bytes car = buildCart({{"Full bank", sizedProgram(kBank, 1)}, {"Next", markProgram(2)}});
-  ASSERT_EQ(car[kCarHeader + 4 + 1], 2);  // entry 0 ends at bank 2, $A000
+  const Bytes car = buildCart({{"Full bank", sizedProgram(cartridge::bankSize, 1)}, {"Next", markProgram(2)}});
+  ASSERT_EQ(slotOffset(car, 1), 2 * cartridge::bankSize);  // entry 0 ends at bank 2, $A000
   auto m = loadByLetter(car, 0);
   size_t from = m->events().size();
   ASSERT_TRUE(m->runUntilPC(kMarkCode).reached());
@@ -280,11 +280,7 @@ TEST(Loader, DamagedOrCutShortProgramsEndInAColdStart) {
     const uint32_t start = slotOffset(car, 0);
     if (c.patchAt >= 0) imageByte(car, start + c.patchAt) = 0x00;
     if (c.cutAt >= 0) {
-      uint32_t end = start + c.cutAt;
-      uint8_t* slot = &car[kCarHeader + 4];
-      slot[1] = uint8_t(end / kBank);
-      slot[2] = uint8_t(0xA0 + (end % kBank >> 8));
-      slot[3] = uint8_t(end & 0xFF);
+      setSlot(&imageByte(car, 0), 1, start + c.cutAt, true);
     }
     fixChecksum(car);
     auto m = boot(car);

@@ -74,15 +74,15 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
   machine::Picture p = m->render();
   ASSERT_EQ(p.width, machine::kPictureWidth);
   const Bytes& car = fullCart();
-  const uint8_t* bank0 = &car[kCarHeader];
-  const uint8_t* font = &menuImage()[0x0800];
+  const uint8_t* bank0 = &car[cartridge::carHeaderLength];
+  const uint8_t* font = &menuImage()[cartridge::menuFont];
   int mismatches = 0;
   // The logo band: 16 lines of 256 one-bit pixels in the bar colours.
   for (int r = 0; r < 16; ++r) {
     int line = 16 + r;
     auto [pf2, pf1] = expectedColours(line, 2);
     for (int x = 0; x < 256; ++x) {
-      bool lit = bank0[0x80 + 32 * r + x / 8] >> (7 - x % 8) & 1;
+      bool lit = bank0[cartridge::logoArea + cartridge::logoLineBytes * r + x / 8] >> (7 - x % 8) & 1;
       mismatches += p.pixel(kPlayfieldX + x, line - p.firstLine) != pixelColour(pf2, pf1, lit);
     }
   }
@@ -94,7 +94,7 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
       int line = 32 + 8 * row + scan;
       auto [pf2, pf1] = expectedColours(line, 2);
       for (int x = 0; x < 256; ++x) {
-        uint8_t code = bank0[0x280 + 32 * row + x / 8];
+        uint8_t code = bank0[cartridge::rowAt(row) + x / 8];
         bool lit = font[8 * code + scan] >> (7 - x % 8) & 1;
         mismatches += p.pixel(kPlayfieldX + x, line - p.firstLine) != pixelColour(pf2, pf1, lit);
       }
@@ -102,12 +102,14 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
     EXPECT_EQ(mismatches, 0) << "title row " << row;
   }
   // The rows hold the letters and the converted titles the build wrote.
-  EXPECT_EQ(bank0[0x280 + 3], 0x21);
-  EXPECT_EQ(bank0[0x280 + 6], 0x4B);  // Ł
+  EXPECT_EQ(bank0[cartridge::rowAt(0) + cartridge::rowLetter], cartridge::letterCode(0));
+  EXPECT_EQ(bank0[cartridge::rowAt(0) + cartridge::rowTitle], 0x4B);  // Ł
+  EXPECT_EQ(cartridge::decodeTitle(bank0 + cartridge::rowAt(0) + cartridge::rowTitle, cartridge::titleCells),
+            "Łódź → {Demo}");
 }
 
 TEST(MenuFont, EveryGlyphButTheBlanksIsDrawnAndDistinct) {
-  const uint8_t* font = &menuImage()[0x0800];
+  const uint8_t* font = &menuImage()[cartridge::menuFont];
   const std::set<int> blanks = {0x00, 0x60, 0x7B};
   std::set<std::vector<uint8_t>> seen;
   for (int code = 0; code < 128; ++code) {

@@ -1,71 +1,11 @@
 #include "support.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
-#include <unistd.h>
+#include "run_program.h"
 
 namespace menutest {
-
-namespace {
-void addWord(Bytes& out, uint16_t w) {
-  out.push_back(w & 0xFF);
-  out.push_back(w >> 8);
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!f) throw std::runtime_error("cannot write " + path);
-}
-}  // namespace
-
-Bytes xex(const std::vector<Segment>& segments) {
-  Bytes out{0xFF, 0xFF};
-  for (const Segment& s : segments) {
-    addWord(out, s.start);
-    addWord(out, uint16_t(s.start + s.data.size() - 1));
-    out.insert(out.end(), s.data.begin(), s.data.end());
-  }
-  return out;
-}
-
-Segment runSegment(uint16_t runad) {
-  return {machine::os::RUNAD, {uint8_t(runad & 0xFF), uint8_t(runad >> 8)}};
-}
-
-Segment initSegment(uint16_t initad) {
-  return {machine::os::INITAD, {uint8_t(initad & 0xFF), uint8_t(initad >> 8)}};
-}
-
-std::vector<Segment> parseXex(const Bytes& file) {
-  std::vector<Segment> segments;
-  size_t i = 0;
-  auto word = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
-  while (i + 4 <= file.size()) {
-    if (word(i) == 0xFFFF) {
-      i += 2;
-      continue;
-    }
-    uint16_t start = word(i), end = word(i + 2);
-    i += 4;
-    size_t n = size_t(end - start) + 1;
-    if (end < start || i + n > file.size()) throw std::runtime_error("damaged binary-load file");
-    segments.push_back({start, Bytes(file.begin() + i, file.begin() + i + n)});
-    i += n;
-  }
-  return segments;
-}
-
-Bytes readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot read " + path);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
-}
 
 Bytes markProgram(uint8_t mark) {
   const uint16_t loop = kMarkCode + 5;
@@ -84,37 +24,27 @@ std::vector<Entry> markEntries(int n) {
 }
 
 Bytes buildCart(const std::vector<Entry>& entries) {
-  static int serial = 0;
-  std::string dir = std::string(TEST_BUILD_DIR) + "/carts/" + std::to_string(::getpid()) + "_" +
-                    std::to_string(serial++);
-  if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0)
-    throw std::runtime_error("cannot make " + dir);
+  TempDir dir;
   std::string list;
   for (size_t k = 0; k < entries.size(); ++k) {
     std::string file = "p" + std::to_string(k) + ".xex";
-    if (!entries[k].missing) writeFile(dir + "/" + file, entries[k].program);
+    if (!entries[k].missing) writeFile(dir / file, entries[k].program);
     list += entries[k].title + "|" + file + "\n";
   }
-  writeFile(dir + "/menu.txt", Bytes(list.begin(), list.end()));
-  std::string cmd = "cd '" + dir + "' && '" TARVOLIN_EXE "' menu.txt cart.car > console.txt";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("tarvolin failed in " + dir);
-  Bytes car = readFile(dir + "/cart.car");
-  std::system(("rm -rf '" + dir + "'").c_str());
+  writeText(dir / "menu.txt", list);
+  RunOptions options;
+  options.workingDir = dir.path();
+  const RunResult run = runProgram(TARVOLIN_EXE, {"menu.txt", "cart.car"}, options);
+  Bytes car = readFile(dir / "cart.car");
+  if (run.status != 0 || car.empty()) throw std::runtime_error("tarvolin failed: " + run.output);
   return car;
 }
 
 uint32_t slotOffset(const Bytes& car, int slot) {
-  const uint8_t* s = &car[kCarHeader + 4 * slot];
-  return s[1] * kBank + ((s[2] << 8 | s[3]) - 0xA000);
+  return tests::slotOffset(car.data() + cartridge::carHeaderLength, uint32_t(slot));
 }
 
-uint8_t& imageByte(Bytes& car, uint32_t imageOffset) { return car.at(kCarHeader + imageOffset); }
-
-void fixChecksum(Bytes& car) {
-  uint32_t sum = 0;
-  for (size_t i = kCarHeader; i < car.size(); ++i) sum += car[i];
-  for (int i = 0; i < 4; ++i) car[8 + i] = uint8_t(sum >> (24 - 8 * i));
-}
+uint8_t& imageByte(Bytes& car, uint32_t imageOffset) { return car.at(cartridge::carHeaderLength + imageOffset); }
 
 uint16_t label(const std::string& name) {
   static const std::map<std::string, uint16_t> labels = machine::readLabels(MENU_LABELS);

@@ -1,6 +1,6 @@
-// Helpers for the menu tests: binary-load files made from segments, carts
-// built by the tarvolin program from a menu list, the menu's labels, and a
-// booted test machine.
+// Helpers for the menu tests: carts built by the tarvolin program from a
+// menu list, the menu's labels, and a booted test machine. Files, binary-load
+// files and CAR files come from the common test support.
 #pragma once
 
 #include <cstdint>
@@ -9,27 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "binary_load.h"
+#include "carts.h"
+#include "files.h"
 #include "machine.h"
 
 namespace menutest {
 
-using Bytes = std::vector<uint8_t>;
-
-// A segment of a binary-load file: its first address and its bytes.
-struct Segment {
-  uint16_t start;
-  Bytes data;
-};
-
-// $FF $FF, then each segment as start, end and data.
-Bytes xex(const std::vector<Segment>& segments);
-// Segments that store RUNAD or INITAD.
-Segment runSegment(uint16_t runad);
-Segment initSegment(uint16_t initad);
-
-// The segments of a binary-load file (inner $FF $FF headers skipped).
-std::vector<Segment> parseXex(const Bytes& file);
-Bytes readFile(const std::string& path);
+using namespace tests;
 
 // A program that stores `mark` at $0600 and loops: the way the tests see
 // which entry was started. Code at $2000, run through RUNAD.
@@ -50,14 +37,10 @@ std::vector<Entry> markEntries(int n);
 // Runs the built tarvolin program on a menu list of the entries, in a fresh
 // folder; returns the CAR file's bytes (header included).
 Bytes buildCart(const std::vector<Entry>& entries);
-constexpr size_t kCarHeader = 16;
-constexpr uint32_t kBank = 0x2000;
 
-// The byte offset in the image (not the CAR file) of a cartridge position.
+// The image offset that slot k of a CAR file names, and a byte of its image.
 uint32_t slotOffset(const Bytes& car, int slot);
 uint8_t& imageByte(Bytes& car, uint32_t imageOffset);
-// Puts the right checksum into the CAR header after the image was edited.
-void fixChecksum(Bytes& car);
 
 // The address of a label of the menu program (ld65 label file).
 uint16_t label(const std::string& name);

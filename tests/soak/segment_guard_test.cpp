@@ -30,7 +30,7 @@ TEST(SegmentGuard, SegmentsBelowTheirStartOrInPageOneColdStartAndOthersLoad) {
     Bytes data(n);
     for (size_t i = 0; i < n; ++i) data[i] = uint8_t(0xA0 + i);
     // Code, the segment under test, RUNAD: stored as they are, unrepaired.
-    Bytes stored = menutest::xex({{0x2000, {0x4C, 0x00, 0x20}}});
+    Bytes stored = tests::xex({{0x2000, {0x4C, 0x00, 0x20}}});
     const Bytes header = {uint8_t(c.start), uint8_t(c.start >> 8), uint8_t(c.end), uint8_t(c.end >> 8)};
     stored.insert(stored.end(), header.begin(), header.end());
     stored.insert(stored.end(), data.begin(), data.end());

@@ -1,11 +1,7 @@
 #include "soak.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "tarvolin.h"
 
@@ -17,12 +13,6 @@ constexpr uint16_t kDataByteStore = 0x01F1;  // the read stub's store to RAM
 constexpr uint16_t kLaunchCall = 0x01F6;     // the launch stub's JSR
 constexpr uint8_t kRTS = 0x60;
 constexpr uint8_t kLetters[] = {0x3F, 0x15};  // A, B
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!f) throw std::runtime_error("cannot write " + path);
-}
 
 Image emptyCart() {
   Image image(imageLength);
@@ -58,50 +48,37 @@ std::string hex(const Bytes& bytes) {
 }
 
 BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
-  static int serial = 0;
-  const std::string dir = std::string(SOAK_WORK_DIR) + "/" + std::to_string(::getpid()) + "_" +
-                          std::to_string(serial++);
-  if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) throw std::runtime_error("cannot make " + dir);
+  const tests::TempDir dir;
   std::string list;
   BuiltCart cart;
   if (padding) {
     if (padding < 13) throw std::runtime_error("padding of at least 13 bytes");
-    writeFile(dir + "/padding.xex",
-              menutest::xex({{0x4000, Bytes(padding - 12, 0x00)}, menutest::runSegment(0x4000)}));
-    list += "Padding|" + dir + "/padding.xex\n";
+    tests::writeFile(dir / "padding.xex",
+                     tests::xex({{0x4000, Bytes(padding - 12, 0x00)}, tests::runSegment(0x4000)}));
+    list += "Padding|" + dir / "padding.xex" + "\n";
     cart.entry = 1;
     cart.entries = 2;
   }
-  writeFile(dir + "/damaged.xex", file);
-  list += "Damaged|" + dir + "/damaged.xex\n";
-  writeFile(dir + "/menu.txt", Bytes(list.begin(), list.end()));
+  tests::writeFile(dir / "damaged.xex", file);
+  list += "Damaged|" + dir / "damaged.xex" + "\n";
+  tests::writeText(dir / "menu.txt", list);
   cart.image = emptyCart();
-  if (!addData(cart.image.data(), dataLimit, (dir + "/menu.txt").c_str()))
-    throw std::runtime_error("the builder could not read " + dir + "/menu.txt");
-  std::system(("rm -rf '" + dir + "'").c_str());
+  if (!addData(cart.image.data(), dataLimit, (dir / "menu.txt").c_str()))
+    throw std::runtime_error("the builder could not read " + dir / "menu.txt");
   return cart;
 }
 
-uint32_t slotOffset(const Image& image, int slot) {
-  const uint8_t* s = &image[entryTable + slotSize * slot];
-  return s[1] * bankSize + ((s[2] << 8 | s[3]) - 0xA000);
-}
+uint32_t slotOffset(const Image& image, int slot) { return tests::slotOffset(image.data(), uint32_t(slot)); }
 
-void setSlot(Image& image, int slot, uint32_t offset) {
-  uint8_t* s = &image[entryTable + slotSize * slot];
-  const uint16_t address = uint16_t(0xA000 + offset % bankSize);
-  s[1] = uint8_t(offset / bankSize);
-  s[2] = uint8_t(address >> 8);
-  s[3] = uint8_t(address & 0xFF);
+void setEndSlot(Image& image, int entry, uint32_t offset) {
+  tests::setSlot(image.data(), uint32_t(entry + 1), offset, true);
 }
 
 Image storedCart(const Bytes& stored, uint32_t at) {
   Image image = emptyCart();
   std::copy(stored.begin(), stored.end(), image.begin() + at);
-  setSlot(image, 0, at);
-  image[entryTable] = 0;
-  setSlot(image, 1, at + uint32_t(stored.size()));
-  image[entryTable + slotSize] = endFlag;
+  tests::setSlot(image.data(), 0, at, false);
+  setEndSlot(image, 0, at + uint32_t(stored.size()));
   return image;
 }
 
@@ -226,7 +203,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
       v.why = "a JSR to " + hex4(e.value) + " from " + hex4(e.pc) + ", not from the launch stub";
     } else if (!v.coldStart) {
       // The launch stub must be the menu's own, not bytes a segment left.
-      const uint16_t tpl = menutest::label("launch_stub_tpl") - 0xA000;
+      const uint16_t tpl = menutest::label("launch_stub_tpl") - cartridge::windowStart;
       for (uint16_t i = 0; i < 20; ++i) {
         const uint16_t a = uint16_t(0x01EC + i);
         const bool operand = a == 0x01F7 || a == 0x01F8 || a == 0x01FE || a == 0x01FF;

@@ -33,7 +33,8 @@ Image storedCart(const Bytes& stored, uint32_t at = 0x2000);
 
 // Image offsets of the program under test: from its slot to its end slot.
 uint32_t slotOffset(const Image& image, int slot);
-void setSlot(Image& image, int slot, uint32_t offset);
+// Moves the end of the last entry, `entry`, to `offset` (its slot flagged).
+void setEndSlot(Image& image, int entry, uint32_t offset);
 Bytes storedBytes(const Image& image, int entry);
 
 // --- The stored stream, read the way the loader reads it ------------------

@@ -19,7 +19,7 @@
 #include "tarvolin.h"
 
 using namespace soak;
-using menutest::Segment;
+using tests::Segment;
 
 namespace {
 
@@ -56,11 +56,11 @@ Bytes baseProgram(Rng& r) {
       {0x3000, pattern(1 + r.below(48), 0x10)},
       {uint16_t(0xA000 + r.below(0x1F00)), pattern(1 + r.below(48), 0x80)},
       {0x2100, {0x60}},  // RTS
-      menutest::initSegment(0x2100),
+      tests::initSegment(0x2100),
       {0x3100, pattern(1 + r.below(16), 0x40)},
-      menutest::runSegment(0x2000),
+      tests::runSegment(0x2000),
   };
-  return menutest::xex(s);
+  return tests::xex(s);
 }
 
 uint16_t word(const Bytes& b, uint32_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
@@ -226,7 +226,7 @@ Case makeCase(uint32_t seed, uint32_t caseNo) {
     if (movedEnd) {
       const uint32_t n = uint32_t(stored.size());
       const uint32_t length = r.coin() && n > 1 ? 1 + r.below(n - 1) : n + 1 + r.below(64);
-      setSlot(c.image, c.entry + 1, from + length);
+      setEndSlot(c.image, c.entry, from + length);
       damage << "end slot moved from " << n << " to " << length << " bytes; ";
     }
   }

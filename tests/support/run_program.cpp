@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tests {
+
 RunResult runProgram(const std::string &program,
                      const std::vector<std::string> &args,
                      const RunOptions &options) {
@@ -50,3 +52,5 @@ RunResult runProgram(const std::string &program,
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
 }
+
+}  // namespace tests

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tests {
+
 struct RunResult {
   int status = -1;        // exit status, or -1 when the child did not exit
   std::string output;     // everything it wrote to standard output
@@ -20,3 +22,5 @@ struct RunOptions {
 RunResult runProgram(const std::string &program,
                      const std::vector<std::string> &args,
                      const RunOptions &options = {});
+
+}  // namespace tests

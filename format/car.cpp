@@ -1,0 +1,101 @@
+// The CAR container: writing its header, reading and checking a file.
+#include <cstdio>
+#include <cstring>
+
+#include "cartridge.h"
+
+namespace cartridge {
+
+namespace {
+
+const char signature[4] = {'C', 'A', 'R', 'T'};
+
+uint32_t bigEndian(const uint8_t *p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void putBigEndian(uint8_t *p, uint32_t value) {
+  for (int i = 0; i < 4; i++) p[i] = uint8_t(value >> (24 - 8 * i));
+}
+
+// 1048576 as "1,048,576".
+std::string grouped(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
+}
+
+std::string hex8(uint32_t value) {
+  char text[16];
+  snprintf(text, sizeof text, "$%08X", value);
+  return text;
+}
+
+}  // namespace
+
+uint32_t imageChecksum(const uint8_t *image, size_t length) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < length; i++) sum += image[i];
+  return sum;
+}
+
+void writeCarHeader(uint8_t *header, uint32_t checksum, uint32_t type) {
+  memcpy(header, signature, sizeof signature);
+  putBigEndian(header + 4, type);
+  putBigEndian(header + 8, checksum);
+  putBigEndian(header + 12, 0);
+}
+
+CarFile readCar(const uint8_t *file, size_t size) {
+  CarFile car;
+  const bool signed_ = size >= sizeof signature && memcmp(file, signature, sizeof signature) == 0;
+  if (!signed_) {
+    // An image as a flash tool or an emulator saves it; its first bytes are
+    // the entry table, never "CART".
+    if (size != imageLength) {
+      car.faults.push_back(CarFault::noSignature);
+      return car;
+    }
+    car.raw = true;
+    car.type = carType;
+    car.image = file;
+    car.imageBytes = size;
+    car.imageSum = car.storedChecksum = imageChecksum(file, size);
+    return car;
+  }
+  if (size < carHeaderLength) {
+    car.faults.push_back(CarFault::wrongLength);
+    return car;
+  }
+  car.type = bigEndian(file + 4);
+  car.storedChecksum = bigEndian(file + 8);
+  car.image = file + carHeaderLength;
+  car.imageBytes = size - carHeaderLength;
+  car.imageSum = imageChecksum(car.image, car.imageBytes);
+  if (car.type != carType && car.type != carTypeBank0) car.faults.push_back(CarFault::unknownType);
+  if (car.imageBytes != imageLength)
+    car.faults.push_back(CarFault::wrongLength);
+  else if (car.storedChecksum != car.imageSum)
+    car.faults.push_back(CarFault::badChecksum);
+  return car;
+}
+
+std::string describe(CarFault fault, const CarFile &car) {
+  switch (fault) {
+    case CarFault::noSignature:
+      return "not a CAR file: it does not start with \"CART\", and it is no image of " +
+             grouped(imageLength) + " bytes";
+    case CarFault::unknownType:
+      return "CAR type " + std::to_string(car.type) + " is not type " + std::to_string(carType) +
+             " (or " + std::to_string(carTypeBank0) + ")";
+    case CarFault::wrongLength:
+      if (car.imageBytes == 0 && car.image == nullptr) return "the CAR header is cut short";
+      return "the CAR header is followed by " + grouped(car.imageBytes) + " image bytes, not " +
+             grouped(imageLength);
+    case CarFault::badChecksum:
+      return "checksum is " + hex8(car.storedChecksum) + ", the image sums to " + hex8(car.imageSum);
+  }
+  return "";
+}
+
+}  // namespace cartridge

@@ -1,0 +1,256 @@
+// The Tarvolin cartridge, described once. The builder writes it, the menu
+// program in bank 0 reads it on the Atari, the checker and the tests read it
+// back; all of them take its numbers and codes from here.
+//
+// Image: 1,048,576 bytes, 128 banks of 8,192 bytes, bank n at image offset
+// n * 8,192. The Atari sees one bank at a time in the window $A000..$BFFF:
+// a write to $D500 + n selects bank n, a write to $D5FF switches the
+// cartridge off, so that RAM shows in the window.
+//
+//   bank 0        the menu bank: the menu bank image, with the entry table,
+//                 the logo area and the title rows filled in by the build
+//   banks 1-63    the programs, back to back from the data start (bank 1
+//                 $A000, image offset 8,192) up to the data limit (bank 64
+//                 $A000, offset 524,288) at most: 516,096 data bytes. A
+//                 program runs straight across bank boundaries and over the
+//                 bank tails it meets. Every other byte is $EA, with the bank
+//                 tail in the last 19 bytes of each bank no program reaches.
+//   banks 64-127  $EA and the bank tail
+//
+// Menu bank map (bank 0; CPU address = $A000 + offset):
+//   $A000  entry table: 27 slots of 4 bytes. Slot k is where entry k
+//          starts, slot k + 1 where it ends (one past its last byte); slot
+//          26 only ends entry 25.
+//   $A080  logo area: 16 lines of 32 bytes, 256 x 16 pixels, one bit each,
+//          bit 7 leftmost, a set bit foreground
+//   $A280  title rows: 26 rows of 32 internal codes, row k for entry k.
+//          Byte 3 is the letter (internal $21 + k, A..Z), byte 4 the full
+//          stop ($0E), bytes 6..29 the title's 24 cells; an empty entry has
+//          $00 (blank) for its letter and stop. The display list shows the
+//          logo area and the title rows as one stretch of 1,344 bytes.
+//   $A5C0  display list        $A800  font: 128 glyphs of 8 bytes
+//   $B000  menu program (the cartridge's start address)
+//   $BFED  bank tail, the last 19 bytes of every bank that carries it:
+//            +0  6 bytes  source of the reset hook (the start-up copies it
+//                         to $0100)
+//            +6  1 byte   bank-number byte: n in bank n, the menu bank
+//                         image's own byte in bank 0; never read
+//            +7  $BFF4    cartridge initialisation entry: selects bank 0
+//                         and returns (its RTS at $BFF9), whichever bank
+//                         the window showed
+//            +13 CARTCS ($B000), +15 CART ($00), +16 CARTFG ($04: start at
+//                         CARTCS, no disk boot), +17 CARTAD ($BFF4)
+//
+// Cartridge position (one slot), 4 bytes:
+//   byte 0  bit 7: end flag, set where no program starts; bits 0..6 are
+//           the offset's bits 20 and up, always 0 inside the image
+//   byte 1  bank number, 0..127
+//   byte 2  high byte of the CPU address, $A0..$BF
+//   byte 3  low byte of the CPU address
+// A position on a bank boundary is $A000 of the next bank, never $C000 of
+// the one before: a program ending at the data limit ends at bank 64 $A000
+// ($80 $40 $A0 $00). Slot 0 always holds the data start. The menu offers the
+// entries before the first slot, from slot 1 on, whose end flag is set.
+//
+// Titles: a title cell holds an internal code (the index of a glyph in the
+// font; bit 7 would be inverse video, which no title uses). A UTF-8 title
+// becomes ATASCII by the table in titles.cpp (ASCII with { } ~ swapped for
+// the triangles and the clear-screen arrow; the Polish and German letters,
+// £ and four arrows at ATASCII $00..$1F), then internal codes by the
+// Atari's rule.
+//
+// CAR container: a 16-byte header, then the image; numbers big-endian.
+//   0  "CART"   4  type: 42 (power-on bank 127; the builder writes it) or
+//   75 (the same cartridge, power-on bank 0)   8  checksum: the 32-bit sum
+//   of the image bytes   12  four bytes 0
+//
+// Binary-load files (the programs): $FF $FF, then segments, each its first
+// and last address (little-endian) and the bytes between. A segment that
+// covers both bytes of RUNAD ($02E0) sets the run address; of INITAD
+// ($02E2), an initialisation routine that the loader calls as soon as that
+// segment is in. Stored programs have one $FF $FF header, at the start.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cartridge {
+
+// --- Image and banks --------------------------------------------------------
+
+constexpr uint32_t imageLength = 0x100000;
+constexpr uint32_t bankSize = 0x2000;
+constexpr uint32_t bankCount = imageLength / bankSize;  // 128
+constexpr uint16_t windowStart = 0xA000;                 // the cartridge window
+constexpr uint16_t windowEnd = 0xBFFF;
+constexpr uint8_t fillByte = 0xEA;                       // bytes no one writes
+
+constexpr uint32_t dataStart = 0x2000;   // bank 1, $A000
+constexpr uint32_t dataLimit = 0x80000;  // bank 64, $A000: no program ends beyond
+constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 516,096 bytes
+constexpr uint32_t firstDataBank = dataStart / bankSize;
+constexpr uint32_t lastDataBank = dataLimit / bankSize - 1;
+
+// Cartridge control: a write to bankSelect + n selects bank n.
+constexpr uint16_t bankSelect = 0xD500;
+constexpr uint16_t cartridgeOff = 0xD5FF;
+
+constexpr uint32_t bankOf(uint32_t offset) { return (offset / bankSize) & 0x7F; }
+constexpr uint16_t cpuAddress(uint32_t offset) { return uint16_t(windowStart + offset % bankSize); }
+constexpr uint32_t imageOffset(uint32_t bank, uint16_t address) {
+  return bank * bankSize + uint32_t(address - windowStart);
+}
+
+// --- Entry table and positions ----------------------------------------------
+
+constexpr uint32_t entryCount = 26;
+constexpr uint32_t slotCount = entryCount + 1;
+constexpr uint32_t slotSize = 4;
+constexpr uint8_t endFlag = 0x80;  // in byte 0 of a slot
+
+// A slot read back: the image offset it names and its end flag.
+struct Slot {
+  uint32_t offset = 0;
+  bool flagged = false;  // no program starts here
+};
+
+// Writes `offset` (dataStart..dataLimit) into a slot's 4 bytes.
+void encodeSlot(uint8_t *slot, uint32_t offset, bool flagged);
+// Reads a slot; nothing when its bytes name no place in the image: byte 0
+// has bits besides the end flag, the bank byte is 128 or more, or the
+// address lies outside the window.
+std::optional<Slot> decodeSlot(const uint8_t *slot);
+
+// --- Menu bank map (offsets in bank 0) --------------------------------------
+
+constexpr uint32_t entryTable = 0x0000;  // $A000
+constexpr uint32_t logoArea = 0x0080;    // $A080
+constexpr uint32_t logoLines = 16;
+constexpr uint32_t logoLineBytes = 32;   // 256 pixels, 8 to a byte
+constexpr uint32_t logoAreaLength = logoLines * logoLineBytes;
+constexpr uint32_t titleRows = 0x0280;   // $A280
+constexpr uint32_t titleRowLength = 32;
+constexpr uint32_t rowLetter = 3;        // byte of a row: its letter
+constexpr uint32_t rowStop = 4;          //   its full stop
+constexpr uint32_t rowTitle = 6;         //   the first of its title cells
+constexpr uint32_t titleCells = 24;
+constexpr uint32_t displayList = 0x05C0;  // $A5C0
+constexpr uint32_t menuFont = 0x0800;     // $A800
+constexpr uint16_t menuStart = 0xB000;    // CARTCS
+
+constexpr uint32_t slotAt(uint32_t k) { return entryTable + k * slotSize; }
+constexpr uint32_t rowAt(uint32_t k) { return titleRows + k * titleRowLength; }
+
+static_assert(slotAt(slotCount) <= logoArea, "the entry table fits before the logo");
+static_assert(logoArea + logoAreaLength == titleRows, "the title rows follow the logo area");
+static_assert(rowAt(entryCount) <= displayList, "the title rows end before the display list");
+
+// Internal codes of a title row.
+constexpr uint8_t blankCode = 0x00;
+constexpr uint8_t stopCode = 0x0E;
+constexpr uint8_t letterCode(uint32_t k) { return uint8_t(0x21 + k); }  // A for entry 0
+
+// --- Bank tail ---------------------------------------------------------------
+
+constexpr uint32_t tailLength = 19;
+constexpr uint32_t tailStart = bankSize - tailLength;  // $BFED
+constexpr uint32_t resetHookLength = 6;                // tail bytes 0..5
+constexpr uint32_t tailBankNumber = 6;                 // byte within the tail
+constexpr uint32_t tailCartInit = 7;                   // $BFF4
+constexpr uint32_t tailCartRts = 12;                   // $BFF9
+constexpr uint32_t tailCartcs = 13;                    // $BFFA, 2 bytes
+constexpr uint32_t tailCart = 15;                      // $BFFC
+constexpr uint32_t tailCartfg = 16;                    // $BFFD
+constexpr uint32_t tailCartad = 17;                    // $BFFE, 2 bytes
+constexpr uint8_t cartPresent = 0x00;                  // CART
+constexpr uint8_t cartFlags = 0x04;                    // CARTFG: start at CARTCS
+constexpr uint16_t cartInit = uint16_t(windowStart + tailStart + tailCartInit);
+constexpr uint16_t cartRts = uint16_t(windowStart + tailStart + tailCartRts);
+static_assert(tailCartad + 2 == tailLength, "CARTAD is the last word of a bank");
+
+// --- Titles ------------------------------------------------------------------
+
+// A character the menu font shows in a title, beyond ASCII: its UTF-8
+// bytes and the ATASCII code it becomes.
+struct TitleCharacter {
+  const char *utf8;
+  uint8_t atascii;
+};
+extern const TitleCharacter titleCharacters[];
+extern const size_t titleCharacterCount;
+
+// The Atari's rule from ATASCII to internal codes, alike in both halves.
+uint8_t atasciiToInternal(uint8_t atascii);
+
+// Converts a UTF-8 title into at most `cells` internal codes at `dest`, and
+// returns how many it wrote. The title ends at a NUL or after `length`
+// bytes (bytes past them read as NUL, also inside a character's sequence);
+// cells it does not reach keep what they held. A lead byte $C2..$C5 takes
+// the next byte with it and $E2 the next two, whatever they are; a
+// character the font lacks shows as a blank, and any other byte, a control
+// character or a byte of another sequence, as a blank of its own.
+uint32_t encodeTitle(uint8_t *dest, uint32_t cells, const char *title, size_t length);
+
+// The character that becomes internal code `code` (UTF-8): E and e for the
+// codes that Ë and ë share with them, a space for the blank. Nothing for a
+// code that no title character becomes ($51, $7B, and $80 and up).
+const char *titleCharacter(uint8_t code);
+
+// A title row's cells as text: each cell's character, U+FFFD for a code no
+// title character becomes, trailing blanks dropped.
+std::string decodeTitle(const uint8_t *cells, uint32_t count);
+
+// --- Binary-load files ---------------------------------------------------------
+
+constexpr uint8_t binaryLoadMark = 0xFF;  // a file starts with two of them
+constexpr uint32_t binaryLoadHeaderLength = 2;
+constexpr uint32_t segmentHeaderLength = 4;  // first address, last address
+constexpr uint16_t RUNAD = 0x02E0;
+constexpr uint16_t INITAD = 0x02E2;
+constexpr uint32_t runSegmentLength = segmentHeaderLength + 2;
+
+// Whether a segment from `start` to `end` stores both bytes of the vector at
+// `vector` (RUNAD or INITAD).
+constexpr bool setsVector(uint32_t start, uint32_t end, uint16_t vector) {
+  return start <= vector && end > vector;
+}
+// The 6 bytes of a segment that sets RUNAD to `address`.
+void writeRunSegment(uint8_t *out, uint16_t address);
+
+// --- CAR container -------------------------------------------------------------
+
+constexpr uint32_t carHeaderLength = 16;
+constexpr uint32_t carLength = carHeaderLength + imageLength;
+constexpr uint32_t carType = 42;       // powers up in bank 127; the builder writes it
+constexpr uint32_t carTypeBank0 = 75;  // the same cartridge, powering up in bank 0
+
+uint32_t imageChecksum(const uint8_t *image, size_t length);
+void writeCarHeader(uint8_t *header, uint32_t checksum, uint32_t type = carType);
+
+enum class CarFault {
+  noSignature,  // no "CART" at the start, and not a raw image either
+  unknownType,  // a type other than 42 and 75
+  wrongLength,  // the header is not followed by exactly one image
+  badChecksum,  // the header's checksum is not the sum of the image
+};
+
+// A CAR file (or a raw image of exactly imageLength bytes) as read.
+struct CarFile {
+  bool raw = false;               // no header: the file is the image
+  uint32_t type = 0;              // from the header; carType for a raw image
+  uint32_t storedChecksum = 0;    // from the header
+  uint32_t imageSum = 0;          // the sum of the bytes after the header
+  size_t imageBytes = 0;          // how many bytes follow the header
+  const uint8_t *image = nullptr; // they, inside the caller's buffer
+  std::vector<CarFault> faults;   // every fault found, in the order above
+  bool sound() const { return faults.empty(); }
+};
+// Does not copy: `image` points into `file`.
+CarFile readCar(const uint8_t *file, size_t size);
+// One line that says what is wrong, with the numbers.
+std::string describe(CarFault fault, const CarFile &car);
+
+}  // namespace cartridge

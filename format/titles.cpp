@@ -1,0 +1,119 @@
+// Titles: UTF-8 to internal codes as the builder writes them, and internal
+// codes back to the UTF-8 characters that become them.
+#include <array>
+#include <cstring>
+
+#include "cartridge.h"
+
+namespace cartridge {
+
+// The characters beyond ASCII that the menu font carries, with their ATASCII
+// codes. Ë and ë have no glyph of their own and show as plain E and e; ± is
+// the font's hollow diamond.
+const TitleCharacter titleCharacters[] = {
+    {"£", 0x08}, {"±", 0x1B},
+    {"Ä", 0x19}, {"Ë", 0x45}, {"Ó", 0x10}, {"Ö", 0x07}, {"Ü", 0x15}, {"ß", 0x0A},
+    {"ä", 0x14}, {"ë", 0x65}, {"ó", 0x0F}, {"ö", 0x06}, {"ü", 0x09},
+    {"Ą", 0x17}, {"ą", 0x01}, {"Ć", 0x16}, {"ć", 0x03}, {"Ę", 0x12}, {"ę", 0x05},
+    {"Ł", 0x0B}, {"ł", 0x0C}, {"Ń", 0x0D}, {"ń", 0x0E}, {"Ś", 0x04}, {"ś", 0x13},
+    {"Ź", 0x18}, {"ź", 0x02}, {"Ż", 0x00}, {"ż", 0x1A},
+    {"←", 0x1E}, {"↑", 0x1C}, {"→", 0x1F}, {"↓", 0x1D},
+};
+const size_t titleCharacterCount = sizeof titleCharacters / sizeof titleCharacters[0];
+
+namespace {
+
+constexpr uint8_t atasciiSpace = 0x20;
+
+// ASCII that ATASCII uses for other signs: the braces show as triangles,
+// the tilde as the clear-screen arrow. ATASCII's own { is no character's.
+constexpr uint8_t leftTriangle = 0x7E, rightTriangle = 0x7F, clearArrow = 0x7D;
+constexpr uint8_t atasciiBrace = 0x7B;
+
+uint8_t asciiToAtascii(uint8_t c) {
+  return c == '{' ? leftTriangle : c == '}' ? rightTriangle : c == '~' ? clearArrow : c;
+}
+
+// How many bytes a character takes that starts with `lead` (not ASCII):
+// the two-byte sequences of the letters, the three-byte ones of the arrows;
+// any other byte stands alone.
+size_t sequenceLength(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xC5) return 2;
+  if (lead == 0xE2) return 3;
+  return 1;
+}
+
+uint8_t lookUp(const uint8_t *sequence, size_t length) {
+  for (size_t i = 0; i < titleCharacterCount; i++) {
+    const char *utf8 = titleCharacters[i].utf8;
+    if (strlen(utf8) == length && memcmp(utf8, sequence, length) == 0) return titleCharacters[i].atascii;
+  }
+  return atasciiSpace;
+}
+
+uint8_t internalToAtascii(uint8_t code) {
+  switch (code & 0x60) {
+    case 0x00:
+    case 0x20: return uint8_t(code + 0x20);
+    case 0x40: return uint8_t(code - 0x40);
+    default: return code;
+  }
+}
+
+}  // namespace
+
+uint8_t atasciiToInternal(uint8_t atascii) {
+  switch (atascii & 0x60) {
+    case 0x00: return uint8_t(atascii + 0x40);
+    case 0x20:
+    case 0x40: return uint8_t(atascii - 0x20);
+    default: return atascii;
+  }
+}
+
+uint32_t encodeTitle(uint8_t *dest, uint32_t cells, const char *title, size_t length) {
+  auto at = [title, length](size_t i) -> uint8_t { return i < length ? uint8_t(title[i]) : 0; };
+  size_t read = 0;
+  uint32_t cell = 0;
+  for (; cell < cells; cell++) {
+    const uint8_t lead = at(read++);
+    if (lead == 0x00) break;
+    uint8_t atascii = atasciiSpace;
+    if (lead >= 0x20 && lead <= 0x7F) {
+      atascii = asciiToAtascii(lead);
+    } else if (size_t n = sequenceLength(lead); n > 1) {
+      uint8_t sequence[3] = {lead};
+      for (size_t i = 1; i < n; i++) sequence[i] = at(read++);
+      atascii = lookUp(sequence, n);
+    }
+    dest[cell] = atasciiToInternal(atascii);
+  }
+  return cell;
+}
+
+const char *titleCharacter(uint8_t code) {
+  static const auto ascii = [] {
+    std::array<std::array<char, 2>, 0x80> table{};
+    // DEL ($7F) passes unchanged and shows as the right triangle, as } does.
+    for (int c = 0x20; c < 0x7F; c++) table[size_t(asciiToAtascii(uint8_t(c)))][0] = char(c);
+    return table;
+  }();
+  if (code >= 0x80) return nullptr;
+  const uint8_t atascii = internalToAtascii(code);
+  if (atascii >= atasciiSpace) return atascii == atasciiBrace ? nullptr : ascii[atascii].data();
+  for (size_t i = 0; i < titleCharacterCount; i++)
+    if (titleCharacters[i].atascii == atascii) return titleCharacters[i].utf8;
+  return nullptr;
+}
+
+std::string decodeTitle(const uint8_t *cells, uint32_t count) {
+  std::string text;
+  for (uint32_t i = 0; i < count; i++) {
+    const char *character = titleCharacter(cells[i]);
+    text += character ? character : "\xEF\xBF\xBD";
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace cartridge

@@ -1,0 +1,17 @@
+; The menu bank map's equates, exported so that they stand in the label
+; file of the build: a test checks them against the format library's
+; numbers, which the builder writes the entry table, title rows and logo by.
+; Assembles to no bytes.
+
+        .include "bank.inc"
+        .include "hardware.inc"
+        .include "internal.inc"
+        .include "os.inc"
+
+        .export ENTRY_TABLE, ENTRY_SLOTS, SLOT_SIZE, END_FLAG
+        .export LOGO_AREA, LOGO_LINES, LINE_BYTES
+        .export TITLE_ROWS, TITLE_COUNT, ROW_LETTER, ROW_STOP, ROW_TITLE, TITLE_CELLS
+        .export DISPLAY_LIST, MENU_FONT, MENU_START
+        .export BANK_TAIL, TAIL_LENGTH, BANK_NUMBER, CART_INIT, CART_RTS, FILL_BYTE
+        .export IC_BLANK, IC_STOP, IC_A
+        .export CART_BANK0, CART_OFF, RUNAD, INITAD, CART_PRESENT, CARTFG_START

@@ -1,0 +1,110 @@
+// CAR files read back: the faults found, all of them, and how they are said.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cartridge.h"
+
+namespace {
+
+using namespace cartridge;
+using Bytes = std::vector<uint8_t>;
+using Faults = std::vector<CarFault>;
+
+Bytes anImage() {
+  Bytes image(imageLength, fillByte);
+  for (uint32_t i = 0; i < 4096; i++) image[i] = uint8_t(i * 13);
+  return image;
+}
+
+Bytes carOf(const Bytes &image, uint32_t type = carType) {
+  Bytes car(carHeaderLength);
+  writeCarHeader(car.data(), imageChecksum(image.data(), image.size()), type);
+  car.insert(car.end(), image.begin(), image.end());
+  return car;
+}
+
+TEST(CarContainer, WrittenHeaderReadsBack) {
+  const Bytes image = anImage();
+  const Bytes car = carOf(image);
+  EXPECT_EQ(Bytes(car.begin(), car.begin() + 8), (Bytes{'C', 'A', 'R', 'T', 0, 0, 0, 42}));
+  EXPECT_EQ(Bytes(car.begin() + 12, car.begin() + 16), (Bytes{0, 0, 0, 0}));
+  const CarFile read = readCar(car.data(), car.size());
+  EXPECT_TRUE(read.sound());
+  EXPECT_FALSE(read.raw);
+  EXPECT_EQ(read.type, carType);
+  EXPECT_EQ(read.image, car.data() + carHeaderLength);
+  EXPECT_EQ(read.imageBytes, imageLength);
+  EXPECT_EQ(read.storedChecksum, read.imageSum);
+  EXPECT_EQ(read.imageSum, imageChecksum(image.data(), image.size()));
+}
+
+TEST(CarContainer, FilesAndTheirFaults) {
+  const Bytes image = anImage();
+  const Bytes good = carOf(image);
+  Bytes badSum = good;
+  badSum[11] ^= 1;
+  Bytes cut = good;
+  cut.resize(cut.size() - bankSize);
+  Bytes longer = good;
+  longer.push_back(0);
+  Bytes otherTypeAndCut = carOf(image, 41);
+  otherTypeAndCut.resize(carLength - 1);
+  Bytes noSignature = good;
+  noSignature[0] = 'X';
+  const struct {
+    const char *what;
+    Bytes file;
+    Faults faults;
+  } cases[] = {
+      {"type 42", good, {}},
+      {"type 75", carOf(image, carTypeBank0), {}},
+      {"a raw image", image, {}},
+      {"an empty file", {}, {CarFault::noSignature}},
+      {"no signature", noSignature, {CarFault::noSignature}},
+      {"a header cut short", Bytes(good.begin(), good.begin() + 10), {CarFault::wrongLength}},
+      {"a header alone", Bytes(good.begin(), good.begin() + 16), {CarFault::wrongLength}},
+      {"type 41", carOf(image, 41), {CarFault::unknownType}},
+      {"a bank missing", cut, {CarFault::wrongLength}},
+      {"a byte too many", longer, {CarFault::wrongLength}},
+      {"type 41 and a byte missing", otherTypeAndCut, {CarFault::unknownType, CarFault::wrongLength}},
+      {"a wrong checksum", badSum, {CarFault::badChecksum}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const CarFile car = readCar(c.file.data(), c.file.size());
+    EXPECT_EQ(car.faults, c.faults);
+    if (car.sound()) {
+      ASSERT_NE(car.image, nullptr);
+      EXPECT_EQ(Bytes(car.image, car.image + car.imageBytes), image);
+    }
+  }
+}
+
+TEST(CarContainer, FaultsAreSaidWithTheirNumbers) {
+  const Bytes image = anImage();
+  Bytes car = carOf(image, 41);
+  car[11] = uint8_t(car[11] + 1);
+  car.resize(car.size() - bankSize);
+  const CarFile cut = readCar(car.data(), car.size());
+  EXPECT_EQ(describe(CarFault::unknownType, cut), "CAR type 41 is not type 42 (or 75)");
+  EXPECT_EQ(describe(CarFault::wrongLength, cut),
+            "the CAR header is followed by 1,040,384 image bytes, not 1,048,576");
+
+  Bytes sum = carOf(image);
+  sum[8] = 0x00, sum[9] = 0x01, sum[10] = 0xF2, sum[11] = 0xA3;
+  const CarFile bad = readCar(sum.data(), sum.size());
+  ASSERT_EQ(bad.faults, Faults{CarFault::badChecksum});
+  char expected[80];
+  snprintf(expected, sizeof expected, "checksum is $0001F2A3, the image sums to $%08X", bad.imageSum);
+  EXPECT_EQ(describe(CarFault::badChecksum, bad), expected);
+
+  const uint8_t tooShort[] = {'C', 'A', 'R'};
+  const CarFile none = readCar(tooShort, sizeof tooShort);
+  EXPECT_EQ(describe(CarFault::noSignature, none),
+            "not a CAR file: it does not start with \"CART\", and it is no image of 1,048,576 bytes");
+  const CarFile header = readCar(sum.data(), 10);
+  EXPECT_EQ(describe(CarFault::wrongLength, header), "the CAR header is cut short");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "carts.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tests {
+
+uint32_t slotOffset(const uint8_t *image, uint32_t k) {
+  const std::optional<cartridge::Slot> slot = cartridge::decodeSlot(image + cartridge::slotAt(k));
+  if (!slot) throw std::runtime_error("slot " + std::to_string(k) + " names no place in the image");
+  return slot->offset;
+}
+
+void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged) {
+  cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
+}
+
+Bytes carFile(const Bytes &image, uint32_t type) {
+  Bytes car(cartridge::carHeaderLength);
+  cartridge::writeCarHeader(car.data(), cartridge::imageChecksum(image.data(), image.size()), type);
+  car.insert(car.end(), image.begin(), image.end());
+  return car;
+}
+
+void fixChecksum(Bytes &car) {
+  const size_t header = cartridge::carHeaderLength;
+  const uint32_t sum = cartridge::imageChecksum(car.data() + header, car.size() - header);
+  for (int i = 0; i < 4; i++) car.at(8 + i) = uint8_t(sum >> (24 - 8 * i));
+}
+
+}  // namespace tests

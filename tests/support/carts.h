@@ -1,0 +1,22 @@
+// Cartridge images and CAR files for the tests, through the format library.
+#pragma once
+
+#include <cstdint>
+
+#include "cartridge.h"
+#include "files.h"
+
+namespace tests {
+
+// The image offset that slot k of `image` names; throws std::runtime_error
+// when its bytes name no place in the image.
+uint32_t slotOffset(const uint8_t *image, uint32_t k);
+// Writes `offset` into slot k, with the end flag as given.
+void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged);
+
+// A CAR file holding `image`, with the right checksum.
+Bytes carFile(const Bytes &image, uint32_t type = cartridge::carType);
+// Puts the right checksum into a CAR file's header after its image was edited.
+void fixChecksum(Bytes &car);
+
+}  // namespace tests
