@@ -8,9 +8,11 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The compilers of the POSIX thread model, which has std::thread (through
+# winpthreads, linked in statically below).
 set(TARVOLIN_MINGW x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${TARVOLIN_MINGW}-gcc)
-set(CMAKE_CXX_COMPILER ${TARVOLIN_MINGW}-g++)
+set(CMAKE_C_COMPILER ${TARVOLIN_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TARVOLIN_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${TARVOLIN_MINGW}-windres)
 
 # Libraries and headers from the MinGW tree only; programs from the host.
