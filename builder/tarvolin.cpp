@@ -1,22 +1,26 @@
 // tarvolin: the cartridge image builder. The sections below follow one build
 // from start to end: command line and build driver, image and CAR container,
 // logo, menu list, program files, entry placement, titles. The image and its
-// container are described once, in format/cartridge.h.
+// container are described once, in format/cartridge.h; what differs between
+// systems is behind output_file.h (writing the output) and system.h
+// (arguments, opening inputs, the console).
 //
-// Every buffer has a fixed size and lives on the stack: the 1 MB image in the
-// frame of tarvolin(), the 512 KB program buffer in the frame of addPos().
-// Nothing is allocated on the heap.
+// Every buffer has a fixed size and nothing is allocated on the heap. The
+// 1 MB image (in tarvolin()) and the 512 KB program buffer (in addPos()) are
+// static, so that the program runs with a small stack; the rest is on the
+// stack. One build runs at a time.
 
 #include "tarvolin.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "system.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "output_file.h"
 
 // ---------------------------------------------------------------------------
 // Command line and build driver
@@ -37,9 +41,81 @@ const char *versionText() {
 }
 #endif
 
-// Opens a file for binary reading. A folder opens on Linux but cannot be
-// read; it counts as a file that cannot be opened.
-FILE *openForReading(const char *path) {
+bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// The length of the printable character at `s`: printable ASCII, or a
+// well-formed UTF-8 sequence of a character other than a C1 control
+// (U+0080..U+009F). 0 for anything else. Never reads past a NUL.
+size_t printableLength(const uint8_t *s) {
+  uint8_t b = s[0];
+  if (b >= 0x20 && b < 0x7F) return 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    if (!isContinuation(s[1]) || (b == 0xC2 && s[1] < 0xA0)) return 0;
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF) {
+    uint8_t low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+    if (s[1] < low || s[1] > high || !isContinuation(s[2])) return 0;
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    uint8_t low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+    if (s[1] < low || s[1] > high || !isContinuation(s[2]) || !isContinuation(s[3])) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// Prints `before`, then `text` in double quotes, then `after` and a line end.
+// Bytes of the text that are no printable character (control bytes, bytes
+// that are not UTF-8) show as \xHH, so that a path or title never sends
+// raw control bytes to the terminal.
+void printMessage(const char *before, const char *text, const char *after) {
+  fputs(before, stdout);
+  putchar('"');
+  const uint8_t *s = reinterpret_cast<const uint8_t *>(text);
+  while (*s) {
+    size_t n = printableLength(s);
+    if (n == 0) {
+      printf("\\x%02X", *s++);
+    } else {
+      fwrite(s, 1, n, stdout);
+      s += n;
+    }
+  }
+  putchar('"');
+  fputs(after, stdout);
+  putchar('\n');
+}
+
+// A program that does not fit: by how many bytes.
+void printNeed(const char *title, int need) {
+  char after[40];
+  snprintf(after, sizeof after, ", need %i bytes.", need);
+  printMessage("Error with ", title, after);
+}
+
+// While a build runs: the identity of its output, so that no input is read
+// that the output would replace, whatever name it goes by.
+struct OutputWatch {
+  bool active = false;
+  FileIdentity output;
+  bool inputIsOutput = false;  // an input was refused: nothing is written
+};
+OutputWatch outputWatch;
+
+// Opens an input for binary reading. A folder opens on Linux but cannot be
+// read; it counts as a file that cannot be opened. An input that is the
+// build's output is not opened: a message says so, `isOutput` is set and
+// the build will write nothing.
+FILE *openForReading(const char *path, bool &isOutput) {
+  isOutput = false;
+  if (outputWatch.active && sameFile(identifyPath(path), outputWatch.output)) {
+    printMessage("Input Error ", path, " is the output file.");
+    outputWatch.inputIsOutput = true;
+    isOutput = true;
+    return nullptr;
+  }
   FILE *file = openFileForReading(path);
   if (!file) return nullptr;
   struct stat info;
@@ -53,16 +129,22 @@ FILE *openForReading(const char *path) {
 }  // namespace
 
 // One build: the whole image is put together in place, then written. Returns
-// 0, or 1 when the menu list could not be opened (then nothing is written)
-// or the output could not be written.
+// 0, or 1 when nothing was written: the menu list could not be opened or
+// read, an input is the output, or the output could not be written.
 int tarvolin(const char *menuPath, const char *logoPath, const char *outPath) {
-  uint8_t image[imageLength];
+  static uint8_t image[imageLength];
+  outputWatch = OutputWatch();
+  outputWatch.output = identifyPath(outPath);
+  outputWatch.active = true;
   fillData(image, imageLength, fillByte);
   addMenu(image, imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
   addLogo(image, logoPath, logoInputLength, logoPixelsPerByte);
-  if (!addData(image, dataLimit, menuPath)) return 1;
+  int listRead = addData(image, dataLimit, menuPath);
+  bool inputIsOutput = outputWatch.inputIsOutput;
+  outputWatch = OutputWatch();
+  if (!listRead || inputIsOutput) return 1;
   if (!saveCAR(outPath, image, imageLength)) {
-    printf("Save Error \"%s\".\n", outPath);
+    printMessage("Save Error ", outPath, ".");
     return 1;
   }
   return 0;
@@ -108,28 +190,53 @@ void addMenu(uint8_t *image, uint32_t length, const uint8_t *menu,
   memcpy(image, menu, menuLength);
 }
 
-// Writes the CAR header and the image to a file beside `path`, and renames
-// it over `path` only when every byte went out; otherwise the partial file is
-// removed and whatever stood at `path` before is left alone. Returns 1 when
-// the file was written, 0 when not.
+namespace {
+
+// The first bytes of every CAR file: "CART" and the high bytes of the
+// big-endian cartridge type, which are zero.
+const uint8_t carSignature[] = {'C', 'A', 'R', 'T', 0, 0, 0};
+
+bool writeCAR(FILE *out, const uint8_t *header, const uint8_t *image, uint32_t length) {
+  return fwrite(header, 1, carHeaderLength, out) == carHeaderLength &&
+         fwrite(image, 1, length, out) == length;
+}
+
+}  // namespace
+
+// Writes the CAR header and the image to `path`, and never destroys what
+// stands there unless the new file is complete:
+// - a device or FIFO at `path` is opened and written in place;
+// - otherwise the file is written to a new temporary file beside it, flushed
+//   to disk and only then renamed over `path`; when anything fails, the
+//   temporary file is removed and an earlier file at `path` is left as it
+//   was; so it is when SIGINT, SIGTERM or SIGHUP end the program first;
+// - a link to a regular file stays: the file it names is replaced, keeping
+//   its owner and permission bits where the user may set them.
+// Returns 1 when the file was written, 0 when not.
 int saveCAR(const char *path, const uint8_t *image, uint32_t length) {
   uint8_t header[carHeaderLength];
   cartridge::writeCarHeader(header, cartridge::imageChecksum(image, length));
 
-  char temp[PATH_MAX + 32];
-  int n = snprintf(temp, sizeof temp, "%s.tmp%ld", path, long(getpid()));
-  if (n < 0 || size_t(n) >= sizeof temp) return 0;
-  FILE *out = fopen(temp, "wb");
-  if (!out) return 0;
-  bool written = fwrite(header, 1, carHeaderLength, out) == carHeaderLength &&
-                 fwrite(image, 1, length, out) == length;
-  // Closing flushes what the stream still holds, so it can fail too.
-  if (fclose(out) != 0) written = false;
-  if (!written || rename(temp, path) != 0) {
-    remove(temp);
-    return 0;
+  char target[outputPathSize];
+  OutputKind kind = examineOutput(path, target, sizeof target, nullptr);
+  if (kind == OutputKind::unusable) return 0;
+  if (kind == OutputKind::inPlace) {
+    FILE *out = openOutputInPlace(target);
+    if (!out) return 0;
+    bool written = writeCAR(out, header, image, length);
+    // Closing flushes what the stream still holds, so it can fail too.
+    if (fclose(out) != 0) written = false;
+    return written ? 1 : 0;
   }
-  return 1;
+
+  char temp[outputPathSize];
+  FILE *out = createTemporaryBeside(target, kind == OutputKind::regular, temp, sizeof temp);
+  if (!out) return 0;
+  bool written = writeCAR(out, header, image, length) && flushToDisk(out);
+  if (fclose(out) != 0) written = false;
+  if (written && replaceWithTemporary(temp, target)) return 1;
+  removeTemporary(temp);
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -139,15 +246,18 @@ int saveCAR(const char *path, const uint8_t *image, uint32_t length) {
 // for foreground, into the logo area, eight pixels to a byte, leftmost in
 // bit 7. The file is read a byte at a time; where it ends early the last byte
 // read stands for every missing pixel, and an empty file gives background.
-// Without a path, or when the file cannot be opened, the default banner stays.
+// Without a path, or when the file cannot be opened or read, the default
+// banner stays.
 void addLogo(uint8_t *image, const char *logoPath, uint32_t inputLength,
              uint32_t inputPerByte) {
   if (!logoPath) return;
-  FILE *logo = openForReading(logoPath);
+  bool isOutput;
+  FILE *logo = openForReading(logoPath, isOutput);
   if (!logo) return;
   uint32_t shift = 8 / inputPerByte;
   uint32_t outputs = inputLength / inputPerByte;
   if (outputs > logoAreaLength) outputs = logoAreaLength;
+  uint8_t packed[logoAreaLength];
   int pixel = 0;
   for (uint32_t i = 0; i < outputs; i++) {
     uint8_t bits = 0;
@@ -156,9 +266,11 @@ void addLogo(uint8_t *image, const char *logoPath, uint32_t inputLength,
       if (c != EOF) pixel = c;
       bits = uint8_t((bits << shift) | (pixel != 0 ? 1 : 0));
     }
-    image[logoArea + i] = bits;
+    packed[i] = bits;
   }
+  bool readFailed = ferror(logo) != 0;
   fclose(logo);
+  if (!readFailed) memcpy(image + logoArea, packed, outputs);
 }
 
 // ---------------------------------------------------------------------------
@@ -167,14 +279,30 @@ void addLogo(uint8_t *image, const char *logoPath, uint32_t inputLength,
 namespace {
 
 // After a CR: an LF right behind it belongs to the same line end; any other
-// byte is the start of the next line and goes back to the stream.
-void finishLineEnd(FILE *list, int c) {
-  if (c != '\r') return;
+// byte is the start of the next line and goes back to the stream. Returns
+// false when that read failed.
+bool finishLineEnd(FILE *list, int c) {
+  if (c != '\r') return true;
   int next = getc(list);
-  if (next != '\n' && next != EOF) ungetc(next, list);
+  if (next == EOF) return ferror(list) == 0;
+  if (next != '\n') ungetc(next, list);
+  return true;
 }
 
 bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
+
+// Whether a regular file starts as a CAR file does: the output given in the
+// place of the menu list (no text holds the zero bytes of the signature).
+// The stream is back at its start afterwards; a stream that cannot go back,
+// such as a pipe, is not looked at.
+bool startsLikeCartridge(FILE *list) {
+  struct stat info;
+  if (fstat(fileno(list), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  uint8_t start[sizeof carSignature];
+  size_t n = fread(start, 1, sizeof start, list);
+  rewind(list);
+  return n == sizeof start && memcmp(start, carSignature, sizeof start) == 0;
+}
 
 }  // namespace
 
@@ -183,21 +311,22 @@ bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 // skipped), so the 48-byte field always ends in a NUL. A line without a bar
 // is an empty entry: lineNoPath, and the path field is left alone. A path
 // keeps up to 1,023 bytes; a longer one is never opened: linePathTooLong.
-// On the list's first line, a UTF-8 byte-order mark (as Windows editors
-// write) is dropped before the title: it is no part of it.
+// Reading stops once a line has more than lineLimit bytes before its end
+// (lineTooLong: the rest of it is not read), or when a read fails
+// (lineReadError). On the list's first line, a UTF-8 byte-order mark (as
+// Windows editors write) is dropped before the title: it is no part of it.
 uint8_t readLine(FILE *list, char *title, char *path, bool firstLine) {
   static const char byteOrderMark[] = "\xEF\xBB\xBF";
   const uint32_t markLength = sizeof byteOrderMark - 1;
   memset(title, 0, titleFieldSize);
+  uint32_t length = 0;  // bytes of the line so far
   uint32_t i = 0;
   for (;;) {
     if (feof(list)) return lineNoPath;
     int c = getc(list);
-    if (c == EOF) return lineNoPath;
-    if (isLineEnd(c)) {
-      finishLineEnd(list, c);
-      return lineNoPath;
-    }
+    if (c == EOF) return ferror(list) ? lineReadError : lineNoPath;
+    if (isLineEnd(c)) return finishLineEnd(list, c) ? lineNoPath : lineReadError;
+    if (++length > lineLimit) return lineTooLong;
     if (c == '|') break;
     if (i < titleFieldSize - 1) title[i++] = char(c);
     if (firstLine && i == markLength) {
@@ -214,11 +343,15 @@ uint8_t readLine(FILE *list, char *title, char *path, bool firstLine) {
   i = 0;
   for (;;) {
     int c = getc(list);
-    if (c == EOF) break;
-    if (isLineEnd(c)) {
-      finishLineEnd(list, c);
+    if (c == EOF) {
+      if (ferror(list)) return lineReadError;
       break;
     }
+    if (isLineEnd(c)) {
+      if (!finishLineEnd(list, c)) return lineReadError;
+      break;
+    }
+    if (++length > lineLimit) return lineTooLong;
     if (i < pathFieldSize - 1)
       path[i++] = char(c);
     else
@@ -227,21 +360,45 @@ uint8_t readLine(FILE *list, char *title, char *path, bool firstLine) {
   return tooLong ? linePathTooLong : lineHasPath;
 }
 
-// Reads the menu list's first 26 lines into entries A to Z. Returns 1, or 0
-// when the list cannot be opened (message printed, the image untouched).
+// Reads the menu list's first 26 lines into entries A to Z. A line longer
+// than lineLimit ends the list: its entry and the ones after it are empty.
+// Returns 1, or 0 when the list cannot be opened or read, is the output, or
+// is a CAR file (message printed; the image is then of no use).
 int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
-  FILE *list = openForReading(menuPath);
+  bool isOutput;
+  FILE *list = openForReading(menuPath, isOutput);
   if (!list) {
-    printf("Open Error \"%s\".\n", menuPath);
+    if (!isOutput) printMessage("Open Error ", menuPath, ".");
+    return 0;
+  }
+  if (startsLikeCartridge(list)) {
+    printMessage("Open Error ", menuPath,
+                 " is a cartridge, not a menu list; the arguments look swapped.");
+    fclose(list);
     return 0;
   }
   char title[titleFieldSize];
   char path[pathFieldSize];
+  memset(title, 0, sizeof title);
   memset(path, 0, sizeof path);
+  bool ended = false;  // by a line that is too long
   addPos(nullptr, 0, nullptr, nullptr, lineNoPath);  // entry A comes first
   for (uint32_t line = 0; line < entryCount; line++) {
-    uint8_t hasPath = readLine(list, title, path, line == 0);
-    addPos(image, limit, title, path, hasPath);
+    uint8_t found = ended ? lineNoPath : readLine(list, title, path, line == 0);
+    if (found == lineReadError) {
+      printMessage("Open Error ", menuPath, ".");
+      fclose(list);
+      return 0;
+    }
+    if (found == lineTooLong) {
+      char after[80];
+      snprintf(after, sizeof after, " line %u is longer than %u bytes; the list ends there.",
+               unsigned(line + 1), unsigned(lineLimit));
+      printMessage("Line Error ", menuPath, after);
+      ended = true;
+      found = lineNoPath;
+    }
+    addPos(image, limit, title, path, found);
   }
   fclose(list);
   return 1;
@@ -254,15 +411,22 @@ int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
 // max + 1 bytes: one byte more is asked for to find files that are too long.
 // Returns the count read; for a file longer than `max`, the length of the
 // whole file (more than `max`; max + 1 for a device or pipe, which may never
-// end), and the buffer is of no use. A file that cannot be opened prints
-// "Load Error" and gives 0.
+// end), and the buffer is of no use. A file that cannot be opened or read
+// prints "Load Error" and gives 0; one that is the output gives 0 with its
+// own message.
 long loadFile(const char *path, uint8_t *program, uint32_t max) {
-  FILE *file = openForReading(path);
+  bool isOutput;
+  FILE *file = openForReading(path, isOutput);
   if (!file) {
-    printf("Load Error \"%s\".\n", path);
+    if (!isOutput) printMessage("Load Error ", path, ".");
     return 0;
   }
   long length = long(fread(program, 1, size_t(max) + 1, file));
+  if (ferror(file)) {
+    fclose(file);
+    printMessage("Load Error ", path, ".");
+    return 0;
+  }
   struct stat info;
   if (length > long(max) && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
       info.st_size > length)
@@ -369,17 +533,16 @@ uint32_t addPos(uint8_t *image, uint32_t limit, const char *title,
   uint32_t k = pos;
   if (k >= entryCount) return ++pos;  // the table has 26 entries, no more
 
-  uint8_t program[programBufferSize];
+  static uint8_t program[programBufferSize];
   if (hasPath == lineNoPath) {
     clearPos(image, k);
   } else if (hasPath == linePathTooLong) {
-    printf("Load Error \"%s\".\n", path);
+    printMessage("Load Error ", path, ".");
     clearPos(image, k);
   } else {
     long loaded = loadFile(path, program, maxProgram);
     if (loaded > long(maxProgram)) {
-      printf("Error with \"%s\", need %i bytes.\n", title,
-             tooLongNeed(runningPosition(image, k), limit, loaded));
+      printNeed(title, tooLongNeed(runningPosition(image, k), limit, loaded));
       clearPos(image, k);
     } else {
       uint32_t count = repairFile(program, uint32_t(loaded));
@@ -387,8 +550,7 @@ uint32_t addPos(uint8_t *image, uint32_t limit, const char *title,
         clearPos(image, k);
       } else {
         uint32_t need = insertPos(title, image, limit, k, program, count);
-        if (need != 0)
-          printf("Error with \"%s\", need %i bytes.\n", title, int(need));
+        if (need != 0) printNeed(title, int(need));
       }
     }
   }

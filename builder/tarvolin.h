@@ -52,11 +52,14 @@ constexpr uint32_t maxProgram = cartridge::dataCapacity - runSegmentLength;  // 
 // Menu-list fields.
 constexpr uint32_t titleFieldSize = 48;       // at most 47 title bytes kept
 constexpr uint32_t pathFieldSize = 1024;      // at most 1,023 path bytes
+constexpr uint32_t lineLimit = 8192;          // bytes a line may have before its end
 
 // What readLine found on a line.
 constexpr uint8_t lineNoPath = 0;             // no bar: an empty entry
 constexpr uint8_t lineHasPath = 1;            // title and path
 constexpr uint8_t linePathTooLong = 2;        // a path of 1,024 bytes or more
+constexpr uint8_t lineTooLong = 3;            // more than lineLimit bytes: not read to its end
+constexpr uint8_t lineReadError = 4;          // a read failed
 
 // Build driver and container.
 int tarvolin(const char *menuPath, const char *logoPath, const char *outPath);

@@ -1,7 +1,9 @@
 #include "run_program.h"
 
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,10 +12,89 @@
 
 namespace tests {
 
+std::string SystemCall::stringAt(unsigned long long address) const {
+  std::string text;
+  char chunk[256];
+  for (;;) {
+    struct iovec local = {chunk, sizeof chunk};
+    struct iovec remote = {reinterpret_cast<void *>(address + text.size()), sizeof chunk};
+    ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
+    if (n <= 0) return text;
+    for (ssize_t i = 0; i < n; i++) {
+      if (chunk[i] == '\0') return text;
+      text += chunk[i];
+    }
+  }
+}
+
+namespace {
+
+// In the child, before exec: what a shell leaves a command.
+void ordinaryEnvironment() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGQUIT}) signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+bool setLimit(int resource, long long value) {
+  if (value < 0) return true;
+  struct rlimit limit;
+  if (getrlimit(resource, &limit) != 0) return false;
+  limit.rlim_cur = rlim_t(value);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < limit.rlim_cur) limit.rlim_cur = limit.rlim_max;
+  if (resource == RLIMIT_FSIZE) limit.rlim_max = limit.rlim_cur;
+  return setrlimit(resource, &limit) == 0;
+}
+
+// Follows the traced child from its exec to its end, or until the hook lets
+// it go. Returns the wait status when the child ended while traced, -1 when
+// it was let go.
+int trace(pid_t child, const std::function<bool(const SystemCall &)> &atSystemCall) {
+  int status = 0;
+  // The child stops with SIGTRAP once its exec is done.
+  if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return status;
+  ptrace(PTRACE_SETOPTIONS, child, nullptr,
+         reinterpret_cast<void *>(long(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)));
+  int pass = 0;  // a signal to hand on to the child
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void *>(long(pass))) != 0) return -1;
+    pass = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) return status;
+    if (!WIFSTOPPED(status)) continue;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      pass = WSTOPSIG(status);  // a signal on its way to the child
+      continue;
+    }
+    struct __ptrace_syscall_info info = {};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void *>(sizeof info), &info) <= 0) continue;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+    SystemCall call;
+    call.pid = child;
+    call.number = long(info.entry.nr);
+    for (int i = 0; i < 6; i++) call.args[i] = info.entry.args[i];
+    if (!atSystemCall(call)) {
+      ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+      return -1;
+    }
+  }
+}
+
+}  // namespace
+
 RunResult runProgram(const std::string &program,
                      const std::vector<std::string> &args,
                      const RunOptions &options) {
   RunResult result;
+  // Everything the child needs is made before the fork: after it, the child
+  // only makes system calls.
+  std::vector<char *> argv;
+  argv.push_back(const_cast<char *>(program.c_str()));
+  for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+  const bool traced = bool(options.atSystemCall);
+
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return result;
   fflush(nullptr);
@@ -27,29 +108,27 @@ RunResult runProgram(const std::string &program,
     dup2(pipeEnds[1], STDOUT_FILENO);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0)
+    ordinaryEnvironment();
+    if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
+    if (!setLimit(RLIMIT_FSIZE, options.fileSizeLimit) || !setLimit(RLIMIT_STACK, options.stackLimit) ||
+        !setLimit(RLIMIT_CPU, options.cpuSeconds))
       _exit(126);
-    if (options.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit;
-      limit.rlim_cur = rlim_t(options.fileSizeLimit);
-      limit.rlim_max = rlim_t(options.fileSizeLimit);
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
+    if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(pipeEnds[1]);
+  int status = -1;
+  // The child's output is small and buffered until it ends, so the pipe
+  // holds it while the child is traced.
+  if (traced) status = trace(child, options.atSystemCall);
   char buffer[4096];
   ssize_t n;
   while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, size_t(n));
   close(pipeEnds[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (status == -1 && waitpid(child, &status, 0) != child) return result;
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

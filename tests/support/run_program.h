@@ -1,9 +1,14 @@
-// Running a program as a child process, for black-box tests: its standard
-// output is captured, and a file size limit can make its writes fail part
-// way (RLIMIT_FSIZE, with SIGXFSZ ignored so the write returns short instead
-// of killing the child).
+// Running a program as a child process, for black-box tests, in the
+// environment a shell gives it: signals at their default, none blocked. Its
+// standard output is captured. Limits can be set (a file size limit makes its
+// writes fail part way; SIGXFSZ stays at its default, as shells leave it), and
+// the child can be traced and stopped at its system calls, to act while a
+// call is under way (plant a file, send a signal).
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,12 +16,28 @@ namespace tests {
 
 struct RunResult {
   int status = -1;        // exit status, or -1 when the child did not exit
+  int signal = 0;         // the signal that ended it, or 0
   std::string output;     // everything it wrote to standard output
+};
+
+// A system call the traced child is about to make.
+struct SystemCall {
+  pid_t pid;
+  long number;                   // SYS_... of <sys/syscall.h>
+  unsigned long long args[6];
+  // A NUL-ended string in the child's memory, such as a path argument.
+  std::string stringAt(unsigned long long address) const;
 };
 
 struct RunOptions {
   std::string workingDir;           // empty: the test's own
   long long fileSizeLimit = -1;     // bytes; negative: no limit
+  long long stackLimit = -1;        // bytes; negative: as the test has it
+  long long cpuSeconds = 20;        // a program that runs away is ended (SIGXCPU)
+  // When set, the child runs traced, and this is called as it enters each
+  // system call. It returns false to let the child run on untraced from
+  // there. A signal it sends the child arrives as that call returns.
+  std::function<bool(const SystemCall &)> atSystemCall;
 };
 
 RunResult runProgram(const std::string &program,

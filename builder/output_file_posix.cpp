@@ -1,0 +1,201 @@
+// The output's file operations on POSIX systems (see output_file.h).
+
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+static_assert(PATH_MAX + 32 <= outputPathSize, "a resolved path and a temporary name fit");
+
+namespace {
+
+// The temporary file's name in the output's folder; mkstemps replaces the
+// X's.
+const char temporaryName[] = "tarvolin-XXXXXX.tmp";
+const int temporarySuffixLength = 4;  // ".tmp"
+
+// The signals that end a program at the user's request, and the temporary
+// file they remove first. `armed` and `armedPath` change only while these
+// signals are blocked, so the handler never sees them half written.
+const int endSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t armed = 0;
+char armedPath[outputPathSize];
+
+void removeAndEnd(int signal) {
+  if (armed) unlink(armedPath);
+  // The handler was reset to the default on entry (SA_RESETHAND), so the
+  // signal, raised again, ends the program once the handler returns, with
+  // the status the signal gives.
+  raise(signal);
+}
+
+// Installs the handler once, for each signal that was not ignored when the
+// program started (as under nohup, which must stay so).
+void installHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int s : endSignals) {
+    struct sigaction old;
+    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = removeAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+// A write beyond the file size limit raises SIGXFSZ, and one into a FIFO
+// without a reader SIGPIPE; both end the program by default. Ignored, the
+// write fails and the output is reported as not written.
+void ignoreWriteSignals() {
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+class EndSignalsBlocked {
+ public:
+  EndSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : endSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~EndSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  EndSignalsBlocked(const EndSignalsBlocked &) = delete;
+  EndSignalsBlocked &operator=(const EndSignalsBlocked &) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+bool copyPath(const char *path, char *target, size_t size) {
+  size_t length = strlen(path);
+  if (length >= size) return false;
+  memcpy(target, path, length + 1);
+  return true;
+}
+
+FileIdentity identityOf(const struct stat &info) {
+  FileIdentity identity;
+  identity.known = true;
+  identity.device = static_cast<unsigned long long>(info.st_dev);
+  identity.file = static_cast<unsigned long long>(info.st_ino);
+  return identity;
+}
+
+// The bits a file created by open() with mode 0666 gets.
+mode_t newFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool sameFile(const FileIdentity &a, const FileIdentity &b) {
+  return a.known && b.known && a.device == b.device && a.file == b.file;
+}
+
+FileIdentity identifyPath(const char *path) {
+  struct stat info;
+  if (stat(path, &info) != 0) return FileIdentity();
+  return identityOf(info);
+}
+
+OutputKind examineOutput(const char *path, char *target, size_t size, FileIdentity *identity) {
+  struct stat info;
+  if (stat(path, &info) != 0) {
+    // Nothing there, or a link that names nothing: a new file may be made
+    // in the first case only.
+    struct stat link;
+    if (errno == ENOENT && lstat(path, &link) != 0 && errno == ENOENT)
+      return copyPath(path, target, size) ? OutputKind::missing : OutputKind::unusable;
+    return OutputKind::unusable;
+  }
+  if (identity) *identity = identityOf(info);
+  // A device or FIFO is opened by the path as given, which also serves
+  // names like /dev/stdout whose link does not lead to a path.
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode))
+    return copyPath(path, target, size) ? OutputKind::inPlace : OutputKind::unusable;
+  if (!S_ISREG(info.st_mode)) return OutputKind::unusable;
+  struct stat link;
+  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (!realpath(path, resolved)) return OutputKind::unusable;
+    return copyPath(resolved, target, size) ? OutputKind::regular : OutputKind::unusable;
+  }
+  return copyPath(path, target, size) ? OutputKind::regular : OutputKind::unusable;
+}
+
+FILE *openOutputInPlace(const char *target) {
+  ignoreWriteSignals();
+  int fd = open(target, O_WRONLY | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  FILE *file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
+}
+
+FILE *createTemporaryBeside(const char *target, bool targetExists, char *temp, size_t size) {
+  const char *slash = strrchr(target, '/');
+  size_t folderLength = slash ? size_t(slash - target) + 1 : 0;
+  if (folderLength + sizeof temporaryName > size) return nullptr;
+  memcpy(temp, target, folderLength);
+  memcpy(temp + folderLength, temporaryName, sizeof temporaryName);
+
+  struct stat old;
+  bool keepOld = targetExists && stat(target, &old) == 0 && S_ISREG(old.st_mode);
+  ignoreWriteSignals();
+  installHandlers();
+  int fd;
+  {
+    EndSignalsBlocked blocked;
+    fd = mkstemps(temp, temporarySuffixLength);  // O_CREAT | O_EXCL
+    if (fd >= 0) {
+      memcpy(armedPath, temp, strlen(temp) + 1);
+      armed = 1;
+    }
+  }
+  if (fd < 0) return nullptr;
+
+  if (keepOld) {
+    // The owner first: changing it may clear the set-user-ID bits.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+      // Not the user's to give away: the file stays the user's.
+    }
+    fchmod(fd, old.st_mode & 07777);
+  } else {
+    fchmod(fd, newFileMode());
+  }
+  FILE *file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    removeTemporary(temp);
+  }
+  return file;
+}
+
+bool flushToDisk(FILE *file) { return fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool replaceWithTemporary(const char *temp, const char *target) {
+  EndSignalsBlocked blocked;
+  if (rename(temp, target) != 0) return false;
+  armed = 0;
+  return true;
+}
+
+void removeTemporary(const char *temp) {
+  EndSignalsBlocked blocked;
+  unlink(temp);
+  armed = 0;
+}
