@@ -129,11 +129,35 @@ mkdir -p "$runs/Ausgabe"
 check "Windows menu list and paths" "$runs" 0 "" windows.txt "$zruns\\Ausgabe\\Größe.car"
 same_car "Windows menu list and paths" "$runs/Ausgabe/Größe.car"
 
+# Windows' own names for things: the NUL device is written, not replaced;
+# an output name of 255 bytes makes a path longer than MAX_PATH, which goes
+# to Windows with the \\?\ prefix (Wine takes long paths without it too, so
+# this shows that the prefixed path works, not that it is needed).
+check "the NUL device as the output" "$runs" 0 "" menu.txt NUL
+[ -z "$(find "$runs" -maxdepth 1 -iname 'nul*' -o -maxdepth 1 -name 'tarvolin-*')" ] ||
+  fail "the NUL device as the output: a file was made"
+long=$(printf '%0251d' 0 | tr 0 o).car
+check "an output name of 255 bytes" "$runs" 0 "" menu.txt "$long"
+same_car "an output name of 255 bytes" "$runs/$long"
+
+# The output never replaces an input, however it is spelt, and a cartridge
+# given as the menu list is taken for swapped arguments.
+check "the output is a program of the list" "$runs" 1 'Input Error "hello.xex" is the output file.' \
+  menu.txt "$zruns\\hello.xex"
+cmp -s "$runs/hello.xex" "$install/examples/hello.xex" || fail "the output replaced hello.xex"
+cp "$runs/menu.txt" "$work/menu.txt"
+check "swapped arguments" "$runs" 1 \
+  'Open Error "examples.car" is a cartridge, not a menu list; the arguments look swapped.' \
+  examples.car menu.txt
+cmp -s "$runs/menu.txt" "$work/menu.txt" || fail "swapped arguments: menu.txt changed"
+
 # Messages and exit statuses.
 printf 'Gone|missing\\none.xex\r\n' >"$runs/gone.txt"
 check "a program that is missing" "$runs" 0 'Load Error "missing\none.xex".' gone.txt gone.car
 check "a menu list that is missing" "$runs" 1 'Open Error "nolist.txt".' nolist.txt nolist.car
 [ ! -e "$runs/nolist.car" ] || fail "a menu list that is missing: nolist.car was written"
+check "an output folder that is missing" "$runs" 1 'Save Error "nofolder\x.car".' menu.txt 'nofolder\x.car'
+[ -z "$(find "$runs" -name 'tarvolin-*')" ] || fail "temporary files left: $(find "$runs" -name 'tarvolin-*')"
 
 if [ "$failures" = 0 ]; then
   echo "tarvolin.exe under Wine: every check passed"
