@@ -42,8 +42,7 @@ FileIdentity identifyPath(const char *path);
 // Looks at the output path. Writes into `target` the path to write: for a
 // link to a regular file, the path of the file it finally names (so that
 // the file is replaced and the link stays); otherwise `path` as it is.
-// `identity`, when given, receives the identity of what stands there.
-OutputKind examineOutput(const char *path, char *target, size_t size, FileIdentity *identity);
+OutputKind examineOutput(const char *path, char *target, size_t size);
 
 // Opens a device or FIFO for writing in place, without creating anything.
 // Blocks, as any writer does, until a FIFO has a reader.

@@ -112,7 +112,7 @@ FileIdentity identifyPath(const char *path) {
   return identityOf(info);
 }
 
-OutputKind examineOutput(const char *path, char *target, size_t size, FileIdentity *identity) {
+OutputKind examineOutput(const char *path, char *target, size_t size) {
   struct stat info;
   if (stat(path, &info) != 0) {
     // Nothing there, or a link that names nothing: a new file may be made
@@ -122,7 +122,6 @@ OutputKind examineOutput(const char *path, char *target, size_t size, FileIdenti
       return copyPath(path, target, size) ? OutputKind::missing : OutputKind::unusable;
     return OutputKind::unusable;
   }
-  if (identity) *identity = identityOf(info);
   // A device or FIFO is opened by the path as given, which also serves
   // names like /dev/stdout whose link does not lead to a path.
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode))
@@ -149,7 +148,8 @@ FILE *openOutputInPlace(const char *target) {
 FILE *createTemporaryBeside(const char *target, bool targetExists, char *temp, size_t size) {
   const char *slash = strrchr(target, '/');
   size_t folderLength = slash ? size_t(slash - target) + 1 : 0;
-  if (folderLength + sizeof temporaryName > size) return nullptr;
+  if (folderLength + sizeof temporaryName > size || folderLength + sizeof temporaryName > sizeof armedPath)
+    return nullptr;
   memcpy(temp, target, folderLength);
   memcpy(temp + folderLength, temporaryName, sizeof temporaryName);
 

@@ -120,7 +120,7 @@ FileIdentity identifyPath(const char *path) {
   return identity;
 }
 
-OutputKind examineOutput(const char *path, char *target, size_t size, FileIdentity *identity) {
+OutputKind examineOutput(const char *path, char *target, size_t size) {
   if (!widePath(path, wideTarget, widePathSize)) return OutputKind::unusable;
   HANDLE file = openToLookAt(wideTarget);
   if (file == INVALID_HANDLE_VALUE) {
@@ -140,7 +140,6 @@ OutputKind examineOutput(const char *path, char *target, size_t size, FileIdenti
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(file, &info) &&
         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      if (identity) *identity = identityOf(file);
       DWORD own = GetFileAttributesW(wideTarget);
       if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) {
         // A link: the file it finally names is replaced, the link stays.

@@ -192,10 +192,6 @@ void addMenu(uint8_t *image, uint32_t length, const uint8_t *menu,
 
 namespace {
 
-// The first bytes of every CAR file: "CART" and the high bytes of the
-// big-endian cartridge type, which are zero.
-const uint8_t carSignature[] = {'C', 'A', 'R', 'T', 0, 0, 0};
-
 bool writeCAR(FILE *out, const uint8_t *header, const uint8_t *image, uint32_t length) {
   return fwrite(header, 1, carHeaderLength, out) == carHeaderLength &&
          fwrite(image, 1, length, out) == length;
@@ -218,7 +214,7 @@ int saveCAR(const char *path, const uint8_t *image, uint32_t length) {
   cartridge::writeCarHeader(header, cartridge::imageChecksum(image, length));
 
   char target[outputPathSize];
-  OutputKind kind = examineOutput(path, target, sizeof target, nullptr);
+  OutputKind kind = examineOutput(path, target, sizeof target);
   if (kind == OutputKind::unusable) return 0;
   if (kind == OutputKind::inPlace) {
     FILE *out = openOutputInPlace(target);

@@ -55,10 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::serveFile("menu.txt", parts[0]);
 
+  // A list that starts as a CAR file does is the output given in its place.
+  const bool looksLikeCartridge =
+      parts[0].size() >= sizeof carSignature &&
+      std::memcmp(parts[0].data(), carSignature, sizeof carSignature) == 0;
+
   static uint8_t image[imageLength];
   fuzz::prepareImage(image);
-  fuzz::require(addData(image, dataLimit, "menu.txt") == 1, "a readable menu list is read");
-  fuzz::checkBuiltImage(image, programs);
+  int read = addData(image, dataLimit, "menu.txt");
+  fuzz::require(read == (looksLikeCartridge ? 0 : 1), "a readable menu list is read, a cartridge is not");
+  if (read) fuzz::checkBuiltImage(image, programs);
   checkFields(parts[0]);
   return 0;
 }

@@ -75,6 +75,9 @@ TEST(Logo, WithoutALogoTheDefaultBannerStays) {
   addLogo(image.data(), "/", logoInputLength, logoPixelsPerByte);
   EXPECT_EQ(Bytes(image.begin() + logoArea, image.begin() + logoArea + logoAreaLength), defaultBanner)
       << "a folder is no logo";
+  addLogo(image.data(), "/proc/self/mem", logoInputLength, logoPixelsPerByte);
+  EXPECT_EQ(Bytes(image.begin() + logoArea, image.begin() + logoArea + logoAreaLength), defaultBanner)
+      << "a logo that opens but cannot be read";
 }
 
 }  // namespace

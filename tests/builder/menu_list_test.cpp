@@ -101,6 +101,44 @@ TEST(ReadLine, PathsOfMoreThan1023BytesAreRefused) {
   }
 }
 
+// A line is read no further than lineLimit + 1 bytes, whichever part of it
+// the limit falls in; a line within the limit is read to its end.
+TEST(ReadLine, StopsReadingALineLongerThanTheLimit) {
+  const std::string title(100, 't');
+  struct Case {
+    const char *name;
+    std::string line;
+    uint8_t found;
+  } cases[] = {
+      {"no bar, at the limit", std::string(lineLimit, 'x'), lineNoPath},
+      {"no bar, over it", std::string(lineLimit + 1, 'x'), lineTooLong},
+      {"path, at the limit", title + "|" + std::string(lineLimit - 101, 'p'), linePathTooLong},
+      {"path, over it", title + "|" + std::string(lineLimit - 100, 'p'), lineTooLong},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.line + "\nB|b\n";
+    FILE *list = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    char titleField[titleFieldSize], pathField[pathFieldSize];
+    EXPECT_EQ(readLine(list, titleField, pathField), c.found);
+    if (c.found == lineTooLong) {
+      EXPECT_EQ(ftell(list), long(lineLimit) + 1) << "read no further";
+    } else {
+      EXPECT_EQ(readLine(list, titleField, pathField), lineHasPath);
+      EXPECT_STREQ(titleField, "B");
+    }
+    fclose(list);
+  }
+}
+
+TEST(ReadLine, AFailedReadIsNoEndOfTheList) {
+  FILE *list = fopen("/proc/self/mem", "rb");  // opens; every read fails
+  ASSERT_NE(list, nullptr);
+  char title[titleFieldSize], path[pathFieldSize];
+  EXPECT_EQ(readLine(list, title, path), lineReadError);
+  fclose(list);
+}
+
 // Through the program: line ends and the final line end change nothing.
 TEST(MenuListBuild, LineEndsGiveTheSameCartridge) {
   const char *variants[] = {"One|1.xex\nTwo|2.xex\n", "One|1.xex\nTwo|2.xex", "One|1.xex\r\nTwo|2.xex\r\n",
