@@ -27,6 +27,8 @@ constexpr uint16_t reset = 0xE7A6;           // RESET vector: the warm start
 constexpr uint16_t cartInitReturn = 0xE7A9;  // CARTAD returns here
 constexpr uint16_t dosiniReturn = 0xE7AC;    // DOSINI returns here
 constexpr uint16_t casiniReturn = 0xE7AF;    // CASINI returns here
+constexpr uint16_t editorPutByte = 0xE7B2;   // E:'s put-byte routine (ICPTL/H + 1): a fault
+constexpr uint16_t closedPutByte = 0xE7B5;   // a closed IOCB's put-byte routine: a fault
 }  // namespace entry
 
 // What one scan line of the display shows, captured as ANTIC fetches it.
@@ -64,6 +66,8 @@ struct Machine::Impl {
   uint8_t consolIn = 0x07, portaIn = 0xFF, trig0 = 1, trig1 = 1;
   uint8_t kbcode = 0xFF;
   bool keyHeld = false;
+  uint8_t irqenReg = 0;        // POKEY's IRQEN; bit 6 enables the keyboard interrupt
+  bool keyIrqPending = false;  // a key went down while bit 6 was set
   std::vector<uint8_t> randomTable;  // the 17-bit polynomial counter's bytes
 
   // --- beam and time
@@ -106,10 +110,24 @@ struct Machine::Impl {
   void cartridgeStart();
   void afterInits();
   void vblank();
-  void buildScreen();
+  void keyboardInterrupt();
+  void rti();
   void pushReturn(uint16_t entry);
+  void returnFromCall();  // RTS
   void osWrite(uint16_t addr, uint8_t v) { ramBytes[addr] = v; }
+  // A write through the current map: it reaches RAM only where RAM shows.
+  void osStore(uint16_t addr, uint8_t v) {
+    if (pageKind[addr >> 8] == RAM) ramBytes[addr] = v;
+  }
   uint8_t osRead(uint16_t addr) const;  // through the current map, no side effects
+
+  // --- CIO and the screen editor (cio.cpp)
+  void cio();
+  void initIocbs();    // IOCBs 1..7 closed, E: open on IOCB 0
+  void openEditor();   // the GRAPHICS 0 screen at the top of RAM (RAMTOP)
+  // One ATASCII character to the screen editor; false (with why) for what
+  // the stand-in does not provide.
+  bool editorPut(uint8_t c, std::string* why);
 
   // --- inputs
   std::vector<ScriptStep> script;

@@ -233,6 +233,12 @@ void Machine::Impl::ioWrite(uint16_t addr, uint8_t v) {
         colourWrites.push_back({uint16_t(0xD000 + r), v, frameCount, line, lineCycle});
       break;
     }
+    case 0xD200:
+      if ((addr & 0x0F) == 0x0E) {  // IRQEN: a cleared bit drops its pending interrupt
+        irqenReg = v;
+        if (!(v & 0x40)) keyIrqPending = false;
+      }
+      break;
     case 0xD300:
       if ((addr & 3) == 1) {
         portb = v;
@@ -496,6 +502,7 @@ void Machine::Impl::applyStep(const ScriptStep& s) {
     case ScriptStep::Action::Key:
       kbcode = s.kbcode;
       keyHeld = true;
+      if (irqenReg & 0x40) keyIrqPending = true;
       break;
     case ScriptStep::Action::ReleaseKey:
       keyHeld = false;
@@ -543,6 +550,10 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
     } else if (nmiPending && (line != kVblankLine || lineCycle >= kNmiCycle)) {
       nmiPending = false;
       advance(cpu->interrupt(0xFFFA));
+    } else if (keyIrqPending && !(cpu->p & flag::I)) {
+      keyIrqPending = false;
+      curPC = cpu->pc;
+      advance(cpu->interrupt(0xFFFE));
     } else {
       uint16_t at = cpu->pc;
       curPC = at;
@@ -657,7 +668,8 @@ void Machine::powerOn() {
   m.halted = false;
   m.haltReported = false;
   m.haltText.clear();
-  m.nmiPending = m.resetPending = m.wsyncPending = false;
+  m.nmiPending = m.resetPending = m.wsyncPending = m.keyIrqPending = false;
+  m.irqenReg = 0;
   m.dmactlReg = m.chactlReg = m.chbaseReg = m.nmienReg = m.nmistReg = 0;
   m.dlistReg = 0;
   m.gtiaWrite.fill(0);
@@ -742,6 +754,7 @@ int Machine::selectedBank() const { return impl_->bank; }
 uint8_t Machine::portB() const { return impl_->portb; }
 uint8_t Machine::dmactl() const { return impl_->dmactlReg; }
 uint8_t Machine::chbase() const { return impl_->chbaseReg; }
+uint8_t Machine::nmien() const { return impl_->nmienReg; }
 uint16_t Machine::dlist() const { return impl_->dlistReg; }
 uint8_t Machine::hardwareColour(uint16_t reg) const { return impl_->gtiaWrite[reg & 0x1F]; }
 

@@ -26,6 +26,8 @@
 //
 // Stand-in operating system (host side, entered by traps at fixed addresses)
 //   COLDSV $E477: cold start. WARMSV $E474: warm start, as RESET does.
+//   CIOV $E456: CIO, for the screen editor E: on IOCB 0 only (see cio.cpp).
+//   The keyboard interrupt: a key press stores its code in CH.
 //   Any other execution in the OS ROM area ($C000..$CFFF, $D800..$FFFF while
 //   PORTB bit 0 is set) is a fault that names the address. See os.cpp.
 #pragma once
@@ -52,6 +54,7 @@ constexpr int kLastDisplayLine = 247;  // and runs to here (inclusive)
 // Entry points of the stand-in OS.
 constexpr uint16_t kCOLDSV = 0xE477;
 constexpr uint16_t kWARMSV = 0xE474;
+constexpr uint16_t kCIOV = 0xE456;
 
 // Hardware register addresses (the first of each chip's mirrors).
 namespace reg {
@@ -71,11 +74,19 @@ constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F;
 namespace os {
 constexpr uint16_t CASINI = 0x0002, BOOT = 0x0009, DOSVEC = 0x000A, DOSINI = 0x000C;
 constexpr uint16_t RTCLOK = 0x0012;  // $12 (high) .. $14 (low)
+constexpr uint16_t POKMSK = 0x0010;  // the OS's copy of IRQEN
 constexpr uint16_t CRITIC = 0x0042, RAMTOP = 0x006A;
+constexpr uint16_t LMARGN = 0x0052, RMARGN = 0x0053, ROWCRS = 0x0054, COLCRS = 0x0055;
+constexpr uint16_t DINDEX = 0x0057, SAVMSC = 0x0058;
+constexpr uint16_t OLDROW = 0x005A, OLDCOL = 0x005B, OLDCHR = 0x005D;
 constexpr uint16_t SDMCTL = 0x022F, SDLSTL = 0x0230, SDLSTH = 0x0231;
-constexpr uint16_t COLDST = 0x0244, COLOR0 = 0x02C4, COLOR4 = 0x02C8;
+constexpr uint16_t COLDST = 0x0244, COLOR0 = 0x02C4, COLOR1 = 0x02C5, COLOR2 = 0x02C6, COLOR4 = 0x02C8;
 constexpr uint16_t RUNAD = 0x02E0, INITAD = 0x02E2, MEMTOP = 0x02E5;
-constexpr uint16_t CHBAS = 0x02F4, BASICF = 0x03F8, GINTLK = 0x03FA;
+constexpr uint16_t CRSINH = 0x02F0, CHACT = 0x02F3, CHBAS = 0x02F4, CH = 0x02FC, DSPFLG = 0x02FE;
+constexpr uint16_t IOCB = 0x0340;  // eight IOCBs of 16 bytes; the fields below are offsets
+constexpr uint16_t ICHID = 0, ICDNO = 1, ICCOM = 2, ICSTA = 3, ICBAL = 4, ICBAH = 5;
+constexpr uint16_t ICPTL = 6, ICPTH = 7, ICBLL = 8, ICBLH = 9, ICAX1 = 10, ICAX2 = 11;
+constexpr uint16_t BASICF = 0x03F8, GINTLK = 0x03FA;
 constexpr uint16_t CARTCS = 0xBFFA, CART = 0xBFFC, CARTFG = 0xBFFD, CARTAD = 0xBFFE;
 }  // namespace os
 
@@ -250,6 +261,7 @@ class Machine {
   uint8_t portB() const;   // the PIA's port B output latch
   uint8_t dmactl() const;  // the hardware registers as last written
   uint8_t chbase() const;
+  uint8_t nmien() const;
   uint16_t dlist() const;  // ANTIC's display list counter
   uint8_t hardwareColour(uint16_t reg) const;  // current value of a colour register
 

@@ -6,22 +6,28 @@
 // Entries (anything else executed in the OS ROM area is a fault):
 //   $E477 COLDSV   cold start
 //   $E474 WARMSV   warm start (what RESET does)
+//   $E456 CIOV     CIO: see cio.cpp for the calls it provides
 //   entry::nmi     the NMI vector: the vertical blank, with RTI at its end
-//   entry::irq     the IRQ/BRK vector. No IRQ is ever raised, so only a BRK
-//                  arrives here; it is a fault naming the BRK's address.
+//   entry::irq     the IRQ/BRK vector. The only IRQ raised is the keyboard's:
+//                  it stores KBCODE in CH (nothing else: no debounce, no
+//                  CTRL-1, HELP or BREAK, no key click) and returns with RTI.
+//                  A BRK (B set in the pushed P) is a fault naming its address.
 //   entry::reset   the RESET vector: the warm start
+//   entry::editorPutByte, closedPutByte: the put-byte routines that CIO
+//                  leaves in ICPTL/H; a call to either is a fault
 //   entry::cartInitReturn, dosiniReturn, casiniReturn: where the routines
 //                  that the OS calls return to (their return address is
 //                  pushed as a JSR would push it)
 //
 // What it does, and no more:
 //   Cold start: PORTB = $FD (OS ROM on, BASIC on); hardware: DMACTL 0,
-//   NMIEN $40 (vertical blank on), CHACTL 2, CHBASE $E0; clears $0008..$007F
-//   and $0200..$03FF; CASINI 0; RAMTOP $A0 and MEMTOP $9C1F with a text
-//   screen display list of its own at $9C20 (screen at $9C40); SDMCTL $22,
-//   SDLSTL/H $9C20, COLOR0..4 $28 $CA $94 $46 $00, CHBAS $E0, CHACT 2,
-//   BASICF 0, GINTLK = TRIG3; S = $FF; then the cartridge start protocol.
-//   It does not select a bank.
+//   NMIEN $40 (vertical blank on), IRQEN $C0 (keyboard interrupt on),
+//   CHACTL 2, CHBASE $E0; clears $0008..$007F and $0200..$03FF; CASINI 0;
+//   POKMSK $C0, CHACT 2, CH $FF; RAMTOP $A0; IOCBs 1..7 closed and E: open
+//   on IOCB 0, which puts the GRAPHICS 0 screen below RAMTOP (display list
+//   $9C20, screen $9C40, MEMTOP $9C1F; see cio.cpp); BASICF 0, GINTLK =
+//   TRIG3; S = $FF; then the cartridge start protocol. It does not select a
+//   bank.
 //   Cartridge start: with the cartridge on and CART ($BFFC) 0, JSR (CARTAD)
 //   with interrupts enabled; when that returns, with CARTFG bit 2 set, JMP
 //   (CARTCS) with S = $FF. With the cartridge off or CART not 0 it records
@@ -35,12 +41,12 @@
 //   COLBK and CHBASE (400 cycles). Then RTI.
 //   Warm start: where GINTLK and TRIG3 differ, or COLDST is not 0, a cold
 //   start. Otherwise PORTB bit 1 from BASICF (set when BASICF is not 0),
-//   the hardware and display shadows as at a cold start (the text screen
-//   rebuilt below RAMTOP: $A0 with the cartridge or BASIC on, else $C0),
-//   CRITIC 0, S = $FF; then JSR (DOSINI) if BOOT? bit 0 is set, then JSR
-//   (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS) with S = $FF if the
-//   cartridge is on with CART 0 and CARTFG bit 2, else JMP (DOSVEC) if
-//   BOOT? bit 0 is set, else StartedWithoutCartridge.
+//   RAMTOP ($A0 with the cartridge or BASIC on, else $C0), the hardware,
+//   CHACT, CH and the IOCBs as at a cold start (so the screen is opened
+//   again below RAMTOP), CRITIC 0, S = $FF; then JSR (DOSINI) if BOOT? bit
+//   0 is set, then JSR (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS)
+//   with S = $FF if the cartridge is on with CART 0 and CARTFG bit 2, else
+//   JMP (DOSVEC) if BOOT? bit 0 is set, else StartedWithoutCartridge.
 #include <cstdio>
 
 #include "impl.h"
@@ -49,8 +55,6 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t CHACT = 0x02F3;
-constexpr uint16_t SAVMSC = 0x0058;
 constexpr uint16_t WARMST = 0x0008;
 
 std::string hex(unsigned v, int digits) {
@@ -69,40 +73,36 @@ void Machine::Impl::pushReturn(uint16_t to) {
   cpu->s--;
 }
 
-// A text screen of 24 mode-2 lines below RAMTOP, as the OS's screen editor
-// would open it.
-void Machine::Impl::buildScreen() {
-  uint16_t top = uint16_t(ramBytes[os::RAMTOP] << 8);
-  uint16_t dl = top - 0x03E0;
-  uint16_t screen = dl + 0x20;
-  uint16_t a = dl;
-  for (int i = 0; i < 3; i++) osWrite(a++, 0x70);
-  osWrite(a++, 0x42);
-  osWrite(a++, screen & 0xFF);
-  osWrite(a++, screen >> 8);
-  for (int i = 0; i < 23; i++) osWrite(a++, 0x02);
-  osWrite(a++, 0x41);
-  osWrite(a++, dl & 0xFF);
-  osWrite(a++, dl >> 8);
-  for (int i = 0; i < 960; i++) osWrite(uint16_t(screen + i), 0x00);
-  osWrite(SAVMSC, screen & 0xFF);
-  osWrite(SAVMSC + 1, screen >> 8);
-  osWrite(os::MEMTOP, (dl - 1) & 0xFF);
-  osWrite(os::MEMTOP + 1, (dl - 1) >> 8);
-  osWrite(os::SDLSTL, dl & 0xFF);
-  osWrite(os::SDLSTH, dl >> 8);
+void Machine::Impl::returnFromCall() {
+  cpu->s++;
+  uint16_t lo = ramBytes[0x0100 | cpu->s];
+  cpu->s++;
+  uint16_t hi = ramBytes[0x0100 | cpu->s];
+  cpu->pc = uint16_t((lo | (hi << 8)) + 1);
 }
 
-static void displayDefaults(Machine::Impl& m) {
+void Machine::Impl::rti() {
+  cpu->s++;
+  cpu->p = (ramBytes[0x0100 | cpu->s] & ~flag::B) | flag::U;
+  cpu->s++;
+  uint16_t lo = ramBytes[0x0100 | cpu->s];
+  cpu->s++;
+  uint16_t hi = ramBytes[0x0100 | cpu->s];
+  cpu->pc = uint16_t(lo | (hi << 8));
+}
+
+// The hardware and the OS variables that a cold and a warm start set alike,
+// before the screen is opened.
+static void startDefaults(Machine::Impl& m) {
   m.dmactlReg = 0x00;
   m.nmienReg = 0x40;
+  m.irqenReg = 0xC0;
+  m.keyIrqPending = false;
   m.chactlReg = 0x02;
   m.chbaseReg = 0xE0;
-  const uint8_t colours[5] = {0x28, 0xCA, 0x94, 0x46, 0x00};
-  for (int i = 0; i < 5; i++) m.osWrite(os::COLOR0 + i, colours[i]);
-  m.osWrite(os::SDMCTL, 0x22);
-  m.osWrite(os::CHBAS, 0xE0);
-  m.osWrite(CHACT, 0x02);
+  m.osWrite(os::POKMSK, 0xC0);
+  m.osWrite(os::CHACT, 0x02);
+  m.osWrite(os::CH, 0xFF);
 }
 
 void Machine::Impl::coldStart() {
@@ -115,8 +115,8 @@ void Machine::Impl::coldStart() {
   osWrite(os::CASINI + 1, 0);
   osWrite(WARMST, 0x00);
   osWrite(os::RAMTOP, 0xA0);  // BASIC or the cartridge occupies $A000..$BFFF
-  displayDefaults(*this);
-  buildScreen();
+  startDefaults(*this);
+  initIocbs();
   osWrite(os::BASICF, 0);
   osWrite(os::GINTLK, cartOn ? 1 : 0);
   osWrite(os::COLDST, 0);
@@ -153,8 +153,8 @@ void Machine::Impl::warmStart() {
   if (ramBytes[os::BASICF] != 0) portb |= 0x02;
   remap();
   osWrite(os::RAMTOP, (cartOn || !(portb & 0x02)) ? 0xA0 : 0xC0);
-  displayDefaults(*this);
-  buildScreen();
+  startDefaults(*this);
+  initIocbs();
   osWrite(os::CRITIC, 0);
   osWrite(WARMST, 0xFF);
   cpu->s = 0xFF;
@@ -205,14 +205,13 @@ void Machine::Impl::vblank() {
     cost = 400;
   }
   advance(cost);
-  // RTI
-  cpu->s++;
-  cpu->p = (ramBytes[0x0100 | cpu->s] & ~flag::B) | flag::U;
-  cpu->s++;
-  uint16_t lo = ramBytes[0x0100 | cpu->s];
-  cpu->s++;
-  uint16_t hi = ramBytes[0x0100 | cpu->s];
-  cpu->pc = uint16_t(lo | (hi << 8));
+  rti();
+}
+
+void Machine::Impl::keyboardInterrupt() {
+  osWrite(os::CH, kbcode);
+  advance(60);
+  rti();
 }
 
 bool Machine::Impl::osTrap(uint16_t pc) {
@@ -221,12 +220,23 @@ bool Machine::Impl::osTrap(uint16_t pc) {
     case kWARMSV:
     case entry::reset: warmStart(); return true;
     case entry::nmi: vblank(); return true;
+    case kCIOV: cio(); return true;
     case entry::irq: {
+      if (!(ramBytes[0x0100 | uint8_t(cpu->s + 1)] & flag::B)) {
+        keyboardInterrupt();
+        return true;
+      }
       uint16_t ret = uint16_t(ramBytes[0x0100 | uint8_t(cpu->s + 2)] |
                               (ramBytes[0x0100 | uint8_t(cpu->s + 3)] << 8));
-      fault("BRK at " + hex(uint16_t(ret - 2), 4) + " (no IRQ is ever raised; BRK is a fault)");
+      fault("BRK at " + hex(uint16_t(ret - 2), 4) + " (BRK is a fault)");
       return true;
     }
+    case entry::editorPutByte:
+      fault("a call of E:'s put-byte routine through ICPTL/H (the stand-in OS provides CIO calls only)");
+      return true;
+    case entry::closedPutByte:
+      fault("a call of a closed IOCB's put-byte routine through ICPTL/H");
+      return true;
     case entry::cartInitReturn:
       if (!(osRead(os::CARTFG) & 0x04)) {
         stopWithoutCartridge("CARTFG ($BFFD) bit 2 is clear: the cartridge is not started");

@@ -9,7 +9,7 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .import copy_read_stub, copy_launch_stub
+        .import copy_read_stub, copy_launch_stub, call_cart_off
         .export load_entry, set_source, advance_source, at_end
         .export set_dest, advance_dest, segment_complete
 
@@ -103,17 +103,7 @@ complete:
         sta     CALL_TARGET
         lda     INITAD+1
         sta     CALL_TARGET+1
-        sei
-        lda     #0
-        sta     CRITIC
-        jsr     LAUNCH                  ; the routine runs with the cartridge off
-        lda     #1
-        sta     CRITIC
-        lda     #0
-        sta     DMACTL                  ; the display may have come on meanwhile
-        lda     TRIG3
-        sta     GINTLK                  ; the cartridge is on again
-        cli
+        jsr     call_cart_off
         lda     #$FF
         sta     INITAD
         sta     INITAD+1
@@ -144,9 +134,11 @@ done:   rts                             ; the program ends after this segment
 
 ; segment_fits: may the segment just read be loaded? Not when its end lies
 ; below its start: the data loop would write on through $FFFF into zero page
-; and page 1. Not when it touches page 1, $0100..$01FF: the stubs, the
-; loader's state and the stack live there, so its bytes would overwrite the
-; code that is writing them. Damaged stored data only; the caller cold-starts.
+; and page 1. Not when it reaches into the loader's area, LOADER_AREA..$01FF:
+; the stubs, the loader's state and its stack live there, so its bytes would
+; overwrite the code that is writing them. A segment in page 1 below the
+; area loads, as under a DOS (one over the reset hook at $0100 takes the
+; hook with it). The caller cold-starts on a refusal.
 ;   in:  DEST_PTR = the segment's start, SEG_END = its end
 ;   out: C clear when it may be loaded, set when not; A changed; X, Y kept
 .proc segment_fits
@@ -158,8 +150,11 @@ done:   rts                             ; the program ends after this segment
         lda     DEST_PTR+1
         cmp     #>$0200
         bcs     fits                    ; starts at $0200 or above
+        lda     SEG_END                 ; end - LOADER_AREA, for the borrow only
+        cmp     #<LOADER_AREA
         lda     SEG_END+1
-        beq     fits                    ; ends below $0100
+        sbc     #>LOADER_AREA
+        bcc     fits                    ; ends below the loader's area
 refuse: sec
         rts
 fits:   clc

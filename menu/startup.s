@@ -6,8 +6,10 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .import clear_stub_tpl, copy_launch_stub, load_entry, menu_loop
+        .import clear_stub_tpl, copy_launch_stub, copy_start_wait, call_cart_off
+        .import load_entry, menu_loop
         .export start, handover, escape, escape_tpl, shadow_regs, shadow_values
+        .export wait_for_release, open_screen
 
         .segment "STARTUP"
 
@@ -135,7 +137,10 @@ copy:   lda     escape_tpl-1,x
 
         .segment "CODE"
 
-; handover: from the chosen entry to the started program.
+; handover: from the chosen entry to the started program, which finds the
+; machine as a binary loader leaves it after a start from disk: no input
+; held or pending, the screen editor open at the top of RAM, and the
+; display live at its first instruction.
 ;   in:  CHOSEN = entry index; the saved state on the stack, S = $E0.
 ;   Never returns: the program starts, or the machine cold-starts.
 .proc handover
@@ -158,6 +163,8 @@ shadows:
         sta     CRITIC
         lda     #0                      ; a vertical blank before CRITIC went to 1
         sta     DMACTL                  ; may have turned the display on again
+        jsr     wait_for_release
+        jsr     open_screen             ; before the first byte loads, as under DOS
 
         lda     CHOSEN
         jsr     load_entry
@@ -169,6 +176,7 @@ shadows:
 
 launch_program:
         jsr     copy_launch_stub
+        jsr     copy_start_wait         ; it enters the program through RUNAD
         sei
         lda     #0
         sta     CRITIC
@@ -176,11 +184,91 @@ launch_program:
         sta     EXIT_TARGET
         lda     #>COLDSV
         sta     EXIT_TARGET+1
-        lda     RUNAD
+        lda     #<START_WAIT
         sta     CALL_TARGET
-        lda     RUNAD+1
+        lda     #>START_WAIT
         sta     CALL_TARGET+1
         jmp     LAUNCH
+.endproc
+
+; wait_for_release: waits until no key, console key or fire button is held,
+; for 2 seconds at most, then clears CH, where the OS's keyboard interrupt
+; left the key that chose the entry. The program so finds no input held or
+; pending, as after typing its name to a DOS long before it starts.
+;   in:  any vertical blank form (RTCLOK counts in both)
+;   out: CH = $FF; A, X, Y changed
+.proc wait_for_release
+        ldx     #RELEASE_NTSC
+        lda     PAL
+        and     #PAL_NTSC_BITS
+        bne     frame
+        ldx     #RELEASE_PAL
+frame:  ldy     RTCLOK+2                ; a new frame of the count
+poll:   lda     SKSTAT
+        and     #SKSTAT_KEY
+        beq     held
+        lda     CONSOL
+        and     #CONSOL_KEYS
+        cmp     #CONSOL_KEYS
+        bne     held
+        lda     TRIG0
+        and     TRIG1
+        bne     done                    ; both fire buttons up as well
+held:   cpy     RTCLOK+2
+        beq     poll
+        dex
+        bne     frame
+done:   lda     #$FF
+        sta     CH
+        rts
+.endproc
+RELEASE_NTSC    = 120                   ; vertical blanks in 2 seconds
+RELEASE_PAL     = 100
+
+; open_screen: closes IOCB 0 and opens it again for the screen editor E:,
+; through CIO, as a DOS does after changing RAMTOP: the OS then puts its
+; screen at the top of RAM (RAMTOP $C0, display list $BC20, screen $BC40,
+; MEMTOP $BC1F) instead of in the middle of the program's RAM, where it
+; opened it while the cartridge was in. That screen lies under the window,
+; so CIO runs with the cartridge off, and the device name it reads must lie
+; in RAM: it waits on the stack for both calls.
+;   in:  CRITIC 1, bank 0; the launch stub may be overwritten
+;   out: the screen editor open on IOCB 0; CRITIC 1, DMACTL 0, bank 0,
+;        interrupts enabled; A, X, Y changed
+.proc open_screen
+        lda     #EOL                    ; "E:" and its end, pushed backwards
+        pha
+        lda     #':'
+        pha
+        lda     #'E'
+        pha
+        tsx                             ; the name starts right above S
+        inx
+        stx     ICBAL0
+        lda     #>$0100
+        sta     ICBAL0+1
+        lda     #CIO_READ_WRITE
+        sta     ICAX1_0
+        lda     #0
+        sta     ICAX2_0
+        jsr     copy_launch_stub
+        lda     #<CIOV
+        sta     CALL_TARGET
+        lda     #>CIOV
+        sta     CALL_TARGET+1
+        lda     #CIO_CLOSE              ; the OS opened it at its start:
+        jsr     call_cio                ; an open of an open IOCB fails
+        lda     #CIO_OPEN
+        jsr     call_cio
+        pla                             ; the name off the stack
+        pla
+        pla
+        rts
+
+call_cio:
+        sta     ICCOM0
+        ldx     #0                      ; IOCB 0
+        jmp     call_cart_off
 .endproc
 
         .assert >SDLSTL = 2 && >SDLSTH = 2 && >COLOR0 = 2 && >COLOR4 = 2 && >CHBAS = 2, error, "shadows outside page 2"

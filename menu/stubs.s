@@ -1,15 +1,25 @@
 ; Code that must run while the cartridge window changes: the clear stub, the
-; read stub and the launch stub. Each is held here as a template and copied
-; to RAM before it runs; the copy routines live with the menu code in bank 0.
+; read stub, the launch stub and the start wait. Each is held here as a
+; template and copied to RAM before it runs; the copy routines and the call
+; through the launch stub live with the menu code in bank 0.
 
         .include "bank.inc"
         .include "hardware.inc"
         .include "os.inc"
         .include "page1.inc"
 
-        .export clear_stub_tpl, read_stub_tpl, launch_stub_tpl
-        .export copy_read_stub, copy_launch_stub
-        .export write_byte, read_byte, launch
+        .export clear_stub_tpl, read_stub_tpl, launch_stub_tpl, start_wait_tpl
+        .export copy_read_stub, copy_launch_stub, copy_start_wait, call_cart_off
+        .export write_byte, read_byte, launch, start_wait
+        .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK  ; for the tests
+
+; The loader's area holds its parts without overlap, and the stack they
+; leave room for stays inside it.
+        .assert CHOSEN = STACK_TOP + 1 && READ_STUB + READ_STUB_LEN = $0200, error, "stack reserve layout"
+        .assert LAUNCH_STUB > END_SLOT && LAUNCH_STUB + LAUNCH_STUB_LEN = $0200, error, "launch stub over the end slot"
+        .assert STACK_TOP + 1 - LOADER_STACK - INTERRUPT_ROOM >= LOADER_AREA, error, "the loader's stack leaves its area"
+        .assert START_WAIT >= LOADER_AREA, error, "start wait below the loader's area"
+        .assert START_WAIT + START_WAIT_LEN <= STACK_TOP + 1 - 2 - INTERRUPT_ROOM, error, "start wait inside the stack it runs on"
 
         .segment "STUBS"
 
@@ -94,6 +104,23 @@ launch:
         .assert launch = LAUNCH, error, "launch entry moved"
         .reloc
 
+; start wait (runs at START_WAIT): the program's start. The launch stub
+; calls it with the cartridge off, interrupts enabled and CRITIC 0. It waits
+; for RTCLOK to change: a whole vertical blank has then run and put the
+; shadows into the hardware, so the display is live, and the cartridge was
+; already off, so no display fetch can have seen the menu bank since. Then
+; it enters the program through RUNAD, with the launch stub's return path
+; on the stack for a program that returns.
+start_wait_tpl:
+        .org    START_WAIT
+start_wait:
+        lda     RTCLOK+2
+@wait:  cmp     RTCLOK+2
+        beq     @wait
+        jmp     (RUNAD)
+        .assert * = START_WAIT + START_WAIT_LEN, error, "start wait size"
+        .reloc
+
         .segment "CODE"
 
 ; copy_read_stub: puts a fresh read stub at $01EE..$01FF, highest byte first.
@@ -115,5 +142,40 @@ copy:   lda     launch_stub_tpl-1,x
         sta     LAUNCH_STUB-1,x
         dex
         bne     copy
+        rts
+.endproc
+
+; copy_start_wait: puts the start wait at START_WAIT, highest byte first.
+;   out: A changed, X = 0, Y kept
+.proc copy_start_wait
+        ldx     #START_WAIT_LEN
+copy:   lda     start_wait_tpl-1,x
+        sta     START_WAIT-1,x
+        dex
+        bne     copy
+        rts
+.endproc
+
+; call_cart_off: calls CALL_TARGET through the launch stub, the way every
+; routine outside the menu is called before the program starts (its INIT
+; routines, and CIO): the cartridge off, interrupts enabled, CRITIC 0, so
+; the OS's vertical blank runs in full and GINTLK follows TRIG3 both ways.
+;   in:  the launch stub present, its exit target CART_RTS; X and Y for the
+;        routine; CRITIC 1
+;   out: bank 0 on; CRITIC 1 and DMACTL 0 again (the vertical blank may have
+;        put the display on); GINTLK = TRIG3; interrupts enabled; A changed,
+;        X and Y as the routine left them
+.proc call_cart_off
+        sei
+        lda     #0
+        sta     CRITIC
+        jsr     LAUNCH
+        lda     #1
+        sta     CRITIC
+        lda     #0
+        sta     DMACTL
+        lda     TRIG3
+        sta     GINTLK                  ; the cartridge is on again
+        cli
         rts
 .endproc

@@ -38,8 +38,8 @@ Bytes cartWithSecondAt(uint32_t offset, const Bytes& program) {
   return buildCart({{"Padding", sizedProgram(cartridge::bankSize - offset, 1)}, {"Under test", program}});
 }
 
-// Runs a menu of the cart and loads entry `entry` by its letter; stops when
-// the program is about to start (its first instruction at $2000).
+// Runs a menu of the cart and chooses entry `entry` by its letter; stops
+// when the loader is called.
 std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry) {
   static const uint8_t letters[] = {0x3F, 0x15, 0x12};
   auto m = boot(car);
@@ -50,10 +50,12 @@ std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry) {
   return m;
 }
 
-std::vector<uint16_t> pageOneCalls(const machine::Machine& m) {
+// The targets of the JSRs from page 1 (the launch stub's calls) from event
+// number `from` on.
+std::vector<uint16_t> pageOneCalls(const machine::Machine& m, size_t from) {
   std::vector<uint16_t> targets;
-  for (const auto& e : m.events())
-    if (e.kind == EventKind::PageOneJsr) targets.push_back(e.value);
+  for (size_t i = from; i < m.events().size(); ++i)
+    if (m.events()[i].kind == EventKind::PageOneJsr) targets.push_back(m.events()[i].value);
   return targets;
 }
 
@@ -125,6 +127,8 @@ TEST(Loader, InitRoutinesRunInSegmentOrderBeforeTheNextSegmentIsRead) {
                        0x8D, 0x04, 0x06,  // STA $0604
                        0x08, 0x68,        // PHP, PLA
                        0x8D, 0x05, 0x06,  // STA $0605
+                       0xBA,              // TSX
+                       0x8E, 0x06, 0x06,  // STX $0606
                        0x60};
   const Bytes init2 = {0xAD, 0x00, 0x30, 0x8D, 0x02, 0x06, 0x60};  // $3000 to $0602
   const Bytes program = withMark({{0x3000, {0x11}},
@@ -135,6 +139,7 @@ TEST(Loader, InitRoutinesRunInSegmentOrderBeforeTheNextSegmentIsRead) {
                                   initSegment(0x2200),
                                   {0x3000, {0x33}}});
   auto m = loadByLetter(buildCart({{"Inits", program}, {"Other", markProgram(2)}}), 0);
+  const size_t loading = m->events().size();
   ASSERT_TRUE(m->runUntilPC(kMarkCode).reached());
   EXPECT_EQ(m->ram(0x0601), 0x11) << "first INIT saw the data of its own segments";
   EXPECT_EQ(m->ram(0x0602), 0x22) << "second INIT ran before the last segment was read";
@@ -142,7 +147,12 @@ TEST(Loader, InitRoutinesRunInSegmentOrderBeforeTheNextSegmentIsRead) {
   EXPECT_EQ(m->ram(0x0603), 0) << "INIT runs with the cartridge off";
   EXPECT_EQ(m->ram(0x0604), 0) << "INIT runs with CRITIC 0";
   EXPECT_EQ(m->ram(0x0605) & 0x04, 0) << "INIT runs with interrupts enabled";
-  EXPECT_EQ(pageOneCalls(*m), (std::vector<uint16_t>{0x2100, 0x2200, kMarkCode}));
+  // Below the stack reserve, the loader's calls take LOADER_STACK bytes to
+  // the INIT routine's first instruction, its deepest point.
+  EXPECT_EQ(m->ram(0x0606), 0xFF - label("STACK_RESERVE") - label("LOADER_STACK"))
+      << "the stack pointer the INIT routine starts with";
+  // The program itself is entered through the start wait.
+  EXPECT_EQ(pageOneCalls(*m, loading), (std::vector<uint16_t>{0x2100, 0x2200, label("start_wait")}));
 }
 
 TEST(Loader, AfterAnInitCallTheLoaderReturnsWithTheCartridgeRecordedAsPresent) {
@@ -182,7 +192,7 @@ TEST(Loader, ProgramEndingInAnInitSegmentStartsAtItsRunAddressOrColdStarts) {
     segments.insert(segments.begin(), mark[0]);  // the mark code, without its RUNAD
     auto m = loadByLetter(buildCart({{"Init last", xex(segments)}, {"Other", markProgram(2)}}), 0);
     m->pokeRam(0x0606, 0);
-    size_t from = m->events().size();
+    const size_t from = m->events().size();
     if (c.runs) {
       ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
       EXPECT_EQ(m->ram(kMarkAddr), 3);
@@ -193,10 +203,7 @@ TEST(Loader, ProgramEndingInAnInitSegmentStartsAtItsRunAddressOrColdStarts) {
       ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 200).reached()) << "the menu came back";
     }
     EXPECT_EQ(m->ram(0x0606), 0x5A) << "the INIT routine ran";
-    std::vector<uint16_t> calls;
-    for (size_t i = from; i < m->events().size(); ++i)
-      if (m->events()[i].kind == EventKind::PageOneJsr) calls.push_back(m->events()[i].value);
-    EXPECT_EQ(calls.size(), c.runs ? 2u : 1u);
+    EXPECT_EQ(pageOneCalls(*m, from).size(), c.runs ? 2u : 1u);
   }
 }
 
@@ -285,6 +292,7 @@ TEST(Loader, DamagedOrCutShortProgramsEndInAColdStart) {
     fixChecksum(car);
     auto m = boot(car);
     ASSERT_EQ(runToLoader(*m), 0);
+    const size_t loading = m->events().size();
     for (uint16_t a = 0x5000; a < 0x5110; ++a) m->pokeRam(a, 0);
     ASSERT_TRUE(m->runUntilPC(machine::kCOLDSV).reached());
     EXPECT_EQ(m->selectedBank(), 0);
@@ -297,6 +305,6 @@ TEST(Loader, DamagedOrCutShortProgramsEndInAColdStart) {
     };
     EXPECT_EQ(ramAt(*m, 0x5000, first.size()), written(first, c.first));
     EXPECT_EQ(ramAt(*m, 0x5100, second.size()), written(second, c.second));
-    EXPECT_TRUE(pageOneCalls(*m).empty()) << "something was launched";
+    EXPECT_TRUE(pageOneCalls(*m, loading).empty()) << "something was launched";
   }
 }

@@ -47,11 +47,10 @@ void checkLoads(const Bytes& car, int entry, const std::string& path) {
   ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
   static const uint8_t letters[] = {0x3F, 0x15, 0x12, 0x3A};
   m->holdKey(letters[entry]);
-  auto r = m->runUntil([&](const machine::Event& e) {
-    return e.kind == EventKind::PageOneJsr && e.value == run && e.pc == 0x01F6;
-  }, 300);
+  ASSERT_GE(runToLoader(*m), 0);
+  auto r = runToProgramStart(*m);
   ASSERT_TRUE(r.reached()) << r.text;
-  m->releaseKey();
+  EXPECT_EQ(m->cpu().pc, run);
   EXPECT_FALSE(m->cartridgeOn());
   int wrong = 0;
   for (auto [addr, value] : loadedBytes(segments)) {

@@ -120,11 +120,19 @@ TEST(StartUp, HandOverPutsBackTheDisplayStateTheOsHadSetUp) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(m->ram(0x01EA - i), uint8_t(0x31 + 7 * (i + 1)));
 
   m->holdKey(0x15);  // B
-  ASSERT_EQ(runToLoader(*m), 1);
+  ASSERT_TRUE(m->runUntilPC(label("handover")).reached());
+  releaseInputs(*m);
+  // Back before the screen editor is opened again, which sets the display
+  // shadows its own way.
+  ASSERT_TRUE(m->runUntilPC(label("open_screen")).reached());
   value = 0x31;
   for (uint16_t a : saved) EXPECT_EQ(m->ram(a), value += 7) << "location $" << std::hex << a;
   EXPECT_EQ(m->ram(os::CRITIC), 1);
   EXPECT_EQ(m->dmactl(), 0);
+  ASSERT_TRUE(m->runUntilPC(label("load_entry")).reached());
+  EXPECT_EQ(m->cpu().a, 1);
+  EXPECT_EQ(m->ram(0x00), 0x31 + 7) << "zero page is the OS's again";
+  EXPECT_EQ(m->ram(0x01), 0x31 + 14);
   EXPECT_EQ(m->cpu().s, 0xEA - 2) << "only the loader's return address below the reserve";
 }
 

@@ -66,9 +66,32 @@ uint16_t loaderReturn(const machine::Machine& m) {
   return uint16_t((m.ram(0x0100 + uint8_t(s + 1)) | m.ram(0x0100 + uint8_t(s + 2)) << 8) + 1);
 }
 
+void releaseInputs(machine::Machine& m) {
+  m.releaseKey();
+  m.setConsole(false, false, false);
+  for (int stick : {0, 1}) {
+    m.setFire(stick, false);
+    m.setStick(stick, machine::Direction::None);
+  }
+}
+
 int runToLoader(machine::Machine& m, int maxFrames) {
-  if (!m.runUntilPC(label("load_entry"), maxFrames).reached()) return -1;
+  const uint64_t limit = m.frame() + uint64_t(maxFrames);
+  if (!m.runUntilPC(label("handover"), maxFrames).reached()) return -1;
+  releaseInputs(m);
+  if (!m.runUntilPC(label("load_entry"), int(limit - m.frame()) + 1).reached()) return -1;
   return m.cpu().a;
+}
+
+machine::RunResult runToProgramStart(machine::Machine& m, int maxFrames) {
+  const uint64_t limit = m.frame() + uint64_t(maxFrames);
+  const uint16_t wait = label("start_wait");
+  machine::RunResult r = m.runUntil(
+      [wait](const machine::Event& e) { return e.kind == machine::EventKind::PageOneJsr && e.value == wait; },
+      maxFrames);
+  if (!r.reached()) return r;
+  const uint16_t run = uint16_t(m.ram(machine::os::RUNAD) | m.ram(machine::os::RUNAD + 1) << 8);
+  return m.runUntilPC(run, int(limit - m.frame()) + 1);
 }
 
 }  // namespace menutest

@@ -52,9 +52,16 @@ std::unique_ptr<machine::Machine> boot(const Bytes& car, machine::Config config 
 constexpr uint16_t kChosen = 0x01EB;
 constexpr uint16_t kMenuSize = 0x01EC;
 
-// Runs until the loader is called; returns the entry index it got in A, or
-// -1 when the loader was not called within maxFrames.
+// Lets go of every key, console key, stick and fire button.
+void releaseInputs(machine::Machine& m);
+// Runs until the hand-over begins, lets go of every input there, as the
+// user lifts the finger that chose, and runs on until the loader is called;
+// returns the entry index it got in A, or -1 when the loader was not called
+// within maxFrames.
 int runToLoader(machine::Machine& m, int maxFrames = 120);
+// Runs until the program's first instruction: the launch stub calls the
+// start wait, which jumps through RUNAD. The machine then stands at RUNAD.
+machine::RunResult runToProgramStart(machine::Machine& m, int maxFrames = 300);
 // Where the loader returns to; call while the machine is at its entry.
 uint16_t loaderReturn(const machine::Machine& m);
 

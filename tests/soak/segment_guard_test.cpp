@@ -1,14 +1,16 @@
 // The loader refuses a segment whose end lies below its start and a segment
-// that touches page 1, where its stubs, its state and the stack live: the
-// machine cold-starts before a byte of that segment is written. Segments
-// right beside page 1 still load.
+// that reaches into its own area at the top of page 1, where its stubs, its
+// state and its stack live: the machine cold-starts before a byte of that
+// segment is written. Segments in page 1 below that area load, as under a
+// DOS, and so do segments right beside it.
 #include <gtest/gtest.h>
 
 #include "soak.h"
 
 using namespace soak;
 
-TEST(SegmentGuard, SegmentsBelowTheirStartOrInPageOneColdStartAndOthersLoad) {
+TEST(SegmentGuard, SegmentsBelowTheirStartOrInTheLoadersAreaColdStartAndOthersLoad) {
+  const uint16_t area = menutest::label("LOADER_AREA");
   const struct {
     const char* name;
     uint16_t start, end;
@@ -16,8 +18,14 @@ TEST(SegmentGuard, SegmentsBelowTheirStartOrInPageOneColdStartAndOthersLoad) {
   } cases[] = {
       {"end below start", 0x2010, 0x200F, false},
       {"end below start, over $FFFF", 0xFFF0, 0x000F, false},
-      {"inside page 1", 0x0180, 0x0183, false},
-      {"ending at $0100", 0x00F0, 0x0100, false},
+      {"at $0100, over the reset hook", 0x0100, 0x0105, true},
+      {"at $0114..$0180", 0x0114, 0x0180, true},
+      {"ending at $0100", 0x00F0, 0x0100, true},
+      {"ending just below the loader's area", 0x0180, uint16_t(area - 1), true},
+      {"all of page 1 below the loader's area", 0x0100, uint16_t(area - 1), true},
+      {"touching the loader's area's first byte", 0x0180, area, false},
+      {"the loader's area's first byte alone", area, area, false},
+      {"ending at $01FF", 0x01F0, 0x01FF, false},
       {"starting at $01FF", 0x01FF, 0x0202, false},
       {"over all of page 1", 0x00FF, 0x0200, false},
       {"ending at $00FF", 0x00F0, 0x00FF, true},

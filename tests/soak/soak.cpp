@@ -21,10 +21,14 @@ Image emptyCart() {
   return image;
 }
 
-// Where the loader may write, outside the segments: page 1 (its stubs, its
-// state and the stack), its own OS variables and the hardware registers.
+// The loader's own area at the top of page 1: its stubs, its state, the
+// stack it uses and the start wait.
+bool inLoadersArea(uint16_t a) { return a >= menutest::label("LOADER_AREA") && a <= 0x01FF; }
+
+// Where the loader and the hand-over after it may write, outside the
+// segments: the loader's area, its own OS variables and the hardware.
 bool loaderArea(uint16_t a) {
-  return (a >= 0x0100 && a <= 0x01FF) || (a >= machine::os::RUNAD && a <= machine::os::INITAD + 1) ||
+  return inLoadersArea(a) || (a >= machine::os::RUNAD && a <= machine::os::INITAD + 1) ||
          a == machine::os::CRITIC || a == machine::os::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
 }
 
@@ -131,21 +135,25 @@ Walk walkStored(const Bytes& bytes) {
 Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) {
   Verdict v;
   machine::Machine m;
+  // Every way out leaves the RAM in the verdict.
+  auto verdict = [&v, &m]() {
+    v.ram.clear();
+    for (uint32_t a = 0; a < 0x10000; ++a) v.ram.push_back(m.ram(uint16_t(a)));
+    return v;
+  };
   m.loadImage(image);
   m.powerOn();
-  const uint16_t loader = menutest::label("load_entry");
   if (entries > 1) {
     if (!m.runUntilPC(menutest::label("menu_loop"), 300).reached()) {
       v.why = "the menu did not come up";
-      return v;
+      return verdict();
     }
     m.holdKey(kLetters[entry]);
   }
-  if (!m.runUntilPC(loader, 300).reached()) {
+  if (menutest::runToLoader(m, 300) < 0) {
     v.why = "the loader was not called";
-    return v;
+    return verdict();
   }
-  m.releaseKey();
 
   // The segments as the loader will read them from the stored bytes: their
   // addresses are where it may write, besides its own areas.
@@ -160,8 +168,9 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     if (pc == kDataByteStore) v.dataWrites.push_back(addr);
     if (!badWrite.empty()) return;
     char what[96];
-    if (pc == kDataByteStore && addr >= 0x0100 && addr <= 0x01FF) {
-      std::snprintf(what, sizeof what, "a segment's byte $%02X written at $%04X, in page 1", value, addr);
+    if (pc == kDataByteStore && inLoadersArea(addr)) {
+      std::snprintf(what, sizeof what, "a segment's byte $%02X written at $%04X, in the loader's area", value,
+                    addr);
       badWrite = what;
     } else if (!inSegment(addr) && !loaderArea(addr)) {
       std::snprintf(what, sizeof what, "$%02X written at $%04X by the instruction at $%04X", value, addr,
@@ -170,11 +179,13 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     }
   });
 
-  // The run ends at a cold start or at a call into program code. A call to
-  // an RTS comes straight back: the load goes on.
+  // The run ends at a cold start or at a call into program code: an INIT
+  // routine, or the start wait, which goes on to the program's first
+  // instruction. A call to an RTS comes straight back: the load goes on.
+  const uint16_t startWait = menutest::label("start_wait");
   machine::Event last;
   last.kind = machine::EventKind::Fault;
-  const machine::RunResult r = m.runUntil(
+  machine::RunResult r = m.runUntil(
       [&m, &last](const machine::Event& e) {
         if (e.kind == machine::EventKind::ColdStart ||
             (e.kind == machine::EventKind::PageOneJsr && m.peek(e.value) != kRTS)) {
@@ -184,19 +195,31 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
         return false;
       },
       maxFrames);
+  const bool programStart = r.reached() && last.kind == machine::EventKind::PageOneJsr &&
+                            last.value == startWait && last.pc == kLaunchCall;
+  uint16_t runad = 0;
+  if (programStart) {
+    runad = uint16_t(m.ram(machine::os::RUNAD) | m.ram(machine::os::RUNAD + 1) << 8);
+    // The start wait written where it runs is the menu's own.
+    const uint16_t tpl = menutest::label("start_wait_tpl") - 0xA000;
+    for (uint16_t i = 0; i < menutest::label("START_WAIT_LEN") && badWrite.empty(); ++i)
+      if (m.ram(uint16_t(startWait + i)) != image[tpl + i]) badWrite = "the start wait is not the menu's";
+    r = m.runUntilPC(runad, 3);
+    if (r.reason == machine::StopReason::FrameLimit) r.text = "the start wait did not reach " + hex4(runad);
+  }
   m.onWrite(nullptr);
-  for (uint32_t a = 0; a < 0x10000; ++a) v.ram.push_back(m.ram(uint16_t(a)));
 
   if (r.reason == machine::StopReason::Fault) {
     v.why = "machine fault: " + r.text;
   } else if (r.reason == machine::StopReason::FrameLimit) {
-    v.why = "hang: neither a cold start nor a start within " + std::to_string(maxFrames) + " frames";
+    v.why = programStart ? "hang: " + r.text
+                         : "hang: neither a cold start nor a start within " + std::to_string(maxFrames) + " frames";
   } else if (!r.reached()) {
     v.why = std::string("run stopped: ") + machine::stopReasonName(r.reason) + " " + r.text;
   } else {
     const machine::Event& e = last;
     v.coldStart = e.kind == machine::EventKind::ColdStart;
-    v.started = v.coldStart ? 0 : e.value;
+    v.started = v.coldStart ? 0 : programStart ? runad : e.value;
     if (!badWrite.empty()) {
       v.why = badWrite;
     } else if (!v.coldStart && e.pc != kLaunchCall) {
@@ -215,7 +238,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     }
     v.pass = v.why.empty();
   }
-  return v;
+  return verdict();
 }
 
 }  // namespace soak

@@ -61,15 +61,17 @@ Walk walkStored(const Bytes& bytes);
 struct Verdict {
   bool pass = false;
   bool coldStart = false;  // the run ended in a cold start (else a start)
-  uint16_t started = 0;    // what was started, when not a cold start
+  uint16_t started = 0;    // what was started, when not a cold start: an INIT
+                           // routine, or the program at its first instruction
   std::string why;         // for a failure: what went wrong
   std::vector<uint16_t> dataWrites;  // addresses the read stub stored segment bytes at
-  Bytes ram;                         // all 64 KB of RAM at the end of the run
+  Bytes ram;                         // all 64 KB of RAM where the run ended, however it did
 };
 // Powers on, chooses `entry` (the one-entry shortcut when `entries` is 1,
-// its letter key otherwise) and runs from the loader's entry until a cold
-// start or a call into program code, at most `maxFrames` frames. INIT calls
-// to an RTS return to the loader and the run goes on through them.
+// its letter key otherwise, let go when the hand-over begins) and runs from
+// the loader's entry until a cold start, a call of an INIT routine in
+// program code or the program's first instruction, at most `maxFrames`
+// frames. INIT calls to an RTS return to the loader and the run goes on.
 Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames = 150);
 
 std::string hex(const Bytes& bytes);

@@ -334,3 +334,14 @@ TEST(Soak, FoundProgramsColdStart) {
     EXPECT_TRUE(v.coldStart);
   }
 }
+
+// A run that never reaches the loader is a verdict with a reason, and its
+// RAM is there to look at like any other's.
+TEST(Soak, ARunThatNeverLoadsFailsWithAReason) {
+  Image image = storedCart(menutest::xex({{0x2000, {0x4C, 0x00, 0x20}}}));
+  image[entryTable] = endFlag;  // entry 0 empty: the cartridge starts the machine without itself
+  const Verdict v = chooseAndRun(image, 0, 1);
+  EXPECT_FALSE(v.pass);
+  EXPECT_EQ(v.why, "the loader was not called");
+  EXPECT_EQ(v.ram.size(), 0x10000u);
+}
