@@ -294,10 +294,10 @@ bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 bool startsLikeCartridge(FILE *list) {
   struct stat info;
   if (fstat(fileno(list), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  uint8_t start[sizeof carSignature];
+  uint8_t start[cartridge::carSignatureLength];
   size_t n = fread(start, 1, sizeof start, list);
   rewind(list);
-  return n == sizeof start && memcmp(start, carSignature, sizeof start) == 0;
+  return cartridge::startsAsCar(start, n);
 }
 
 }  // namespace

@@ -44,9 +44,6 @@ using cartridge::titleRowLength;
 using cartridge::titleRows;
 
 // The build's own numbers.
-// The first bytes of every CAR file: "CART" and the high bytes of the
-// big-endian cartridge type, which are zero.
-constexpr uint8_t carSignature[] = {'C', 'A', 'R', 'T', 0, 0, 0};
 constexpr uint32_t logoInputLength = 4096;    // 256 x 16 pixels, a byte each
 constexpr uint32_t logoPixelsPerByte = 8;
 constexpr uint32_t programBufferSize = 0x80000;  // a largest file, a byte more, a run segment

@@ -46,6 +46,12 @@ void writeCarHeader(uint8_t *header, uint32_t checksum, uint32_t type) {
   putBigEndian(header + 12, 0);
 }
 
+bool startsAsCar(const uint8_t *start, size_t size) {
+  static_assert(carType < 0x100 && carTypeBank0 < 0x100, "the known types have three zero high bytes");
+  return size >= carSignatureLength && memcmp(start, signature, sizeof signature) == 0 && start[4] == 0 &&
+         start[5] == 0 && start[6] == 0;
+}
+
 CarFile readCar(const uint8_t *file, size_t size) {
   CarFile car;
   const bool signed_ = size >= sizeof signature && memcmp(file, signature, sizeof signature) == 0;

@@ -230,6 +230,13 @@ constexpr uint32_t carTypeBank0 = 75;  // the same cartridge, powering up in ban
 uint32_t imageChecksum(const uint8_t *image, size_t length);
 void writeCarHeader(uint8_t *header, uint32_t checksum, uint32_t type = carType);
 
+// How many first bytes startsAsCar looks at.
+constexpr size_t carSignatureLength = 7;
+// Whether `size` bytes at `start` begin as every CAR file of a known type
+// does: "CART" and the three high bytes of the type, which are zero. No
+// text starts so; a file that does is taken for a cartridge.
+bool startsAsCar(const uint8_t *start, size_t size);
+
 enum class CarFault {
   noSignature,  // no "CART" at the start, and not a raw image either
   unknownType,  // a type other than 42 and 75

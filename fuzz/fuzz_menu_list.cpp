@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::serveFile("menu.txt", parts[0]);
 
   // A list that starts as a CAR file does is the output given in its place.
+  // The signature is written out here, apart from the format library's.
+  static const uint8_t carSignature[] = {'C', 'A', 'R', 'T', 0, 0, 0};
   const bool looksLikeCartridge =
       parts[0].size() >= sizeof carSignature &&
       std::memcmp(parts[0].data(), carSignature, sizeof carSignature) == 0;

@@ -75,12 +75,11 @@ class FifoReader {
             ssize_t n = read(fd_, buffer, std::min(sizeof buffer, most - bytes_.size()));
             if (n > 0) {
               bytes_.insert(bytes_.end(), buffer, buffer + n);
-              continue;
+            } else if (n == 0) {
+              // No writer: it is done, or none came and the run is over.
+              if (!bytes_.empty() || over_) break;
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            if (n == 0 && !bytes_.empty()) break;  // the writer is done
-            // The run is over and the FIFO drained: nothing more will come.
-            if (over_) break;
-            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // none yet
           }
           while (holdOpen && !over_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           close(fd_);
@@ -165,10 +164,10 @@ std::function<bool(const SystemCall &)> signalAtFirstWrite(Scene &scene, int sig
   };
 }
 
-bool becameRoot() { return geteuid() == 0; }
+bool runningAsRoot() { return geteuid() == 0; }
 
 bool makeDevice(const TempDir &dir, const std::string &name, unsigned major, unsigned minor) {
-  return becameRoot() && mknod((dir / name).c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
+  return runningAsRoot() && mknod((dir / name).c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
 }
 
 struct Case {

@@ -1,6 +1,7 @@
 // CAR files read back: the faults found, all of them, and how they are said.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "cartridge.h"
@@ -37,6 +38,27 @@ TEST(CarContainer, WrittenHeaderReadsBack) {
   EXPECT_EQ(read.imageBytes, imageLength);
   EXPECT_EQ(read.storedChecksum, read.imageSum);
   EXPECT_EQ(read.imageSum, imageChecksum(image.data(), image.size()));
+}
+
+// What startsAsCar takes for a cartridge: any CAR file's first bytes, and
+// no text (a menu list whose first title begins with CART, say).
+TEST(CarContainer, WhatStartsAsACarFile) {
+  const Bytes image = anImage();
+  const std::string cartoon = "CARTOON|cartoon.xex\n";
+  const struct {
+    const char *what;
+    Bytes start;
+    bool car;
+  } cases[] = {
+      {"type 42", carOf(image), true},
+      {"type 75", carOf(image, carTypeBank0), true},
+      {"the first seven bytes are enough", {'C', 'A', 'R', 'T', 0, 0, 0}, true},
+      {"six are not", {'C', 'A', 'R', 'T', 0, 0}, false},
+      {"a title starting with CART", Bytes(cartoon.begin(), cartoon.end()), false},
+      {"a type with high bytes", {'C', 'A', 'R', 'T', 0, 1, 0, 42}, false},
+      {"empty", {}, false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(startsAsCar(c.start.data(), c.start.size()), c.car) << c.what;
 }
 
 TEST(CarContainer, FilesAndTheirFaults) {
