@@ -260,4 +260,45 @@ CarFile readCar(const uint8_t *file, size_t size);
 // One line that says what is wrong, with the numbers.
 std::string describe(CarFault fault, const CarFile &car);
 
+// --- Stored programs -----------------------------------------------------------
+
+// A stored program is its bytes from its slot's position to the next slot's,
+// one stretch of image offsets across any bank boundaries. The menu's loader
+// reads it as one binary-load stream: the $FF $FF header once, then segments
+// back to back; a later $FF $FF is read as a first address of $FFFF.
+
+// A segment header as read: its first and last address, and where its four
+// header bytes start, counted from the start of the program.
+struct Segment {
+  uint16_t first = 0;
+  uint16_t last = 0;
+  uint32_t header = 0;
+};
+
+// How the stream ends for the loader. Anything but `clean` is damaged data.
+enum class ProgramEnd {
+  clean,         // right after a segment's last byte
+  noHeader,      // it does not start with $FF $FF (or is shorter)
+  cutInHeader,   // it ends inside a segment header (or right after $FF $FF)
+  cutInData,     // it ends inside a segment's data: the last segment read
+  endBelowStart  // the last segment read ends below its start
+};
+
+struct ProgramLayout {
+  std::vector<Segment> segments;  // in load order, the damaged one last
+  ProgramEnd end = ProgramEnd::clean;
+  uint32_t endAt = 0;  // where the damage is: the header or data cut short
+};
+ProgramLayout readSegments(const uint8_t *program, uint32_t length);
+
+// The loader keeps its code, its state and the stack it uses at the top of
+// the stack page while it loads (LOADER_AREA in menu/page1.inc). It refuses
+// a segment that reaches into that area, before writing any of it, and one
+// that ends below its start: the menu cold-starts instead.
+constexpr uint16_t loaderAreaStart = 0x01B0;
+constexpr uint16_t loaderAreaEnd = 0x01FF;
+constexpr bool reachesLoaderArea(uint16_t first, uint16_t last) {
+  return first <= loaderAreaEnd && last >= loaderAreaStart;
+}
+
 }  // namespace cartridge

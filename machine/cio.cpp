@@ -212,7 +212,8 @@ void Machine::Impl::cio() {
                            ") on IOCB " + (x % 16 == 0 && x < 0x80 ? std::to_string(x / 16) : "?") +
                            " (X = " + hex(x) + ")";
   auto notProvided = [&](const std::string& what) {
-    fault(call + (what.empty() ? "" : ", " + what) + ": not provided by the stand-in OS");
+    fault(FaultCause::OsNotProvided,
+          call + (what.empty() ? "" : ", " + what) + ": not provided by the stand-in OS");
   };
   if (x != 0x00 || (command != kOpen && command != kClose && command != kPutChars && command != kPutRecord)) {
     notProvided("");
@@ -278,7 +279,7 @@ void Machine::Impl::cio() {
       for (uint8_t c : bytes) {
         std::string why;
         if (!editorPut(c, &why)) {
-          fault(call + ": " + why);
+          fault(FaultCause::OsNotProvided, call + ": " + why);
           return;
         }
       }

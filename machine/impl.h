@@ -1,6 +1,7 @@
 // The machine's insides, shared by its source files: the bus (memory map,
 // cartridge and chip registers), the beam position, ANTIC's state, the
-// stand-in OS's state and the logs. The facade in machine.cpp forwards to it.
+// stand-in OS's state and the logs. Each group below names the file that
+// works on it; the facade in machine.cpp forwards to them.
 #pragma once
 
 #include <array>
@@ -31,15 +32,6 @@ constexpr uint16_t editorPutByte = 0xE7B2;   // E:'s put-byte routine (ICPTL/H +
 constexpr uint16_t closedPutByte = 0xE7B5;   // a closed IOCB's put-byte routine: a fault
 }  // namespace entry
 
-// What one scan line of the display shows, captured as ANTIC fetches it.
-struct LineShot {
-  enum Kind : uint8_t { Off, Blank, Hires, OtherMode } kind = Off;
-  uint8_t mode = 0;       // ANTIC mode of the line (2..15)
-  uint8_t width = 0;      // DMACTL bits 0-1: 1 narrow, 2 normal, 3 wide
-  uint8_t bytes = 0;      // pixel bytes used (32, 40 or 48)
-  uint8_t pixels[48] = {};  // one bit a high-resolution pixel, bit 7 leftmost
-};
-
 struct Bus;
 
 struct Machine::Impl {
@@ -48,7 +40,7 @@ struct Machine::Impl {
   Config config;
   int linesPerFrame;
 
-  // --- memory and cartridge
+  // --- memory and cartridge (bus.cpp, cartridge.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
   std::vector<uint8_t> image;  // empty: no cartridge
   bool cartOn = false;
@@ -59,7 +51,7 @@ struct Machine::Impl {
   std::array<uint8_t, 256> pageKind{};
   void remap();
 
-  // --- chips
+  // --- chips (bus.cpp)
   uint8_t dmactlReg = 0, chactlReg = 0, chbaseReg = 0, nmienReg = 0, nmistReg = 0;
   uint16_t dlistReg = 0;
   std::array<uint8_t, 32> gtiaWrite{};  // colour latches and the rest
@@ -68,9 +60,8 @@ struct Machine::Impl {
   bool keyHeld = false;
   uint8_t irqenReg = 0;        // POKEY's IRQEN; bit 6 enables the keyboard interrupt
   bool keyIrqPending = false;  // a key went down while bit 6 was set
-  std::vector<uint8_t> randomTable;  // the 17-bit polynomial counter's bytes
 
-  // --- beam and time
+  // --- beam and time (antic.cpp)
   uint64_t cycleCount = 0;
   uint64_t frameCount = 0;
   int line = 0;
@@ -84,13 +75,14 @@ struct Machine::Impl {
   void newLine();
   void waitForWsync();
 
-  // --- ANTIC
+  // --- ANTIC (antic.cpp)
   int modeLinesLeft = 0;  // scan lines left of the current mode line
   int modeLineRow = 0;    // scan line within it
   uint8_t curMode = 0;
   bool curBlank = true;
   bool waitVbl = false;
   uint16_t memScan = 0;
+  uint16_t rowAddress = 0;  // screen memory of the current mode line
   uint8_t rowBytes = 0;     // screen bytes of the current mode line
   uint8_t rowNames[48] = {};  // the character names of a text row
   std::vector<LineShot> shots, lastShots;
@@ -102,6 +94,8 @@ struct Machine::Impl {
   Bus* bus = nullptr;
   Cpu6502<Bus>* cpu = nullptr;
   uint16_t curPC = 0;  // address of the instruction being executed
+  std::vector<uint8_t> breakpoints;  // 64 K flags, empty while none is set
+  uint64_t breakCycle = ~uint64_t(0);  // when the last Breakpoint was logged
 
   // --- stand-in OS (os.cpp)
   bool osTrap(uint16_t pc);  // true if pc is an OS entry that was handled
@@ -129,13 +123,13 @@ struct Machine::Impl {
   // the stand-in does not provide.
   bool editorPut(uint8_t c, std::string* why);
 
-  // --- inputs
+  // --- inputs (input.cpp)
   std::vector<ScriptStep> script;
   size_t scriptNext = 0;
   void applyScript();
   void applyStep(const ScriptStep&);
 
-  // --- logs and stopping
+  // --- logs and stopping (machine.cpp)
   std::vector<Event> events;
   std::vector<ColourWrite> colourWrites;
   std::function<void(uint16_t, uint8_t, uint16_t)> writeHook;
@@ -145,22 +139,22 @@ struct Machine::Impl {
   bool haltReported = false;  // a run has returned the stop once
   StopReason haltReason = StopReason::Fault;
   std::string haltText;
-  void log(EventKind k, uint16_t value = 0, std::string text = {});
-  void fault(const std::string& text);
+  void log(EventKind k, uint16_t value = 0, std::string text = {},
+           FaultCause cause = FaultCause::None);
+  void fault(FaultCause cause, const std::string& text);
   void stopWithoutCartridge(const std::string& text);
 
-  // --- memory access (machine.cpp)
+  // --- memory access (bus.cpp; the cartridge's banking in cartridge.cpp)
   uint8_t read(uint16_t addr);
   void write(uint16_t addr, uint8_t v);
   uint8_t peek(uint16_t addr) const;
-  uint8_t ioRead(uint16_t addr);
   void ioWrite(uint16_t addr, uint8_t v);
   void cartAccess(uint16_t addr);
   void selectBank(int b);
   void cartOff();
   uint8_t randomByte() const;
 
-  // --- running
+  // --- running (machine.cpp)
   enum class Goal { Frames, PC, Event, Line };
   RunResult run(Goal goal, uint64_t untilFrame, uint16_t pc, int line, uint64_t limitFrame);
 
@@ -188,7 +182,7 @@ struct Bus {
   }
 };
 
-// Cartridge files (cart.cpp).
+// Cartridge files (cartridge.cpp).
 bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image, std::string* error);
 
 }  // namespace machine

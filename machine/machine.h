@@ -8,6 +8,13 @@
 // event or a number of frames, and then look at memory, registers, the event
 // log, the colour writes and a rendered picture.
 //
+// Its parts, a file each: the CPU (cpu6502.h); the bus, the memory map and
+// the chip registers (bus.cpp); the cartridge, its banking and CAR files
+// (cartridge.cpp); ANTIC and the beam (antic.cpp); the inputs and their
+// script (input.cpp); the stand-in OS (os.cpp); the palette, the renderer
+// and the PNG writer (render.cpp); ld65 label files (labels.cpp). The facade
+// and the run loop are machine.cpp; impl.h holds what the parts share.
+//
 // Timing
 //   114 CPU cycles a scan line, 262 scan lines a frame (312 with Config::pal).
 //   Cycle numbers within a line run 0..113; line 0 is the first line of a
@@ -50,6 +57,17 @@ constexpr int kVblankLine = 248;
 constexpr int kNmiCycle = 7;
 constexpr int kFirstDisplayLine = 8;   // the display list starts here
 constexpr int kLastDisplayLine = 247;  // and runs to here (inclusive)
+// Machine cycles in a second: 114 x 262 cycles a frame at 59.92 frames a
+// second (NTSC), 114 x 312 at 49.86 (PAL).
+constexpr int kCyclesPerSecondNTSC = 1789773;
+constexpr int kCyclesPerSecondPAL = 1773447;
+
+// Areas of the memory map besides RAM and the cartridge window: the chips'
+// registers, and the OS ROM around them (while PORTB bit 0 is set).
+namespace area {
+constexpr uint16_t ioFirst = 0xD000, ioLast = 0xD7FF;
+constexpr uint16_t osRomFirst = 0xC000, osRomLast = 0xFFFF;
+}  // namespace area
 
 // Entry points of the stand-in OS.
 constexpr uint16_t kCOLDSV = 0xE477;
@@ -94,6 +112,9 @@ struct Config {
   bool pal = false;           // 312 scan lines a frame instead of 262
   uint8_t powerOnBank = 127;  // the bank the cartridge shows at power-on
   uint32_t seed = 1;          // RANDOM and the power-on RAM contents follow it
+  // Events reach a runUntil predicate either way; without keepEvents they are
+  // not kept in events(), which a long load fills with bank switches.
+  bool keepEvents = true;
 };
 
 enum class Direction { None, Up, Down, Left, Right, UpLeft, UpRight, DownLeft, DownRight };
@@ -115,8 +136,27 @@ enum class EventKind {
   CartridgeStart,           // JMP through CARTCS; value = the target
   StartedWithoutCartridge,  // the OS found no cartridge to start; the run stops
   PageOneJsr,               // a JSR executed from $0100..$01FF; value = target
-  Fault,                    // the run stops; text says why
+  Breakpoint,               // the CPU is about to execute at a breakpoint; value = its address
+  Fault,                    // the run stops; text says why, cause says what kind
 };
+
+// What stopped the machine with a Fault. The first three are limits of this
+// machine, where an Atari would go on: its OS is a stand-in that provides only
+// the entries described in os.cpp, its CPU knows only the documented opcodes,
+// and it takes a BRK for a fault rather than running the OS's BRK handler.
+// The others are faults a real Atari has too.
+enum class FaultCause {
+  None,                // not a fault
+  OsNotProvided,       // an OS call the stand-in lacks: the OS ROM outside its
+                       // entries, or a CIO call or device routine it does not provide
+  UndocumentedOpcode,  // an opcode this CPU does not execute
+  Brk,                 // a BRK instruction
+  IoExecution,         // execution in the I/O area $D000..$D7FF
+  OsHang,              // the vertical blank would hang the real OS (GINTLK)
+};
+
+// Whether a fault is a limit of this machine rather than one of the program.
+bool beyondStandIn(FaultCause);
 
 struct Event {
   EventKind kind;
@@ -126,6 +166,7 @@ struct Event {
   uint16_t pc = 0;     // address of the instruction that caused it
   uint16_t value = 0;  // bank or target, see EventKind
   std::string text;    // for faults and StartedWithoutCartridge
+  FaultCause cause = FaultCause::None;  // for faults
 };
 
 const char* eventKindName(EventKind);
@@ -191,11 +232,29 @@ struct Picture {
 constexpr int kPictureWidth = 384;  // colour clocks 32..223
 constexpr int kPictureLines = kLastDisplayLine - kFirstDisplayLine + 1;  // 240
 
+// The picture with every pixel made a square of factor x factor pixels.
+Picture enlarged(const Picture&, int factor);
+
+// What one scan line of the display showed, captured as ANTIC fetched it.
+struct LineShot {
+  enum Kind : uint8_t { Off, Blank, Hires, OtherMode } kind = Off;
+  uint8_t mode = 0;         // ANTIC mode of the line (2..15)
+  uint8_t width = 0;        // DMACTL bits 0-1: 1 narrow, 2 normal, 3 wide
+  uint8_t bytes = 0;        // pixel bytes used (32, 40 or 48)
+  uint8_t row = 0;          // scan line within its mode line, 0 first
+  uint16_t address = 0;     // screen memory of its mode line
+  uint8_t pixels[48] = {};  // one bit a high-resolution pixel, bit 7 leftmost
+};
+
 // The palette: an Atari colour byte (hue in the high four bits, luminance in
 // bits 1..3) to 0xRRGGBB. See render.cpp for the formula.
 uint32_t paletteRGB(uint8_t colour);
 
 bool writePNG(const Picture&, const std::string& path);
+
+// The KBCODE of a letter key, 'A'..'Z', without SHIFT or CONTROL; $FF for
+// anything else.
+uint8_t letterKeyCode(char letter);
 
 // ld65 label file (-Ln): lines "al 00B000 .name". Returns name -> address.
 std::map<std::string, uint16_t> readLabels(const std::string& ld65LabelFile);
@@ -238,6 +297,11 @@ class Machine {
   // instruction boundary after it).
   RunResult runUntilScanLine(int line, int maxFrames = 2);
   bool stopped() const;  // after a fault or a start without cartridge
+  // A Breakpoint event is logged whenever the CPU is about to execute an
+  // instruction at one of these addresses (once per arrival), so runUntil
+  // can stop there. None are set after construction.
+  void setBreakpoint(uint16_t pc);
+  void clearBreakpoints();
 
   // --- Inputs (held states, effective at once) ----------------------------
   void setConsole(bool start, bool select, bool option);
@@ -272,6 +336,7 @@ class Machine {
   int scanLine() const;
   int lineCycle() const;
   int linesPerFrame() const;
+  int cyclesPerSecond() const;  // kCyclesPerSecondNTSC or kCyclesPerSecondPAL
 
   const std::vector<Event>& events() const;
   const std::vector<ColourWrite>& colourWrites() const;
@@ -287,6 +352,10 @@ class Machine {
   // The last completed frame, kPictureWidth x kPictureLines from scan line
   // kFirstDisplayLine; empty before the first frame has completed.
   Picture render() const;
+  // The scan lines of that frame, indexed by scan line (linesPerFrame()
+  // entries; those outside the display are Off); empty before the first
+  // frame has completed.
+  std::vector<LineShot> displayedLines() const;
 
   struct Impl;
 

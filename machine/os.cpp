@@ -193,8 +193,9 @@ void Machine::Impl::vblank() {
   if (ramBytes[os::CRITIC] == 0 && !(pushedP & flag::I)) {
     const uint8_t trig3 = cartOn ? 1 : 0;
     if (ramBytes[os::GINTLK] != trig3) {
-      fault("vertical blank: GINTLK ($03FA) is " + hex(ramBytes[os::GINTLK], 2) + " but TRIG3 is " +
-            hex(trig3, 2) + "; the OS would hang waiting for RESET");
+      fault(FaultCause::OsHang, "vertical blank: GINTLK ($03FA) is " + hex(ramBytes[os::GINTLK], 2) +
+                                    " but TRIG3 is " + hex(trig3, 2) +
+                                    "; the OS would hang waiting for RESET");
       return;
     }
     dmactlReg = ramBytes[os::SDMCTL];
@@ -228,14 +229,17 @@ bool Machine::Impl::osTrap(uint16_t pc) {
       }
       uint16_t ret = uint16_t(ramBytes[0x0100 | uint8_t(cpu->s + 2)] |
                               (ramBytes[0x0100 | uint8_t(cpu->s + 3)] << 8));
-      fault("BRK at " + hex(uint16_t(ret - 2), 4) + " (BRK is a fault)");
+      fault(FaultCause::Brk, "BRK at " + hex(uint16_t(ret - 2), 4) + " (BRK is a fault)");
       return true;
     }
     case entry::editorPutByte:
-      fault("a call of E:'s put-byte routine through ICPTL/H (the stand-in OS provides CIO calls only)");
+      fault(FaultCause::OsNotProvided,
+            "a call of E:'s put-byte routine through ICPTL/H (the stand-in OS provides CIO "
+            "calls only)");
       return true;
     case entry::closedPutByte:
-      fault("a call of a closed IOCB's put-byte routine through ICPTL/H");
+      fault(FaultCause::OsNotProvided,
+            "a call of a closed IOCB's put-byte routine through ICPTL/H");
       return true;
     case entry::cartInitReturn:
       if (!(osRead(os::CARTFG) & 0x04)) {

@@ -100,6 +100,20 @@ Picture Machine::Impl::render() const {
   return pic;
 }
 
+Picture enlarged(const Picture& pic, int factor) {
+  Picture big;
+  if (factor < 1 || pic.width <= 0 || pic.height <= 0) return big;
+  big.width = pic.width * factor;
+  big.height = pic.height * factor;
+  big.firstLine = pic.firstLine;
+  big.rgb.resize(size_t(big.width) * big.height * 3);
+  for (int y = 0; y < big.height; y++)
+    for (int x = 0; x < big.width; x++)
+      std::copy_n(&pic.rgb[(size_t(y / factor) * pic.width + x / factor) * 3], 3,
+                  &big.rgb[(size_t(y) * big.width + x) * 3]);
+  return big;
+}
+
 bool writePNG(const Picture& pic, const std::string& path) {
   if (pic.width <= 0 || pic.height <= 0) return false;
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -424,6 +424,76 @@ TEST(Machine, FaultsNameTheAddress) {
   }
 }
 
+TEST(Machine, FaultsSayWhetherTheyAreLimitsOfThisMachine) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> code;  // at $0600
+    FaultCause cause;
+    bool beyond;
+  } cases[] = {
+      {"an OS routine the stand-in lacks", {0x20, 0x5C, 0xE4}, FaultCause::OsNotProvided, true},
+      {"undocumented opcode", {0x02}, FaultCause::UndocumentedOpcode, true},
+      {"BRK", {0x00}, FaultCause::Brk, true},
+      {"execution in the I/O area", {0x4C, 0x00, 0xD2}, FaultCause::IoExecution, false},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.loadRam(0x0600, c.code);
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    ASSERT_EQ(m.runFrames(1).reason, StopReason::Fault) << c.what;
+    const Event& e = m.events().back();
+    EXPECT_EQ(e.cause, c.cause) << c.what;
+    EXPECT_EQ(beyondStandIn(e.cause), c.beyond) << c.what;
+  }
+  EXPECT_FALSE(beyondStandIn(FaultCause::OsHang));
+}
+
+TEST(Machine, BreakpointsAreLoggedOncePerArrival) {
+  // $0600: LDX #3; $0602: DEX; BNE $0602; JMP $0607 (spins there)
+  Machine m;
+  m.loadRam(0x0600, {0xA2, 0x03, 0xCA, 0xD0, 0xFD, 0x4C, 0x05, 0x06});
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  m.setBreakpoint(0x0602);
+  int arrivals = 0;
+  RunResult r = m.runUntil([&](const Event& e) {
+    return e.kind == EventKind::Breakpoint && e.value == 0x0602 && ++arrivals == 2;
+  }, 1);
+  ASSERT_TRUE(r.reached()) << r.text;
+  EXPECT_EQ(m.cpu().pc, 0x0602) << "stopped before the instruction";
+  EXPECT_EQ(m.cpu().x, 2);
+  // Running on from the breakpoint executes it rather than stopping again.
+  ASSERT_TRUE(m.runFrames(1).reached());
+  size_t logged = 0;
+  for (const Event& e : m.events()) logged += e.kind == EventKind::Breakpoint;
+  EXPECT_EQ(logged, 3u);
+  m.clearBreakpoints();
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  ASSERT_TRUE(m.runFrames(1).reached());
+  EXPECT_EQ(m.events().size(), logged);
+}
+
+TEST(Machine, WithoutKeptEventsRunsStillStopAtThem) {
+  Config c;
+  c.keepEvents = false;
+  Machine m(c);
+  m.loadRam(0x0600, {0xEA, 0x4C, 0x00, 0x06});  // NOP; JMP $0600
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  m.setBreakpoint(0x0601);
+  int seen = 0;
+  RunResult r = m.runUntil([&](const Event& e) { return e.kind == EventKind::Breakpoint && ++seen == 3; }, 1);
+  EXPECT_TRUE(r.reached()) << r.text;
+  EXPECT_EQ(m.cpu().pc, 0x0601);
+  EXPECT_TRUE(m.events().empty());
+}
+
+TEST(Machine, LetterKeysHaveTheirKeyboardCodes) {
+  EXPECT_EQ(letterKeyCode('A'), 0x3F);
+  EXPECT_EQ(letterKeyCode('L'), 0x00);
+  EXPECT_EQ(letterKeyCode('Z'), 0x17);
+  EXPECT_EQ(letterKeyCode('a'), 0xFF);
+  EXPECT_EQ(letterKeyCode('@'), 0xFF);
+}
+
 TEST(Machine, RunsStopAtTheirFrameLimit) {
   Machine m;
   m.loadRam(0x0600, {0x4C, 0x00, 0x06});
@@ -574,6 +644,27 @@ TEST_F(Fixture, RendererDrawsAKnownDisplayList) {
       EXPECT_EQ(p.pixel(64 + 240 + x, y), want) << "line " << l.line << " x " << 240 + x;
     }
   }
+  // The display lines tell what ANTIC fetched for each scan line.
+  const std::vector<LineShot> shots = m.displayedLines();
+  ASSERT_EQ(int(shots.size()), m.linesPerFrame());
+  EXPECT_EQ(shots[15].kind, LineShot::Blank);
+  EXPECT_EQ(shots[16].mode, 15);
+  EXPECT_EQ(shots[16].address, 0xA100);
+  EXPECT_EQ(shots[17].address, 0xA120);
+  EXPECT_EQ(shots[18].mode, 2);
+  EXPECT_EQ(shots[18].address, 0xA140);
+  EXPECT_EQ(shots[18].row, 0);
+  EXPECT_EQ(shots[22].row, 4);
+  EXPECT_EQ(shots[22].pixels[0], 0x00);
+  EXPECT_EQ(shots[22].pixels[1], 0xF0);
+  // Enlarged, each pixel becomes a square.
+  const Picture big = enlarged(p, 2);
+  ASSERT_EQ(big.width, 2 * p.width);
+  ASSERT_EQ(big.height, 2 * p.height);
+  for (int y : {row(16), row(22)})
+    for (int x : {63, 64, 72, 200})
+      for (int d : {0, 1, 2, 3})
+        EXPECT_EQ(big.pixel(2 * x + d % 2, 2 * y + d / 2), p.pixel(x, y)) << x << "," << y;
   // The PNG holds the same pixels.
   const std::string path = ::testing::TempDir() + "machine_render.png";
   ASSERT_TRUE(writePNG(p, path));

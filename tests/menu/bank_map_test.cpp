@@ -49,6 +49,7 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"INITAD", INITAD},
       {"CART_PRESENT", cartPresent},
       {"CARTFG_START", cartFlags},
+      {"LOADER_AREA", loaderAreaStart},
   };
   for (const auto& e : equates) EXPECT_EQ(menutest::label(e.label), e.value) << e.label;
 }

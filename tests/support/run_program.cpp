@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -95,19 +96,23 @@ RunResult runProgram(const std::string &program,
   argv.push_back(nullptr);
   const bool traced = bool(options.atSystemCall);
 
-  int pipeEnds[2];
+  int pipeEnds[2], errorEnds[2];
   if (pipe(pipeEnds) != 0) return result;
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child < 0) {
+  if (pipe(errorEnds) != 0) {
     close(pipeEnds[0]);
     close(pipeEnds[1]);
     return result;
   }
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) {
+    for (int end : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(end);
+    return result;
+  }
   if (child == 0) {
     dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
+    dup2(errorEnds[1], STDERR_FILENO);
+    for (int end : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(end);
     ordinaryEnvironment();
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
     if (!setLimit(RLIMIT_FSIZE, options.fileSizeLimit) || !setLimit(RLIMIT_STACK, options.stackLimit) ||
@@ -118,14 +123,29 @@ RunResult runProgram(const std::string &program,
     _exit(127);
   }
   close(pipeEnds[1]);
+  close(errorEnds[1]);
   int status = -1;
-  // The child's output is small and buffered until it ends, so the pipe
-  // holds it while the child is traced.
+  // The child's output is small and buffered until it ends, so the pipes
+  // hold it while the child is traced.
   if (traced) status = trace(child, options.atSystemCall);
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, size_t(n));
-  close(pipeEnds[0]);
+  // Both streams at once, so a child that fills one pipe never waits on us.
+  struct pollfd streams[2] = {{pipeEnds[0], POLLIN, 0}, {errorEnds[0], POLLIN, 0}};
+  std::string *texts[2] = {&result.output, &result.errors};
+  int open = 2;
+  while (open > 0 && poll(streams, 2, -1) > 0) {
+    for (int i = 0; i < 2; i++) {
+      if (streams[i].fd < 0 || !(streams[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, size_t(n));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        open--;
+      }
+    }
+  }
   if (status == -1 && waitpid(child, &status, 0) != child) return result;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -1,6 +1,6 @@
 // Running a program as a child process, for black-box tests, in the
 // environment a shell gives it: signals at their default, none blocked. Its
-// standard output is captured. Limits can be set (a file size limit makes its
+// standard output and standard error are captured. Limits can be set (a file size limit makes its
 // writes fail part way; SIGXFSZ stays at its default, as shells leave it), and
 // the child can be traced and stopped at its system calls, to act while a
 // call is under way (plant a file, send a signal).
@@ -18,6 +18,7 @@ struct RunResult {
   int status = -1;        // exit status, or -1 when the child did not exit
   int signal = 0;         // the signal that ended it, or 0
   std::string output;     // everything it wrote to standard output
+  std::string errors;     // everything it wrote to standard error
 };
 
 // A system call the traced child is about to make.

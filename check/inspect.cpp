@@ -1,0 +1,321 @@
+// What the image says: the container, whether bank 0 carries this menu, the
+// entries and their stored programs read as the menu's loader reads them,
+// the room left, and what will happen on the Atari when each entry loads.
+#include <algorithm>
+#include <cstring>
+
+#include "cartridge.h"
+#include "machine.h"
+#include "report.h"
+
+extern const unsigned char tarvolin_bin[];
+extern const uint32_t tarvolin_bin_len;
+
+namespace check {
+
+using namespace cartridge;
+
+std::string hex4(uint16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%04X", value);
+  return text;
+}
+
+std::string range(uint16_t first, uint16_t last) {
+  return first == last ? hex4(first) : hex4(first) + ".." + hex4(last);
+}
+
+std::string grouped(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
+}
+
+namespace {
+
+// Where an image offset lies, as the Atari sees it: "bank 3 $A123".
+std::string place(uint32_t offset) {
+  return "bank " + std::to_string(bankOf(offset)) + " " + hex4(cpuAddress(offset));
+}
+
+bool overlaps(uint16_t first, uint16_t last, uint16_t areaFirst, uint16_t areaLast) {
+  return first <= areaLast && last >= areaFirst;
+}
+
+// --- Container -----------------------------------------------------------------
+
+// Returns the image to go on with, or null when there is none.
+const uint8_t* readContainer(const std::vector<uint8_t>& file, Report& r) {
+  const CarFile car = readCar(file.data(), file.size());
+  r.fileBytes = file.size();
+  r.raw = car.raw;
+  r.car = !car.raw && std::find(car.faults.begin(), car.faults.end(), CarFault::noSignature) ==
+                          car.faults.end();
+  r.type = car.type;
+  r.checksum = car.storedChecksum;
+  r.imageSum = car.imageSum;
+  r.containerSound = car.sound();
+  for (CarFault fault : car.faults) r.problems.push_back(describe(fault, car));
+  if (car.type == carTypeBank0) {
+    r.powerOnBank = 0;
+    r.notes.push_back("CAR type " + std::to_string(carTypeBank0) + ": the same cartridge as type " +
+                      std::to_string(carType) + ", powering up in bank 0; accepted");
+  }
+  if (car.raw)
+    r.notes.push_back("a raw image of " + grouped(imageLength) +
+                      " bytes without a CAR header, checked as CAR type " +
+                      std::to_string(carType));
+  if (!car.image || car.imageBytes < imageLength) return nullptr;
+  if (car.imageBytes > imageLength)
+    r.notes.push_back("only the first " + grouped(imageLength) + " image bytes are checked");
+  return car.image;
+}
+
+// --- The menu bank ---------------------------------------------------------------
+
+// Whether a byte of bank 0 is one that a build writes, and so may differ
+// from the menu bank image.
+bool writtenByBuild(uint32_t offset) {
+  if (offset < slotAt(slotCount)) return true;
+  if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
+  if (offset >= titleRows && offset < rowAt(entryCount)) {
+    const uint32_t column = (offset - titleRows) % titleRowLength;
+    return column == rowLetter || column == rowStop ||
+           (column >= rowTitle && column < rowTitle + titleCells);
+  }
+  return false;
+}
+
+// The slots, or an empty vector with a problem when they do not decode as
+// a build writes them.
+std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
+  std::vector<Slot> slots;
+  for (uint32_t k = 0; k < slotCount; k++) {
+    const std::optional<Slot> slot = decodeSlot(bank0 + slotAt(k));
+    if (!slot) {
+      why = "slot " + std::to_string(k) + " of the entry table names no place in the image";
+      return {};
+    }
+    if (k == 0 && slot->offset != dataStart) {
+      why = "slot 0 of the entry table is not the data start, bank 1 $A000";
+      return {};
+    }
+    if (k > 0 && slot->offset < slots.back().offset) {
+      why = "slot " + std::to_string(k) + " of the entry table lies before slot " +
+            std::to_string(k - 1);
+      return {};
+    }
+    if (slot->offset > dataLimit) {
+      why = "slot " + std::to_string(k) + " of the entry table lies beyond the data banks";
+      return {};
+    }
+    slots.push_back(*slot);
+  }
+  return slots;
+}
+
+// Checks that the image is a cartridge of this menu; returns its slots.
+std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
+  const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
+    r.problems.push_back(
+        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
+    return {};
+  }
+  std::string why;
+  std::vector<Slot> slots = readEntryTable(image, why);
+  if (slots.empty()) {
+    r.problems.push_back("not a cartridge of this menu: " + why);
+    return {};
+  }
+  uint32_t differing = 0, first = 0;
+  for (uint32_t i = 0; i < bankSize; i++)
+    if (!writtenByBuild(i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
+  if (differing)
+    r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
+                         (differing == 1 ? " byte" : " bytes") +
+                         " outside the entry table, logo and titles, the first at " +
+                         hex4(cpuAddress(first)));
+  return slots;
+}
+
+// --- Stored programs -------------------------------------------------------------
+
+// The four bytes RUNAD..INITAD+1 as the loader leaves them segment by segment.
+struct Vectors {
+  uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  uint16_t word(uint16_t vector) const {
+    const int i = vector - RUNAD;
+    return uint16_t(bytes[i] | bytes[i + 1] << 8);
+  }
+  void clearInit() { bytes[2] = bytes[3] = 0xFF; }
+};
+static_assert(INITAD == RUNAD + 2, "RUNAD and INITAD are one block of four bytes");
+
+void addLoad(std::vector<Range>& loads, uint16_t first, uint16_t last) {
+  if (!loads.empty() && uint32_t(loads.back().last) + 1 == first) {
+    loads.back().last = last;
+    return;
+  }
+  loads.push_back({first, last});
+}
+
+void warn(Entry& e, const char* kind, std::string text) {
+  e.warnings.push_back({kind, std::move(text)});
+}
+
+// The warnings for a segment the loader writes: hardware and ROM areas.
+void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore) {
+  using namespace machine::area;
+  const std::string which = "segment " + std::to_string(n) + " (" + range(first, last) + ")";
+  if (overlaps(first, last, ioFirst, ioLast)) {
+    std::string text = which + " loads into the hardware registers at " + range(ioFirst, ioLast) +
+                       ": its bytes go to the chips, none is kept";
+    if (overlaps(first, last, bankSelect, cartridgeOff))
+      text += "; those into " + range(bankSelect, cartridgeOff) +
+              " switch the cartridge (each selects a bank or switches it off)";
+    if (overlaps(first, last, machine::reg::PORTB, machine::reg::PORTB))
+      text += "; the one into PORTB (" + hex4(machine::reg::PORTB) +
+              ") switches the OS ROM, BASIC and the self-test ROM";
+    warn(e, "hardware", text);
+  }
+  if (overlaps(first, last, osRomFirst, ioFirst - 1) ||
+      overlaps(first, last, ioLast + 1, osRomLast))
+    warn(e, "os-rom",
+         which + " loads into the OS ROM area: its bytes are lost" +
+             (initBefore ? " unless an earlier INIT routine switched the OS ROM off"
+                         : ", as the OS ROM is in place while the menu loads"));
+}
+
+// The loader will cold-start on entry e: `reason` says where and why, and
+// the warning what happens.
+void refuse(Entry& e, const char* kind, const std::string& reason, const char* consequence) {
+  e.coldStart = reason;
+  warn(e, kind, reason + ": " + consequence);
+}
+
+// Reads entry e's stored program as the loader does.
+void readProgram(const uint8_t* image, Entry& e) {
+  const uint8_t* program = image + e.start;
+  const ProgramLayout layout = readSegments(program, e.bytes());
+  e.segments = int(layout.segments.size());
+  if (layout.end == ProgramEnd::noHeader)
+    return refuse(e, "damaged", "the stored program does not start with $FF $FF",
+                  "the menu cold-starts instead");
+  Vectors vectors;
+  bool runSetBefore = false;  // by a segment before the last
+  for (size_t i = 0; i < layout.segments.size(); i++) {
+    const Segment& s = layout.segments[i];
+    const bool last = i + 1 == layout.segments.size();
+    const std::string which =
+        "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
+    if (last && layout.end == ProgramEnd::endBelowStart)
+      return refuse(e, "refused",
+                    which + " at " + place(e.start + s.header) + " ends below its start",
+                    "the menu cold-starts instead");
+    if (reachesLoaderArea(s.first, s.last))
+      return refuse(e, "refused",
+                    which + " reaches into " + range(loaderAreaStart, loaderAreaEnd) +
+                        ", where the menu's loader keeps its code and state",
+                    "the menu cold-starts instead");
+    const bool cut = last && layout.end == ProgramEnd::cutInData;
+    const uint32_t data = s.header + segmentHeaderLength;
+    const uint16_t end = cut ? uint16_t(s.first + (e.bytes() - data) - 1) : s.last;
+    if (!cut || e.bytes() > data) addLoad(e.loads, s.first, end);
+    warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty());
+    for (uint32_t a = std::max<uint32_t>(s.first, RUNAD); a <= std::min<uint32_t>(end, INITAD + 1);
+         a++)
+      vectors.bytes[a - RUNAD] = program[data + (a - s.first)];
+    if (cut)
+      return refuse(e, "damaged", which + " is cut short at " + place(e.end),
+                    "the menu cold-starts after loading part of it");
+    if (!last && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
+      runSetBefore = true;
+    if (vectors.word(INITAD) != 0xFFFF) {
+      e.initCalls.push_back(vectors.word(INITAD));
+      vectors.clearInit();
+    }
+  }
+  if (layout.end == ProgramEnd::cutInHeader)
+    return refuse(e, "damaged",
+                  "the stored program ends inside the header of segment " +
+                      std::to_string(layout.segments.size() + 1) + " at " +
+                      place(e.start + layout.endAt),
+                  "the menu cold-starts");
+  if (vectors.word(RUNAD) != 0xFFFF) e.run = vectors.word(RUNAD);
+  const Segment& first = layout.segments.front();
+  const Segment& last = layout.segments.back();
+  if (e.run && layout.segments.size() > 1 && !runSetBefore && last.first == RUNAD &&
+      last.last == RUNAD + 1 && *e.run == first.first) {
+    e.runAdded = true;
+    warn(e, "added-run",
+         "runs from " + hex4(*e.run) +
+             ", the start of its first segment: if its file set neither RUNAD nor INITAD, the "
+             "builder added this run segment");
+  }
+  if (!e.run) {
+    if (e.initCalls.empty())
+      refuse(e, "no-run", "it sets no run address", "the menu cold-starts after loading it");
+    else
+      refuse(e, "init-only", "it loads nothing but INIT routines and sets no run address",
+             "when the last one returns, the menu cold-starts");
+  }
+}
+
+void readEntries(const uint8_t* image, const std::vector<Slot>& slots, Report& r) {
+  r.menuSize = int(entryCount);
+  for (uint32_t k = 1; k < entryCount; k++)
+    if (slots[k].flagged) {
+      r.menuSize = int(k);
+      break;
+    }
+  r.used = slots[entryCount].offset - dataStart;
+  r.free = dataCapacity - r.used;
+  int stored = 0;
+  for (uint32_t k = 0; k < entryCount; k++) {
+    Entry& e = r.entries[k];
+    e.stored = !slots[k].flagged;
+    if (!e.stored) continue;
+    stored++;
+    e.start = slots[k].offset;
+    e.end = slots[k + 1].offset;
+    e.firstBank = int(bankOf(e.start));
+    e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
+    e.title = decodeTitle(image + rowAt(k) + rowTitle, titleCells);
+    e.offered = int(k) < r.menuSize;
+    if (!e.offered) {
+      const char empty = char('A' + r.menuSize);
+      e.unreachable = std::string("entry ") + empty +
+                      " is empty, and the menu offers only the entries before the first empty one";
+      r.problems.push_back(std::string("entry ") + e.letter +
+                           " is stored but cannot be chosen: " + e.unreachable);
+    }
+    readProgram(image, e);
+  }
+  if (stored == 0) {
+    r.problems.push_back(
+        "the cartridge holds no program: at power-on the menu switches the cartridge off");
+  } else if (slots[0].flagged && r.menuSize > 1) {
+    r.notes.push_back("entry A is empty: the menu shows a blank first row that cannot be chosen");
+  }
+}
+
+}  // namespace
+
+void inspect(const std::vector<uint8_t>& file, Report& r, std::vector<uint8_t>& image) {
+  image.clear();
+  r.entries.resize(entryCount);
+  for (uint32_t k = 0; k < entryCount; k++) {
+    r.entries[k].index = int(k);
+    r.entries[k].letter = char('A' + k);
+  }
+  const uint8_t* bytes = readContainer(file, r);
+  if (!bytes) return;
+  const std::vector<Slot> slots = readMenuBank(bytes, r);
+  if (slots.empty()) return;
+  r.menuCartridge = true;
+  readEntries(bytes, slots, r);
+  image.assign(bytes, bytes + imageLength);
+}
+
+}  // namespace check

@@ -1,0 +1,131 @@
+// The report as one JSON object for scripts. Addresses and counts are
+// numbers; the fields are described in the README.
+#include <string>
+
+#include "cartridge.h"
+#include "report.h"
+
+namespace check {
+
+namespace {
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04X", c);
+          out += escape;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string boolean(bool value) { return value ? "true" : "false"; }
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
+template <class T, class F>
+std::string list(const std::vector<T>& items, F item) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); i++) out += (i ? ", " : "") + item(items[i]);
+  return out + "]";
+}
+
+std::string strings(const std::vector<std::string>& items) {
+  return list(items, [](const std::string& s) { return quoted(s); });
+}
+
+std::string addresses(const std::vector<uint16_t>& items) {
+  return list(items, [](uint16_t a) { return std::to_string(a); });
+}
+
+const char* outcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::notSimulated: return "not simulated";
+    case Outcome::starts: return "starts";
+    case Outcome::coldStart: return "cold start";
+    case Outcome::fault: return "fault";
+    case Outcome::noStart: return "no start";
+    case Outcome::beyondMachine: return "not simulated further";
+  }
+  return "";
+}
+
+std::string start(const Start& s) {
+  return "{\"result\": " + quoted(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
+         ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
+         ", \"segments\": " + std::to_string(s.segments) +
+         ", \"initCalls\": " + addresses(s.initCalls) + ", \"text\": " + quoted(s.text) + "}";
+}
+
+std::string entry(const Entry& e) {
+  std::string out = "    {\"letter\": " + quoted(std::string(1, e.letter)) +
+                    ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
+  if (!e.stored) return out + "}";
+  out += ", \"title\": " + quoted(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
+         ", \"firstBank\": " + std::to_string(e.firstBank) +
+         ", \"lastBank\": " + std::to_string(e.lastBank) +
+         ", \"segments\": " + std::to_string(e.segments) + ", \"loads\": " +
+         list(e.loads,
+              [](const Range& r) {
+                return "{\"first\": " + std::to_string(r.first) +
+                       ", \"last\": " + std::to_string(r.last) + "}";
+              }) +
+         ", \"initCalls\": " + addresses(e.initCalls) +
+         ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
+         ", \"runAdded\": " + boolean(e.runAdded) + ", \"warnings\": " +
+         list(e.warnings,
+              [](const Warning& w) {
+                return "{\"kind\": " + quoted(w.kind) + ", \"text\": " + quoted(w.text) + "}";
+              }) +
+         ", \"unreachable\": " + (e.unreachable.empty() ? "null" : quoted(e.unreachable)) +
+         ", \"start\": " + start(e.simulated) + "}";
+  return out;
+}
+
+}  // namespace
+
+void writeJson(const Report& r, std::FILE* out) {
+  std::string text = "{\n  \"file\": " + quoted(r.file) + ",\n";
+  text += "  \"container\": {\"car\": " + boolean(r.car) + ", \"raw\": " + boolean(r.raw) +
+          ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) +
+          ", \"checksum\": " + std::to_string(r.checksum) +
+          ", \"imageSum\": " + std::to_string(r.imageSum) +
+          ", \"sound\": " + boolean(r.containerSound) + "},\n";
+  text += "  \"notes\": " + strings(r.notes) + ",\n";
+  text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
+  if (r.menuCartridge) {
+    text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
+    text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
+    text += "  \"room\": {\"capacity\": " + std::to_string(cartridge::dataCapacity) +
+            ", \"used\": " + std::to_string(r.used) + ", \"free\": " + std::to_string(r.free) +
+            ", \"usedPercent\": " + number(100.0 * r.used / cartridge::dataCapacity) + "},\n";
+    text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) +
+            ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + quoted(r.screen.note) +
+            ", \"rows\": " + strings(r.screen.rows) +
+            ", \"problems\": " + strings(r.screen.problems) + "},\n";
+    text += "  \"entries\": [\n";
+    for (size_t i = 0; i < r.entries.size(); i++)
+      text += entry(r.entries[i]) + (i + 1 < r.entries.size() ? ",\n" : "\n");
+    text += "  ],\n";
+  }
+  text += "  \"problems\": " + strings(r.problems) + ",\n";
+  text += "  \"sound\": " + boolean(r.problems.empty()) + "\n}\n";
+  std::fputs(text.c_str(), out);
+}
+
+}  // namespace check

@@ -1,0 +1,156 @@
+// The report as text for a person: the container, a table of the entries,
+// the room, the warnings, the menu screen, the simulated starts, and the
+// problems that decide the exit status.
+#include <string>
+
+#include "cartridge.h"
+#include "report.h"
+
+namespace check {
+
+namespace {
+
+// Characters, not bytes: every character a title can show is one cell wide.
+size_t width(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string padded(const std::string& text, size_t cells) {
+  return text + std::string(cells > width(text) ? cells - width(text) : 0, ' ');
+}
+
+std::string rightAligned(const std::string& text, size_t cells) {
+  return std::string(cells > width(text) ? cells - width(text) : 0, ' ') + text;
+}
+
+std::string banks(const Entry& e) {
+  if (e.firstBank == e.lastBank) return std::to_string(e.firstBank);
+  return std::to_string(e.firstBank) + "-" + std::to_string(e.lastBank);
+}
+
+std::string loads(const Entry& e) {
+  std::string text;
+  for (const Range& r : e.loads) {
+    if (!text.empty()) text += " ";
+    text += range(r.first, r.last);
+  }
+  return text.empty() ? "-" : text;
+}
+
+void line(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\n", text.c_str()); }
+
+void container(const Report& r, std::FILE* out) {
+  std::string text = "Container: ";
+  if (r.raw) {
+    text += "raw image, " + grouped(r.fileBytes) + " bytes";
+  } else if (!r.car) {
+    text += grouped(r.fileBytes) + " bytes, neither a CAR file nor a raw image";
+  } else {
+    text += "CAR type " + std::to_string(r.type) + ", " + grouped(r.fileBytes) + " bytes";
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "$%08X", r.checksum);
+    text += ", checksum " + std::string(sum);
+  }
+  text += r.containerSound ? ": sound" : ": not sound";
+  line(out, text);
+  for (const std::string& note : r.notes) line(out, "  note: " + note);
+}
+
+void table(const Report& r, std::FILE* out) {
+  int last = -1;
+  for (const Entry& e : r.entries)
+    if (e.stored) last = e.index;
+  if (last < 0) return;
+  line(out, "");
+  line(out, "Entries (the menu offers " + std::to_string(r.menuSize) + "):");
+  line(out, "   " + padded("Title", cartridge::titleCells) +
+                "    Bytes  Banks  Segments  INIT  Run    Loads");
+  for (int k = 0; k <= last; k++) {
+    const Entry& e = r.entries[k];
+    std::string row = std::string(1, e.letter) + "  ";
+    if (!e.stored) {
+      line(out, row + "(empty)");
+      continue;
+    }
+    row += padded(e.title, cartridge::titleCells) + rightAligned(grouped(e.bytes()), 9) + "  " +
+           padded(banks(e), 5) + rightAligned(std::to_string(e.segments), 10) + "  " +
+           padded(e.initCalls.empty() ? "-" : std::to_string(e.initCalls.size()), 4) + "  " +
+           padded(e.run ? hex4(*e.run) : "-", 5) + "  " + loads(e);
+    if (!e.offered) row += "  (cannot be chosen)";
+    line(out, row);
+  }
+}
+
+void room(const Report& r, std::FILE* out) {
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.1f %%", 100.0 * r.used / cartridge::dataCapacity);
+  line(out, "Room: " + grouped(r.used) + " of " + grouped(cartridge::dataCapacity) +
+                " data bytes used (" + percent + "), " + grouped(r.free) + " free");
+}
+
+void warnings(const Report& r, std::FILE* out) {
+  bool any = false;
+  for (const Entry& e : r.entries)
+    for (const Warning& w : e.warnings) {
+      if (!any) {
+        line(out, "");
+        line(out, "Warnings:");
+        any = true;
+      }
+      line(out, std::string(1, e.letter) + "  " + w.text);
+    }
+}
+
+void screen(const Report& r, std::FILE* out) {
+  line(out, "");
+  if (!r.screen.checked) {
+    line(out, "Menu screen: not shown: " + r.screen.note);
+  } else if (!r.screen.up) {
+    line(out, "Menu screen: does not come up");
+  } else if (r.screen.problems.empty()) {
+    line(out,
+         "Menu screen: comes up, the logo and the 26 title rows show as the menu bank holds them");
+  } else {
+    line(out, "Menu screen: comes up, but differs from the menu bank (see the problems)");
+  }
+}
+
+void starts(const Report& r, std::FILE* out) {
+  bool any = false;
+  for (const Entry& e : r.entries) {
+    if (e.simulated.outcome == Outcome::notSimulated) continue;
+    if (!any) {
+      line(out, "");
+      line(out, "Simulated start (power-on in bank " + std::to_string(r.powerOnBank) +
+                    (r.menuSize > 1 ? ", then the entry's letter" : "") + "):");
+      any = true;
+    }
+    line(out, std::string(1, e.letter) + "  " + e.simulated.text);
+  }
+}
+
+}  // namespace
+
+void writeText(const Report& r, std::FILE* out) {
+  line(out, "tarvolin-check " + r.file);
+  line(out, "");
+  container(r, out);
+  if (r.menuCartridge) {
+    table(r, out);
+    room(r, out);
+    warnings(r, out);
+    screen(r, out);
+    starts(r, out);
+  }
+  line(out, "");
+  if (r.problems.empty()) {
+    line(out, "No problems: the cartridge is sound and every entry the menu offers starts.");
+    return;
+  }
+  line(out, std::string("Problems (") + std::to_string(r.problems.size()) + "):");
+  for (const std::string& p : r.problems) line(out, "- " + p);
+}
+
+}  // namespace check

@@ -1,0 +1,107 @@
+// The inputs: console keys, joysticks, fire buttons, the keyboard and RESET,
+// as held states and as a script of changes by frame.
+#include "impl.h"
+
+namespace machine {
+
+uint8_t letterKeyCode(char letter) {
+  static const uint8_t codes[26] = {0x3F, 0x15, 0x12, 0x3A, 0x2A, 0x38, 0x3D, 0x39, 0x0D,
+                                    0x01, 0x05, 0x00, 0x25, 0x23, 0x08, 0x0A, 0x2F, 0x28,
+                                    0x3E, 0x2D, 0x0B, 0x10, 0x2E, 0x16, 0x2B, 0x17};
+  if (letter < 'A' || letter > 'Z') return 0xFF;
+  return codes[letter - 'A'];
+}
+
+ScriptStep ScriptStep::console(uint64_t f, bool start, bool select, bool option) {
+  ScriptStep s;
+  s.frame = f;
+  s.action = Action::Console;
+  s.start = start;
+  s.select = select;
+  s.option = option;
+  return s;
+}
+ScriptStep ScriptStep::stickTo(uint64_t f, int stick, Direction d) {
+  ScriptStep s;
+  s.frame = f;
+  s.action = Action::Stick;
+  s.stick = stick;
+  s.direction = d;
+  return s;
+}
+ScriptStep ScriptStep::fire(uint64_t f, int stick, bool held) {
+  ScriptStep s;
+  s.frame = f;
+  s.action = Action::Fire;
+  s.stick = stick;
+  s.on = held;
+  return s;
+}
+ScriptStep ScriptStep::key(uint64_t f, uint8_t code) {
+  ScriptStep s;
+  s.frame = f;
+  s.action = Action::Key;
+  s.kbcode = code;
+  return s;
+}
+ScriptStep ScriptStep::releaseKey(uint64_t f) {
+  ScriptStep s;
+  s.frame = f;
+  s.action = Action::ReleaseKey;
+  return s;
+}
+ScriptStep ScriptStep::reset(uint64_t f) {
+  ScriptStep s;
+  s.frame = f;
+  s.action = Action::Reset;
+  return s;
+}
+
+static uint8_t stickBits(Direction d) {
+  // bits 0..3: up, down, left, right; 0 = pushed
+  switch (d) {
+    case Direction::None: return 0x0F;
+    case Direction::Up: return 0x0E;
+    case Direction::Down: return 0x0D;
+    case Direction::Left: return 0x0B;
+    case Direction::Right: return 0x07;
+    case Direction::UpLeft: return 0x0A;
+    case Direction::UpRight: return 0x06;
+    case Direction::DownLeft: return 0x09;
+    case Direction::DownRight: return 0x05;
+  }
+  return 0x0F;
+}
+
+void Machine::Impl::applyStep(const ScriptStep& s) {
+  switch (s.action) {
+    case ScriptStep::Action::Console:
+      consolIn = uint8_t(0x07 & ~((s.start ? 1 : 0) | (s.select ? 2 : 0) | (s.option ? 4 : 0)));
+      break;
+    case ScriptStep::Action::Stick:
+      if (s.stick == 0) portaIn = (portaIn & 0xF0) | stickBits(s.direction);
+      else portaIn = (portaIn & 0x0F) | (stickBits(s.direction) << 4);
+      break;
+    case ScriptStep::Action::Fire:
+      (s.stick == 0 ? trig0 : trig1) = s.on ? 0 : 1;
+      break;
+    case ScriptStep::Action::Key:
+      kbcode = s.kbcode;
+      keyHeld = true;
+      if (irqenReg & 0x40) keyIrqPending = true;
+      break;
+    case ScriptStep::Action::ReleaseKey:
+      keyHeld = false;
+      break;
+    case ScriptStep::Action::Reset:
+      resetPending = true;
+      break;
+  }
+}
+
+void Machine::Impl::applyScript() {
+  while (scriptNext < script.size() && script[scriptNext].frame <= frameCount)
+    applyStep(script[scriptNext++]);
+}
+
+}  // namespace machine

@@ -1,0 +1,174 @@
+// The simulated start: the menu screen as the test machine draws it, and
+// each entry loaded from a fresh power-on until it starts, cold-starts or
+// goes where the test machine does not follow.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "check_support.h"
+#include "machine.h"
+
+namespace {
+
+std::vector<uint8_t> readPng(const std::string& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  width = int(image.width);
+  height = int(image.height);
+  return rgb;
+}
+
+TEST(CheckStart, TheExampleCartridgesMenuScreenAndStarts) {
+  TempDir dir;
+  const Bytes car = readFile(TARVOLIN_EXAMPLE_CAR);
+  const Checked run = checkFile(dir, car, true, {"--png", "menu.png"});
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  const json::Value& screen = run.report["screen"];
+  EXPECT_TRUE(screen["up"].boolean);
+  EXPECT_TRUE(screen["problems"].items.empty());
+  EXPECT_EQ(screen["rows"][2].text, "   C. Grüße unter dem Modul");
+  EXPECT_EQ(screen["rows"][4].text, "") << "an empty row shows nothing";
+  for (char letter : {'A', 'B', 'C', 'D'}) {
+    const json::Value& start = entry(run.report, letter)["start"];
+    EXPECT_EQ(start["result"].text, "starts");
+    EXPECT_EQ(start["address"].integer(), entry(run.report, letter)["run"].integer());
+    EXPECT_GT(start["seconds"].number, 0);
+  }
+  const json::Value& b = entry(run.report, 'B')["start"];
+  EXPECT_EQ(b["initCalls"].items.size(), 1u);
+  EXPECT_EQ(b["text"].text.rfind("starts at $2010 after ", 0), 0u) << b["text"].text;
+  EXPECT_NE(b["text"].text.find(" s, 4 segments, 1 INIT call"), std::string::npos)
+      << b["text"].text;
+  // Loading 8 KB takes longer than loading a hundred bytes.
+  EXPECT_GT(entry(run.report, 'C')["start"]["seconds"].number,
+            5 * entry(run.report, 'A')["start"]["seconds"].number);
+
+  // The picture: the menu as the test machine draws it, each pixel 2 x 2.
+  int width = 0, height = 0;
+  const std::vector<uint8_t> png = readPng(dir / "menu.png", width, height);
+  ASSERT_EQ(width, 2 * machine::kPictureWidth);
+  ASSERT_EQ(height, 2 * machine::kPictureLines);
+  machine::Machine m;
+  std::string error;
+  ASSERT_TRUE(m.loadCARBytes(car, &error)) << error;
+  m.powerOn();
+  ASSERT_TRUE(m.runFrames(60).reached());
+  const machine::Picture menu = m.render();
+  int wrong = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      const uint8_t* p = &png[(size_t(y) * width + x) * 3];
+      wrong += (uint32_t(p[0]) << 16 | p[1] << 8 | p[2]) != menu.pixel(x / 2, y / 2);
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(CheckStart, ALoneEntryStartsAtOnceAndThereIsNoMenuScreen) {
+  TempDir dir;
+  const Checked run =
+      checkFile(dir, buildFrom(dir, {{"Solo", markProgram(1)}}), true, {"--png", "menu.png"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(run.report["screen"]["checked"].boolean);
+  EXPECT_NE(run.report["screen"]["note"].text.find("only entry at once"), std::string::npos);
+  EXPECT_EQ(entry(run.report, 'A')["start"]["result"].text, "starts");
+  EXPECT_NE(run.errors.find("no picture written"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fileExists(dir / "menu.png"));
+}
+
+TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
+  const Segment code{0x2000, {0x4C, 0x00, 0x20}};
+  const Segment run{0x02E0, {0x00, 0x20}};
+  const Segment init{0x02E2, {0x00, 0x2E}};
+  const struct {
+    const char* what;
+    Bytes routine;  // at $2E00
+    const char* result;
+    const char* text;
+    int status;
+  } cases[] = {
+      {"one that returns", {0x60}, "starts", "starts at $2000 after ", 0},
+      {"one that asks CIO for what the stand-in lacks (IOCB 1)",
+       {0xA2, 0x10, 0x20, 0x56, 0xE4, 0x60},
+       "not simulated further",
+       "INIT at $2E00 calls the OS at $E456: not simulated further",
+       0},
+      {"one that calls an OS routine the stand-in lacks",
+       {0x20, 0x5C, 0xE4, 0x60},
+       "not simulated further",
+       "INIT at $2E00 calls the OS at $E45C: not simulated further",
+       0},
+      {"one that never returns",
+       {0x4C, 0x00, 0x2E},
+       "not simulated further",
+       "INIT at $2E00 has not returned after 5.00 s",
+       0},
+      {"one that cold-starts the machine",
+       {0x4C, 0x77, 0xE4},
+       "cold start",
+       "INIT at $2E00 cold-starts the machine",
+       1},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes program = xex({code, Segment{0x2E00, c.routine}, init, run});
+    const Checked checked =
+        checkFile(dir, buildFrom(dir, {{"One", markProgram(1)}, {"Two", program}}));
+    EXPECT_EQ(checked.status, c.status) << checked.output;
+    const json::Value& start = entry(checked.report, 'B')["start"];
+    EXPECT_EQ(start["result"].text, c.result);
+    EXPECT_NE(start["text"].text.find(c.text), std::string::npos) << start["text"].text;
+    EXPECT_EQ(start["initCalls"].items.size(), 1u);
+    EXPECT_EQ(entry(checked.report, 'A')["start"]["result"].text, "starts")
+        << "entry A is not affected";
+  }
+}
+
+TEST(CheckStart, AProgramDamagedAfterTheBuildColdStarts) {
+  TempDir dir;
+  Bytes car = buildFrom(dir, {{"Good", markProgram(1)}, {"Bad", markProgram(2)}});
+  // Entry B's first segment header: make its end lie below its start.
+  const uint32_t b = uint32_t(car[carHeaderLength + 4 + 1]) * 8192 +
+                     ((car[carHeaderLength + 4 + 2] << 8 | car[carHeaderLength + 4 + 3]) - 0xA000);
+  ASSERT_EQ(car[carHeaderLength + b + 3], 0x20);
+  car[carHeaderLength + b + 5] = 0x1F;
+  fixChecksum(car);
+  const Checked run = checkFile(dir, car);
+  EXPECT_EQ(run.status, 1);
+  const json::Value& start = entry(run.report, 'B')["start"];
+  EXPECT_EQ(start["result"].text, "cold start");
+  EXPECT_NE(start["text"].text.find("the menu cold-starts after"), std::string::npos)
+      << start["text"].text;
+  EXPECT_NE(start["text"].text.find("segment 1 ($2000..$1F07)"), std::string::npos)
+      << start["text"].text;
+  EXPECT_TRUE(hasProblem(run.report, "entry B: the menu cold-starts"));
+  EXPECT_EQ(entry(run.report, 'A')["start"]["result"].text, "starts");
+}
+
+// Wherever a stack-page segment lies, the warning and the simulation agree:
+// the menu refuses exactly the segments that the report says it refuses.
+TEST(CheckStart, StackPageSegmentsAreRefusedWhereTheReportSaysSo) {
+  const std::pair<uint16_t, uint16_t> ranges[] = {
+      {0x00F0, 0x0100}, {0x0100, 0x0100}, {0x0114, 0x0180}, {0x01A0, 0x01AF},
+      {0x01B0, 0x01B0}, {0x01EA, 0x01EA}, {0x01F0, 0x01FF}, {0x01FF, 0x0210}};
+  TempDir dir;
+  std::vector<std::pair<std::string, Bytes>> entries;
+  for (auto [first, last] : ranges)
+    entries.push_back(
+        {"Page one", markProgram(1, {Segment{first, Bytes(last - first + 1, 0x00)}})});
+  const Checked run = checkFile(dir, buildFrom(dir, entries));
+  for (size_t k = 0; k < std::size(ranges); k++) {
+    const json::Value& e = entry(run.report, char('A' + k));
+    SCOPED_TRACE(e["start"]["text"].text);
+    const std::vector<std::string> kinds = warningKinds(e);
+    const bool refused = std::find(kinds.begin(), kinds.end(), "refused") != kinds.end();
+    EXPECT_EQ(e["start"]["result"].text, refused ? "cold start" : "starts")
+        << std::hex << ranges[k].first << ".." << ranges[k].second;
+  }
+  EXPECT_NE(warningKinds(entry(run.report, 'G')), std::vector<std::string>{}) << "$01F0..$01FF";
+}
+
+}  // namespace
