@@ -8,7 +8,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
   "tarvolin puts up to 26 Atari XL/XE binary-load programs (XEX files) on one
 1 MB bank-switched cartridge image (CAR type 42) with a menu that shows a
-logo and the titles and loads the program chosen.")
+logo and the titles and loads the program chosen. tarvolin-check checks such
+a cartridge before it is flashed, running every entry on a test machine.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

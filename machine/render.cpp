@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "impl.h"
+#include "system.h"
 
 namespace machine {
 
@@ -116,7 +117,7 @@ Picture enlarged(const Picture& pic, int factor) {
 
 bool writePNG(const Picture& pic, const std::string& path) {
   if (pic.width <= 0 || pic.height <= 0) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = openFileForWriting(path.c_str());
   if (!f) return false;
   struct Sink {
     std::FILE* file;

@@ -6,8 +6,9 @@
 #       cpack -G DEB, then the package unpacked by dpkg into a temporary root
 #       (skipped with exit status 77 where dpkg-deb is missing)
 # Then the installed tarvolin builds the installed example menu list into
-# the same cartridge as the build's, and every installed program has a
-# manual page that man renders without a warning.
+# the same cartridge as the build's, the installed tarvolin-check finds it
+# sound, and every installed program has a manual page that man renders
+# without a warning.
 set -eu
 mode=$1 tool=$2 build=$3 work=$4 reference=$5
 
@@ -51,6 +52,10 @@ examples=$prefix/share/doc/tarvolin/examples
 head -n 1 "$work/run.log" | grep -q '^Tarvolin - ver: ' || fail "no banner: $(cat "$work/run.log")"
 [ "$(wc -l <"$work/run.log")" = 2 ] || fail "messages from the example build: $(cat "$work/run.log")"
 cmp "$work/examples.car" "$reference" || fail "the installed tarvolin's CAR differs from the build's"
+if [ -e "$prefix/bin/tarvolin-check" ]; then
+  "$prefix/bin/tarvolin-check" "$work/examples.car" >"$work/check.log" 2>&1 ||
+    { cat "$work/check.log"; fail "the installed tarvolin-check finds the example cartridge unsound"; }
+fi
 
 # A manual page for every installed program.
 for program in "$prefix/bin"/*; do

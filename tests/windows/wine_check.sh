@@ -1,11 +1,13 @@
 #!/bin/sh
-# The Windows build checked from Linux: its .exe files import no DLL beyond
-# Windows' own, and tarvolin.exe, run under Wine in a fresh Wine prefix,
-# builds the example cartridge byte for byte as the Linux build does, also
-# from a menu list as Windows editors write it (byte-order mark, CR LF,
-# backslashes, drive letters, UTF-8 file names), replaces an earlier output,
-# and prints its messages. Where Wine is missing or cannot start, the Wine
-# part says so and is skipped; the DLL check always runs.
+# The Windows build checked from Linux: its installed .exe files import no
+# DLL beyond Windows' own, and tarvolin.exe, run under Wine in a fresh Wine
+# prefix, builds the example cartridge byte for byte as the Linux build
+# does, also from a menu list as Windows editors write it (byte-order mark,
+# CR LF, backslashes, drive letters, UTF-8 file names), replaces an earlier
+# output, and prints its messages; tarvolin-check.exe reports on it as the
+# Linux build does and draws the same picture. Where Wine is missing or
+# cannot start, the Wine part says so and is skipped; the DLL check always
+# runs.
 #
 #   tests/windows/wine_check.sh <Windows build folder> <Linux build folder>
 set -eu
@@ -45,7 +47,7 @@ done
 
 wine=$(command -v wine || command -v wine64 || true)
 if [ -z "$wine" ]; then
-  echo "SKIPPED: Wine is not installed (scripts/setup windows): tarvolin.exe was not run"
+  echo "SKIPPED: Wine is not installed (scripts/setup windows): the Windows programs were not run"
   [ "$failures" = 0 ]
   exit
 fi
@@ -56,7 +58,7 @@ fi
 export WINEPREFIX="$windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
 if ! timeout 300 "$wine" cmd /c exit 0 >"$work/wine-start.log" 2>&1; then
-  echo "SKIPPED: Wine cannot start here (see $work/wine-start.log): tarvolin.exe was not run"
+  echo "SKIPPED: Wine cannot start here (see $work/wine-start.log): the Windows programs were not run"
   tail -n 5 "$work/wine-start.log" | sed 's/^/  /'
   [ "$failures" = 0 ]
   exit
@@ -159,9 +161,27 @@ check "a menu list that is missing" "$runs" 1 'Open Error "nolist.txt".' nolist.
 check "an output folder that is missing" "$runs" 1 'Save Error "nofolder\x.car".' menu.txt 'nofolder\x.car'
 [ -z "$(find "$runs" -name 'tarvolin-*')" ] || fail "temporary files left: $(find "$runs" -name 'tarvolin-*')"
 
+# tarvolin-check.exe on the example cartridge: the Linux build's report
+# (but for its first line, which names the file as given) and, written to a
+# UTF-8 name, its picture byte for byte.
+if [ -f "$install/tarvolin-check.exe" ]; then
+  set +e
+  (cd "$runs" && timeout 120 "$wine" "$install/tarvolin-check.exe" --png "Menü.png" examples.car) \
+    >"$work/check.txt" 2>"$work/stderr"
+  status=$?
+  set -e
+  tr -d '\r' <"$work/check.txt" | sed 1d >"$work/check-report.txt"
+  sed 1d "$linux/examples/examples-check.txt" >"$work/check-expected.txt"
+  [ "$status" = 0 ] || fail "tarvolin-check.exe: exit status $status: $(cat "$work/stderr")"
+  diff "$work/check-expected.txt" "$work/check-report.txt" >"$work/check.diff" ||
+    { fail "tarvolin-check.exe: its report differs from the Linux build's:"; sed 's/^/    /' "$work/check.diff"; }
+  cmp -s "$runs/Menü.png" "$linux/examples/examples.png" ||
+    fail "tarvolin-check.exe: Menü.png is not the Linux build's examples.png"
+fi
+
 if [ "$failures" = 0 ]; then
-  echo "tarvolin.exe under Wine: every check passed"
+  echo "the Windows programs under Wine: every check passed"
 else
-  echo "tarvolin.exe under Wine: $failures failed"
+  echo "the Windows programs under Wine: $failures failed"
 fi
 [ "$failures" = 0 ]

@@ -1,10 +1,11 @@
-// The program's system needs on Windows (see system.h and windows_path.h):
+// The programs' system needs on Windows (see system.h and windows_path.h):
 // arguments from the wide-character command line, UTF-8 on the console,
 // and files opened by UTF-8 names through the wide-character functions.
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 
@@ -67,11 +68,22 @@ void startProgram(int &argc, char **&argv) {
   argv = argumentList;
 }
 
-FILE *openFileForReading(const char *path) {
+namespace {
+
+FILE *openFile(const char *path, const wchar_t *mode) {
   static wchar_t wide[widePathSize];
-  if (!widePath(path, wide, widePathSize)) return nullptr;
-  return _wfopen(wide, L"rb");
+  if (!widePath(path, wide, widePathSize)) {
+    errno = EINVAL;  // not UTF-8, or too long for Windows
+    return nullptr;
+  }
+  return _wfopen(wide, mode);
 }
+
+}  // namespace
+
+FILE *openFileForReading(const char *path) { return openFile(path, L"rb"); }
+
+FILE *openFileForWriting(const char *path) { return openFile(path, L"wb"); }
 
 bool widePath(const char *path, wchar_t *wide, size_t size) {
   int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, int(size));

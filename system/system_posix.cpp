@@ -1,4 +1,4 @@
-// The program's system needs on POSIX systems (see system.h): file names
+// The programs' system needs on POSIX systems (see system.h): file names
 // and arguments are bytes, passed on as they are.
 
 #include "system.h"
@@ -6,3 +6,5 @@
 void startProgram(int &, char **&) {}
 
 FILE *openFileForReading(const char *path) { return fopen(path, "rb"); }
+
+FILE *openFileForWriting(const char *path) { return fopen(path, "wb"); }

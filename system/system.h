@@ -1,7 +1,7 @@
-// What the program needs of the system besides writing its output
-// (output_file.h): its arguments and the names of its files in UTF-8, and a
-// console that shows UTF-8 messages. One file per system implements it:
-// system_posix.cpp, system_windows.cpp.
+// What the programs need of the system besides the builder's way of writing
+// its output (builder/output_file.h): their arguments and the names of their
+// files in UTF-8, and a console that shows UTF-8 messages. One file per
+// system implements it: system_posix.cpp, system_windows.cpp.
 #pragma once
 
 #include <cstdio>
@@ -14,3 +14,7 @@ void startProgram(int &argc, char **&argv);
 
 // Opens a file for binary reading by its path in UTF-8 (bytes elsewhere).
 FILE *openFileForReading(const char *path);
+
+// Opens a file for binary writing, made anew or emptied, by its path in
+// UTF-8 (bytes elsewhere).
+FILE *openFileForWriting(const char *path);
