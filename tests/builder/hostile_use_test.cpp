@@ -421,6 +421,10 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
       std::cout << "[ SKIPPED  ] " << c.name << " (cannot be made here)\n";
       continue;
     }
+    if (scene.options.atSystemCall && !tracingAvailable()) {
+      std::cout << "[ SKIPPED  ] " << c.name << " (ptrace is not allowed here)\n";
+      continue;
+    }
     const auto before = lookInto(scene.dir);
     scene.options.workingDir = scene.dir.path();
     RunResult run = runProgram(tarvolinProgram(), scene.args, scene.options);

@@ -84,6 +84,17 @@ int trace(pid_t child, const std::function<bool(const SystemCall &)> &atSystemCa
 
 }  // namespace
 
+bool tracingAvailable() {
+  static const bool available = [] {
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  return available;
+}
+
 RunResult runProgram(const std::string &program,
                      const std::vector<std::string> &args,
                      const RunOptions &options) {

@@ -41,6 +41,9 @@ struct RunOptions {
   std::function<bool(const SystemCall &)> atSystemCall;
 };
 
+// Whether a child may be traced here (some containers forbid ptrace).
+bool tracingAvailable();
+
 RunResult runProgram(const std::string &program,
                      const std::vector<std::string> &args,
                      const RunOptions &options = {});
