@@ -1,8 +1,9 @@
 // tarvolin: the cartridge image builder. The sections below follow one build
 // from start to end: command line and build driver, image and CAR container,
 // logo, menu list, program files, entry placement, titles. The image and its
-// container are described once, in format/cartridge.h; the file operations
-// that differ between systems are behind output_file.h.
+// container are described once, in format/cartridge.h; what differs between
+// systems is behind output_file.h (writing the output) and system.h
+// (arguments, opening inputs, the console).
 //
 // Every buffer has a fixed size and nothing is allocated on the heap. The
 // 1 MB image (in tarvolin()) and the 512 KB program buffer (in addPos()) are
@@ -12,6 +13,8 @@
 #include "tarvolin.h"
 
 #include <sys/stat.h>
+
+#include "system.h"
 
 #include <climits>
 #include <cstdio>
@@ -113,7 +116,7 @@ FILE *openForReading(const char *path, bool &isOutput) {
     isOutput = true;
     return nullptr;
   }
-  FILE *file = fopen(path, "rb");
+  FILE *file = openFileForReading(path);
   if (!file) return nullptr;
   struct stat info;
   if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -149,6 +152,7 @@ int tarvolin(const char *menuPath, const char *logoPath, const char *outPath) {
 
 #ifndef TARVOLIN_NO_MAIN
 int main(int argc, char **argv) {
+  startProgram(argc, argv);
   printf("Tarvolin - ver: %s\n", versionText());
   int status = 0;
   if (argc == 3) {
@@ -305,8 +309,11 @@ bool startsLikeCartridge(FILE *list) {
 // keeps up to 1,023 bytes; a longer one is never opened: linePathTooLong.
 // Reading stops once a line has more than lineLimit bytes before its end
 // (lineTooLong: the rest of it is not read), or when a read fails
-// (lineReadError).
-uint8_t readLine(FILE *list, char *title, char *path) {
+// (lineReadError). On the list's first line, a UTF-8 byte-order mark (as
+// Windows editors write) is dropped before the title: it is no part of it.
+uint8_t readLine(FILE *list, char *title, char *path, bool firstLine) {
+  static const char byteOrderMark[] = "\xEF\xBB\xBF";
+  const uint32_t markLength = sizeof byteOrderMark - 1;
   memset(title, 0, titleFieldSize);
   uint32_t length = 0;  // bytes of the line so far
   uint32_t i = 0;
@@ -318,6 +325,13 @@ uint8_t readLine(FILE *list, char *title, char *path) {
     if (++length > lineLimit) return lineTooLong;
     if (c == '|') break;
     if (i < titleFieldSize - 1) title[i++] = char(c);
+    if (firstLine && i == markLength) {
+      firstLine = false;
+      if (memcmp(title, byteOrderMark, markLength) == 0) {
+        memset(title, 0, markLength);
+        i = 0;
+      }
+    }
   }
 
   memset(path, 0, pathFieldSize);
@@ -366,7 +380,7 @@ int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
   bool ended = false;  // by a line that is too long
   addPos(nullptr, 0, nullptr, nullptr, lineNoPath);  // entry A comes first
   for (uint32_t line = 0; line < entryCount; line++) {
-    uint8_t found = ended ? lineNoPath : readLine(list, title, path);
+    uint8_t found = ended ? lineNoPath : readLine(list, title, path, line == 0);
     if (found == lineReadError) {
       printMessage("Open Error ", menuPath, ".");
       fclose(list);

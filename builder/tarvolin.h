@@ -74,7 +74,7 @@ void addLogo(uint8_t *image, const char *logoPath, uint32_t inputLength,
 
 // Menu list reader.
 int addData(uint8_t *image, uint32_t limit, const char *menuPath);
-uint8_t readLine(FILE *list, char *title, char *path);
+uint8_t readLine(FILE *list, char *title, char *path, bool firstLine = false);
 
 // Program file normaliser.
 long loadFile(const char *path, uint8_t *program, uint32_t max);

@@ -10,6 +10,7 @@
 
 #include "cartridge.h"
 #include "report.h"
+#include "system.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool parse(int argc, char** argv, Options& o) {
 // Reads up to readLimit + 1 bytes; false with a reason when the file cannot
 // be read.
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = openFileForReading(path.c_str());
   if (!f) {
     why = std::strerror(errno);
     return false;
@@ -82,6 +83,7 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
+  startProgram(argc, argv);
   Options options;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(usageText, stdout);

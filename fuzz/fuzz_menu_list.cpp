@@ -25,7 +25,8 @@ void addCandidate(const std::vector<uint8_t>& file, std::vector<std::vector<uint
   programs.push_back(program);
 }
 
-// Line by line, the fields the reader fills always end in a NUL.
+// Line by line, as a build reads them (a byte-order mark dropped on the
+// first), the fields the reader fills always end in a NUL.
 void checkFields(const std::vector<uint8_t>& list) {
   if (list.empty()) return;
   std::vector<uint8_t> copy(list);
@@ -34,7 +35,7 @@ void checkFields(const std::vector<uint8_t>& list) {
   char title[titleFieldSize];
   char path[pathFieldSize];
   for (uint32_t line = 0; line < entryCount + 4; line++) {
-    uint8_t hasPath = readLine(stream, title, path);
+    uint8_t hasPath = readLine(stream, title, path, line == 0);
     fuzz::require(title[titleFieldSize - 1] == 0, "the title field ends in a NUL");
     if (hasPath == lineHasPath)
       fuzz::require(memchr(path, 0, pathFieldSize) != nullptr, "a path that is opened ends in a NUL");

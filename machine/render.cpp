@@ -1,11 +1,17 @@
 // The colour of a scan line, the palette, the renderer and the PNG writer.
-#include <png.h>
+// PNG is encoded by stb_image_write (libstb-dev), header-only, so the same
+// code builds for Windows, where Debian has no libpng.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "impl.h"
+#include "system.h"
 
 namespace machine {
 
@@ -111,24 +117,20 @@ Picture enlarged(const Picture& pic, int factor) {
 
 bool writePNG(const Picture& pic, const std::string& path) {
   if (pic.width <= 0 || pic.height <= 0) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = openFileForWriting(path.c_str());
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, uint32_t(pic.width), uint32_t(pic.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < pic.height; y++)
-    png_write_row(png, const_cast<png_bytep>(&pic.rgb[size_t(y) * pic.width * 3]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  struct Sink {
+    std::FILE* file;
+    bool ok;
+  } sink{f, true};
+  auto write = [](void* context, void* data, int size) {
+    Sink& s = *static_cast<Sink*>(context);
+    if (s.ok && std::fwrite(data, 1, size_t(size), s.file) != size_t(size)) s.ok = false;
+  };
+  const int encoded = stbi_write_png_to_func(write, &sink, pic.width, pic.height, 3,
+                                             pic.rgb.data(), pic.width * 3);
+  const bool closed = std::fclose(f) == 0;
+  return encoded != 0 && sink.ok && closed;
 }
 
 }  // namespace machine

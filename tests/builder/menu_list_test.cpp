@@ -13,7 +13,7 @@ struct Line {
   std::string path;
 };
 
-// Reads `count` lines of `text` with readLine.
+// Reads `count` lines of `text` with readLine, the first as the list's first.
 std::vector<Line> readLines(const std::string &text, int count) {
   std::vector<Line> lines;
   FILE *list = text.empty() ? fopen("/dev/null", "rb")
@@ -21,7 +21,7 @@ std::vector<Line> readLines(const std::string &text, int count) {
   char title[titleFieldSize], path[pathFieldSize];
   memset(path, 0, sizeof path);
   for (int i = 0; i < count; i++) {
-    uint8_t found = readLine(list, title, path);
+    uint8_t found = readLine(list, title, path, i == 0);
     EXPECT_EQ(title[titleFieldSize - 1], '\0');
     lines.push_back({found, title, found ? std::string(path) : std::string()});
   }
@@ -46,6 +46,12 @@ TEST(ReadLine, LineEndsAndBars) {
       {"empty path", "A|\nB|b\n", {{1, "A", ""}, {1, "B", "b"}}},
       {"no bar", "only text\nB|b\n", {{0, "only text", ""}, {1, "B", "b"}}},
       {"empty list", "", {{0, "", ""}, {0, "", ""}}},
+      {"byte-order mark before the first title", "\xEF\xBB\xBF" "A|a\r\nB|b\r\n", {{1, "A", "a"}, {1, "B", "b"}}},
+      {"byte-order mark then the bar", "\xEF\xBB\xBF|a\n", {{1, "", "a"}}},
+      {"byte-order mark on a later line is title", "A|a\n\xEF\xBB\xBF" "B|b\n", {{1, "A", "a"}, {1, "\xEF\xBB\xBF" "B", "b"}}},
+      {"a second byte-order mark is title", "\xEF\xBB\xBF\xEF\xBB\xBF" "A|a", {{1, "\xEF\xBB\xBF" "A", "a"}}},
+      {"part of a byte-order mark is title", "\xEF\xBBx|a\n\xEF|b", {{1, "\xEF\xBBx", "a"}, {1, "\xEF", "b"}}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {{0, "", ""}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +78,8 @@ TEST(ReadLine, LongTitlesAreCutAndTheLineStaysOneEntry) {
     EXPECT_EQ(lines[0].path, "p.xex");
     EXPECT_EQ(lines[1].title, "B");
   }
+  std::vector<Line> marked = readLines("\xEF\xBB\xBF" + t47 + "u|p.xex\n", 1);
+  EXPECT_EQ(marked[0].title, t47) << "the byte-order mark takes no room of the first title";
   std::vector<Line> lines = readLines(std::string(200, 'x') + "\nB|b\n", 2);
   EXPECT_EQ(lines[0].found, lineNoPath) << "a long line without a bar";
   EXPECT_EQ(lines[1].title, "B");
@@ -134,7 +142,7 @@ TEST(ReadLine, AFailedReadIsNoEndOfTheList) {
 // Through the program: line ends and the final line end change nothing.
 TEST(MenuListBuild, LineEndsGiveTheSameCartridge) {
   const char *variants[] = {"One|1.xex\nTwo|2.xex\n", "One|1.xex\nTwo|2.xex", "One|1.xex\r\nTwo|2.xex\r\n",
-                            "One|1.xex\rTwo|2.xex\r"};
+                            "One|1.xex\rTwo|2.xex\r", "\xEF\xBB\xBFOne|1.xex\r\nTwo|2.xex\r\n"};
   Bytes reference;
   for (const char *menu : variants) {
     SCOPED_TRACE(menu);

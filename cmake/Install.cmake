@@ -1,0 +1,25 @@
+# Where an installation puts things, and the rule each shipped program uses.
+# On Linux: the prefix's bin, man1 and share/doc/tarvolin. For Windows, a
+# folder to unpack anywhere: the programs, the README and the examples at
+# its top, and no manual pages (Windows has no man).
+include(GNUInstallDirs)
+if(WIN32)
+  set(TARVOLIN_BIN_DIR .)
+  set(TARVOLIN_DOC_DIR .)
+else()
+  set(TARVOLIN_BIN_DIR ${CMAKE_INSTALL_BINDIR})
+  set(TARVOLIN_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# tarvolin_install_program(<target> <manual page>)
+# Installs the program and its manual page, a roff source in which the build
+# replaces @PROJECT_VERSION@ (name it <program>.1.in).
+function(tarvolin_install_program target page)
+  install(TARGETS ${target} RUNTIME DESTINATION ${TARVOLIN_BIN_DIR})
+  if(NOT WIN32)
+    get_filename_component(name ${page} NAME)
+    string(REGEX REPLACE "\\.in$" "" name ${name})
+    configure_file(${page} ${CMAKE_CURRENT_BINARY_DIR}/${name} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
