@@ -167,7 +167,10 @@ struct Machine::Impl {
 struct Bus {
   Machine::Impl& m;
   uint8_t read(uint16_t addr) {
-    if (m.pageKind[addr >> 8] == Machine::Impl::RAM) return m.ramBytes[addr];
+    const uint8_t kind = m.pageKind[addr >> 8];
+    if (kind == Machine::Impl::RAM) return m.ramBytes[addr];
+    // The menu runs from the cartridge: its fetches take this path.
+    if (kind == Machine::Impl::CART) return m.image[size_t(m.bank) * kBankSize + (addr - 0xA000)];
     return m.read(addr);
   }
   void write(uint16_t addr, uint8_t v) {
