@@ -4,7 +4,8 @@
 #       cmake --install into a temporary prefix
 #   install_test.sh package <cpack> <build> <work> <reference CAR>
 #       cpack -G DEB, then the package unpacked by dpkg into a temporary root
-#       (skipped with exit status 77 where dpkg-deb is missing)
+#       (skipped with exit status 77 where dpkg-deb, dpkg-shlibdeps or file
+#       is missing)
 # Then the installed tarvolin builds the installed example menu list into
 # the same cartridge as the build's, the installed tarvolin-check finds it
 # sound, and every installed program has a manual page that man renders
@@ -17,9 +18,15 @@ fail() {
   exit 1
 }
 
-if [ "$mode" = package ] && ! command -v dpkg-deb >/dev/null 2>&1; then
-  echo "dpkg-deb not found: the Debian package test is skipped"
-  exit 77
+if [ "$mode" = package ]; then
+  # cpack's DEB generator finds the package's dependencies with
+  # dpkg-shlibdeps (dpkg-dev) and file; scripts/setup package installs both.
+  for needed in dpkg-deb dpkg-shlibdeps file; do
+    if ! command -v "$needed" >/dev/null 2>&1; then
+      echo "$needed not found (scripts/setup package installs it): the Debian package test is skipped"
+      exit 77
+    fi
+  done
 fi
 rm -rf "$work"
 mkdir -p "$work"
