@@ -64,7 +64,7 @@ uint8_t Machine::Impl::randomByte() const {
 uint8_t Machine::Impl::peek(uint16_t addr) const {
   switch (pageKind[addr >> 8]) {
     case RAM: return ramBytes[addr];
-    case CART: return image[size_t(bank) * kBankSize + (addr - 0xA000)];
+    case CART: return cartByte(addr);
     case BASIC: return 0xFF;
     case ROM: return romByte(addr);
     default: break;

@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "cartridge.h"
 #include "cpu6502.h"
 #include "machine.h"
 
 namespace machine {
-
-constexpr uint32_t kBankSize = 0x2000;
-constexpr int kBanks = 128;
-constexpr uint32_t kImageSize = kBankSize * kBanks;
 
 // Host-side entries of the stand-in OS (see os.cpp). All lie in the OS ROM
 // area; the CPU "executing" one of them runs the host routine instead.
@@ -148,6 +145,10 @@ struct Machine::Impl {
   uint8_t read(uint16_t addr);
   void write(uint16_t addr, uint8_t v);
   uint8_t peek(uint16_t addr) const;
+  // The selected bank's byte at a window address, $A000..$BFFF.
+  uint8_t cartByte(uint16_t addr) const {
+    return image[size_t(bank) * cartridge::bankSize + (addr - cartridge::windowStart)];
+  }
   void ioWrite(uint16_t addr, uint8_t v);
   void cartAccess(uint16_t addr);
   void selectBank(int b);
@@ -170,7 +171,7 @@ struct Bus {
     const uint8_t kind = m.pageKind[addr >> 8];
     if (kind == Machine::Impl::RAM) return m.ramBytes[addr];
     // The menu runs from the cartridge: its fetches take this path.
-    if (kind == Machine::Impl::CART) return m.image[size_t(m.bank) * kBankSize + (addr - 0xA000)];
+    if (kind == Machine::Impl::CART) return m.cartByte(addr);
     return m.read(addr);
   }
   void write(uint16_t addr, uint8_t v) {

@@ -227,8 +227,8 @@ bool Machine::loadCARBytes(const std::vector<uint8_t>& file, std::string* error)
 }
 
 void Machine::loadImage(const std::vector<uint8_t>& oneMegabyte) {
-  impl_->image.assign(kImageSize, 0xFF);
-  std::copy_n(oneMegabyte.begin(), std::min<size_t>(oneMegabyte.size(), kImageSize),
+  impl_->image.assign(cartridge::imageLength, 0xFF);
+  std::copy_n(oneMegabyte.begin(), std::min<size_t>(oneMegabyte.size(), cartridge::imageLength),
               impl_->image.begin());
   impl_->remap();
 }
@@ -334,11 +334,11 @@ void Machine::loadRam(uint16_t addr, const std::vector<uint8_t>& bytes) {
 }
 uint8_t Machine::cartByte(int bank, uint16_t off) const {
   if (impl_->image.empty()) return 0xFF;
-  return impl_->image[size_t(bank & 0x7F) * kBankSize + (off & 0x1FFF)];
+  return impl_->image[size_t(bank & 0x7F) * cartridge::bankSize + (off & (cartridge::bankSize - 1))];
 }
 void Machine::pokeCart(int bank, uint16_t off, uint8_t v) {
   if (impl_->image.empty()) return;
-  impl_->image[size_t(bank & 0x7F) * kBankSize + (off & 0x1FFF)] = v;
+  impl_->image[size_t(bank & 0x7F) * cartridge::bankSize + (off & (cartridge::bankSize - 1))] = v;
 }
 bool Machine::cartridgeOn() const { return impl_->cartOn; }
 int Machine::selectedBank() const { return impl_->bank; }
