@@ -139,7 +139,7 @@ int tarvolin(const char *menuPath, const char *logoPath, const char *outPath) {
   fillData(image, imageLength, fillByte);
   addMenu(image, imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
   addLogo(image, logoPath, logoInputLength, logoPixelsPerByte);
-  int listRead = addData(image, dataLimit, menuPath);
+  int listRead = addData(image, fixedDataLimit, menuPath);
   bool inputIsOutput = outputWatch.inputIsOutput;
   outputWatch = OutputWatch();
   if (!listRead || inputIsOutput) return 1;
@@ -397,6 +397,13 @@ int addData(uint8_t *image, uint32_t limit, const char *menuPath) {
     addPos(image, limit, title, path, found);
   }
   fclose(list);
+  // The tables the menu reads: the entries before the first empty one.
+  uint32_t count = 1;
+  while (count < entryCount && !(image[cartridge::slotAt(count)] & endFlag)) count++;
+  if (image[cartridge::slotAt(0)] & endFlag) count = 0;
+  uint32_t positions[slotCount];
+  for (uint32_t k = 0; k <= count; k++) positions[k] = cartridge::decodeSlot(image + cartridge::slotAt(k))->offset;
+  cartridge::writeEntries(image, positions, count);
   return 1;
 }
 

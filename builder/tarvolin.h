@@ -22,7 +22,7 @@ using cartridge::bankSize;
 using cartridge::carHeaderLength;
 using cartridge::carLength;
 using cartridge::carType;
-using cartridge::dataLimit;
+using cartridge::fixedDataLimit;
 using cartridge::dataStart;
 using cartridge::endFlag;
 using cartridge::entryCount;
@@ -47,7 +47,7 @@ using cartridge::titleRows;
 constexpr uint32_t logoInputLength = 4096;    // 256 x 16 pixels, a byte each
 constexpr uint32_t logoPixelsPerByte = 8;
 constexpr uint32_t programBufferSize = 0x80000;  // a largest file, a byte more, a run segment
-constexpr uint32_t maxProgram = cartridge::dataCapacity - runSegmentLength;  // 516,090
+constexpr uint32_t maxProgram = cartridge::fixedDataCapacity - runSegmentLength;  // 516,090
 
 // Menu-list fields.
 constexpr uint32_t titleFieldSize = 48;       // at most 47 title bytes kept

@@ -105,7 +105,7 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
             std::to_string(k - 1);
       return {};
     }
-    if (slot->offset > dataLimit) {
+    if (slot->offset > fixedDataLimit) {
       why = "slot " + std::to_string(k) + " of the entry table lies beyond the data banks";
       return {};
     }
@@ -270,7 +270,7 @@ void readEntries(const uint8_t* image, const std::vector<Slot>& slots, Report& r
       break;
     }
   r.used = slots[entryCount].offset - dataStart;
-  r.free = dataCapacity - r.used;
+  r.free = fixedDataCapacity - r.used;
   int stored = 0;
   for (uint32_t k = 0; k < entryCount; k++) {
     Entry& e = r.entries[k];

@@ -111,9 +111,9 @@ void writeJson(const Report& r, std::FILE* out) {
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
-    text += "  \"room\": {\"capacity\": " + std::to_string(cartridge::dataCapacity) +
+    text += "  \"room\": {\"capacity\": " + std::to_string(cartridge::fixedDataCapacity) +
             ", \"used\": " + std::to_string(r.used) + ", \"free\": " + std::to_string(r.free) +
-            ", \"usedPercent\": " + number(100.0 * r.used / cartridge::dataCapacity) + "},\n";
+            ", \"usedPercent\": " + number(100.0 * r.used / cartridge::fixedDataCapacity) + "},\n";
     text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) +
             ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + quoted(r.screen.note) +
             ", \"rows\": " + strings(r.screen.rows) +

@@ -85,8 +85,8 @@ void table(const Report& r, std::FILE* out) {
 
 void room(const Report& r, std::FILE* out) {
   char percent[32];
-  std::snprintf(percent, sizeof percent, "%.1f %%", 100.0 * r.used / cartridge::dataCapacity);
-  line(out, "Room: " + grouped(r.used) + " of " + grouped(cartridge::dataCapacity) +
+  std::snprintf(percent, sizeof percent, "%.1f %%", 100.0 * r.used / cartridge::fixedDataCapacity);
+  line(out, "Room: " + grouped(r.used) + " of " + grouped(cartridge::fixedDataCapacity) +
                 " data bytes used (" + percent + "), " + grouped(r.free) + " free");
 }
 

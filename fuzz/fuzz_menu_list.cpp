@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static uint8_t image[imageLength];
   fuzz::prepareImage(image);
-  int read = addData(image, dataLimit, "menu.txt");
+  int read = addData(image, fixedDataLimit, "menu.txt");
   fuzz::require(read == (looksLikeCartridge ? 0 : 1), "a readable menu list is read, a cartridge is not");
   if (read) fuzz::checkBuiltImage(image, programs);
   checkFields(parts[0]);

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static uint8_t image[imageLength];
   fuzz::prepareImage(image);
-  fuzz::require(addData(image, dataLimit, "menu.txt") == 1, "the menu list is read");
+  fuzz::require(addData(image, fixedDataLimit, "menu.txt") == 1, "the menu list is read");
   fuzz::checkBuiltImage(image, programs);
   fuzz::require((image[entryTable] == 0x00) == (length != 0), "the entry holds exactly a normalised program");
   return 0;

@@ -109,7 +109,7 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
   uint32_t position[slotCount];
   for (uint32_t k = 0; k < slotCount; k++) {
     position[k] = slotOffset(image, k);
-    require(position[k] >= dataStart && position[k] <= dataLimit,
+    require(position[k] >= dataStart && position[k] <= fixedDataLimit,
             "every slot lies between the data start and the data limit");
     if (k > 0) require(position[k] >= position[k - 1], "slot k+1 is never before slot k");
   }

@@ -102,14 +102,14 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x40, 0xA0, 0x00}));
   EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x40, 0xA0, 0x00}));
   expectProgramAt(build.cart, dataStart, largest);
-  EXPECT_EQ(build.cart.bytes(dataLimit - 6, 6), (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
-  EXPECT_EQ(build.cart.bytes(dataLimit, 1), Bytes{0xEA}) << "bank 64 holds no data";
+  EXPECT_EQ(build.cart.bytes(fixedDataLimit - 6, 6), (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
+  EXPECT_EQ(build.cart.bytes(fixedDataLimit, 1), Bytes{0xEA}) << "bank 64 holds no data";
 }
 
 TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
   TempDir dir;
   Bytes first = programOfLength(300000, 1);
-  Bytes large = programOfLength(dataLimit - dataStart - 300000 + 100, 2);  // ends 100 past the limit
+  Bytes large = programOfLength(fixedDataLimit - dataStart - 300000 + 100, 2);  // ends 100 past the limit
   Bytes small = programOfLength(50, 3);
   Build build = buildCartridge(dir, "First|1.xex\nLarge|2.xex\nSmall|3.xex\n",
                                {{"1.xex", first}, {"2.xex", large}, {"3.xex", small}});
@@ -134,7 +134,7 @@ TEST(Placement, AFileLongerThanTheLargestProgramIsNotPlaced) {
   } cases[] = {
       {"one byte over, first", 0, maxProgram + 1, 1},
       {"far over, first", 0, 600000, 600000 - int(maxProgram)},
-      {"behind another", 100000, 600000, int(dataStart + 100000 + 600000 - dataLimit)},
+      {"behind another", 100000, 600000, int(dataStart + 100000 + 600000 - fixedDataLimit)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

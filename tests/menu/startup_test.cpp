@@ -87,9 +87,10 @@ TEST(StartUp, LeavesClearedRamTheResetHookAndTheStackAtE0) {
 
   namespace os = machine::os;
   EXPECT_EQ(m->ram(os::SDMCTL), 0x21);
-  EXPECT_EQ(m->ram(os::SDLSTL) | m->ram(os::SDLSTH) << 8, 0xA5C0);
-  EXPECT_EQ(m->ram(os::CHBAS), 0xA8);
-  EXPECT_EQ(m->chbase(), 0xA8);
+  // The menu's screen in RAM: its display list and its copy of the font.
+  EXPECT_EQ(m->ram(os::SDLSTL) | m->ram(os::SDLSTH) << 8, label("SCREEN_DL"));
+  EXPECT_EQ(m->ram(os::CHBAS), label("SCREEN_FONT") >> 8);
+  EXPECT_EQ(m->chbase(), label("SCREEN_FONT") >> 8);
   EXPECT_EQ(m->ram(os::COLOR4), 0x00);
   EXPECT_EQ(m->ram(os::COLOR0), 0x06);
   EXPECT_EQ(m->ram(0x02C5), 0x0C);

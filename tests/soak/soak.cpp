@@ -74,7 +74,7 @@ BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
   list += "Damaged|" + dir / "damaged.xex" + "\n";
   tests::writeText(dir / "menu.txt", list);
   cart.image = emptyCart();
-  if (!addData(cart.image.data(), dataLimit, (dir / "menu.txt").c_str()))
+  if (!addData(cart.image.data(), fixedDataLimit, (dir / "menu.txt").c_str()))
     throw std::runtime_error("the builder could not read " + dir / "menu.txt");
   return cart;
 }
