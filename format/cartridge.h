@@ -69,6 +69,14 @@
 // covers both bytes of RUNAD ($02E0) sets the run address; of INITAD
 // ($02E2), an initialisation routine that the loader calls as soon as that
 // segment is in. Stored programs have one $FF $FF header, at the start.
+//
+// Packed segments: a stored program may hold a segment's data packed (the
+// stream is in pack.h). Its header then has the last address first and the
+// first address second, so that it reads as an end below its start, which
+// no plain stored segment has; the stream follows and ends itself. A
+// packed segment lies wholly in $0000..$9FFF or wholly in $A000..$BFFF;
+// the loader refuses one elsewhere, one that reaches into its area, and a
+// stream that does not fill its segment exactly, as damaged data.
 #pragma once
 
 #include <cstddef>
@@ -273,7 +281,14 @@ struct Segment {
   uint16_t first = 0;
   uint16_t last = 0;
   uint32_t header = 0;
+  bool packed = false;  // its data stored as a packed stream
+  uint32_t stored = 0;  // the bytes of its data as stored (its stream's, if packed)
 };
+
+// Where a packed segment may load: below the window, or under it.
+constexpr bool packableRange(uint32_t first, uint32_t last) {
+  return first < last && (last < windowStart || (first >= windowStart && last <= windowEnd));
+}
 
 // How the stream ends for the loader. Anything but `clean` is damaged data.
 enum class ProgramEnd {
@@ -281,7 +296,8 @@ enum class ProgramEnd {
   noHeader,      // it does not start with $FF $FF (or is shorter)
   cutInHeader,   // it ends inside a segment header (or right after $FF $FF)
   cutInData,     // it ends inside a segment's data: the last segment read
-  endBelowStart  // the last segment read ends below its start
+  endBelowStart  // the last segment read ends below its start and is no sound
+                 // packed segment: its range or its stream is damaged
 };
 
 struct ProgramLayout {
