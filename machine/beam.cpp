@@ -38,6 +38,7 @@ void Machine::Impl::newLine() {
     clock.line = 0;
     antic.endFrame();
     clock.frame++;
+    if (!config.keepEvents) trimColourWrites();
     applyScript();
   }
   if (clock.line == kVblankLine && antic.startVerticalBlank()) nmiPending = true;
