@@ -197,7 +197,7 @@ bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
 }
 
 void Machine::Impl::cio() {
-  const uint8_t x = cpu->x;
+  const uint8_t x = cpu.x;
   const uint16_t iocb = uint16_t(os::IOCB + x);
   const uint8_t command = ramBytes[iocb + os::ICCOM];
   const std::string call = "CIO " + std::string(commandName(command)) + " (ICCOM " + hex(command) +
@@ -259,7 +259,7 @@ void Machine::Impl::cio() {
       }
       const uint16_t buffer = word(os::ICBAL), length = word(os::ICBLL);
       std::vector<uint8_t> bytes;
-      if (command == kPutChars && length == 0) bytes.push_back(cpu->a);
+      if (command == kPutChars && length == 0) bytes.push_back(cpu.a);
       for (uint32_t i = 0; i < length; i++) {
         bytes.push_back(osRead(uint16_t(buffer + i)));
         if (command == kPutRecord && bytes.back() == kEOL) break;
@@ -283,8 +283,8 @@ void Machine::Impl::cio() {
     }
   }
   osWrite(iocb + os::ICSTA, status);
-  cpu->y = status;
-  cpu->p = uint8_t((cpu->p & ~(flag::N | flag::Z)) | (status & flag::N));
+  cpu.y = status;
+  cpu.p = uint8_t((cpu.p & ~(flag::N | flag::Z)) | (status & flag::N));
   returnFromCall();
 }
 
