@@ -12,7 +12,7 @@
 #include <deque>
 #include <limits>
 
-#include "cartridge.h"
+#include "programs.h"
 
 namespace cartridge {
 
@@ -361,28 +361,22 @@ std::vector<uint8_t> storePart(const uint8_t *data, uint16_t first, uint16_t las
 
 PackedProgram packProgram(const uint8_t *program, size_t length) {
   PackedProgram result;
-  const ProgramLayout layout = readSegments(program, uint32_t(length));
-  if (layout.end == ProgramEnd::noHeader) {
+  const StreamReading reading = readStored(program, uint32_t(length));
+  if (reading.end == StreamEnd::noHeader) {
     result.bytes.assign(program, program + length);
     return result;
   }
   std::vector<uint8_t> &out = result.bytes;
   out = {binaryLoadMark, binaryLoadMark};
   uint32_t copied = binaryLoadHeaderLength;  // stored bytes handled so far
-  for (size_t k = 0; k < layout.segments.size(); ++k) {
-    const Segment &s = layout.segments[k];
-    const bool damaged = k + 1 == layout.segments.size() && layout.end != ProgramEnd::clean;
-    if (damaged || s.packed) break;
-    copied = s.header + segmentHeaderLength + s.stored;
-    if (reachesLoaderArea(s.first, s.last)) {  // refused as it stands
-      out.insert(out.end(), program + s.header, program + copied);
-      continue;
-    }
-    const uint8_t *data = program + s.header + segmentHeaderLength;
-    const uint32_t size = uint32_t(s.last - s.first) + 1;
-    const uint32_t plainSize = segmentHeaderLength + size;
-    // Parts: split at $A000 and $C000 unless the segment stores into INITAD
-    // (its INIT call then comes after the whole of it) or the loader's area.
+  for (size_t k = 0; k < reading.segments.size(); ++k) {
+    const Segment &s = reading.segments[k];
+    // What the loader refuses, and damage, stay as they are, with all after.
+    if (s.packed || s.endBelowStart() || s.bytes < s.length() || reading.refused == k) break;
+    const uint8_t *data = program + s.data();
+    copied = s.data() + s.stored;
+    // Parts: split at $A000 and $C000 unless the segment stores into INITAD:
+    // its INIT call comes after the whole of it.
     std::vector<std::pair<uint16_t, uint16_t>> parts;
     const bool whole = s.first <= INITAD + 1 && s.last >= INITAD;
     uint32_t from = s.first;
@@ -401,7 +395,7 @@ PackedProgram packProgram(const uint8_t *program, size_t length) {
       stored.insert(stored.end(), part.begin(), part.end());
       packedParts += packed;
     }
-    if (packedParts && stored.size() < plainSize) {
+    if (packedParts && stored.size() < segmentHeaderLength + s.length()) {
       out.insert(out.end(), stored.begin(), stored.end());
       result.packedSegments += packedParts;
     } else {
@@ -413,24 +407,21 @@ PackedProgram packProgram(const uint8_t *program, size_t length) {
 }
 
 std::optional<std::vector<uint8_t>> unpackProgram(const uint8_t *program, size_t length) {
-  const ProgramLayout layout = readSegments(program, uint32_t(length));
-  if (layout.end == ProgramEnd::endBelowStart) return std::nullopt;
+  const StreamReading reading = readStored(program, uint32_t(length));
+  if (reading.end == StreamEnd::endBelowStart) return std::nullopt;
   std::vector<uint8_t> out;
-  if (layout.end == ProgramEnd::noHeader) {
+  if (reading.end == StreamEnd::noHeader) {
     out.assign(program, program + length);
     return out;
   }
   out = {binaryLoadMark, binaryLoadMark};
   uint32_t copied = binaryLoadHeaderLength;
-  for (const Segment &s : layout.segments) {
+  for (const Segment &s : reading.segments) {
     if (!s.packed) continue;
     out.insert(out.end(), program + copied, program + s.header);
     putHeader(out, s.first, s.last);
-    const size_t at = out.size();
-    out.resize(at + uint32_t(s.last - s.first) + 1);
-    const size_t from = s.header + segmentHeaderLength;
-    if (!unpackSegment(program + from, length - from, out.data() + at, out.size() - at)) return std::nullopt;
-    copied = uint32_t(from + s.stored);
+    out.insert(out.end(), s.unpacked.begin(), s.unpacked.end());
+    copied = s.data() + s.stored;
   }
   out.insert(out.end(), program + copied, program + length);
   return out;

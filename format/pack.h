@@ -30,7 +30,14 @@
 #include <optional>
 #include <vector>
 
+#include "cartridge.h"
+
 namespace cartridge {
+
+// Where a packed segment may load: below the window, or under it.
+constexpr bool packableRange(uint32_t first, uint32_t last) {
+  return first < last && (last < windowStart || (first >= windowStart && last <= windowEnd));
+}
 
 // The largest offset and number a stream holds.
 constexpr uint32_t packMaxOffset = 255 * 256;

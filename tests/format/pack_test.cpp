@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "cartridge.h"
 #include "pack.h"
+#include "programs.h"
 
 namespace {
 
@@ -210,9 +210,11 @@ std::map<uint32_t, uint8_t> loaded(const Bytes &p) {
   const auto plain = unpackProgram(p.data(), p.size());
   EXPECT_TRUE(plain.has_value());
   if (!plain) return memory;
-  const ProgramLayout layout = readSegments(plain->data(), uint32_t(plain->size()));
-  for (const Segment &s : layout.segments)
-    for (uint32_t a = s.first; a <= s.last; ++a) memory[a] = (*plain)[s.header + segmentHeaderLength + a - s.first];
+  const StreamReading reading = readStored(plain->data(), uint32_t(plain->size()));
+  for (const Segment &s : reading.segments) {
+    EXPECT_FALSE(s.packed);
+    for (uint32_t a = s.first; a <= s.last; ++a) memory[a] = (*plain)[s.data() + a - s.first];
+  }
   return memory;
 }
 
@@ -227,7 +229,7 @@ std::ostream &operator<<(std::ostream &os, const Range &r) {
 
 std::vector<Range> ranges(const Bytes &p) {
   std::vector<Range> r;
-  for (const Segment &s : readSegments(p.data(), uint32_t(p.size())).segments) r.push_back({s.first, s.last, s.packed});
+  for (const Segment &s : readStored(p.data(), uint32_t(p.size())).segments) r.push_back({s.first, s.last, s.packed});
   return r;
 }
 
@@ -259,7 +261,7 @@ TEST(PackProgram, SegmentsPackWhereTheyMayAndWhereItPays) {
     uint32_t count = 0;
     for (const Range &r : c.stored) count += r.packed;
     EXPECT_EQ(packed.packedSegments, count);
-    EXPECT_EQ(readSegments(packed.bytes.data(), uint32_t(packed.bytes.size())).end, ProgramEnd::clean);
+    EXPECT_EQ(readStored(packed.bytes.data(), uint32_t(packed.bytes.size())).end, StreamEnd::clean);
     EXPECT_EQ(loaded(packed.bytes), loaded(c.program));
     if (count) EXPECT_LT(packed.bytes.size(), c.program.size());
     else EXPECT_EQ(packed.bytes, c.program);
@@ -271,8 +273,8 @@ TEST(PackProgram, DamagedProgramsPackOnlyBeforeTheDamage) {
   cut.resize(cut.size() - 10);
   const PackedProgram packed = packProgram(cut.data(), cut.size());
   EXPECT_EQ(packed.packedSegments, 1u);
-  const ProgramLayout layout = readSegments(packed.bytes.data(), uint32_t(packed.bytes.size()));
-  EXPECT_EQ(layout.end, ProgramEnd::cutInData);
+  const StreamReading layout = readStored(packed.bytes.data(), uint32_t(packed.bytes.size()));
+  EXPECT_EQ(layout.end, StreamEnd::cutInData);
   ASSERT_EQ(layout.segments.size(), 2u);
   EXPECT_TRUE(layout.segments[0].packed);
   EXPECT_FALSE(layout.segments[1].packed);
@@ -285,20 +287,24 @@ TEST(PackProgram, DamagedProgramsPackOnlyBeforeTheDamage) {
 TEST(PackProgram, TheReaderRefusesADamagedPackedSegment) {
   const Bytes plain = program({{0x2000, Bytes(0x400, 0)}, {0x02E0, {0x00, 0x20}}});
   const Bytes packed = packProgram(plain.data(), plain.size()).bytes;
-  const ProgramLayout sound = readSegments(packed.data(), uint32_t(packed.size()));
-  ASSERT_EQ(sound.end, ProgramEnd::clean);
+  const StreamReading sound = readStored(packed.data(), uint32_t(packed.size()));
+  ASSERT_EQ(sound.end, StreamEnd::clean);
+  EXPECT_EQ(sound.run, 0x2000);
+  EXPECT_EQ(sound.segments[0].unpacked, Bytes(0x400, 0));
   ASSERT_TRUE(sound.segments[0].packed);
   EXPECT_EQ(sound.segments[0].stored + 4 + 6 + 2, packed.size());
 
   Bytes cut(packed.begin(), packed.begin() + 2 + 4 + sound.segments[0].stored - 1);
-  EXPECT_EQ(readSegments(cut.data(), uint32_t(cut.size())).end, ProgramEnd::endBelowStart) << "stream cut short";
+  const StreamReading cutReading = readStored(cut.data(), uint32_t(cut.size()));
+  EXPECT_EQ(cutReading.end, StreamEnd::endBelowStart) << "stream cut short";
+  EXPECT_EQ(cutReading.refused, 0u);
   EXPECT_FALSE(unpackProgram(cut.data(), cut.size()).has_value());
 
   Bytes across = packed;  // first $9FFF, last $2000: across $A000, never packed
   across[2] = 0xFF, across[3] = 0x9F, across[4] = 0x00, across[5] = 0x20;
-  EXPECT_EQ(readSegments(across.data(), uint32_t(across.size())).end, ProgramEnd::endBelowStart);
+  EXPECT_EQ(readStored(across.data(), uint32_t(across.size())).end, StreamEnd::endBelowStart);
   across[2] = 0x00, across[3] = 0xC0, across[4] = 0x00, across[5] = 0xBC;  // $BC00..$C000
-  EXPECT_EQ(readSegments(across.data(), uint32_t(across.size())).end, ProgramEnd::endBelowStart);
+  EXPECT_EQ(readStored(across.data(), uint32_t(across.size())).end, StreamEnd::endBelowStart);
 }
 
 }  // namespace
