@@ -90,14 +90,6 @@ bool isControl(uint8_t c) {
   return (low >= 0x1B && low <= 0x1F) || low >= 0x7D;
 }
 
-// ATASCII to the internal code that screen memory holds.
-uint8_t internalCode(uint8_t c) {
-  uint8_t low = c & 0x7F;
-  if (low < 0x20) low += 0x40;
-  else if (low < 0x60) low -= 0x20;
-  return uint8_t(low | (c & 0x80));
-}
-
 }  // namespace
 
 // Shows the cursor at ROWCRS/COLCRS, noting the cell it covers.
@@ -182,7 +174,7 @@ bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
   osStore(uint16_t(ramBytes[atari::OLDADR] | ramBytes[atari::OLDADR + 1] << 8), ramBytes[atari::OLDCHR]);
   const uint16_t screen = uint16_t(ramBytes[atari::SAVMSC] | ramBytes[atari::SAVMSC + 1] << 8);
   if (shown) {
-    osStore(uint16_t(screen + row * kColumns + col), internalCode(c));
+    osStore(uint16_t(screen + row * kColumns + col), cartridge::atasciiToInternal(c));
     col++;
   } else {
     col = ramBytes[atari::LMARGN];
