@@ -16,6 +16,8 @@
     logoName: "",
     nextEntry: 1,
     request: 0,       // the newest request sent to the worker
+    settled: 0,       // the newest request answered in full
+    pending: 0,       // files being read
     sentAt: new Map(),
     car: null,        // the cartridge shown: {bytes, name, built}
     timings: [],      // per request: {built, checked} in ms after the change
@@ -260,7 +262,8 @@
       input.value = title;
       input.setSelectionRange(at, at);
     }
-    noteArea.textContent = words.join(" ");
+    entry.titleNote = words.join(" ");
+    noteArea.textContent = entry.titleNote;
     entry.title = title;
     changed(false);
   };
@@ -282,6 +285,7 @@
     input.disabled = e.name === null;
     const titleNote = document.createElement("p");
     titleNote.className = "message warn";
+    titleNote.textContent = e.titleNote || "";
     input.addEventListener("input", () => setTitle(e, input, titleNote));
     input.addEventListener("keydown", (k) => {
       if (k.altKey && (k.key === "ArrowUp" || k.key === "ArrowDown")) {
@@ -390,7 +394,7 @@
 
   const build = () => {
     if (!state.entries.length) {
-      state.request++;
+      state.settled = ++state.request;
       clearCartridge("Add programs to build a cartridge.");
       return;
     }
@@ -535,6 +539,7 @@
       verdict.classList.add("verdict");
     });
     if (!m.car) {
+      state.settled = m.id;
       clearCartridge("No cartridge was built: " + (loose.join(" ") || "the build failed."));
       return;
     }
@@ -586,6 +591,7 @@
 
   const showReport = (report, since, ms) => {
     state.report = report;
+    state.settled = state.request;
     if (state.car && state.car.built && state.timings[state.request]) state.timings[state.request].checked = since;
     setRoom(report.room || null);
     if (!report.room) $("room-text").textContent = report.menuCartridge === false ? "Not a cartridge of this menu." : "";
@@ -655,17 +661,23 @@
 
   // --- Start ------------------------------------------------------------------
 
+  // Files are read in the background; `pending` counts the reads going on.
+  const reading = (work) => {
+    state.pending++;
+    work.catch((e) => say($("list-message"), "The files cannot be read: " + e.message, "bad")).finally(() => state.pending--);
+  };
+
   const chooser = (button, input, take) => {
     $(button).addEventListener("click", () => $(input).click());
-    $(input).addEventListener("change", async () => {
+    $(input).addEventListener("change", () => {
       const files = [...$(input).files];
       $(input).value = "";
-      await take(files);
+      reading(take(files));
     });
   };
   chooser("add-button", "add-files", (files) => fillMissing(files));
   chooser("open-button", "open-files", takeFiles);
-  chooser("logo-button", "logo-file", (files) => files.length && takeLogo(files[0]));
+  chooser("logo-button", "logo-file", async (files) => files.length && takeLogo(files[0]));
   $("logo-remove").addEventListener("click", removeLogo);
 
   let depth = 0;
@@ -681,7 +693,7 @@
     document.body.classList.remove("dropping");
     if (!d.dataTransfer.files.length) return;
     d.preventDefault();
-    takeFiles(d.dataTransfer.files);
+    reading(takeFiles(d.dataTransfer.files));
   });
 
   drawLogo();
