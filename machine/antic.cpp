@@ -51,6 +51,7 @@ void Machine::Impl::newLine() {
     lastShotsFrame = frameCount;
     haveLastShots = true;
     frameCount++;
+    if (!config.keepEvents) trimColourWrites();
     applyScript();
   }
   if (line == kVblankLine) {

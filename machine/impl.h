@@ -129,6 +129,8 @@ struct Machine::Impl {
   // --- logs and stopping (machine.cpp)
   std::vector<Event> events;
   std::vector<ColourWrite> colourWrites;
+  // Drops the colour writes no longer needed without Config::keepEvents.
+  void trimColourWrites();
   std::function<void(uint16_t, uint8_t, uint16_t)> writeHook;
   std::function<bool(const Event&)> stopPredicate;
   bool stopRequested = false;

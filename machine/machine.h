@@ -113,7 +113,10 @@ struct Config {
   uint8_t powerOnBank = 127;  // the bank the cartridge shows at power-on
   uint32_t seed = 1;          // RANDOM and the power-on RAM contents follow it
   // Events reach a runUntil predicate either way; without keepEvents they are
-  // not kept in events(), which a long load fills with bank switches.
+  // not kept in events(), which a long load fills with bank switches, and
+  // colourWrites() keeps only the frame before the last completed one on (and
+  // before it the last write of each register): a run of any length stays
+  // small, and render() and colourOnLine() for those frames stay right.
   bool keepEvents = true;
 };
 
@@ -251,6 +254,8 @@ struct LineShot {
 uint32_t paletteRGB(uint8_t colour);
 
 bool writePNG(const Picture&, const std::string& path);
+// The picture as the bytes of a PNG file; empty for an empty picture.
+std::vector<uint8_t> encodePNG(const Picture&);
 
 // The KBCODE of a letter key, 'A'..'Z', without SHIFT or CONTROL; $FF for
 // anything else.

@@ -62,6 +62,27 @@ uint8_t Machine::Impl::colourOnLine(uint16_t reg, uint64_t f, int l) const {
   return 0;
 }
 
+// Keeps the writes from the frame before the last completed one on (one of
+// its late writes counts for the next frame's first line), and before them
+// the last write of each register, which those frames still show.
+void Machine::Impl::trimColourWrites() {
+  const uint64_t keepFrom = lastShotsFrame == 0 ? 0 : lastShotsFrame - 1;
+  const auto cut = std::partition_point(colourWrites.begin(), colourWrites.end(),
+                                        [&](const ColourWrite& w) { return w.frame < keepFrom; });
+  if (cut == colourWrites.begin()) return;
+  std::vector<ColourWrite> kept;
+  bool seen[reg::COLBK - reg::COLPM0 + 1] = {};
+  for (auto it = cut; it != colourWrites.begin();) {
+    --it;
+    bool& s = seen[it->reg - reg::COLPM0];
+    if (!s) kept.push_back(*it);
+    s = true;
+  }
+  std::reverse(kept.begin(), kept.end());
+  kept.insert(kept.end(), cut, colourWrites.end());
+  colourWrites.swap(kept);
+}
+
 // Playfield left edges in picture pixels (the picture starts at colour
 // clock 32; a colour clock is two pixels): narrow at clock 64, normal at 48,
 // wide at 32.
@@ -115,22 +136,27 @@ Picture enlarged(const Picture& pic, int factor) {
   return big;
 }
 
+std::vector<uint8_t> encodePNG(const Picture& pic) {
+  std::vector<uint8_t> bytes;
+  if (pic.width <= 0 || pic.height <= 0) return bytes;
+  auto write = [](void* context, void* data, int size) {
+    auto& out = *static_cast<std::vector<uint8_t>*>(context);
+    out.insert(out.end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(write, &bytes, pic.width, pic.height, 3, pic.rgb.data(),
+                              pic.width * 3))
+    bytes.clear();
+  return bytes;
+}
+
 bool writePNG(const Picture& pic, const std::string& path) {
-  if (pic.width <= 0 || pic.height <= 0) return false;
+  const std::vector<uint8_t> bytes = encodePNG(pic);
+  if (bytes.empty()) return false;
   std::FILE* f = openFileForWriting(path.c_str());
   if (!f) return false;
-  struct Sink {
-    std::FILE* file;
-    bool ok;
-  } sink{f, true};
-  auto write = [](void* context, void* data, int size) {
-    Sink& s = *static_cast<Sink*>(context);
-    if (s.ok && std::fwrite(data, 1, size_t(size), s.file) != size_t(size)) s.ok = false;
-  };
-  const int encoded = stbi_write_png_to_func(write, &sink, pic.width, pic.height, 3,
-                                             pic.rgb.data(), pic.width * 3);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = std::fclose(f) == 0;
-  return encoded != 0 && sink.ok && closed;
+  return written && closed;
 }
 
 }  // namespace machine

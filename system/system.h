@@ -1,5 +1,5 @@
-// What the programs need of the system besides the builder's way of writing
-// its output (builder/output_file.h): their arguments and the names of their
+// What the programs need of the system besides writing an output
+// (output_file.h): their arguments and the names of their
 // files in UTF-8, and a console that shows UTF-8 messages. One file per
 // system implements it: system_posix.cpp, system_windows.cpp.
 #pragma once

@@ -486,6 +486,33 @@ TEST(Machine, WithoutKeptEventsRunsStillStopAtThem) {
   EXPECT_TRUE(m.events().empty());
 }
 
+// A program that writes a colour register without end: without kept
+// events the log of colour writes stays a few frames long, and the colour
+// of the last completed frame's lines is still told right.
+TEST(Machine, WithoutKeptEventsTheColourLogStaysSmall) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "events kept" : "events not kept");
+    Config c;
+    c.keepEvents = keep;
+    Machine m(c);
+    // COLPF2 set once to $44, then COLBK counts up without end.
+    m.loadRam(0x0600, {0xA9, 0x44, 0x8D, 0x18, 0xD0, 0xE8, 0x8E, 0x1A, 0xD0, 0x4C, 0x05, 0x06});
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    ASSERT_TRUE(m.runFrames(120).reached());
+    // INX, STX, JMP: a write every 9 cycles.
+    const size_t perFrame = size_t(kCyclesPerLine * kLinesNTSC / 9);
+    if (keep) {
+      EXPECT_GT(m.colourWrites().size(), 100 * perFrame);
+    } else {
+      EXPECT_LE(m.colourWrites().size(), 3 * perFrame + 9);
+    }
+    EXPECT_EQ(m.colourOnLine(reg::COLPF2, m.frame() - 1, 100), 0x44);
+    const auto& w = m.colourWrites().back();
+    EXPECT_EQ(w.reg, reg::COLBK);
+    EXPECT_EQ(m.colourOnLine(reg::COLBK, m.frame(), m.scanLine()), w.value);
+  }
+}
+
 TEST(Machine, LetterKeysHaveTheirKeyboardCodes) {
   EXPECT_EQ(letterKeyCode('A'), 0x3F);
   EXPECT_EQ(letterKeyCode('L'), 0x00);

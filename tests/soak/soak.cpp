@@ -99,46 +99,6 @@ Bytes storedBytes(const Image& image, int entry) {
   return Bytes(image.begin() + from, image.begin() + to);
 }
 
-// The loader's reading, step by step: every advance of the read position is
-// followed by the end test, the first byte is read untested.
-Walk walkStored(const Bytes& bytes) {
-  Walk walk;
-  const uint32_t n = uint32_t(bytes.size());
-  if (n < 1 || bytes[0] != 0xFF || (n >= 2 && bytes[1] != 0xFF)) {
-    walk.end = StreamEnd::BadHeader;
-    return walk;
-  }
-  uint32_t pos = 2;
-  if (pos >= n) {
-    walk.end = StreamEnd::Cut;
-    return walk;
-  }
-  for (;;) {
-    if (n - pos <= 4) {  // the fourth address byte must be followed by data
-      walk.end = StreamEnd::Cut;
-      return walk;
-    }
-    StoredSegment s{pos, uint16_t(bytes[pos] | bytes[pos + 1] << 8),
-                    uint16_t(bytes[pos + 2] | bytes[pos + 3] << 8)};
-    walk.segments.push_back(s);
-    if (s.end < s.start) {
-      walk.end = StreamEnd::EndBelowStart;
-      return walk;
-    }
-    pos += 4;
-    const uint32_t length = uint32_t(s.end - s.start) + 1;
-    if (n - pos < length) {
-      walk.end = StreamEnd::Cut;
-      return walk;
-    }
-    pos += length;
-    if (pos == n) {
-      walk.end = StreamEnd::Clean;
-      return walk;
-    }
-  }
-}
-
 Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) {
   Verdict v;
   machine::Machine m;
@@ -162,12 +122,16 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     return verdict();
   }
 
-  // The segments as the loader will read them from the stored bytes: their
-  // addresses are where it may write, besides its own areas.
-  const Walk walk = walkStored(storedBytes(image, entry));
-  auto inSegment = [&walk](uint16_t a) {
-    for (const StoredSegment& s : walk.segments)
-      if (s.start <= s.end && a >= s.start && a <= s.end) return true;
+  // The segments as the loader will read them from the stored bytes, up to
+  // the one it refuses: the bytes it holds of each are where it may write,
+  // besides its own areas.
+  const Bytes stored = storedBytes(image, entry);
+  const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
+  auto inSegment = [&reading](uint16_t a) {
+    for (size_t i = 0; i < reading.segments.size() && i != reading.refused; ++i) {
+      const cartridge::Segment& s = reading.segments[i];
+      if (a >= s.first && uint32_t(a - s.first) < s.bytes) return true;
+    }
     return false;
   };
   std::string badWrite;
