@@ -254,12 +254,15 @@ const cases = {
   // remove one, download the cartridge.
   async keyboard_only(page, folder) {
     const files = someProgramFiles(folder, [500, 700, 900]);
+    // Listening from the start: the browser intercepts the chooser only once
+    // a listener is there, which takes a round trip.
+    const chosen = new Promise((resolve) => page.once("filechooser", resolve));
     await page.focus("body");
     // Tab to the first button, which opens the file chooser.
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement.id), "add-button");
-    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Enter")]);
-    await chooser.setFiles(files);
+    await page.keyboard.press("Enter");
+    await (await chosen).setFiles(files);
     await h.settled(page);
     // Tab on to the first title, past the two other buttons of the row.
     const focusTitle = async (n) => {
