@@ -15,20 +15,8 @@ namespace check {
 
 using namespace cartridge;
 
-std::string hex4(uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%04X", value);
-  return text;
-}
-
 std::string range(uint16_t first, uint16_t last) {
   return first == last ? hex4(first) : hex4(first) + ".." + hex4(last);
-}
-
-std::string grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-  return digits;
 }
 
 namespace {

@@ -93,14 +93,6 @@ bool isControl(uint8_t c) {
   return (low >= 0x1B && low <= 0x1F) || low >= 0x7D;
 }
 
-// ATASCII to the internal code that screen memory holds.
-uint8_t internalCode(uint8_t c) {
-  uint8_t low = c & 0x7F;
-  if (low < 0x20) low += 0x40;
-  else if (low < 0x60) low -= 0x20;
-  return uint8_t(low | (c & 0x80));
-}
-
 }  // namespace
 
 // Shows the cursor at ROWCRS/COLCRS, noting the cell it covers.
@@ -185,7 +177,7 @@ bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
   osStore(uint16_t(ramBytes[OLDADR] | ramBytes[OLDADR + 1] << 8), ramBytes[os::OLDCHR]);
   const uint16_t screen = uint16_t(ramBytes[os::SAVMSC] | ramBytes[os::SAVMSC + 1] << 8);
   if (shown) {
-    osStore(uint16_t(screen + row * kColumns + col), internalCode(c));
+    osStore(uint16_t(screen + row * kColumns + col), cartridge::atasciiToInternal(c));
     col++;
   } else {
     col = ramBytes[os::LMARGN];
@@ -205,7 +197,7 @@ bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
 }
 
 void Machine::Impl::cio() {
-  const uint8_t x = cpu->x;
+  const uint8_t x = cpu.x;
   const uint16_t iocb = uint16_t(os::IOCB + x);
   const uint8_t command = ramBytes[iocb + os::ICCOM];
   const std::string call = "CIO " + std::string(commandName(command)) + " (ICCOM " + hex(command) +
@@ -267,7 +259,7 @@ void Machine::Impl::cio() {
       }
       const uint16_t buffer = word(os::ICBAL), length = word(os::ICBLL);
       std::vector<uint8_t> bytes;
-      if (command == kPutChars && length == 0) bytes.push_back(cpu->a);
+      if (command == kPutChars && length == 0) bytes.push_back(cpu.a);
       for (uint32_t i = 0; i < length; i++) {
         bytes.push_back(osRead(uint16_t(buffer + i)));
         if (command == kPutRecord && bytes.back() == kEOL) break;
@@ -291,8 +283,8 @@ void Machine::Impl::cio() {
     }
   }
   osWrite(iocb + os::ICSTA, status);
-  cpu->y = status;
-  cpu->p = uint8_t((cpu->p & ~(flag::N | flag::Z)) | (status & flag::N));
+  cpu.y = status;
+  cpu.p = uint8_t((cpu.p & ~(flag::N | flag::Z)) | (status & flag::N));
   returnFromCall();
 }
 

@@ -8,12 +8,16 @@
 // event or a number of frames, and then look at memory, registers, the event
 // log, the colour writes and a rendered picture.
 //
-// Its parts, a file each: the CPU (cpu6502.h); the bus, the memory map and
-// the chip registers (bus.cpp); the cartridge, its banking and CAR files
-// (cartridge.cpp); ANTIC and the beam (antic.cpp); the inputs and their
-// script (input.cpp); the stand-in OS (os.cpp); the palette, the renderer
-// and the PNG writer (render.cpp); ld65 label files (labels.cpp). The facade
-// and the run loop are machine.cpp; impl.h holds what the parts share.
+// Its parts, a file each: the CPU (cpu6502.h); the bus and the memory map,
+// which routes the I/O area to the chips (bus.cpp); the chips, each a class
+// with its own registers, reset, read and write: ANTIC (antic.h), GTIA
+// (gtia.h), POKEY (pokey.h) and the PIA (pia.h); the cartridge slot and CAR
+// files (cart.h), with the cartridge's banking behind an interface, type 42
+// its first implementation (banking.h); the beam and time (beam.cpp); the
+// inputs and their script (input.cpp); the stand-in OS (os.cpp, cio.cpp);
+// the palette, the renderer and the PNG writer (render.cpp); ld65 label
+// files (labels.cpp). The facade and the run loop are machine.cpp; impl.h
+// holds what the parts share.
 //
 // Timing
 //   114 CPU cycles a scan line, 262 scan lines a frame (312 with Config::pal).
@@ -46,6 +50,8 @@
 #include <string>
 #include <vector>
 
+#include "banking.h"
+
 namespace machine {
 
 constexpr int kCyclesPerLine = 114;
@@ -67,6 +73,10 @@ constexpr int kCyclesPerSecondPAL = 1773447;
 namespace area {
 constexpr uint16_t ioFirst = 0xD000, ioLast = 0xD7FF;
 constexpr uint16_t osRomFirst = 0xC000, osRomLast = 0xFFFF;
+// The page of each chip's registers, which repeat through it; $D100, $D600
+// and $D700 hold none.
+constexpr uint16_t gtia = 0xD000, pokey = 0xD200, pia = 0xD300, antic = 0xD400;
+constexpr uint16_t cartControl = 0xD500;  // the cartridge's control area
 }  // namespace area
 
 // Entry points of the stand-in OS.
@@ -80,12 +90,12 @@ constexpr uint16_t COLPM0 = 0xD012, COLPM1 = 0xD013, COLPM2 = 0xD014, COLPM3 = 0
 constexpr uint16_t COLPF0 = 0xD016, COLPF1 = 0xD017, COLPF2 = 0xD018, COLPF3 = 0xD019;
 constexpr uint16_t COLBK = 0xD01A;
 constexpr uint16_t TRIG0 = 0xD010, TRIG1 = 0xD011, TRIG2 = 0xD012, TRIG3 = 0xD013;
-constexpr uint16_t CONSOL = 0xD01F;
-constexpr uint16_t KBCODE = 0xD209, RANDOM = 0xD20A, SKSTAT = 0xD20F;
+constexpr uint16_t PAL = 0xD014, CONSOL = 0xD01F;
+constexpr uint16_t KBCODE = 0xD209, RANDOM = 0xD20A, IRQEN = 0xD20E, SKSTAT = 0xD20F;
 constexpr uint16_t PORTA = 0xD300, PORTB = 0xD301;
 constexpr uint16_t DMACTL = 0xD400, CHACTL = 0xD401, DLISTL = 0xD402, DLISTH = 0xD403;
 constexpr uint16_t CHBASE = 0xD409, WSYNC = 0xD40A, VCOUNT = 0xD40B;
-constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F;
+constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F, NMIRES = 0xD40F;
 }  // namespace reg
 
 // OS variables that the stand-in OS reads or writes.
@@ -275,8 +285,13 @@ class Machine {
   // A CAR file of type 42 with a 1 MB image; header and checksum checked.
   bool loadCAR(const std::string& path, std::string* error);
   bool loadCARBytes(const std::vector<uint8_t>& file, std::string* error);
-  // A raw image; shorter than 1 MB is padded with $FF, longer is cut.
+  // A raw image of type 42, powering up in Config::powerOnBank; shorter than
+  // 1 MB is padded with $FF, longer is cut.
   void loadImage(const std::vector<uint8_t>& oneMegabyte);
+  // A cartridge of any type: its image (padded with $FF or cut to the
+  // banking's banks) and its banking, which shows its power-on bank from
+  // the next powerOn(); until then it is as the banking was constructed.
+  void insertCartridge(std::vector<uint8_t> image, std::unique_ptr<Banking> banking);
   bool hasCartridge() const;
 
   // --- Power and RESET ---------------------------------------------------

@@ -67,39 +67,39 @@ std::string hex(unsigned v, int digits) {
 
 void Machine::Impl::pushReturn(uint16_t to) {
   uint16_t ret = to - 1;  // RTS adds one
-  ramBytes[0x0100 | cpu->s] = ret >> 8;
-  cpu->s--;
-  ramBytes[0x0100 | cpu->s] = ret & 0xFF;
-  cpu->s--;
+  ramBytes[0x0100 | cpu.s] = ret >> 8;
+  cpu.s--;
+  ramBytes[0x0100 | cpu.s] = ret & 0xFF;
+  cpu.s--;
 }
 
 void Machine::Impl::returnFromCall() {
-  cpu->s++;
-  uint16_t lo = ramBytes[0x0100 | cpu->s];
-  cpu->s++;
-  uint16_t hi = ramBytes[0x0100 | cpu->s];
-  cpu->pc = uint16_t((lo | (hi << 8)) + 1);
+  cpu.s++;
+  uint16_t lo = ramBytes[0x0100 | cpu.s];
+  cpu.s++;
+  uint16_t hi = ramBytes[0x0100 | cpu.s];
+  cpu.pc = uint16_t((lo | (hi << 8)) + 1);
 }
 
 void Machine::Impl::rti() {
-  cpu->s++;
-  cpu->p = (ramBytes[0x0100 | cpu->s] & ~flag::B) | flag::U;
-  cpu->s++;
-  uint16_t lo = ramBytes[0x0100 | cpu->s];
-  cpu->s++;
-  uint16_t hi = ramBytes[0x0100 | cpu->s];
-  cpu->pc = uint16_t(lo | (hi << 8));
+  cpu.s++;
+  cpu.p = (ramBytes[0x0100 | cpu.s] & ~flag::B) | flag::U;
+  cpu.s++;
+  uint16_t lo = ramBytes[0x0100 | cpu.s];
+  cpu.s++;
+  uint16_t hi = ramBytes[0x0100 | cpu.s];
+  cpu.pc = uint16_t(lo | (hi << 8));
 }
 
 // The hardware and the OS variables that a cold and a warm start set alike,
 // before the screen is opened.
 static void startDefaults(Machine::Impl& m) {
-  m.dmactlReg = 0x00;
-  m.nmienReg = 0x40;
-  m.irqenReg = 0xC0;
-  m.keyIrqPending = false;
-  m.chactlReg = 0x02;
-  m.chbaseReg = 0xE0;
+  m.ioWrite(reg::DMACTL, 0x00);
+  m.ioWrite(reg::NMIEN, 0x40);
+  m.ioWrite(reg::IRQEN, 0x00);  // drops a pending keyboard interrupt
+  m.ioWrite(reg::IRQEN, 0xC0);
+  m.ioWrite(reg::CHACTL, 0x02);
+  m.ioWrite(reg::CHBASE, 0xE0);
   m.osWrite(os::POKMSK, 0xC0);
   m.osWrite(os::CHACT, 0x02);
   m.osWrite(os::CH, 0xFF);
@@ -107,8 +107,7 @@ static void startDefaults(Machine::Impl& m) {
 
 void Machine::Impl::coldStart() {
   log(EventKind::ColdStart);
-  portb = 0xFD;
-  remap();
+  ioWrite(reg::PORTB, 0xFD);
   for (uint16_t a = 0x0008; a <= 0x007F; a++) osWrite(a, 0);
   for (uint16_t a = 0x0200; a <= 0x03FF; a++) osWrite(a, 0);
   osWrite(os::CASINI, 0);
@@ -118,16 +117,16 @@ void Machine::Impl::coldStart() {
   startDefaults(*this);
   initIocbs();
   osWrite(os::BASICF, 0);
-  osWrite(os::GINTLK, cartOn ? 1 : 0);
+  osWrite(os::GINTLK, ioRead(reg::TRIG3));
   osWrite(os::COLDST, 0);
-  cpu->s = 0xFF;
-  cpu->p = flag::U | flag::I;
+  cpu.s = 0xFF;
+  cpu.p = flag::U | flag::I;
   advance(2000);
   cartridgeStart();
 }
 
 void Machine::Impl::cartridgeStart() {
-  if (!cartOn) {
+  if (ioRead(reg::TRIG3) == 0) {
     stopWithoutCartridge("no cartridge in the window (TRIG3 = 0) at the cold start");
     return;
   }
@@ -136,49 +135,49 @@ void Machine::Impl::cartridgeStart() {
     return;
   }
   uint16_t target = uint16_t(osRead(os::CARTAD) | (osRead(os::CARTAD + 1) << 8));
-  cpu->p &= ~flag::I;
+  cpu.p &= ~flag::I;
   pushReturn(entry::cartInitReturn);
-  cpu->pc = target;
+  cpu.pc = target;
   log(EventKind::CartridgeInit, target);
 }
 
 void Machine::Impl::warmStart() {
-  const uint8_t trig3 = cartOn ? 1 : 0;
+  const uint8_t trig3 = ioRead(reg::TRIG3);
   if (ramBytes[os::GINTLK] != trig3 || ramBytes[os::COLDST] != 0) {
     coldStart();
     return;
   }
   log(EventKind::WarmStart);
-  portb = uint8_t((portb | 0x01) & ~0x02);
+  uint8_t portb = uint8_t((ioRead(reg::PORTB) | 0x01) & ~0x02);
   if (ramBytes[os::BASICF] != 0) portb |= 0x02;
-  remap();
-  osWrite(os::RAMTOP, (cartOn || !(portb & 0x02)) ? 0xA0 : 0xC0);
+  ioWrite(reg::PORTB, portb);
+  osWrite(os::RAMTOP, (trig3 || !(portb & 0x02)) ? 0xA0 : 0xC0);
   startDefaults(*this);
   initIocbs();
   osWrite(os::CRITIC, 0);
   osWrite(WARMST, 0xFF);
-  cpu->s = 0xFF;
-  cpu->p = flag::U | flag::I;
+  cpu.s = 0xFF;
+  cpu.p = flag::U | flag::I;
   advance(1000);
   // The boot initialisations, each returning into the next step.
   if (ramBytes[os::BOOT] & 0x01) {
     pushReturn(entry::dosiniReturn);
-    cpu->pc = uint16_t(ramBytes[os::DOSINI] | (ramBytes[os::DOSINI + 1] << 8));
+    cpu.pc = uint16_t(ramBytes[os::DOSINI] | (ramBytes[os::DOSINI + 1] << 8));
     return;
   }
   osTrap(entry::dosiniReturn);
 }
 
 void Machine::Impl::afterInits() {
-  if (cartOn && osRead(os::CART) == 0 && (osRead(os::CARTFG) & 0x04)) {
+  if (ioRead(reg::TRIG3) && osRead(os::CART) == 0 && (osRead(os::CARTFG) & 0x04)) {
     uint16_t target = uint16_t(osRead(os::CARTCS) | (osRead(os::CARTCS + 1) << 8));
-    cpu->s = 0xFF;
-    cpu->pc = target;
+    cpu.s = 0xFF;
+    cpu.pc = target;
     log(EventKind::CartridgeStart, target);
     return;
   }
   if (ramBytes[os::BOOT] & 0x01) {
-    cpu->pc = uint16_t(ramBytes[os::DOSVEC] | (ramBytes[os::DOSVEC + 1] << 8));
+    cpu.pc = uint16_t(ramBytes[os::DOSVEC] | (ramBytes[os::DOSVEC + 1] << 8));
     return;
   }
   stopWithoutCartridge("warm start with no cartridge and no disk to start");
@@ -188,21 +187,22 @@ void Machine::Impl::vblank() {
   for (uint16_t a = os::RTCLOK + 2; a >= os::RTCLOK; a--) {
     if (++ramBytes[a] != 0) break;
   }
-  const uint8_t pushedP = ramBytes[0x0100 | uint8_t(cpu->s + 1)];
+  const uint8_t pushedP = ramBytes[0x0100 | uint8_t(cpu.s + 1)];
   int cost = 80;
   if (ramBytes[os::CRITIC] == 0 && !(pushedP & flag::I)) {
-    const uint8_t trig3 = cartOn ? 1 : 0;
+    const uint8_t trig3 = ioRead(reg::TRIG3);
     if (ramBytes[os::GINTLK] != trig3) {
       fault(FaultCause::OsHang, "vertical blank: GINTLK ($03FA) is " + hex(ramBytes[os::GINTLK], 2) +
                                     " but TRIG3 is " + hex(trig3, 2) +
                                     "; the OS would hang waiting for RESET");
       return;
     }
-    dmactlReg = ramBytes[os::SDMCTL];
-    dlistReg = uint16_t(ramBytes[os::SDLSTL] | (ramBytes[os::SDLSTH] << 8));
+    ioWrite(reg::DMACTL, ramBytes[os::SDMCTL]);
+    ioWrite(reg::DLISTL, ramBytes[os::SDLSTL]);
+    ioWrite(reg::DLISTH, ramBytes[os::SDLSTH]);
     for (int i = 0; i < 4; i++) ioWrite(reg::COLPF0 + i, ramBytes[os::COLOR0 + i]);
     ioWrite(reg::COLBK, ramBytes[os::COLOR4]);
-    chbaseReg = ramBytes[os::CHBAS];
+    ioWrite(reg::CHBASE, ramBytes[os::CHBAS]);
     cost = 400;
   }
   advance(cost);
@@ -210,7 +210,7 @@ void Machine::Impl::vblank() {
 }
 
 void Machine::Impl::keyboardInterrupt() {
-  osWrite(os::CH, kbcode);
+  osWrite(os::CH, ioRead(reg::KBCODE));
   advance(60);
   rti();
 }
@@ -223,12 +223,12 @@ bool Machine::Impl::osTrap(uint16_t pc) {
     case entry::nmi: vblank(); return true;
     case kCIOV: cio(); return true;
     case entry::irq: {
-      if (!(ramBytes[0x0100 | uint8_t(cpu->s + 1)] & flag::B)) {
+      if (!(ramBytes[0x0100 | uint8_t(cpu.s + 1)] & flag::B)) {
         keyboardInterrupt();
         return true;
       }
-      uint16_t ret = uint16_t(ramBytes[0x0100 | uint8_t(cpu->s + 2)] |
-                              (ramBytes[0x0100 | uint8_t(cpu->s + 3)] << 8));
+      uint16_t ret = uint16_t(ramBytes[0x0100 | uint8_t(cpu.s + 2)] |
+                              (ramBytes[0x0100 | uint8_t(cpu.s + 3)] << 8));
       fault(FaultCause::Brk, "BRK at " + hex(uint16_t(ret - 2), 4) + " (BRK is a fault)");
       return true;
     }
@@ -248,15 +248,15 @@ bool Machine::Impl::osTrap(uint16_t pc) {
       }
       {
         uint16_t target = uint16_t(osRead(os::CARTCS) | (osRead(os::CARTCS + 1) << 8));
-        cpu->s = 0xFF;
-        cpu->pc = target;
+        cpu.s = 0xFF;
+        cpu.pc = target;
         log(EventKind::CartridgeStart, target);
       }
       return true;
     case entry::dosiniReturn:
       if (ramBytes[os::BOOT] & 0x02) {
         pushReturn(entry::casiniReturn);
-        cpu->pc = uint16_t(ramBytes[os::CASINI] | (ramBytes[os::CASINI + 1] << 8));
+        cpu.pc = uint16_t(ramBytes[os::CASINI] | (ramBytes[os::CASINI + 1] << 8));
         return true;
       }
       afterInits();

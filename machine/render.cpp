@@ -66,7 +66,8 @@ uint8_t Machine::Impl::colourOnLine(uint16_t reg, uint64_t f, int l) const {
 // its late writes counts for the next frame's first line), and before them
 // the last write of each register, which those frames still show.
 void Machine::Impl::trimColourWrites() {
-  const uint64_t keepFrom = lastShotsFrame == 0 ? 0 : lastShotsFrame - 1;
+  const uint64_t last = antic.lastFrameNumber();
+  const uint64_t keepFrom = last == 0 ? 0 : last - 1;
   const auto cut = std::partition_point(colourWrites.begin(), colourWrites.end(),
                                         [&](const ColourWrite& w) { return w.frame < keepFrom; });
   if (cut == colourWrites.begin()) return;
@@ -90,15 +91,15 @@ static int playfieldLeft(int width) { return width == 1 ? 64 : width == 2 ? 32 :
 
 Picture Machine::Impl::render() const {
   Picture pic;
-  if (!haveLastShots) return pic;
+  if (!antic.haveLastFrame()) return pic;
   pic.width = kPictureWidth;
   pic.height = kPictureLines;
   pic.firstLine = kFirstDisplayLine;
   pic.rgb.assign(size_t(pic.width) * pic.height * 3, 0);
-  const uint64_t f = lastShotsFrame;
+  const uint64_t f = antic.lastFrameNumber();
   for (int y = 0; y < pic.height; y++) {
     const int l = kFirstDisplayLine + y;
-    const LineShot& s = lastShots[l];
+    const LineShot& s = antic.lastFrame()[l];
     const uint32_t bk = paletteRGB(colourOnLine(reg::COLBK, f, l));
     uint8_t* row = &pic.rgb[size_t(y) * pic.width * 3];
     auto put = [&](int x, uint32_t c) {

@@ -104,6 +104,68 @@ TEST(Machine, CartridgeControlByReadOrWriteAndTrig3) {
   EXPECT_EQ(m.ram(0xA010), 0x33);
 }
 
+// A cartridge type of another kind than type 42: 8 banks, selected by the
+// value a write to any address of $D500..$D5FF stores (bit 7 set: off);
+// reads do nothing; it powers up in bank 2.
+class ByValueBanking final : public Banking {
+ public:
+  int banks() const override { return 8; }
+  void reset() override {
+    on_ = true;
+    bank_ = 2;
+  }
+  void access(uint8_t, bool write, uint8_t value) override {
+    if (!write) return;
+    on_ = !(value & 0x80);
+    if (on_) bank_ = value & 7;
+  }
+  bool on() const override { return on_; }
+  int bank() const override { return bank_; }
+
+ private:
+  bool on_ = false;
+  int bank_ = 0;
+};
+
+TEST(Machine, AnotherCartridgeTypeIsOneBankingClass) {
+  std::vector<uint8_t> image(4 * 0x2000, 0x00);  // 4 of its 8 banks: the rest is $FF
+  for (int n = 0; n < 4; n++) image[size_t(n) * 0x2000 + 0x10] = uint8_t(0x40 | n);
+  Machine m;
+  m.insertCartridge(image, std::make_unique<ByValueBanking>());
+  EXPECT_FALSE(m.cartridgeOn()) << "as constructed until the power-on";
+  m.powerOn();
+  EXPECT_TRUE(m.cartridgeOn());
+  EXPECT_EQ(m.selectedBank(), 2) << "its own power-on bank";
+  EXPECT_EQ(m.peek(0xA010), 0x42);
+  EXPECT_EQ(m.peek(reg::TRIG3), 1);
+  EXPECT_EQ(m.cartByte(9, 0x10), 0x41) << "bank numbers wrap at its 8 banks";
+  EXPECT_EQ(m.cartByte(5, 0x10), 0xFF) << "the image is padded to its 8 banks";
+  // LDA $D503 / LDA $A010 / STA $80 / LDA #3 / STA $D500 / LDA $A010 / STA $81 / LDA #$80 /
+  // STA $D500 / LDA $D013 / STA $82 / LDA #1 / STA $D5F0 / LDA $A010 / STA $83 / JMP *
+  const std::vector<uint8_t> code = {0xAD, 0x03, 0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x80, 0xA9, 0x03,
+                                     0x8D, 0x00, 0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x81, 0xA9, 0x80,
+                                     0x8D, 0x00, 0xD5, 0xAD, 0x13, 0xD0, 0x85, 0x82, 0xA9, 0x01,
+                                     0x8D, 0xF0, 0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x83, 0x4C, 0x26,
+                                     0x06};
+  m.loadRam(0x0600, code);
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  const size_t before = m.events().size();
+  ASSERT_TRUE(m.runUntilPC(0x0626, 2).reached());
+  EXPECT_EQ(m.ram(0x80), 0x42) << "a read of $D503 selects nothing in this type";
+  EXPECT_EQ(m.ram(0x81), 0x43) << "the value 3 selected bank 3";
+  EXPECT_EQ(m.ram(0x82), 0) << "TRIG3 reads 0 with the cartridge off";
+  EXPECT_EQ(m.ram(0x83), 0x41) << "the address within $D5xx does not matter";
+  std::vector<std::pair<EventKind, int>> switches;
+  for (size_t i = before; i < m.events().size(); i++) {
+    const Event& e = m.events()[i];
+    if (e.kind == EventKind::BankSelect || e.kind == EventKind::CartOff)
+      switches.push_back({e.kind, e.kind == EventKind::BankSelect ? e.value : -1});
+  }
+  const std::vector<std::pair<EventKind, int>> expected = {
+      {EventKind::BankSelect, 3}, {EventKind::CartOff, -1}, {EventKind::BankSelect, 1}};
+  EXPECT_EQ(switches, expected);
+}
+
 TEST_F(Fixture, NoCartridgeToStartStopsTheRun) {
   LOAD_FIXTURE("start");
   struct Case {

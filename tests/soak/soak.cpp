@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "numbers.h"
 #include "tarvolin.h"
 
 namespace soak {
@@ -39,24 +40,9 @@ bool loaderArea(uint16_t a) {
          a == machine::os::CRITIC || a == machine::os::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
 }
 
-std::string hex4(uint16_t v) {
-  char s[8];
-  std::snprintf(s, sizeof s, "$%04X", v);
-  return s;
-}
-
 }  // namespace
 
-std::string hex(const Bytes& bytes) {
-  std::string out;
-  char s[4];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(s, sizeof s, "%02X", bytes[i]);
-    if (i) out += ' ';
-    out += s;
-  }
-  return out;
-}
+std::string hex(const Bytes& bytes) { return numbers::hexBytes(bytes.data(), bytes.size()); }
 
 BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
   const tests::TempDir dir;
@@ -180,7 +166,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     for (uint16_t i = 0; i < menutest::label("START_WAIT_LEN") && badWrite.empty(); ++i)
       if (m.ram(uint16_t(startWait + i)) != image[tpl + i]) badWrite = "the start wait is not the menu's";
     r = m.runUntilPC(runad, 3);
-    if (r.reason == machine::StopReason::FrameLimit) r.text = "the start wait did not reach " + hex4(runad);
+    if (r.reason == machine::StopReason::FrameLimit) r.text = "the start wait did not reach " + numbers::hex4(runad);
   }
   m.onWrite(nullptr);
 
@@ -198,7 +184,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     if (!badWrite.empty()) {
       v.why = badWrite;
     } else if (!v.coldStart && e.pc != kLaunchCall) {
-      v.why = "a JSR to " + hex4(e.value) + " from " + hex4(e.pc) + ", not from the launch stub";
+      v.why = "a JSR to " + numbers::hex4(e.value) + " from " + numbers::hex4(e.pc) + ", not from the launch stub";
     } else if (!v.coldStart) {
       // The launch stub must be the menu's own, not bytes a segment left.
       const uint16_t tpl = menutest::label("launch_stub_tpl") - cartridge::windowStart;
@@ -206,7 +192,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
         const uint16_t a = uint16_t(0x01EC + i);
         const bool operand = a == 0x01F7 || a == 0x01F8 || a == 0x01FE || a == 0x01FF;
         if (!operand && m.ram(a) != image[tpl + i]) {
-          v.why = "the launch stub at " + hex4(a) + " is not the menu's";
+          v.why = "the launch stub at " + numbers::hex4(a) + " is not the menu's";
           break;
         }
       }
