@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "output_file.h"
+#include "printable.h"
 
 // ---------------------------------------------------------------------------
 // Command line and build driver
@@ -40,31 +41,6 @@ const char *versionText() {
   return text;
 }
 #endif
-
-bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// The length of the printable character at `s`: printable ASCII, or a
-// well-formed UTF-8 sequence of a character other than a C1 control
-// (U+0080..U+009F). 0 for anything else. Never reads past a NUL.
-size_t printableLength(const uint8_t *s) {
-  uint8_t b = s[0];
-  if (b >= 0x20 && b < 0x7F) return 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    if (!isContinuation(s[1]) || (b == 0xC2 && s[1] < 0xA0)) return 0;
-    return 2;
-  }
-  if (b >= 0xE0 && b <= 0xEF) {
-    uint8_t low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
-    if (s[1] < low || s[1] > high || !isContinuation(s[2])) return 0;
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    uint8_t low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
-    if (s[1] < low || s[1] > high || !isContinuation(s[2]) || !isContinuation(s[3])) return 0;
-    return 4;
-  }
-  return 0;
-}
 
 // Prints `before`, then `text` in double quotes, then `after` and a line end.
 // Bytes of the text that are no printable character (control bytes, bytes
@@ -192,47 +168,28 @@ void addMenu(uint8_t *image, uint32_t length, const uint8_t *menu,
 
 namespace {
 
-bool writeCAR(FILE *out, const uint8_t *header, const uint8_t *image, uint32_t length) {
-  return fwrite(header, 1, carHeaderLength, out) == carHeaderLength &&
-         fwrite(image, 1, length, out) == length;
+struct CarOutput {
+  const uint8_t *header;
+  const uint8_t *image;
+  uint32_t length;
+};
+
+bool writeCAR(FILE *out, const void *context) {
+  const CarOutput &car = *static_cast<const CarOutput *>(context);
+  return fwrite(car.header, 1, carHeaderLength, out) == carHeaderLength &&
+         fwrite(car.image, 1, car.length, out) == car.length;
 }
 
 }  // namespace
 
-// Writes the CAR header and the image to `path`, and never destroys what
-// stands there unless the new file is complete:
-// - a device or FIFO at `path` is opened and written in place;
-// - otherwise the file is written to a new temporary file beside it, flushed
-//   to disk and only then renamed over `path`; when anything fails, the
-//   temporary file is removed and an earlier file at `path` is left as it
-//   was; so it is when SIGINT, SIGTERM or SIGHUP end the program first;
-// - a link to a regular file stays: the file it names is replaced, keeping
-//   its owner and permission bits where the user may set them.
-// Returns 1 when the file was written, 0 when not.
+// Writes the CAR header and the image to `path`, whole or not at all (see
+// writeOutput in output_file.h). Returns 1 when the file was written, 0 when
+// not.
 int saveCAR(const char *path, const uint8_t *image, uint32_t length) {
   uint8_t header[carHeaderLength];
   cartridge::writeCarHeader(header, cartridge::imageChecksum(image, length));
-
-  char target[outputPathSize];
-  OutputKind kind = examineOutput(path, target, sizeof target);
-  if (kind == OutputKind::unusable) return 0;
-  if (kind == OutputKind::inPlace) {
-    FILE *out = openOutputInPlace(target);
-    if (!out) return 0;
-    bool written = writeCAR(out, header, image, length);
-    // Closing flushes what the stream still holds, so it can fail too.
-    if (fclose(out) != 0) written = false;
-    return written ? 1 : 0;
-  }
-
-  char temp[outputPathSize];
-  FILE *out = createTemporaryBeside(target, kind == OutputKind::regular, temp, sizeof temp);
-  if (!out) return 0;
-  bool written = writeCAR(out, header, image, length) && flushToDisk(out);
-  if (fclose(out) != 0) written = false;
-  if (written && replaceWithTemporary(temp, target)) return 1;
-  removeTemporary(temp);
-  return 0;
+  const CarOutput car = {header, image, length};
+  return writeOutput(path, writeCAR, &car) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

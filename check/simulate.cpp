@@ -93,20 +93,32 @@ struct MenuLines {
   }
 };
 
+// The menu's screen wherever its memory lies (bank 0's window, or RAM):
+// 16 lines of mode F, one after the other in memory, and right below them
+// 26 text rows of mode 2 of 8 scan lines each, their rows one after the
+// other in memory.
 MenuLines findMenuLines(const std::vector<LineShot>& lines) {
   MenuLines found;
   std::fill(std::begin(found.logo), std::end(found.logo), -1);
   for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
-  for (int l = 0; l < int(lines.size()); l++) {
-    const LineShot& s = lines[l];
-    if (s.kind != LineShot::Hires) continue;
-    const uint32_t offset = uint32_t(s.address - windowStart);
-    if (s.mode == 15 && offset >= logoArea && offset < titleRows &&
-        (offset - logoArea) % logoLineBytes == 0)
-      found.logo[(offset - logoArea) / logoLineBytes] = l;
-    if (s.mode == 2 && offset >= titleRows && offset < rowAt(entryCount) &&
-        (offset - titleRows) % titleRowLength == 0 && s.row < 8)
-      found.rows[(offset - titleRows) / titleRowLength][s.row] = l;
+  const int rowLines = int(entryCount) * 8;
+  for (int l = 0; l + int(logoLines) + rowLines <= int(lines.size()); l++) {
+    auto shows = [&](int at, uint8_t mode, uint16_t address, int row) {
+      const LineShot& s = lines[at];
+      return s.kind == LineShot::Hires && s.mode == mode && s.address == address && s.row == row;
+    };
+    const uint16_t logo = lines[l].address;
+    bool all = true;
+    for (uint32_t i = 0; all && i < logoLines; i++)
+      all = shows(l + int(i), 15, uint16_t(logo + i * logoLineBytes), 0);
+    const int first = l + int(logoLines);
+    const uint16_t rows = lines[first].address;
+    for (int i = 0; all && i < rowLines; i++)
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * titleRowLength), i % 8);
+    if (!all) continue;
+    for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
+    for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
+    break;
   }
   return found;
 }
@@ -356,14 +368,20 @@ bool simulate(const std::vector<uint8_t>& image, Report& r, const std::string& p
 
   const size_t workers =
       std::max<size_t>(1, std::min<size_t>(offered.size(), std::thread::hardware_concurrency()));
-  std::vector<std::thread> threads;
   std::atomic<size_t> next{0};
-  for (size_t w = 0; w < workers; w++)
-    threads.emplace_back([&] {
-      for (size_t i; (i = next++) < offered.size();)
-        offered[i]->simulated = simulateEntry(image, r, *offered[i], keyFrame);
-    });
-  for (std::thread& t : threads) t.join();
+  auto work = [&] {
+    for (size_t i; (i = next++) < offered.size();)
+      offered[i]->simulated = simulateEntry(image, r, *offered[i], keyFrame);
+  };
+  // One worker runs on this thread: where there are no threads (WebAssembly
+  // in a page), that is the only way.
+  if (workers == 1) {
+    work();
+  } else {
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; w++) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+  }
   for (Entry* e : offered)
     if (e->simulated.failed())
       r.problems.push_back(std::string("entry ") + e->letter + ": " + e->simulated.text);

@@ -53,7 +53,8 @@
 //   $AC00  position tables: the low address byte, at $AD00 the high
 //          address byte ($A0..$BF) and at $AE00 the bank of position i,
 //          where entry i starts; position n (n the entry count) is where
-//          the last entry ends. 768 bytes, written in every paged build.
+//          the last entry ends, and so are the positions after it. 768
+//          bytes, written in every paged build.
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
 //            +0  6 bytes  source of the reset hook (the start-up copies it
@@ -89,11 +90,10 @@
 //   75 (the same cartridge, power-on bank 0)   8  checksum: the 32-bit sum
 //   of the image bytes   12  four bytes 0
 //
-// Binary-load files (the programs): $FF $FF, then segments, each its first
-// and last address (little-endian) and the bytes between. A segment that
-// covers both bytes of RUNAD ($02E0) sets the run address; of INITAD
-// ($02E2), an initialisation routine that the loader calls as soon as that
-// segment is in. Stored programs have one $FF $FF header, at the start.
+// Binary-load files (the programs) and the stored programs the menu's loader
+// reads are programs.h's, packed segments among them (a header with the last
+// address first, then a stream that pack.h describes); the Atari's own
+// addresses are atari.h's.
 #pragma once
 
 #include <cstddef>
@@ -101,6 +101,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "programs.h"
 
 namespace cartridge {
 
@@ -181,7 +183,8 @@ uint32_t readPosition(const uint8_t *image, uint32_t i);
 void writePosition(uint8_t *image, uint32_t i, uint32_t offset);
 
 // Writes everything but the titles that says where the `count` entries are:
-// the layout mark, the count, the position tables (positions[0..count]),
+// the layout mark, the count, the position tables (positions[0..count], and
+// past it the last one again, as the entry table's slots have it),
 // the 27 slots of the entry table (slot k holds position min(k, count),
 // with the end flag from k = count on), the letter and full stop of the
 // first page's rows (blank for rows with no entry) and the address of the
@@ -283,23 +286,6 @@ const char *titleCharacter(uint8_t code);
 // title character becomes, trailing blanks dropped.
 std::string decodeTitle(const uint8_t *cells, uint32_t count);
 
-// --- Binary-load files ---------------------------------------------------------
-
-constexpr uint8_t binaryLoadMark = 0xFF;  // a file starts with two of them
-constexpr uint32_t binaryLoadHeaderLength = 2;
-constexpr uint32_t segmentHeaderLength = 4;  // first address, last address
-constexpr uint16_t RUNAD = 0x02E0;
-constexpr uint16_t INITAD = 0x02E2;
-constexpr uint32_t runSegmentLength = segmentHeaderLength + 2;
-
-// Whether a segment from `start` to `end` stores both bytes of the vector at
-// `vector` (RUNAD or INITAD).
-constexpr bool setsVector(uint32_t start, uint32_t end, uint16_t vector) {
-  return start <= vector && end > vector;
-}
-// The 6 bytes of a segment that sets RUNAD to `address`.
-void writeRunSegment(uint8_t *out, uint16_t address);
-
 // --- CAR container -------------------------------------------------------------
 
 constexpr uint32_t carHeaderLength = 16;
@@ -339,46 +325,5 @@ struct CarFile {
 CarFile readCar(const uint8_t *file, size_t size);
 // One line that says what is wrong, with the numbers.
 std::string describe(CarFault fault, const CarFile &car);
-
-// --- Stored programs -----------------------------------------------------------
-
-// A stored program is its bytes from its slot's position to the next slot's,
-// one stretch of image offsets across any bank boundaries. The menu's loader
-// reads it as one binary-load stream: the $FF $FF header once, then segments
-// back to back; a later $FF $FF is read as a first address of $FFFF.
-
-// A segment header as read: its first and last address, and where its four
-// header bytes start, counted from the start of the program.
-struct Segment {
-  uint16_t first = 0;
-  uint16_t last = 0;
-  uint32_t header = 0;
-};
-
-// How the stream ends for the loader. Anything but `clean` is damaged data.
-enum class ProgramEnd {
-  clean,         // right after a segment's last byte
-  noHeader,      // it does not start with $FF $FF (or is shorter)
-  cutInHeader,   // it ends inside a segment header (or right after $FF $FF)
-  cutInData,     // it ends inside a segment's data: the last segment read
-  endBelowStart  // the last segment read ends below its start
-};
-
-struct ProgramLayout {
-  std::vector<Segment> segments;  // in load order, the damaged one last
-  ProgramEnd end = ProgramEnd::clean;
-  uint32_t endAt = 0;  // where the damage is: the header or data cut short
-};
-ProgramLayout readSegments(const uint8_t *program, uint32_t length);
-
-// The loader keeps its code, its state and the stack it uses at the top of
-// the stack page while it loads (LOADER_AREA in menu/page1.inc). It refuses
-// a segment that reaches into that area, before writing any of it, and one
-// that ends below its start: the menu cold-starts instead.
-constexpr uint16_t loaderAreaStart = 0x01B0;
-constexpr uint16_t loaderAreaEnd = 0x01FF;
-constexpr bool reachesLoaderArea(uint16_t first, uint16_t last) {
-  return first <= loaderAreaEnd && last >= loaderAreaStart;
-}
 
 }  // namespace cartridge

@@ -18,7 +18,7 @@ void writePosition(uint8_t *image, uint32_t i, uint32_t offset) {
 void writeEntries(uint8_t *image, const uint32_t *positions, uint32_t count) {
   image[layoutMark] = layoutPaged;
   image[entryTotal] = uint8_t(count);
-  for (uint32_t i = 0; i <= count; i++) writePosition(image, i, positions[i]);
+  for (uint32_t i = 0; i <= maxEntries; i++) writePosition(image, i, positions[i < count ? i : count]);
   for (uint32_t k = 0; k < slotCount; k++)
     encodeSlot(image + slotAt(k), positions[k < count ? k : count], k >= count);
   for (uint32_t k = 0; k < entryCount; k++) {

@@ -334,7 +334,7 @@ done:   rts
         lda     #0
         tax
 clear:
-        .repeat (::MENU_RAM_END - ::MENU_RAM + $FF) / $100, i
+        .repeat (::MENU_RAM_END - ::MENU_RAM) / $100, i
         sta     MENU_RAM + i * $100,x
         .endrep
         inx
@@ -375,7 +375,7 @@ row_letter:
 row_stop:
         stx     $FFFF                   ; operand: its full stop
 row_bank:
-        sta     CART_BANK0              ; operand low byte: the title's bank
+        select_bank 0                   ; operand low byte: the title's bank
         ldy     #TITLE_CELLS - 1
 row_load:
         lda     $FFFF,y                 ; operand: the title
@@ -383,7 +383,7 @@ row_store:
         sta     $FFFF,y                 ; operand: the row's first title cell
         dey
         bpl     row_load
-        sta     CART_BANK0
+        select_bank 0
         rts
         .assert * = ROW_STUB + ROW_STUB_LEN, error, "row stub size"
         .reloc
