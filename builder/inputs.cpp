@@ -1,0 +1,90 @@
+// Reading the program's inputs (inputs.h).
+
+#include "inputs.h"
+
+#include <sys/stat.h>
+
+#include "system.h"
+
+namespace {
+
+// A file that opens for binary reading. A folder opens on Linux but cannot
+// be read; it counts as a file that cannot be opened.
+class InputFile {
+ public:
+  explicit InputFile(const char *path) : file_(openFileForReading(path)) {
+    struct stat info;
+    if (file_ && fstat(fileno(file_), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) close();
+      regular_ = S_ISREG(info.st_mode);
+      size_ = uint64_t(info.st_size);
+    }
+  }
+  ~InputFile() { close(); }
+  InputFile(const InputFile &) = delete;
+  InputFile &operator=(const InputFile &) = delete;
+
+  FILE *get() const { return file_; }
+  // The length of a regular file, as the system tells it.
+  std::optional<uint64_t> size() const { return regular_ ? std::optional<uint64_t>(size_) : std::nullopt; }
+
+ private:
+  void close() {
+    if (file_) fclose(file_);
+    file_ = nullptr;
+  }
+  FILE *file_;
+  bool regular_ = false;
+  uint64_t size_ = 0;
+};
+
+}  // namespace
+
+Inputs::Inputs(const char *outputPath) : output_(identifyPath(outputPath)) {}
+
+bool Inputs::isOutput(const char *path) const { return sameFile(identifyPath(path), output_); }
+
+InputRead Inputs::readMenuList(const char *path, builder::MenuList &list) const {
+  if (isOutput(path)) return InputRead::isOutput;
+  InputFile file(path);
+  if (!file.get()) return InputRead::cannotOpen;
+  builder::MenuListReadLimit limit;
+  while (!limit.complete()) {
+    int c = getc(file.get());
+    if (c == EOF) {
+      list.readFailed = ferror(file.get()) != 0;
+      break;
+    }
+    list.bytes.push_back(uint8_t(c));
+    limit.add(uint8_t(c));
+  }
+  return InputRead::read;
+}
+
+InputRead Inputs::readLogo(const char *path, std::optional<builder::Bytes> &logo) const {
+  logo.reset();
+  if (isOutput(path)) return InputRead::isOutput;
+  InputFile file(path);
+  if (!file.get()) return InputRead::cannotOpen;
+  builder::Bytes pixels(builder::logoPixels);
+  pixels.resize(fread(pixels.data(), 1, pixels.size(), file.get()));
+  if (ferror(file.get())) return InputRead::cannotOpen;
+  logo = std::move(pixels);
+  return InputRead::read;
+}
+
+// One byte more than the limit is asked for, to find files that are too
+// long; for those the length of the whole file is told where the system
+// knows it (a device or pipe may never end).
+builder::ProgramFile Inputs::loadProgram(const std::string &path, uint32_t limit) const {
+  if (isOutput(path.c_str())) return builder::ProgramFile::isOutput();
+  InputFile file(path.c_str());
+  if (!file.get()) return builder::ProgramFile::cannotLoad();
+  builder::Bytes bytes(size_t(limit) + 1);
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (ferror(file.get())) return builder::ProgramFile::cannotLoad();
+  if (bytes.size() <= limit) return builder::ProgramFile::loaded(std::move(bytes));
+  uint64_t length = bytes.size();
+  if (file.size() && *file.size() > length) length = *file.size();
+  return builder::ProgramFile::tooLong(length);
+}
