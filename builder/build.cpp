@@ -26,10 +26,21 @@ std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const Loade
 
 BuildResult buildCartridge(const BuildInput &input) {
   BuildResult result;
+  buildCartridge(input, result);
+  return result;
+}
+
+void buildCartridge(const BuildInput &input, BuildResult &result) {
+  result.listRead = false;
+  result.inputIsOutput = false;
+  result.car.clear();
+  result.messages.clear();
+  result.entries = {};
+  result.menuSize = 0;
   const ReadList list = readMenuList(input.list);
   if (list.isCartridge) {
     result.messages.push_back({MessageKind::listIsCartridge, input.listName, 0, 0});
-    return result;
+    return;
   }
 
   // A failed read ends the build at its line; the lines before it are
@@ -51,12 +62,12 @@ BuildResult buildCartridge(const BuildInput &input) {
   }
   if (lines < cartridge::entryCount) {
     result.messages.push_back({MessageKind::listUnreadable, input.listName, lines + 1, 0});
-    return result;
+    return;
   }
 
   result.listRead = true;
   result.menuSize = menuSize(result.entries);
-  result.car.assign(cartridge::carLength, 0);
+  result.car.resize(cartridge::carLength);
   uint8_t *image = result.car.data() + cartridge::carHeaderLength;
   writeEmptyImage(image);
   if (input.logo) writeLogo(image, *input.logo);
@@ -64,7 +75,6 @@ BuildResult buildCartridge(const BuildInput &input) {
   writeTitleRows(image, result.entries);
   writeEntryTable(image, result.entries);
   cartridge::writeCarHeader(result.car.data(), cartridge::imageChecksum(image, cartridge::imageLength));
-  return result;
 }
 
 }  // namespace builder

@@ -185,5 +185,9 @@ struct BuildResult {
 };
 
 BuildResult buildCartridge(const BuildInput &input);
+// The same build into `result`, whose storage it reuses (all its fields are
+// set anew): for callers that build again and again, such as the fuzzers
+// or an editor that rebuilds as the list changes.
+void buildCartridge(const BuildInput &input, BuildResult &result);
 
 }  // namespace builder

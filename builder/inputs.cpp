@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "system.h"
 
 namespace {
@@ -80,8 +82,17 @@ builder::ProgramFile Inputs::loadProgram(const std::string &path, uint32_t limit
   if (isOutput(path.c_str())) return builder::ProgramFile::isOutput();
   InputFile file(path.c_str());
   if (!file.get()) return builder::ProgramFile::cannotLoad();
-  builder::Bytes bytes(size_t(limit) + 1);
-  bytes.resize(fread(bytes.data(), 1, bytes.size(), file.get()));
+  // Read in pieces, so that a small file costs no more than its own length.
+  const size_t most = size_t(limit) + 1;
+  builder::Bytes bytes;
+  if (file.size()) bytes.reserve(size_t(std::min<uint64_t>(*file.size(), most)));
+  uint8_t piece[65536];
+  while (bytes.size() < most) {
+    size_t wanted = std::min(sizeof piece, most - bytes.size());
+    size_t got = fread(piece, 1, wanted, file.get());
+    bytes.insert(bytes.end(), piece, piece + got);
+    if (got < wanted) break;
+  }
   if (ferror(file.get())) return builder::ProgramFile::cannotLoad();
   if (bytes.size() <= limit) return builder::ProgramFile::loaded(std::move(bytes));
   uint64_t length = bytes.size();

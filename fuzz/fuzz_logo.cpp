@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The program hands the build no more than the logo's pixels.
   input.logo = std::vector<uint8_t>(data, data + (size < builder::logoPixels ? size : builder::logoPixels));
-  const builder::BuildResult result = builder::buildCartridge(input);
+  static builder::BuildResult result;
+  builder::buildCartridge(input, result);
   input.logo.reset();
   fuzz::require(result.writable() && result.messages.empty(), "a logo gives no message");
   const uint8_t* image = result.image();

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.listName = "menu.txt";
   input.list.bytes = parts[0];
   input.loadProgram = fuzz::serveFiles(files);
-  const builder::BuildResult result = builder::buildCartridge(input);
+  static builder::BuildResult result;  // its storage reused: no megabyte allocated each time
+  builder::buildCartridge(input, result);
   fuzz::require(result.listRead == !looksLikeCartridge, "a readable menu list is read, a cartridge is not");
   fuzz::require(result.writable() == result.listRead, "no file served is the output");
   if (result.listRead) {

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   builder::BuildInput input;
   input.list.bytes.assign(list, list + sizeof list - 1);
   input.loadProgram = fuzz::serveFiles(files);
-  const builder::BuildResult result = builder::buildCartridge(input);
+  static builder::BuildResult result;  // its storage reused: no megabyte allocated each time
+  builder::buildCartridge(input, result);
   fuzz::require(result.writable(), "the menu list is read");
   fuzz::checkBuiltImage(result.image(), programs);
   const bool placed = result.image()[entryTable] == 0x00;
