@@ -1,14 +1,14 @@
 // tarvolin: builds a menu cartridge for the Atari 8-bit XL/XE from a menu
 // list of up to 26 binary-load programs. The build itself is the library
 // (build.h); the program reads its inputs (inputs.h), prints the banner
-// and the messages, writes the CAR file (save_car.h) and says by its exit
-// status whether it did.
+// and the messages, writes the CAR file whole or not at all (writeOutput,
+// output_file.h) and says by its exit status whether it did.
 
 #include <cstdio>
 
 #include "build.h"
 #include "inputs.h"
-#include "save_car.h"
+#include "output_file.h"
 #include "system.h"
 
 namespace {
@@ -31,6 +31,11 @@ void print(const builder::Message &message) {
 }
 
 void print(builder::MessageKind kind, const char *subject) { print(builder::Message{kind, subject, 0, 0}); }
+
+bool writeCar(FILE *out, const void *context) {
+  const builder::Bytes &car = *static_cast<const builder::Bytes *>(context);
+  return fwrite(car.data(), 1, car.size(), out) == car.size();
+}
 
 // One build. Returns 0, or 1 when nothing was written: the menu list could
 // not be opened or read or is a cartridge, an input is the output, or the
@@ -61,7 +66,7 @@ int build(const char *listPath, const char *logoPath, const char *outPath) {
   const builder::BuildResult result = builder::buildCartridge(input);
   for (const builder::Message &message : result.messages) print(message);
   if (!result.writable() || inputIsOutput) return 1;
-  if (!saveCar(outPath, result.car.data(), result.car.size())) {
+  if (!writeOutput(outPath, writeCar, &result.car)) {
     print(builder::MessageKind::saveFailed, outPath);
     return 1;
   }

@@ -27,48 +27,21 @@ ProgramFile ProgramFile::tooLong(uint64_t length) {
   return file;
 }
 
-namespace {
-
-uint16_t word(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-
-}  // namespace
-
+// The file read as a DOS reads it (cartridge::readFile), its segments put
+// back to back behind one $FF $FF.
 Bytes normaliseProgram(const uint8_t *file, size_t length) {
-  using cartridge::binaryLoadMark;
-  if (length < 2 || file[0] != binaryLoadMark || file[1] != binaryLoadMark) return {};
-  Bytes program;
+  const cartridge::StreamReading read = cartridge::readFile(file, uint32_t(length));
+  if (!read.isProgram()) return {};
+  Bytes program(file, file + cartridge::binaryLoadHeaderLength);
   program.reserve(length + cartridge::runSegmentLength);
-  program.insert(program.end(), file, file + 2);
-  size_t read = 2;
-  bool haveFirst = false;
-  uint16_t firstStart = 0;
-  bool vectorSet = false;  // a segment sets RUNAD or INITAD
-  while (read < length) {
-    if (read + 1 < length && file[read] == binaryLoadMark && file[read + 1] == binaryLoadMark) {
-      read += 2;
-      if (read >= length) break;
-    }
-    if (length - read < cartridge::segmentHeaderLength) break;  // a header cut short: dropped
-    uint16_t start = word(file + read);
-    uint16_t end = word(file + read + 2);
-    if (end < start) break;  // damaged: the program ends before this header
-    if (!haveFirst) {
-      haveFirst = true;
-      firstStart = start;
-    }
-    if (cartridge::setsVector(start, end, cartridge::RUNAD) ||
-        cartridge::setsVector(start, end, cartridge::INITAD))
-      vectorSet = true;
+  for (const cartridge::Segment &segment : read.segments) {
+    if (segment.endBelowStart()) break;  // damaged: the program ends before this header
     // Header and data; data that runs past the end of the file stays short.
-    size_t segment = cartridge::segmentHeaderLength + size_t(end - start) + 1;
-    if (segment > length - read) segment = length - read;
-    program.insert(program.end(), file + read, file + read + segment);
-    read += segment;
+    program.insert(program.end(), file + segment.header, file + segment.data() + segment.bytes);
   }
-  if (!haveFirst) return {};
-  if (!vectorSet) {
+  if (read.needsRunSegment()) {
     uint8_t run[cartridge::runSegmentLength];
-    cartridge::writeRunSegment(run, firstStart);
+    cartridge::writeRunSegment(run, read.segments.front().first);
     program.insert(program.end(), run, run + sizeof run);
   }
   return program;

@@ -1,7 +1,6 @@
 // tarvolin-check: reads a cartridge built by tarvolin and says what is on
 // it, how much room is left, and whether every entry the menu offers starts,
 // by running it on the test machine. See report.h for what it finds.
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -54,32 +53,6 @@ bool parse(int argc, char** argv, Options& o) {
   return !o.car.empty();
 }
 
-// Reads up to readLimit + 1 bytes; false with a reason when the file cannot
-// be read.
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-  std::FILE* f = openFileForReading(path.c_str());
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(f);
-    why = "it is a folder";
-    return false;
-  }
-  bytes.resize(readLimit + 1);
-  const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) {
-    why = "read error";
-    return false;
-  }
-  bytes.resize(n);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +68,7 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> file;
   std::string why;
-  if (!readFile(options.car, file, why)) {
+  if (!readFileBytes(options.car.c_str(), file, why, readLimit)) {
     std::fprintf(stderr, "tarvolin-check: cannot read \"%s\": %s\n", options.car.c_str(),
                  why.c_str());
     return statusTrouble;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "numbers.h"
+
 namespace check {
 
 struct Range {
@@ -111,11 +113,9 @@ bool simulate(const std::vector<uint8_t>& image, Report& report, const std::stri
 void writeText(const Report& report, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);
 
-// "$2000"
-std::string hex4(uint16_t value);
+using numbers::grouped;  // "1,048,576"
+using numbers::hex4;     // "$2000"
 // "$2000..$20FF", or "$2000" for one address
 std::string range(uint16_t first, uint16_t last);
-// "1,048,576"
-std::string grouped(uint64_t value);
 
 }  // namespace check

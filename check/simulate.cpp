@@ -356,14 +356,20 @@ bool simulate(const std::vector<uint8_t>& image, Report& r, const std::string& p
 
   const size_t workers =
       std::max<size_t>(1, std::min<size_t>(offered.size(), std::thread::hardware_concurrency()));
-  std::vector<std::thread> threads;
   std::atomic<size_t> next{0};
-  for (size_t w = 0; w < workers; w++)
-    threads.emplace_back([&] {
-      for (size_t i; (i = next++) < offered.size();)
-        offered[i]->simulated = simulateEntry(image, r, *offered[i], keyFrame);
-    });
-  for (std::thread& t : threads) t.join();
+  auto work = [&] {
+    for (size_t i; (i = next++) < offered.size();)
+      offered[i]->simulated = simulateEntry(image, r, *offered[i], keyFrame);
+  };
+  // One worker runs on this thread: where there are no threads (WebAssembly
+  // in a page), that is the only way.
+  if (workers == 1) {
+    work();
+  } else {
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; w++) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+  }
   for (Entry* e : offered)
     if (e->simulated.failed())
       r.problems.push_back(std::string("entry ") + e->letter + ": " + e->simulated.text);

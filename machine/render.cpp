@@ -62,6 +62,28 @@ uint8_t Machine::Impl::colourOnLine(uint16_t reg, uint64_t f, int l) const {
   return 0;
 }
 
+// Keeps the writes from the frame before the last completed one on (one of
+// its late writes counts for the next frame's first line), and before them
+// the last write of each register, which those frames still show.
+void Machine::Impl::trimColourWrites() {
+  const uint64_t last = antic.lastFrameNumber();
+  const uint64_t keepFrom = last == 0 ? 0 : last - 1;
+  const auto cut = std::partition_point(colourWrites.begin(), colourWrites.end(),
+                                        [&](const ColourWrite& w) { return w.frame < keepFrom; });
+  if (cut == colourWrites.begin()) return;
+  std::vector<ColourWrite> kept;
+  bool seen[atari::COLBK - atari::COLPM0 + 1] = {};
+  for (auto it = cut; it != colourWrites.begin();) {
+    --it;
+    bool& s = seen[it->reg - atari::COLPM0];
+    if (!s) kept.push_back(*it);
+    s = true;
+  }
+  std::reverse(kept.begin(), kept.end());
+  kept.insert(kept.end(), cut, colourWrites.end());
+  colourWrites.swap(kept);
+}
+
 // Playfield left edges in picture pixels (the picture starts at colour
 // clock 32; a colour clock is two pixels): narrow at clock 64, normal at 48,
 // wide at 32.
@@ -69,16 +91,16 @@ static int playfieldLeft(int width) { return width == 1 ? 64 : width == 2 ? 32 :
 
 Picture Machine::Impl::render() const {
   Picture pic;
-  if (!haveLastShots) return pic;
+  if (!antic.haveLastFrame()) return pic;
   pic.width = kPictureWidth;
   pic.height = kPictureLines;
   pic.firstLine = kFirstDisplayLine;
   pic.rgb.assign(size_t(pic.width) * pic.height * 3, 0);
-  const uint64_t f = lastShotsFrame;
+  const uint64_t f = antic.lastFrameNumber();
   for (int y = 0; y < pic.height; y++) {
     const int l = kFirstDisplayLine + y;
-    const LineShot& s = lastShots[l];
-    const uint32_t bk = paletteRGB(colourOnLine(reg::COLBK, f, l));
+    const LineShot& s = antic.lastFrame()[l];
+    const uint32_t bk = paletteRGB(colourOnLine(atari::COLBK, f, l));
     uint8_t* row = &pic.rgb[size_t(y) * pic.width * 3];
     auto put = [&](int x, uint32_t c) {
       row[x * 3] = uint8_t(c >> 16);
@@ -87,8 +109,8 @@ Picture Machine::Impl::render() const {
     };
     for (int x = 0; x < pic.width; x++) put(x, bk);
     if (s.kind != LineShot::Hires) continue;  // blank, off, or a mode not drawn
-    const uint8_t pf2 = colourOnLine(reg::COLPF2, f, l);
-    const uint8_t pf1 = colourOnLine(reg::COLPF1, f, l);
+    const uint8_t pf2 = colourOnLine(atari::COLPF2, f, l);
+    const uint8_t pf1 = colourOnLine(atari::COLPF1, f, l);
     const uint32_t off = paletteRGB(pf2);
     const uint32_t on = paletteRGB(uint8_t((pf2 & 0xF0) | (pf1 & 0x0E)));
     const int left = playfieldLeft(s.width);
@@ -115,22 +137,27 @@ Picture enlarged(const Picture& pic, int factor) {
   return big;
 }
 
+std::vector<uint8_t> encodePNG(const Picture& pic) {
+  std::vector<uint8_t> bytes;
+  if (pic.width <= 0 || pic.height <= 0) return bytes;
+  auto write = [](void* context, void* data, int size) {
+    auto& out = *static_cast<std::vector<uint8_t>*>(context);
+    out.insert(out.end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(write, &bytes, pic.width, pic.height, 3, pic.rgb.data(),
+                              pic.width * 3))
+    bytes.clear();
+  return bytes;
+}
+
 bool writePNG(const Picture& pic, const std::string& path) {
-  if (pic.width <= 0 || pic.height <= 0) return false;
+  const std::vector<uint8_t> bytes = encodePNG(pic);
+  if (bytes.empty()) return false;
   std::FILE* f = openFileForWriting(path.c_str());
   if (!f) return false;
-  struct Sink {
-    std::FILE* file;
-    bool ok;
-  } sink{f, true};
-  auto write = [](void* context, void* data, int size) {
-    Sink& s = *static_cast<Sink*>(context);
-    if (s.ok && std::fwrite(data, 1, size_t(size), s.file) != size_t(size)) s.ok = false;
-  };
-  const int encoded = stbi_write_png_to_func(write, &sink, pic.width, pic.height, 3,
-                                             pic.rgb.data(), pic.width * 3);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = std::fclose(f) == 0;
-  return encoded != 0 && sink.ok && closed;
+  return written && closed;
 }
 
 }  // namespace machine

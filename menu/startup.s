@@ -288,6 +288,6 @@ shadow_values:
 
 ; The start-up escape routine, run at $0400.
 escape_tpl:
-        sta     CART_OFF
+        select_bank NO_BANK
         jmp     COLDSV
         .assert * - escape_tpl = ESCAPE_LEN, error, "escape routine size"

@@ -10,8 +10,7 @@
 
         .export clear_stub_tpl, read_stub_tpl, run_stubs_tpl, launch_stub_tpl, start_wait_tpl
         .export copy_load_stubs, copy_launch_stub, copy_start_wait, call_cart_off
-        .export write_byte, read_byte, copy_window, copy_plain, launch, start_wait
-        .export byte_store, window_store, plain_store       ; where data bytes are stored
+        .export start_wait              ; the stubs' own labels: page1.inc
         .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK, RUN_STACK  ; for the tests
 
 ; The loader's area holds its parts without overlap, and the stack they
@@ -35,7 +34,7 @@ clear_stub_tpl:
         .org    RUN_AREA
         lda     #1
         sta     CRITIC                  ; the vertical blank keeps off the window
-        sta     CART_OFF                ; RAM shows at $A000..$BFFF
+        select_bank NO_BANK             ; RAM shows at $A000..$BFFF
         ldy     #0
         sty     CLEAR_PTR
         lda     #>$A000
@@ -48,7 +47,7 @@ clear_stub_tpl:
         inc     CLEAR_PTR+1
         dex
         bne     @page
-        sta     CART_BANK0              ; cartridge on again, bank 0
+        select_bank 0                   ; cartridge on again, bank 0
         lda     TRIG3
         sta     GINTLK                  ; so the OS sees no change of cartridge
         sty     CRITIC
@@ -71,19 +70,18 @@ clear_stub_tpl:
 read_stub_tpl:
         .org    READ_STUB
 write_byte:
-        sta     CART_OFF
+        select_bank NO_BANK
 byte_store:
         sta     $FFFF                   ; operand: DEST_PTR
         bcc     read_done
 read_byte:
-        sta     CART_BANK0              ; operand low byte: SRC_BANK
+        select_bank 0                   ; bank byte: SRC_BANK
+byte_load:
         lda     $FFFF                   ; operand: SRC_ADDR
 read_done:
-        sta     CART_BANK0              ; bank 0 again
+        select_bank 0                   ; bank 0 again
         rts
         .assert * = READ_STUB + READ_STUB_LEN, error, "read stub must end at $01FF"
-        .assert write_byte = WRITE_BYTE, error, "write-byte entry moved"
-        .assert read_byte = READ_BYTE, error, "read-byte entry moved"
         .reloc
         .assert read_stub_tpl + READ_STUB_LEN = launch_stub_tpl, error, "templates must be adjacent"
 
@@ -97,16 +95,17 @@ read_done:
 launch_stub_tpl:
         .org    LAUNCH_STUB
 launch:
-        sta     CART_OFF
+        select_bank NO_BANK
         lda     TRIG3
         sta     GINTLK
         cli
+launch_call:
         jsr     COLDSV                  ; operand: CALL_TARGET
         sei
-        sta     CART_BANK0
+        select_bank 0
+launch_exit:
         jmp     CART_RTS                ; operand: EXIT_TARGET
         .assert * = LAUNCH_STUB + LAUNCH_STUB_LEN, error, "launch stub must end at $01FF"
-        .assert launch = LAUNCH, error, "launch entry moved"
         .reloc
 
 ; start wait (runs at START_WAIT): the program's start. The launch stub
@@ -148,16 +147,17 @@ start_wait:
 run_stubs_tpl:
         .org    RUN_STUBS
 copy_window:
-        sta     CART_BANK0              ; operand low byte: WINDOW_BANK
+        select_bank 0                   ; bank byte: WINDOW_BANK
+window_load:
         lda     $FF00,y                 ; operand: WINDOW_SRC
-        sta     CART_OFF
+        select_bank NO_BANK
 window_store:
         sta     $FF00,y                 ; operand: WINDOW_DST
         iny
         bne     copy_window
         beq     read_done
 copy_plain:
-        sta     CART_BANK0              ; operand low byte: PLAIN_BANK
+        select_bank 0                   ; bank byte: PLAIN_BANK
 plain_byte:
         lda     $FF00,y                 ; operand: PLAIN_SRC
 plain_store:
@@ -166,9 +166,6 @@ plain_store:
         bne     plain_byte
         beq     read_done
         .assert * = RUN_STUBS + RUN_STUBS_LEN, error, "run stubs size"
-        .assert copy_window = COPY_WINDOW && copy_plain = COPY_PLAIN, error, "run stub entries moved"
-        .assert WINDOW_BANK = copy_window + 1 && WINDOW_SRC = copy_window + 4 && WINDOW_DST = window_store + 1, error, "window stub operands moved"
-        .assert PLAIN_BANK = copy_plain + 1 && PLAIN_SRC = plain_byte + 1 && PLAIN_DST = plain_store + 1, error, "plain stub operands moved"
         .reloc
 
         .segment "CODE"

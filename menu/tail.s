@@ -12,7 +12,7 @@
 ; cartridge on with bank 0 itself, so it also works while a loaded program
 ; runs with the cartridge off, and cold-starts through the OS's published
 ; vector, which every XL/XE OS provides.
-        sta     CART_BANK0              ; cartridge on, bank 0
+        select_bank 0                   ; cartridge on, bank 0
         jmp     COLDSV                  ; cold start
         .assert * = BANK_NUMBER, error, "bank-number byte moved"
         .byte   FILL_BYTE               ; bank-number byte (bank 0's own)
@@ -22,7 +22,7 @@
 ; holds the same byte at the same address.
 cart_init:
         lda     #$00
-        sta     CART_BANK0              ; select bank 0
+        select_bank 0
         .assert * = CART_RTS, error, "the RTS of the init entry moved"
         rts
 

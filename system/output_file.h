@@ -2,8 +2,9 @@
 // does its own way: what stands at the output path, the identity of a file,
 // a temporary file beside the output, flushing it to disk, putting it in the
 // output's place, and removing it when a signal ends the program first.
-// tarvolin.cpp decides what to do with them (see saveCAR); one file per
-// system implements them: output_file_posix.cpp for Linux, macOS and BSD.
+// writeOutput() (output_write.cpp) puts them together as the programs write
+// their outputs; one file per system implements the rest:
+// output_file_posix.cpp for Linux, macOS and BSD, output_file_windows.cpp.
 //
 // A write into a stream that these functions open fails with a short count
 // where the system would otherwise end the program (a file size limit, a
@@ -65,3 +66,18 @@ bool replaceWithTemporary(const char *temp, const char *target);
 
 // Removes the temporary file.
 void removeTemporary(const char *temp);
+
+// Writes an output and never destroys what stands at `path` unless the new
+// file is complete:
+// - a device or FIFO at `path` is opened and written in place;
+// - otherwise the output goes to a new temporary file beside it, flushed to
+//   disk and only then renamed over `path`; when anything fails, the
+//   temporary file is removed and an earlier file at `path` is left as it
+//   was; so it is when SIGINT, SIGTERM or SIGHUP end the program first;
+// - a link to a regular file stays: the file it names is replaced, keeping
+//   its owner and permission bits where the user may set them;
+// - an empty path, a folder, a dangling link are not written.
+// `write` puts the whole output into the stream and returns false when a
+// write falls short. Returns true when the output was written.
+bool writeOutput(const char *path, bool (*write)(FILE *out, const void *context),
+                 const void *context);
