@@ -1,11 +1,15 @@
-#include "check_support.h"
+#include "checks.h"
 
-#include <stdexcept>
+#include "run_program.h"
+
+namespace tests {
+
+std::string checkProgram() { return CHECK_PROGRAM; }
 
 Checked runCheck(const TempDir& dir, const std::vector<std::string>& args) {
   RunOptions options;
   options.workingDir = dir.path();
-  const RunResult run = runProgram(CHECK_PROGRAM, args, options);
+  const RunResult run = runProgram(checkProgram(), args, options);
   Checked c;
   c.status = run.status;
   c.output = run.output;
@@ -24,31 +28,6 @@ Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson,
   return c;
 }
 
-Bytes buildFrom(const TempDir& dir, const std::vector<std::pair<std::string, Bytes>>& entries) {
-  std::string menu;
-  std::vector<std::pair<std::string, Bytes>> files;
-  for (size_t k = 0; k < entries.size(); k++) {
-    if (entries[k].second.empty()) {
-      menu += entries[k].first + "\n";
-      continue;
-    }
-    const std::string name = "p" + std::to_string(k) + ".xex";
-    menu += entries[k].first + "|" + name + "\n";
-    files.push_back({name, entries[k].second});
-  }
-  const Build build = buildCartridge(dir, menu, files);
-  if (build.status != 0 || build.cart.car.size() != carLength)
-    throw std::runtime_error("tarvolin failed: " + build.output);
-  return build.cart.car;
-}
-
-Bytes markProgram(uint8_t mark, const std::vector<Segment>& extra) {
-  std::vector<Segment> segments = {{0x2000, {0xA9, mark, 0x8D, 0x00, 0x06, 0x4C, 0x05, 0x20}}};
-  segments.insert(segments.end(), extra.begin(), extra.end());
-  segments.push_back(runSegment(0x2000));
-  return xex(segments);
-}
-
 const json::Value& entry(const json::Value& report, char letter) {
   return report["entries"][size_t(letter - 'A')];
 }
@@ -64,3 +43,5 @@ bool hasProblem(const json::Value& report, const std::string& text) {
     if (p.text.find(text) != std::string::npos) return true;
   return false;
 }
+
+}  // namespace tests

@@ -1,14 +1,13 @@
-// Helpers for the tests of tarvolin-check: cartridges built by the real
-// tarvolin program from small binary-load files, and the checker run on them
-// as a user runs it, its JSON report read back.
+// tarvolin-check run as a user runs it, its JSON report read back.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "carts.h"
+#include "files.h"
 #include "json.h"
-#include "support.h"  // the builder tests' helpers: builds through tarvolin, programs
+
+namespace tests {
 
 // What one run of tarvolin-check gave.
 struct Checked {
@@ -18,20 +17,14 @@ struct Checked {
   json::Value report;  // the report, when it was run with --json
 };
 
-// Runs tarvolin-check in `dir` with `args` as they stand.
+// The built tarvolin-check program.
+std::string checkProgram();
+// Runs it in `dir` with `args` as they stand.
 Checked runCheck(const TempDir& dir, const std::vector<std::string>& args);
 // Writes `file` as dir/cart.car and checks it; with `asJson` the report is
 // parsed into `report`.
 Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson = true,
                   const std::vector<std::string>& extra = {});
-
-// A cartridge built from menu lines "title|pN.xex", one program each;
-// a line whose program is empty is written as it stands (an empty line).
-Bytes buildFrom(const TempDir& dir, const std::vector<std::pair<std::string, Bytes>>& entries);
-
-// A program that stores `mark` at $0600 and loops, at $2000, started
-// through RUNAD; `extra` segments are loaded before its run segment.
-Bytes markProgram(uint8_t mark, const std::vector<Segment>& extra = {});
 
 // The entry of a report with the given letter.
 const json::Value& entry(const json::Value& report, char letter);
@@ -39,3 +32,5 @@ const json::Value& entry(const json::Value& report, char letter);
 std::vector<std::string> warningKinds(const json::Value& entry);
 // Whether some problem of the report contains `text`.
 bool hasProblem(const json::Value& report, const std::string& text);
+
+}  // namespace tests
