@@ -39,7 +39,7 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
   }
   const Checked help = runCheck(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] file.car"), std::string::npos);
+  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] [--jobs N] file.car"), std::string::npos);
   // A file name that starts with a dash, after "--".
   writeFile(dir / "-odd.car", exampleCar());
   EXPECT_EQ(runCheck(dir, {"--", "-odd.car"}).status, 0);
