@@ -325,16 +325,21 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   m.clearBreakpoints();
   initSeconds_ += now() - called;
   s_.seconds = now();
-  if (run.reached() && !coldStart) {
+  // The first byte of the loader's state that differs, or 0.
+  auto changed = [&]() -> uint16_t {
     for (uint32_t a = 0x0100u + sp + 1, i = 0; a <= 0x01FF; a++, i++)
-      if (m.ram(uint16_t(a)) != state[i]) {
-        s_.outcome = Outcome::fault;
-        s_.address = uint16_t(a);
-        s_.text = who + " returns with the loader's state in the stack page changed (at " +
-                  hex4(uint16_t(a)) + "): the load cannot go on";
-        return false;
-      }
-    return true;
+      if (m.ram(uint16_t(a)) != state[i]) return uint16_t(a);
+    return 0;
+  };
+  const uint16_t wrecked = changed();
+  const std::string wreckedText =
+      "the loader's state in the stack page changed (at " + hex4(wrecked) + ")";
+  if (run.reached() && !coldStart) {
+    if (!wrecked) return true;
+    s_.outcome = Outcome::fault;
+    s_.address = wrecked;
+    s_.text = who + " returns with " + wreckedText + ": the load cannot go on";
+    return false;
   }
   if (coldStart) {
     s_.outcome = Outcome::coldStart;
@@ -352,10 +357,19 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
                 ", outside the loader and the code the entry loaded, so the load cannot go on";
     }
   } else if (run.reason == StopReason::Fault) {
+    // Where the test machine cannot follow, the load still cannot go on
+    // once the routine has wrecked the loader's state, or runs code that
+    // is neither the loader's nor the entry's.
     const FaultMeaning f = meaning(m, fault);
-    s_.outcome = f.failure ? Outcome::fault : Outcome::beyondMachine;
+    const bool astray = fault.cause == machine::FaultCause::UndocumentedOpcode &&
+                        !ownCode(fault.pc, written);
+    s_.outcome = f.failure || wrecked || astray ? Outcome::fault : Outcome::beyondMachine;
     s_.address = f.address;
-    s_.text = who + " " + f.text + (f.failure ? "" : ": not simulated further");
+    s_.text = who + " " + f.text;
+    if (!f.failure)
+      s_.text += wrecked  ? " with " + wreckedText + ": the load cannot go on"
+                 : astray ? ", outside the loader and the code the entry loaded: the load cannot go on"
+                          : ": not simulated further";
   } else {
     s_.outcome = Outcome::fault;
     s_.text = who + " stops the machine: " + run.text;
