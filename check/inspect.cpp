@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "atari.h"
 #include "cartridge.h"
-#include "machine.h"
 #include "report.h"
 
 extern const unsigned char tarvolin_bin[];
@@ -15,20 +15,8 @@ namespace check {
 
 using namespace cartridge;
 
-std::string hex4(uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%04X", value);
-  return text;
-}
-
 std::string range(uint16_t first, uint16_t last) {
   return first == last ? hex4(first) : hex4(first) + ".." + hex4(last);
-}
-
-std::string grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-  return digits;
 }
 
 std::string seconds(double value) {
@@ -150,17 +138,6 @@ std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
 
 // --- Stored programs -------------------------------------------------------------
 
-// The four bytes RUNAD..INITAD+1 as the loader leaves them segment by segment.
-struct Vectors {
-  uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  uint16_t word(uint16_t vector) const {
-    const int i = vector - RUNAD;
-    return uint16_t(bytes[i] | bytes[i + 1] << 8);
-  }
-  void clearInit() { bytes[2] = bytes[3] = 0xFF; }
-};
-static_assert(INITAD == RUNAD + 2, "RUNAD and INITAD are one block of four bytes");
-
 void addLoad(std::vector<Range>& loads, uint16_t first, uint16_t last) {
   if (!loads.empty() && uint32_t(loads.back().last) + 1 == first) {
     loads.back().last = last;
@@ -176,7 +153,7 @@ void warn(Entry& e, const char* kind, std::string text) {
 // The warnings for a segment the loader writes: hardware and ROM areas.
 // Past `kept` warnings of an entry, they are only counted.
 void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, size_t kept) {
-  using namespace machine::area;
+  using namespace atari;
   if (e.warnings.size() >= kept) {
     e.moreWarnings += overlaps(first, last, ioFirst, ioLast);
     e.moreWarnings +=
@@ -190,8 +167,8 @@ void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, 
     if (overlaps(first, last, bankSelect, cartridgeOff))
       text += "; those into " + range(bankSelect, cartridgeOff) +
               " switch the cartridge (each selects a bank or switches it off)";
-    if (overlaps(first, last, machine::reg::PORTB, machine::reg::PORTB))
-      text += "; the one into PORTB (" + hex4(machine::reg::PORTB) +
+    if (overlaps(first, last, PORTB, PORTB))
+      text += "; the one into PORTB (" + hex4(PORTB) +
               ") switches the OS ROM, BASIC and the self-test ROM";
     warn(e, "hardware", text);
   }
@@ -226,59 +203,49 @@ struct Memory {
 
 // Reads entry e's stored program as the loader does, into `memory`.
 void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& memory) {
-  const uint8_t* program = image + e.start;
-  const ProgramLayout layout = readSegments(program, e.bytes());
-  e.segments = int(layout.segments.size());
-  if (layout.end == ProgramEnd::noHeader)
+  const StreamReading stream = readStored(image + e.start, e.bytes());
+  e.segments = int(stream.segments.size());
+  if (stream.end == StreamEnd::noHeader)
     return refuse(e, "damaged", "the stored program does not start with $FF $FF",
                   "the menu cold-starts instead");
-  Vectors vectors;
   bool runSetBefore = false;  // by a segment before the last
-  for (size_t i = 0; i < layout.segments.size(); i++) {
-    const Segment& s = layout.segments[i];
-    const bool last = i + 1 == layout.segments.size();
+  for (size_t i = 0; i < stream.segments.size(); i++) {
+    const Segment& s = stream.segments[i];
+    const bool last = i + 1 == stream.segments.size();
     const std::string which =
         "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
-    if (last && layout.end == ProgramEnd::endBelowStart)
-      return refuse(e, "refused",
-                    which + " at " + place(e.start + s.header) + " ends below its start",
-                    "the menu cold-starts instead");
-    if (reachesLoaderArea(s.first, s.last))
+    if (stream.refused == i) {
+      if (s.endBelowStart())
+        return refuse(e, "refused",
+                      which + " at " + place(e.start + s.header) + " ends below its start",
+                      "the menu cold-starts instead");
       return refuse(e, "refused",
                     which + " reaches into " + range(loaderAreaStart, loaderAreaEnd) +
                         ", where the menu's loader keeps its code and state",
                     "the menu cold-starts instead");
-    const bool cut = last && layout.end == ProgramEnd::cutInData;
-    const uint32_t data = s.header + segmentHeaderLength;
-    const uint16_t end = cut ? uint16_t(s.first + (e.bytes() - data) - 1) : s.last;
-    if (!cut || e.bytes() > data) {
-      addLoad(e.loads, s.first, end);
-      memory.put(s.first, program + data, uint32_t(end - s.first) + 1);
+    }
+    if (s.bytes > 0) {
+      addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
+      memory.put(s.first, image + e.start + s.data(), s.bytes);
     }
     warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty(), limits.warningsKept);
-    for (uint32_t a = std::max<uint32_t>(s.first, RUNAD); a <= std::min<uint32_t>(end, INITAD + 1);
-         a++)
-      vectors.bytes[a - RUNAD] = program[data + (a - s.first)];
-    if (cut)
+    if (s.bytes < s.length())
       return refuse(e, "damaged", which + " is cut short at " + place(e.end),
                     "the menu cold-starts after loading part of it");
     if (!last && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
       runSetBefore = true;
-    if (vectors.word(INITAD) != 0xFFFF) {
-      e.initCalls.push_back(vectors.word(INITAD));
-      vectors.clearInit();
-    }
+    if (s.init) e.initCalls.push_back(*s.init);
   }
-  if (layout.end == ProgramEnd::cutInHeader)
+  if (stream.end == StreamEnd::cutInHeader)
     return refuse(e, "damaged",
                   "the stored program ends inside the header of segment " +
-                      std::to_string(layout.segments.size() + 1) + " at " +
-                      place(e.start + layout.endAt),
+                      std::to_string(stream.segments.size() + 1) + " at " +
+                      place(e.start + stream.kept),
                   "the menu cold-starts");
-  if (vectors.word(RUNAD) != 0xFFFF) e.run = vectors.word(RUNAD);
-  const Segment& first = layout.segments.front();
-  const Segment& last = layout.segments.back();
-  if (e.run && layout.segments.size() > 1 && !runSetBefore && last.first == RUNAD &&
+  e.run = stream.run;
+  const Segment& first = stream.segments.front();
+  const Segment& last = stream.segments.back();
+  if (e.run && stream.segments.size() > 1 && !runSetBefore && last.first == RUNAD &&
       last.last == RUNAD + 1 && *e.run == first.first) {
     e.runAdded = true;
     warn(e, "added-run",

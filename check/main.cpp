@@ -108,25 +108,15 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t& le
     why = std::strerror(errno);
     return false;
   }
+  const bool read = readStreamBytes(f, bytes, why, readLimit);
   struct stat info;
-  const bool known = fstat(fileno(f), &info) == 0;
-  if (known && S_ISDIR(info.st_mode)) {
-    std::fclose(f);
-    why = "it is a folder";
-    return false;
-  }
-  bytes.resize(readLimit + 1);
-  const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-  const bool failed = std::ferror(f);
+  const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
   std::fclose(f);
-  if (failed) {
-    why = "read error";
-    return false;
-  }
-  more = n > readLimit;
-  bytes.resize(std::min(n, readLimit));
+  if (!read) return false;
+  more = bytes.size() > readLimit;
+  bytes.resize(std::min(bytes.size(), readLimit));
   length = bytes.size();
-  if (known && S_ISREG(info.st_mode) && uint64_t(info.st_size) >= n) {
+  if (regular && uint64_t(info.st_size) >= length) {
     length = uint64_t(info.st_size);
     more = false;
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "numbers.h"
+
 namespace check {
 
 struct Range {
@@ -167,12 +169,10 @@ void warnCartridgeOn(Entry& e, const Limits& limits);
 void writeText(const Report& report, const Limits& limits, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);
 
-// "$2000"
-std::string hex4(uint16_t value);
+using numbers::grouped;  // "1,048,576"
+using numbers::hex4;     // "$2000"
 // "$2000..$20FF", or "$2000" for one address
 std::string range(uint16_t first, uint16_t last);
-// "1,048,576"
-std::string grouped(uint64_t value);
 // "0.21 s"
 std::string seconds(double value);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cartridge.h"
+#include "numbers.h"
 
 namespace cartridge {
 
@@ -16,19 +17,6 @@ uint32_t bigEndian(const uint8_t *p) {
 
 void putBigEndian(uint8_t *p, uint32_t value) {
   for (int i = 0; i < 4; i++) p[i] = uint8_t(value >> (24 - 8 * i));
-}
-
-// 1048576 as "1,048,576".
-std::string grouped(size_t n) {
-  std::string digits = std::to_string(n);
-  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-  return digits;
-}
-
-std::string hex8(uint32_t value) {
-  char text[16];
-  snprintf(text, sizeof text, "$%08X", value);
-  return text;
 }
 
 }  // namespace
@@ -90,16 +78,17 @@ std::string describe(CarFault fault, const CarFile &car) {
   switch (fault) {
     case CarFault::noSignature:
       return "not a CAR file: it does not start with \"CART\", and it is no image of " +
-             grouped(imageLength) + " bytes";
+             numbers::grouped(imageLength) + " bytes";
     case CarFault::unknownType:
       return "CAR type " + std::to_string(car.type) + " is not type " + std::to_string(carType) +
              " (or " + std::to_string(carTypeBank0) + ")";
     case CarFault::wrongLength:
       if (car.imageBytes == 0 && car.image == nullptr) return "the CAR header is cut short";
-      return "the CAR header is followed by " + grouped(car.imageBytes) + " image bytes, not " +
-             grouped(imageLength);
+      return "the CAR header is followed by " + numbers::grouped(car.imageBytes) + " image bytes, not " +
+             numbers::grouped(imageLength);
     case CarFault::badChecksum:
-      return "checksum is " + hex8(car.storedChecksum) + ", the image sums to " + hex8(car.imageSum);
+      return "checksum is " + numbers::hex(car.storedChecksum, 8) + ", the image sums to " +
+             numbers::hex(car.imageSum, 8);
   }
   return "";
 }

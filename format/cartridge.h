@@ -64,11 +64,8 @@
 //   75 (the same cartridge, power-on bank 0)   8  checksum: the 32-bit sum
 //   of the image bytes   12  four bytes 0
 //
-// Binary-load files (the programs): $FF $FF, then segments, each its first
-// and last address (little-endian) and the bytes between. A segment that
-// covers both bytes of RUNAD ($02E0) sets the run address; of INITAD
-// ($02E2), an initialisation routine that the loader calls as soon as that
-// segment is in. Stored programs have one $FF $FF header, at the start.
+// Binary-load files (the programs) and the stored programs the menu's loader
+// reads are programs.h's; the Atari's own addresses are atari.h's.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +73,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "programs.h"
 
 namespace cartridge {
 
@@ -203,23 +202,6 @@ const char *titleCharacter(uint8_t code);
 // title character becomes, trailing blanks dropped.
 std::string decodeTitle(const uint8_t *cells, uint32_t count);
 
-// --- Binary-load files ---------------------------------------------------------
-
-constexpr uint8_t binaryLoadMark = 0xFF;  // a file starts with two of them
-constexpr uint32_t binaryLoadHeaderLength = 2;
-constexpr uint32_t segmentHeaderLength = 4;  // first address, last address
-constexpr uint16_t RUNAD = 0x02E0;
-constexpr uint16_t INITAD = 0x02E2;
-constexpr uint32_t runSegmentLength = segmentHeaderLength + 2;
-
-// Whether a segment from `start` to `end` stores both bytes of the vector at
-// `vector` (RUNAD or INITAD).
-constexpr bool setsVector(uint32_t start, uint32_t end, uint16_t vector) {
-  return start <= vector && end > vector;
-}
-// The 6 bytes of a segment that sets RUNAD to `address`.
-void writeRunSegment(uint8_t *out, uint16_t address);
-
 // --- CAR container -------------------------------------------------------------
 
 constexpr uint32_t carHeaderLength = 16;
@@ -259,46 +241,5 @@ struct CarFile {
 CarFile readCar(const uint8_t *file, size_t size);
 // One line that says what is wrong, with the numbers.
 std::string describe(CarFault fault, const CarFile &car);
-
-// --- Stored programs -----------------------------------------------------------
-
-// A stored program is its bytes from its slot's position to the next slot's,
-// one stretch of image offsets across any bank boundaries. The menu's loader
-// reads it as one binary-load stream: the $FF $FF header once, then segments
-// back to back; a later $FF $FF is read as a first address of $FFFF.
-
-// A segment header as read: its first and last address, and where its four
-// header bytes start, counted from the start of the program.
-struct Segment {
-  uint16_t first = 0;
-  uint16_t last = 0;
-  uint32_t header = 0;
-};
-
-// How the stream ends for the loader. Anything but `clean` is damaged data.
-enum class ProgramEnd {
-  clean,         // right after a segment's last byte
-  noHeader,      // it does not start with $FF $FF (or is shorter)
-  cutInHeader,   // it ends inside a segment header (or right after $FF $FF)
-  cutInData,     // it ends inside a segment's data: the last segment read
-  endBelowStart  // the last segment read ends below its start
-};
-
-struct ProgramLayout {
-  std::vector<Segment> segments;  // in load order, the damaged one last
-  ProgramEnd end = ProgramEnd::clean;
-  uint32_t endAt = 0;  // where the damage is: the header or data cut short
-};
-ProgramLayout readSegments(const uint8_t *program, uint32_t length);
-
-// The loader keeps its code, its state and the stack it uses at the top of
-// the stack page while it loads (LOADER_AREA in menu/page1.inc). It refuses
-// a segment that reaches into that area, before writing any of it, and one
-// that ends below its start: the menu cold-starts instead.
-constexpr uint16_t loaderAreaStart = 0x01B0;
-constexpr uint16_t loaderAreaEnd = 0x01FF;
-constexpr bool reachesLoaderArea(uint16_t first, uint16_t last) {
-  return first <= loaderAreaEnd && last >= loaderAreaStart;
-}
 
 }  // namespace cartridge

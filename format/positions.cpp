@@ -21,11 +21,4 @@ std::optional<Slot> decodeSlot(const uint8_t *slot) {
   return decoded;
 }
 
-void writeRunSegment(uint8_t *out, uint16_t address) {
-  const uint8_t segment[runSegmentLength] = {uint8_t(RUNAD),      uint8_t(RUNAD >> 8),
-                                             uint8_t(RUNAD + 1),  uint8_t((RUNAD + 1) >> 8),
-                                             uint8_t(address),    uint8_t(address >> 8)};
-  for (uint32_t i = 0; i < runSegmentLength; i++) out[i] = segment[i];
-}
-
 }  // namespace cartridge

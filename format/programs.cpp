@@ -1,42 +1,113 @@
-// Stored programs read segment by segment, as the menu's loader reads them.
-#include "cartridge.h"
+// Binary-load streams read segment by segment, in file form and in the
+// stored form the menu's loader reads.
+#include "programs.h"
 
 namespace cartridge {
 
-ProgramLayout readSegments(const uint8_t *program, uint32_t length) {
-  ProgramLayout layout;
-  if (length < binaryLoadHeaderLength || program[0] != binaryLoadMark ||
-      program[1] != binaryLoadMark) {
-    layout.end = ProgramEnd::noHeader;
-    return layout;
+namespace {
+
+enum class Form { file, stored };
+
+uint16_t word(const uint8_t *at) { return uint16_t(at[0] | at[1] << 8); }
+
+// RUNAD..INITAD+1 as a loader leaves them segment by segment.
+struct Vectors {
+  uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  static_assert(atari::INITAD == atari::RUNAD + 2, "RUNAD and INITAD are one block of four bytes");
+
+  uint16_t get(uint16_t vector) const { return word(bytes + (vector - atari::RUNAD)); }
+  // The bytes of a segment's data that land in the block.
+  void store(const Segment &s, const uint8_t *data) {
+    const uint32_t last = uint32_t(s.first) + s.bytes;  // one past
+    for (uint32_t a = s.first > atari::RUNAD ? s.first : atari::RUNAD;
+         a < last && a <= atari::INITAD + 1u; a++)
+      bytes[a - atari::RUNAD] = data[a - s.first];
   }
+  // The INIT call after a complete segment, if INITAD asks for one.
+  std::optional<uint16_t> takeInit() {
+    const uint16_t init = get(atari::INITAD);
+    if (init == noVector) return {};
+    bytes[2] = bytes[3] = 0xFF;
+    return init;
+  }
+};
+
+StreamReading read(const uint8_t *stream, uint32_t length, Form form) {
+  StreamReading r;
+  if (length < binaryLoadHeaderLength || stream[0] != binaryLoadMark ||
+      stream[1] != binaryLoadMark) {
+    r.end = StreamEnd::noHeader;
+    return r;
+  }
+  Vectors vectors;
   uint32_t at = binaryLoadHeaderLength;
+  r.kept = at;
   do {
-    if (length - at < segmentHeaderLength) {
-      layout.end = ProgramEnd::cutInHeader;
-      layout.endAt = at;
-      return layout;
+    if (form == Form::file && length - at >= 2 && stream[at] == binaryLoadMark &&
+        stream[at + 1] == binaryLoadMark) {
+      r.droppedHeaders.push_back(at);
+      at += binaryLoadHeaderLength;
     }
-    Segment segment;
-    segment.header = at;
-    segment.first = uint16_t(program[at] | program[at + 1] << 8);
-    segment.last = uint16_t(program[at + 2] | program[at + 3] << 8);
-    layout.segments.push_back(segment);
-    if (segment.last < segment.first) {
-      layout.end = ProgramEnd::endBelowStart;
-      layout.endAt = at;
-      return layout;
+    if (length - at < segmentHeaderLength) {
+      r.end = StreamEnd::cutInHeader;
+      break;
+    }
+    Segment s;
+    s.header = at;
+    s.first = word(stream + at);
+    s.last = word(stream + at + 2);
+    if (form == Form::stored && !r.refused &&
+        (s.endBelowStart() || reachesLoaderArea(s.first, s.last)))
+      r.refused = r.segments.size();
+    if (s.endBelowStart()) {
+      r.segments.push_back(s);
+      r.end = StreamEnd::endBelowStart;
+      break;
     }
     at += segmentHeaderLength;
-    const uint32_t data = uint32_t(segment.last - segment.first) + 1;
-    if (length - at < data) {
-      layout.end = ProgramEnd::cutInData;
-      layout.endAt = length;
-      return layout;
+    const uint32_t room = length - at;
+    s.bytes = s.length() < room ? s.length() : room;
+    if (setsVector(s.first, s.last, atari::RUNAD)) r.coversRun = true;
+    if (setsVector(s.first, s.last, atari::INITAD)) r.coversInit = true;
+    if (!r.refused) {
+      vectors.store(s, stream + at);
+      if (s.bytes == s.length()) s.init = vectors.takeInit();
     }
-    at += data;
+    at += s.bytes;
+    r.kept = at;
+    r.segments.push_back(s);
+    if (s.bytes < s.length()) {
+      r.end = StreamEnd::cutInData;
+      break;
+    }
   } while (at < length);
-  return layout;
+  if (vectors.get(atari::RUNAD) != noVector) r.run = vectors.get(atari::RUNAD);
+  return r;
+}
+
+}  // namespace
+
+std::vector<uint16_t> StreamReading::initCalls() const {
+  std::vector<uint16_t> calls;
+  for (const Segment &s : segments)
+    if (s.init) calls.push_back(*s.init);
+  return calls;
+}
+
+StreamReading readFile(const uint8_t *stream, uint32_t length) {
+  return read(stream, length, Form::file);
+}
+
+StreamReading readStored(const uint8_t *stream, uint32_t length) {
+  return read(stream, length, Form::stored);
+}
+
+void writeRunSegment(uint8_t *out, uint16_t address) {
+  using atari::RUNAD;
+  const uint8_t segment[runSegmentLength] = {uint8_t(RUNAD),      uint8_t(RUNAD >> 8),
+                                             uint8_t(RUNAD + 1),  uint8_t((RUNAD + 1) >> 8),
+                                             uint8_t(address),    uint8_t(address >> 8)};
+  for (uint32_t i = 0; i < runSegmentLength; i++) out[i] = segment[i];
 }
 
 }  // namespace cartridge

@@ -1,6 +1,8 @@
 // Fuzz target: one program file, through the normaliser and its placement as
 // the first entry of a cartridge.
 
+#include <algorithm>
+
 #include "fuzz_support.h"
 #include "tarvolin.h"
 
@@ -8,37 +10,41 @@ namespace {
 
 uint32_t word(const uint8_t* p) { return p[0] | p[1] << 8; }
 
-// The normalised form the menu's loader relies on: one $FF $FF header, then
-// segments back to back, the first of them whole-headed with its end not
-// below its start. Where the file ended inside a segment, that segment stays
-// short and what follows it (the run segment, if one was added) reads as its
-// data or as a header of no meaning: the loader meets the entry's end there.
-// A program whose segments walk cleanly to its exact end either has a
-// segment that covers RUNAD or INITAD, or ends in a run segment to the first
-// start.
-void checkNormalised(const std::vector<uint8_t>& program, size_t fileLength) {
-  size_t length = program.size();
-  fuzz::require(length <= fileLength + runSegmentLength, "the normaliser adds at most a run segment");
-  fuzz::require(length >= 2 + 4, "a program holds a header and a segment header");
-  fuzz::require(program[0] == cartridge::binaryLoadMark && program[1] == cartridge::binaryLoadMark,
-                "a program starts with $FF $FF");
-  uint32_t firstStart = word(&program[2]);
-  fuzz::require(word(&program[4]) >= firstStart, "the first segment does not end below its start");
-  size_t p = 2;
-  bool covered = false;
-  while (p < length && length - p >= 4) {
-    uint32_t start = word(&program[p]);
-    uint32_t end = word(&program[p + 2]);
-    size_t segment = 4 + end - start + 1;
-    if (end < start || segment > length - p) return;  // a short segment and what follows it
-    if (cartridge::setsVector(start, end, cartridge::RUNAD) || cartridge::setsVector(start, end, cartridge::INITAD))
-      covered = true;
-    p += segment;
+// The normalised form the menu's loader relies on, read back in stored form:
+// one $FF $FF header, then the file's segments as a DOS reads them, in
+// order, with their addresses and bytes, the first of them whole-headed with
+// its end not below its start; nothing of what followed a header cut short
+// or ending below its start. Where the file ended inside a segment, that
+// segment stays short and what follows it (the run segment, if one was
+// added) reads as its data. A program that the loader reads cleanly to its
+// exact end either has a segment that covers RUNAD or INITAD, or ends in a
+// run segment to the first start.
+void checkNormalised(const std::vector<uint8_t>& program, const std::vector<uint8_t>& file) {
+  using namespace cartridge;
+  const size_t length = program.size();
+  fuzz::require(length <= file.size() + runSegmentLength, "the normaliser adds at most a run segment");
+  const StreamReading stored = readStored(program.data(), uint32_t(length));
+  const StreamReading read = readFile(file.data(), uint32_t(file.size()));
+  fuzz::require(stored.isProgram(), "a program starts with $FF $FF and a whole first segment");
+  size_t kept = 0;
+  for (const Segment& s : read.segments) {
+    if (s.endBelowStart()) break;
+    fuzz::require(kept < stored.segments.size(), "every segment of the file is kept");
+    const Segment& t = stored.segments[kept++];
+    fuzz::require(t.first == s.first && t.last == s.last, "a kept segment keeps its addresses");
+    fuzz::require(t.bytes >= s.bytes && std::equal(file.begin() + s.data(), file.begin() + s.data() + s.bytes,
+                                                   program.begin() + t.data()),
+                  "a kept segment keeps its bytes");
   }
-  if (p == length && !covered) {
+  const size_t dropped = size_t(std::count_if(read.droppedHeaders.begin(), read.droppedHeaders.end(),
+                                              [&read](uint32_t at) { return at < read.kept; }));
+  const size_t added = read.needsRunSegment() ? runSegmentLength : 0;
+  fuzz::require(length == read.kept - binaryLoadHeaderLength * dropped + added,
+                "the program is the file up to its cut, less the dropped headers, and the run segment");
+  if (stored.end == StreamEnd::clean && !stored.coversRun && !stored.coversInit) {
     const uint8_t* tail = &program[length - runSegmentLength];
-    fuzz::require(word(tail) == cartridge::RUNAD && word(tail + 2) == cartridge::RUNAD + 1u &&
-                      word(tail + 4) == firstStart,
+    fuzz::require(word(tail) == RUNAD && word(tail + 2) == RUNAD + 1u &&
+                      word(tail + 4) == stored.segments.front().first,
                   "a program without RUNAD or INITAD ends in a run segment");
   }
 }
@@ -58,9 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> program(file);
   program.resize(size + runSegmentLength);
   uint32_t length = repairFile(program.data(), uint32_t(size));
+  const cartridge::StreamReading read = cartridge::readFile(file.data(), uint32_t(size));
+  fuzz::require((length != 0) == read.isProgram(), "exactly a binary-load file with a segment is a program");
   if (length != 0) {
     program.resize(length);
-    checkNormalised(program, size);
+    checkNormalised(program, file);
     programs.push_back(program);
   }
 

@@ -1,64 +1,81 @@
-// ANTIC and the beam: machine cycles advancing the beam across scan lines
-// and frames, WSYNC, the vertical blank NMI, display list DMA with its
-// cycle stealing, and the record of what each scan line showed.
-#include <algorithm>
+// ANTIC: its registers, display list DMA with its cycle stealing, and the
+// record of what each scan line showed.
+#include "antic.h"
 
-#include "impl.h"
+#include <algorithm>
 
 namespace machine {
 
 namespace {
+
+constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(atari::ANTIC | (addr & 0x0F)); }
 
 // ANTIC modes 2..15: scan lines per mode line and bytes per line at the
 // normal playfield width.
 constexpr uint8_t kModeLines[16] = {0, 0, 8, 10, 8, 16, 8, 16, 8, 4, 4, 2, 1, 2, 1, 1};
 constexpr uint8_t kModeBytes[16] = {0, 0, 40, 40, 40, 40, 20, 20, 10, 10, 20, 20, 20, 40, 40, 40};
 
+constexpr uint8_t kVerticalBlank = 0x40;  // NMIEN and NMIST bit
+
 }  // namespace
 
-void Machine::Impl::advance(int c) {
-  cycleCount += c;
-  lineCycle += c;
-  for (;;) {
-    if (!dmaTaken && lineCycle > dmaStart) {
-      // The instruction that reaches the DMA block waits for all of it.
-      dmaTaken = true;
-      cycleCount += dmaSteal;
-      lineCycle += dmaSteal;
-    }
-    if (lineCycle < kCyclesPerLine) break;
-    lineCycle -= kCyclesPerLine;
-    newLine();
+Antic::Antic(const Clock& clock, int linesPerFrame, const Memory& memory)
+    : clock_(clock), memory_(memory), shots_(linesPerFrame), lastShots_(linesPerFrame) {}
+
+void Antic::reset() {
+  dmactl_ = chactl_ = chbase_ = nmien_ = nmist_ = 0;
+  dlist_ = 0;
+  wsync_ = false;
+  dmaStart_ = dmaSteal_ = 0;
+  dmaTaken_ = true;
+  modeLinesLeft_ = modeLineRow_ = 0;
+  mode_ = 0;
+  blank_ = true;
+  waitVbl_ = false;
+  memScan_ = rowAddress_ = 0;
+  rowBytes_ = 0;
+  haveLastShots_ = false;
+}
+
+uint8_t Antic::read(uint16_t addr) const {
+  switch (registerAt(addr)) {
+    case atari::VCOUNT: return uint8_t(clock_.line >> 1);
+    case atari::NMIST: return nmist_ | 0x1F;
+    default: return 0xFF;
   }
 }
 
-void Machine::Impl::waitForWsync() {
-  if (lineCycle > kWsyncRelease) {
-    cycleCount += kCyclesPerLine - lineCycle;
-    lineCycle = 0;
-    newLine();
+void Antic::write(uint16_t addr, uint8_t value) {
+  switch (registerAt(addr)) {
+    case atari::DMACTL: dmactl_ = value; break;
+    case atari::CHACTL: chactl_ = value; break;
+    case atari::DLISTL: dlist_ = uint16_t((dlist_ & 0xFF00) | value); break;
+    case atari::DLISTH: dlist_ = uint16_t((dlist_ & 0x00FF) | (value << 8)); break;
+    case atari::CHBASE: chbase_ = value; break;
+    case atari::WSYNC: wsync_ = true; break;
+    case atari::NMIEN: nmien_ = value; break;
+    case atari::NMIRES: nmist_ = 0; break;
+    default: break;
   }
-  cycleCount += kWsyncRelease - lineCycle;
-  lineCycle = kWsyncRelease;
-  dmaTaken = true;  // the halt covers the DMA block, which ends by then
 }
 
-void Machine::Impl::newLine() {
-  line++;
-  if (line == linesPerFrame) {
-    line = 0;
-    shots.swap(lastShots);
-    lastShotsFrame = frameCount;
-    haveLastShots = true;
-    frameCount++;
-    if (!config.keepEvents) trimColourWrites();
-    applyScript();
-  }
-  if (line == kVblankLine) {
-    nmistReg = 0x40;
-    if (nmienReg & 0x40) nmiPending = true;
-  }
-  anticLine();
+bool Antic::startVerticalBlank() {
+  nmist_ = kVerticalBlank;
+  return nmien_ & kVerticalBlank;
+}
+
+void Antic::endFrame() {
+  shots_.swap(lastShots_);
+  lastShotsFrame_ = clock_.frame;
+  haveLastShots_ = true;
+}
+
+// A display list byte; the counter stays in its 1 KB.
+uint8_t Antic::dlRead() {
+  const uint8_t b = memory_.dmaRead(dlist_);
+  dlist_ = uint16_t((dlist_ & 0xFC00) | ((dlist_ + 1) & 0x03FF));
+  steal_++;
+  return b;
 }
 
 // ANTIC's cycle stealing, as this machine approximates it. While DMACTL has
@@ -76,99 +93,94 @@ void Machine::Impl::newLine() {
 // reaches the block's start waits for all of it. Real ANTIC spreads them
 // over the line; the total per line is what it takes. Player-missile DMA,
 // fine scrolling and display list interrupts are not modelled.
-void Machine::Impl::anticLine() {
-  dmaSteal = 0;
-  dmaTaken = true;
-  const bool dmaOn = (dmactlReg & 0x20) && (dmactlReg & 0x03);
+void Antic::startLine() {
+  const int line = clock_.line;
+  dmaSteal_ = 0;
+  dmaTaken_ = true;
+  const bool dmaOn = (dmactl_ & 0x20) && (dmactl_ & 0x03);
   const bool display = line >= kFirstDisplayLine && line <= kLastDisplayLine;
-  LineShot* shot = display ? &shots[line] : nullptr;
+  LineShot* shot = display ? &shots_[line] : nullptr;
   if (shot) {
     shot->kind = LineShot::Off;
-    shot->width = dmactlReg & 3;
+    shot->width = dmactl_ & 3;
   }
   if (line == kFirstDisplayLine) {
-    waitVbl = false;
-    modeLinesLeft = 0;
+    waitVbl_ = false;
+    modeLinesLeft_ = 0;
   }
   if (!dmaOn) return;
-  int steal = 9;
+  steal_ = 9;
   if (display) {
-    auto dlRead = [&]() {
-      uint8_t b = peek(dlistReg);
-      dlistReg = (dlistReg & 0xFC00) | ((dlistReg + 1) & 0x03FF);  // counter stays in its 1 KB
-      steal++;
-      return b;
-    };
-    if (waitVbl) {
+    if (waitVbl_) {
       shot->kind = LineShot::Blank;
     } else {
-      if (modeLinesLeft == 0) {
-        uint8_t ir = dlRead();
-        uint8_t m = ir & 0x0F;
+      if (modeLinesLeft_ == 0) {
+        const uint8_t ir = dlRead();
+        const uint8_t m = ir & 0x0F;
         if (m == 0) {
-          curBlank = true;
-          modeLinesLeft = ((ir >> 4) & 7) + 1;
+          blank_ = true;
+          modeLinesLeft_ = ((ir >> 4) & 7) + 1;
         } else if (m == 1) {
-          uint8_t lo = dlRead();
-          uint8_t hi = dlRead();
-          dlistReg = uint16_t(lo | (hi << 8));
-          curBlank = true;
-          modeLinesLeft = 1;
-          if (ir & 0x40) waitVbl = true;
+          const uint8_t lo = dlRead();
+          const uint8_t hi = dlRead();
+          dlist_ = uint16_t(lo | (hi << 8));
+          blank_ = true;
+          modeLinesLeft_ = 1;
+          if (ir & 0x40) waitVbl_ = true;
         } else {
           if (ir & 0x40) {
-            uint8_t lo = dlRead();
-            uint8_t hi = dlRead();
-            memScan = uint16_t(lo | (hi << 8));
+            const uint8_t lo = dlRead();
+            const uint8_t hi = dlRead();
+            memScan_ = uint16_t(lo | (hi << 8));
           }
-          curMode = m;
-          curBlank = false;
-          modeLinesLeft = kModeLines[m];
-          modeLineRow = 0;
-          int w = dmactlReg & 3;
-          int base = kModeBytes[m];
-          rowBytes = uint8_t(w == 1 ? base * 4 / 5 : w == 3 ? base * 6 / 5 : base);
-          rowAddress = memScan;
-          for (int i = 0; i < rowBytes; i++)
-            rowNames[i] = peek((memScan & 0xF000) | ((memScan + i) & 0x0FFF));
-          memScan = (memScan & 0xF000) | ((memScan + rowBytes) & 0x0FFF);  // 4 KB counter
-          steal += rowBytes;
+          mode_ = m;
+          blank_ = false;
+          modeLinesLeft_ = kModeLines[m];
+          modeLineRow_ = 0;
+          const int w = dmactl_ & 3;
+          const int base = kModeBytes[m];
+          rowBytes_ = uint8_t(w == 1 ? base * 4 / 5 : w == 3 ? base * 6 / 5 : base);
+          rowAddress_ = memScan_;
+          for (int i = 0; i < rowBytes_; i++)
+            rowNames_[i] = memory_.dmaRead(uint16_t((memScan_ & 0xF000) | ((memScan_ + i) & 0x0FFF)));
+          memScan_ = uint16_t((memScan_ & 0xF000) | ((memScan_ + rowBytes_) & 0x0FFF));  // 4 KB counter
+          steal_ += rowBytes_;
         }
       }
-      if (curBlank) {
+      if (blank_) {
         shot->kind = LineShot::Blank;
       } else {
-        if (curMode <= 7) steal += rowBytes;
-        shot->mode = curMode;
-        shot->bytes = rowBytes;
-        shot->row = uint8_t(modeLineRow);
-        shot->address = rowAddress;
-        if (curMode == 2) {
+        if (mode_ <= 7) steal_ += rowBytes_;
+        shot->mode = mode_;
+        shot->bytes = rowBytes_;
+        shot->row = uint8_t(modeLineRow_);
+        shot->address = rowAddress_;
+        if (mode_ == 2) {
           shot->kind = LineShot::Hires;
-          uint16_t font = uint16_t((chbaseReg & 0xFE) << 8);
-          for (int i = 0; i < rowBytes; i++) {
-            uint8_t c = rowNames[i];
-            uint8_t g = peek(uint16_t(font + (c & 0x7F) * 8 + (modeLineRow & 7)));
+          const uint16_t font = uint16_t((chbase_ & 0xFE) << 8);
+          for (int i = 0; i < rowBytes_; i++) {
+            const uint8_t c = rowNames_[i];
+            uint8_t g = memory_.dmaRead(uint16_t(font + (c & 0x7F) * 8 + (modeLineRow_ & 7)));
             if (c & 0x80) {
-              if (chactlReg & 0x01) g = 0;
-              if (chactlReg & 0x02) g ^= 0xFF;
+              if (chactl_ & 0x01) g = 0;
+              if (chactl_ & 0x02) g ^= 0xFF;
             }
             shot->pixels[i] = g;
           }
-        } else if (curMode == 15) {
+        } else if (mode_ == 15) {
           shot->kind = LineShot::Hires;
-          std::copy(rowNames, rowNames + rowBytes, shot->pixels);
+          std::copy(rowNames_, rowNames_ + rowBytes_, shot->pixels);
         } else {
           shot->kind = LineShot::OtherMode;
         }
-        modeLineRow++;
+        modeLineRow_++;
       }
-      modeLinesLeft--;
+      modeLinesLeft_--;
     }
   }
-  dmaSteal = steal;
-  dmaStart = std::max(0, std::min(kVisibleStart, kWsyncRelease - steal));
-  dmaTaken = false;
+  dmaSteal_ = steal_;
+  dmaStart_ = std::max(0, std::min(kVisibleStart, kWsyncRelease - steal_));
+  dmaTaken_ = false;
 }
 
 }  // namespace machine

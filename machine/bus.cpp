@@ -1,33 +1,11 @@
 // The bus: the memory map the CPU sees (RAM, the cartridge window, the
 // stand-in BASIC, the OS ROM and the I/O area), reads and writes through it,
-// and the chip registers of GTIA, POKEY, PIA and ANTIC behind the I/O area.
+// and the I/O area's routing to the chips by page.
 #include <algorithm>
 
 #include "impl.h"
 
 namespace machine {
-
-namespace {
-
-// RANDOM: POKEY's 17-bit polynomial counter steps once a machine cycle; a
-// read gives its top eight bits. The whole period (131,071 steps) is made
-// once, and a read looks up (seed + cycles) in it, so RANDOM depends only on
-// the seed and on when it is read.
-const std::vector<uint8_t>& polyTable() {
-  static const std::vector<uint8_t> table = [] {
-    std::vector<uint8_t> t(131071);
-    uint32_t lfsr = 0x1FFFF;
-    for (auto& b : t) {
-      uint32_t bit = ((lfsr >> 0) ^ (lfsr >> 5)) & 1;  // x^17 + x^12 + 1
-      lfsr = (lfsr >> 1) | (bit << 16);
-      b = uint8_t(lfsr >> 9);
-    }
-    return t;
-  }();
-  return table;
-}
-
-}  // namespace
 
 // Runs of pages of one kind; the loader switches the cartridge for every
 // byte it moves, so this is kept to a few fills.
@@ -35,12 +13,18 @@ void Machine::Impl::remap() {
   auto fill = [this](int firstPage, int lastPage, uint8_t kind) {
     std::fill(pageKind.begin() + firstPage, pageKind.begin() + lastPage + 1, kind);
   };
+  const uint8_t portb = pia.portB();
   const uint8_t os = (portb & 0x01) ? ROM : RAM;
   fill(0x00, 0x9F, RAM);
-  fill(0xA0, 0xBF, cartOn ? CART : (!(portb & 0x02) ? BASIC : RAM));
-  fill(area::osRomFirst >> 8, area::ioFirst / 256 - 1, os);
-  fill(area::ioFirst >> 8, area::ioLast >> 8, IO);
-  fill(area::ioLast / 256 + 1, area::osRomLast >> 8, os);
+  fill(0xA0, 0xBF, cart.on() ? CART : (!(portb & 0x02) ? BASIC : RAM));
+  fill(atari::osRomFirst >> 8, atari::ioFirst / 256 - 1, os);
+  fill(atari::ioFirst >> 8, atari::ioLast >> 8, IO);
+  fill(atari::ioLast / 256 + 1, atari::osRomLast >> 8, os);
+}
+
+void Machine::Impl::windowChanged() {
+  remap();
+  gtia.setCartridgeLine(cart.on());
 }
 
 // The OS ROM reads $00 everywhere except its three vectors.
@@ -56,60 +40,31 @@ static uint8_t romByte(uint16_t addr) {
   }
 }
 
-uint8_t Machine::Impl::randomByte() const {
-  const auto& t = polyTable();
-  return t[(config.seed + cycleCount) % t.size()];
-}
-
 uint8_t Machine::Impl::peek(uint16_t addr) const {
   switch (pageKind[addr >> 8]) {
     case RAM: return ramBytes[addr];
-    case CART: return cartByte(addr);
+    case CART: return cart.windowByte(addr);
     case BASIC: return 0xFF;
     case ROM: return romByte(addr);
-    default: break;
-  }
-  switch (addr & 0xFF00) {
-    case 0xD000: {
-      int r = addr & 0x1F;
-      if (r == 0x10) return trig0;
-      if (r == 0x11) return trig1;
-      if (r == 0x12) return 1;
-      if (r == 0x13) return cartOn ? 1 : 0;
-      if (r == 0x14) return config.pal ? 0x01 : 0x0F;
-      if (r == 0x1F) return consolIn;
-      return 0x00;
-    }
-    case 0xD200: {
-      int r = addr & 0x0F;
-      if (r == 0x09) return kbcode;
-      if (r == 0x0A) return randomByte();
-      if (r == 0x0F) return keyHeld ? 0xFB : 0xFF;
-      return 0xFF;
-    }
-    case 0xD300: {
-      int r = addr & 0x03;
-      if (r == 0) return portaIn;
-      if (r == 1) return portb;
-      return 0x3C;
-    }
-    case 0xD400: {
-      int r = addr & 0x0F;
-      if (r == 0x0B) return uint8_t(line >> 1);
-      if (r == 0x0F) return nmistReg | 0x1F;
-      return 0xFF;
-    }
-    default: return 0xFF;
+    default: return ioRead(addr);
   }
 }
 
 uint8_t Machine::Impl::osRead(uint16_t addr) const { return peek(addr); }
 
+uint8_t Machine::Impl::ioRead(uint16_t addr) const {
+  switch (addr & 0xFF00) {
+    case atari::GTIA: return gtia.read(addr);
+    case atari::POKEY: return pokey.read(addr);
+    case atari::PIA: return pia.read(addr);
+    case atari::ANTIC: return antic.read(addr);
+    default: return 0xFF;  // the cartridge control area, and pages of no chip
+  }
+}
+
 uint8_t Machine::Impl::read(uint16_t addr) {
-  uint8_t k = pageKind[addr >> 8];
-  if (k != IO) return peek(addr);
-  if ((addr & 0xFF00) == 0xD500) {
-    cartAccess(addr);
+  if ((addr & 0xFF00) == cartridge::bankSelect) {
+    cartridgeAccess(addr, false, 0xFF);
     return 0xFF;
   }
   return peek(addr);
@@ -126,41 +81,29 @@ void Machine::Impl::write(uint16_t addr, uint8_t v) {
 
 void Machine::Impl::ioWrite(uint16_t addr, uint8_t v) {
   switch (addr & 0xFF00) {
-    case 0xD000: {
-      int r = addr & 0x1F;
-      gtiaWrite[r] = v;
-      if (r >= 0x12 && r <= 0x1A)
-        colourWrites.push_back({uint16_t(0xD000 + r), v, frameCount, line, lineCycle});
+    case atari::GTIA:
+      gtia.write(addr, v);
+      if (const uint16_t colour = Gtia::colourRegister(addr))
+        colourWrites.push_back({colour, v, clock.frame, clock.line, clock.lineCycle});
       break;
-    }
-    case 0xD200:
-      if ((addr & 0x0F) == 0x0E) {  // IRQEN: a cleared bit drops its pending interrupt
-        irqenReg = v;
-        if (!(v & 0x40)) keyIrqPending = false;
-      }
+    case atari::POKEY: pokey.write(addr, v); break;
+    case atari::PIA:
+      pia.write(addr, v);
+      remap();  // the map follows port B
       break;
-    case 0xD300:
-      if ((addr & 3) == 1) {
-        portb = v;
-        remap();
-      }
-      break;
-    case 0xD400:
-      switch (addr & 0x0F) {
-        case 0x00: dmactlReg = v; break;
-        case 0x01: chactlReg = v; break;
-        case 0x02: dlistReg = (dlistReg & 0xFF00) | v; break;
-        case 0x03: dlistReg = (dlistReg & 0x00FF) | (v << 8); break;
-        case 0x09: chbaseReg = v; break;
-        case 0x0A: wsyncPending = true; break;
-        case 0x0E: nmienReg = v; break;
-        case 0x0F: nmistReg = 0; break;
-        default: break;
-      }
-      break;
-    case 0xD500: cartAccess(addr); break;
+    case atari::ANTIC: antic.write(addr, v); break;
+    case cartridge::bankSelect: cartridgeAccess(addr, true, v); break;
     default: break;
   }
+}
+
+// Only changes are logged: selecting the bank that is already on, or
+// switching off a cartridge that is off, is no event.
+void Machine::Impl::cartridgeAccess(uint16_t addr, bool write, uint8_t v) {
+  if (!cart.access(uint8_t(addr), write, v)) return;
+  windowChanged();
+  if (cart.on()) log(EventKind::BankSelect, uint16_t(cart.bank()));
+  else log(EventKind::CartOff);
 }
 
 }  // namespace machine

@@ -1,11 +1,10 @@
-// The cartridge: banking through $D500..$D5FF, and CAR files, read and
-// checked by the format library. The machine takes a sound file of type 42
-// or 75, or a raw image; which bank it shows at power-on is
-// Config::powerOnBank's (127 as for type 42, 0 for type 75).
-#include <string>
+// The cartridge slot and CAR files, read and checked by the format library.
+// The machine takes a sound file of type 42 or 75, or a raw image, as a type
+// 42 cartridge; which bank it shows at power-on is Config::powerOnBank's
+// (127 as for type 42, 0 for type 75).
+#include <algorithm>
 
-#include "cartridge.h"
-#include "impl.h"
+#include "cart.h"
 
 namespace machine {
 
@@ -21,29 +20,42 @@ bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image, std
   return true;
 }
 
-void Machine::Impl::cartAccess(uint16_t addr) {
-  if (image.empty()) return;
-  if ((addr & 0xFF) < 0x80) selectBank(addr & 0x7F);
-  else cartOff();
+void Cartridge::insert(std::vector<uint8_t> image, std::unique_ptr<Banking> banking) {
+  banking_ = std::move(banking);
+  image_ = std::move(image);
+  image_.resize(size_t(banking_->banks()) * cartridge::bankSize, 0xFF);
+  showBank();
 }
 
-// Only changes are logged: selecting the bank that is already on is not an
-// event.
-void Machine::Impl::selectBank(int b) {
-  if (cartOn && bank == b) return;
-  bank = b;
-  if (!cartOn) {
-    cartOn = true;
-    remap();
-  }
-  log(EventKind::BankSelect, uint16_t(b));
+void Cartridge::reset() {
+  if (!banking_) return;
+  banking_->reset();
+  showBank();
 }
 
-void Machine::Impl::cartOff() {
-  if (!cartOn) return;
-  cartOn = false;
-  remap();
-  log(EventKind::CartOff);
+bool Cartridge::access(uint8_t offset, bool write, uint8_t value) {
+  if (!banking_) return false;
+  const uint8_t* before = window_;
+  banking_->access(offset, write, value);
+  showBank();
+  return window_ != before;
+}
+
+void Cartridge::showBank() {
+  window_ = banking_ && banking_->on() ? &image_[at(banking_->bank(), 0)] : nullptr;
+}
+
+size_t Cartridge::at(int bank, uint16_t offset) const {
+  return size_t(unsigned(bank) % unsigned(banking_->banks())) * cartridge::bankSize +
+         (offset & (cartridge::bankSize - 1));
+}
+
+uint8_t Cartridge::byte(int bank, uint16_t offset) const {
+  return banking_ ? image_[at(bank, offset)] : 0xFF;
+}
+
+void Cartridge::poke(int bank, uint16_t offset, uint8_t value) {
+  if (banking_) image_[at(bank, offset)] = value;
 }
 
 }  // namespace machine

@@ -1,7 +1,8 @@
-// The machine's insides, shared by its source files: the bus (memory map,
-// cartridge and chip registers), the beam position, ANTIC's state, the
-// stand-in OS's state and the logs. Each group below names the file that
-// works on it; the facade in machine.cpp forwards to them.
+// The machine's insides, shared by its source files: the memory map and the
+// bus, the chips (each a class with its own state: antic.h, gtia.h, pokey.h,
+// pia.h, and the cartridge slot, cart.h), the clock, the CPU, the stand-in
+// OS's state and the logs. Each group below names the file that works on
+// it; the facade in machine.cpp forwards to them.
 #pragma once
 
 #include <array>
@@ -10,9 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "cartridge.h"
+#include "antic.h"
+#include "cart.h"
+#include "clock.h"
 #include "cpu6502.h"
+#include "gtia.h"
 #include "machine.h"
+#include "pia.h"
+#include "pokey.h"
 
 namespace machine {
 
@@ -29,67 +35,48 @@ constexpr uint16_t editorPutByte = 0xE7B2;   // E:'s put-byte routine (ICPTL/H +
 constexpr uint16_t closedPutByte = 0xE7B5;   // a closed IOCB's put-byte routine: a fault
 }  // namespace entry
 
-struct Bus;
+// The bus the CPU sees. Kept small so the common paths inline: RAM, and the
+// cartridge's bytes, which the menu runs from.
+struct Bus {
+  Machine::Impl& m;
+  uint8_t read(uint16_t addr);
+  void write(uint16_t addr, uint8_t v);
+  void jsr(uint16_t from, uint16_t target);
+};
 
-struct Machine::Impl {
+struct Machine::Impl final : Antic::Memory {
   explicit Impl(const Config& c);
 
   Config config;
   int linesPerFrame;
 
-  // --- memory and cartridge (bus.cpp, cartridge.cpp)
-  std::array<uint8_t, 0x10000> ramBytes{};
-  std::vector<uint8_t> image;  // empty: no cartridge
-  bool cartOn = false;
-  int bank = 0;
-  uint8_t portb = 0xFF;
-  // Page kinds for fast decoding, rebuilt when the map changes.
-  enum PageKind : uint8_t { RAM, CART, BASIC, ROM, IO };
-  std::array<uint8_t, 256> pageKind{};
-  void remap();
-
-  // --- chips (bus.cpp)
-  uint8_t dmactlReg = 0, chactlReg = 0, chbaseReg = 0, nmienReg = 0, nmistReg = 0;
-  uint16_t dlistReg = 0;
-  std::array<uint8_t, 32> gtiaWrite{};  // colour latches and the rest
-  uint8_t consolIn = 0x07, portaIn = 0xFF, trig0 = 1, trig1 = 1;
-  uint8_t kbcode = 0xFF;
-  bool keyHeld = false;
-  uint8_t irqenReg = 0;        // POKEY's IRQEN; bit 6 enables the keyboard interrupt
-  bool keyIrqPending = false;  // a key went down while bit 6 was set
-
-  // --- beam and time (antic.cpp)
-  uint64_t cycleCount = 0;
-  uint64_t frameCount = 0;
-  int line = 0;
-  int lineCycle = 0;
-  int dmaStart = 0, dmaSteal = 0;
-  bool dmaTaken = true;
-  bool wsyncPending = false;
+  // --- time (beam.cpp)
+  Clock clock;
   bool nmiPending = false;
   bool resetPending = false;
   void advance(int c);
   void newLine();
   void waitForWsync();
 
-  // --- ANTIC (antic.cpp)
-  int modeLinesLeft = 0;  // scan lines left of the current mode line
-  int modeLineRow = 0;    // scan line within it
-  uint8_t curMode = 0;
-  bool curBlank = true;
-  bool waitVbl = false;
-  uint16_t memScan = 0;
-  uint16_t rowAddress = 0;  // screen memory of the current mode line
-  uint8_t rowBytes = 0;     // screen bytes of the current mode line
-  uint8_t rowNames[48] = {};  // the character names of a text row
-  std::vector<LineShot> shots, lastShots;
-  uint64_t lastShotsFrame = 0;
-  bool haveLastShots = false;
-  void anticLine();  // at the start of each scan line: DMA and the shot
+  // --- the chips and the cartridge slot
+  Antic antic;
+  Gtia gtia;
+  Pokey pokey;
+  Pia pia;
+  Cartridge cart;
+
+  // --- memory map (bus.cpp)
+  std::array<uint8_t, 0x10000> ramBytes{};
+  // Page kinds for fast decoding, rebuilt when the map changes.
+  enum PageKind : uint8_t { RAM, CART, BASIC, ROM, IO };
+  std::array<uint8_t, 256> pageKind{};
+  void remap();
+  // The cartridge went on or off or shows another bank: the map, TRIG3.
+  void windowChanged();
 
   // --- CPU
-  Bus* bus = nullptr;
-  Cpu6502<Bus>* cpu = nullptr;
+  Bus bus{*this};
+  Cpu6502<Bus> cpu{bus};
   uint16_t curPC = 0;  // address of the instruction being executed
   std::vector<uint8_t> breakpoints;  // 64 K flags, empty while none is set
   uint64_t breakCycle = ~uint64_t(0);  // when the last Breakpoint was logged
@@ -143,19 +130,17 @@ struct Machine::Impl {
   void fault(FaultCause cause, const std::string& text);
   void stopWithoutCartridge(const std::string& text);
 
-  // --- memory access (bus.cpp; the cartridge's banking in cartridge.cpp)
+  // --- memory access (bus.cpp)
   uint8_t read(uint16_t addr);
   void write(uint16_t addr, uint8_t v);
   uint8_t peek(uint16_t addr) const;
-  // The selected bank's byte at a window address, $A000..$BFFF.
-  uint8_t cartByte(uint16_t addr) const {
-    return image[size_t(bank) * cartridge::bankSize + (addr - cartridge::windowStart)];
-  }
+  uint8_t dmaRead(uint16_t addr) const override { return peek(addr); }
+  // The chips' registers, $D000..$D7FF, routed by page; the stand-in OS
+  // reads and writes them here too. A register read has no side effect; a
+  // cartridge control access is one (cartridgeAccess).
+  uint8_t ioRead(uint16_t addr) const;
   void ioWrite(uint16_t addr, uint8_t v);
-  void cartAccess(uint16_t addr);
-  void selectBank(int b);
-  void cartOff();
-  uint8_t randomByte() const;
+  void cartridgeAccess(uint16_t addr, bool write, uint8_t v);
 
   // --- running (machine.cpp)
   enum class Goal { Frames, PC, Event, Line };
@@ -166,29 +151,23 @@ struct Machine::Impl {
   Picture render() const;
 };
 
-// The bus the CPU sees. Kept small so the common paths inline.
-struct Bus {
-  Machine::Impl& m;
-  uint8_t read(uint16_t addr) {
-    const uint8_t kind = m.pageKind[addr >> 8];
-    if (kind == Machine::Impl::RAM) return m.ramBytes[addr];
-    // The menu runs from the cartridge: its fetches take this path.
-    if (kind == Machine::Impl::CART) return m.cartByte(addr);
-    return m.read(addr);
-  }
-  void write(uint16_t addr, uint8_t v) {
-    if (m.pageKind[addr >> 8] == Machine::Impl::RAM && !m.writeHook) {
-      m.ramBytes[addr] = v;
-      return;
-    }
-    m.write(addr, v);
-  }
-  void jsr(uint16_t from, uint16_t target) {
-    if ((from & 0xFF00) == 0x0100) m.log(EventKind::PageOneJsr, target);
-  }
-};
+inline uint8_t Bus::read(uint16_t addr) {
+  const uint8_t kind = m.pageKind[addr >> 8];
+  if (kind == Machine::Impl::RAM) return m.ramBytes[addr];
+  if (kind == Machine::Impl::CART) return m.cart.windowByte(addr);
+  return m.read(addr);
+}
 
-// Cartridge files (cartridge.cpp).
-bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image, std::string* error);
+inline void Bus::write(uint16_t addr, uint8_t v) {
+  if (m.pageKind[addr >> 8] == Machine::Impl::RAM && !m.writeHook) {
+    m.ramBytes[addr] = v;
+    return;
+  }
+  m.write(addr, v);
+}
+
+inline void Bus::jsr(uint16_t from, uint16_t target) {
+  if ((from & 0xFF00) == 0x0100) m.log(EventKind::PageOneJsr, target);
+}
 
 }  // namespace machine

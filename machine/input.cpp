@@ -57,50 +57,19 @@ ScriptStep ScriptStep::reset(uint64_t f) {
   return s;
 }
 
-static uint8_t stickBits(Direction d) {
-  // bits 0..3: up, down, left, right; 0 = pushed
-  switch (d) {
-    case Direction::None: return 0x0F;
-    case Direction::Up: return 0x0E;
-    case Direction::Down: return 0x0D;
-    case Direction::Left: return 0x0B;
-    case Direction::Right: return 0x07;
-    case Direction::UpLeft: return 0x0A;
-    case Direction::UpRight: return 0x06;
-    case Direction::DownLeft: return 0x09;
-    case Direction::DownRight: return 0x05;
-  }
-  return 0x0F;
-}
-
 void Machine::Impl::applyStep(const ScriptStep& s) {
   switch (s.action) {
-    case ScriptStep::Action::Console:
-      consolIn = uint8_t(0x07 & ~((s.start ? 1 : 0) | (s.select ? 2 : 0) | (s.option ? 4 : 0)));
-      break;
-    case ScriptStep::Action::Stick:
-      if (s.stick == 0) portaIn = (portaIn & 0xF0) | stickBits(s.direction);
-      else portaIn = (portaIn & 0x0F) | (stickBits(s.direction) << 4);
-      break;
-    case ScriptStep::Action::Fire:
-      (s.stick == 0 ? trig0 : trig1) = s.on ? 0 : 1;
-      break;
-    case ScriptStep::Action::Key:
-      kbcode = s.kbcode;
-      keyHeld = true;
-      if (irqenReg & 0x40) keyIrqPending = true;
-      break;
-    case ScriptStep::Action::ReleaseKey:
-      keyHeld = false;
-      break;
-    case ScriptStep::Action::Reset:
-      resetPending = true;
-      break;
+    case ScriptStep::Action::Console: gtia.setConsole(s.start, s.select, s.option); break;
+    case ScriptStep::Action::Stick: pia.setStick(s.stick, s.direction); break;
+    case ScriptStep::Action::Fire: gtia.setTrigger(s.stick, s.on); break;
+    case ScriptStep::Action::Key: pokey.pressKey(s.kbcode); break;
+    case ScriptStep::Action::ReleaseKey: pokey.releaseKey(); break;
+    case ScriptStep::Action::Reset: resetPending = true; break;
   }
 }
 
 void Machine::Impl::applyScript() {
-  while (scriptNext < script.size() && script[scriptNext].frame <= frameCount)
+  while (scriptNext < script.size() && script[scriptNext].frame <= clock.frame)
     applyStep(script[scriptNext++]);
 }
 

@@ -61,19 +61,21 @@ const char* stopReasonName(StopReason r) {
 // ---------------------------------------------------------------------------
 // Impl: construction, logs and running
 
-Machine::Impl::Impl(const Config& c) : config(c) {
-  linesPerFrame = c.pal ? kLinesPAL : kLinesNTSC;
-  shots.assign(linesPerFrame, LineShot{});
-  lastShots.assign(linesPerFrame, LineShot{});
-  remap();
+Machine::Impl::Impl(const Config& c)
+    : config(c),
+      linesPerFrame(c.pal ? kLinesPAL : kLinesNTSC),
+      antic(clock, linesPerFrame, *this),
+      gtia(c.pal),
+      pokey(clock, c.seed) {
+  windowChanged();
 }
 
 void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCause cause) {
   Event e;
   e.kind = k;
-  e.frame = frameCount;
-  e.scanLine = line;
-  e.cycle = lineCycle;
+  e.frame = clock.frame;
+  e.scanLine = clock.line;
+  e.cycle = clock.lineCycle;
   e.pc = curPC;
   e.value = value;
   e.text = std::move(text);
@@ -110,31 +112,31 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
   stopRequested = false;
   applyScript();
   const uint64_t stopFrame = goal == Goal::Frames ? std::min(untilFrame, limitFrame) : limitFrame;
-  bool armed = line != targetLine;
+  bool armed = clock.line != targetLine;
   for (;;) {
-    if (frameCount >= stopFrame) {
-      if (goal == Goal::Frames && frameCount >= untilFrame) return {StopReason::Reached, {}};
+    if (clock.frame >= stopFrame) {
+      if (goal == Goal::Frames && clock.frame >= untilFrame) return {StopReason::Reached, {}};
       return {StopReason::FrameLimit, "no stop within the frame limit"};
     }
-    if (goal == Goal::PC && cpu->pc == pc) return {StopReason::Reached, {}};
+    if (goal == Goal::PC && cpu.pc == pc) return {StopReason::Reached, {}};
     if (goal == Goal::Line) {
-      if (line != targetLine) armed = true;
+      if (clock.line != targetLine) armed = true;
       else if (armed) return {StopReason::Reached, {}};
     }
     if (resetPending) {
       resetPending = false;
-      curPC = cpu->pc;
+      curPC = cpu.pc;
       log(EventKind::Reset);
       warmStart();
-    } else if (nmiPending && (line != kVblankLine || lineCycle >= kNmiCycle)) {
+    } else if (nmiPending && (clock.line != kVblankLine || clock.lineCycle >= kNmiCycle)) {
       nmiPending = false;
-      advance(cpu->interrupt(0xFFFA));
-    } else if (keyIrqPending && !(cpu->p & flag::I)) {
-      keyIrqPending = false;
-      curPC = cpu->pc;
-      advance(cpu->interrupt(0xFFFE));
+      advance(cpu.interrupt(0xFFFA));
+    } else if (pokey.interruptRequested() && !(cpu.p & flag::I)) {
+      pokey.interruptTaken();
+      curPC = cpu.pc;
+      advance(cpu.interrupt(0xFFFE));
     } else {
-      uint16_t at = cpu->pc;
+      uint16_t at = cpu.pc;
       curPC = at;
       uint8_t kind = pageKind[at >> 8];
       if (kind == ROM || kind == IO) {
@@ -142,13 +144,13 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
           fault(kind == IO ? FaultCause::IoExecution : FaultCause::OsNotProvided,
                 "execution in the " + std::string(kind == IO ? "I/O area" : "OS ROM") + " at " +
                     hex4(at));
-      } else if (!breakpoints.empty() && breakpoints[at] && breakCycle != cycleCount) {
+      } else if (!breakpoints.empty() && breakpoints[at] && breakCycle != clock.cycles) {
         // Logged before the instruction runs; a stop here leaves the CPU on it.
-        breakCycle = cycleCount;
+        breakCycle = clock.cycles;
         log(EventKind::Breakpoint, at);
       } else {
         const size_t writesBefore = colourWrites.size();
-        int c = cpu->step();
+        int c = cpu.step();
         if (c == 0) {
           fault(FaultCause::UndocumentedOpcode,
                 "undocumented opcode " + hex2(peek(at)) + " at " + hex4(at));
@@ -159,24 +161,21 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
           if (colourWrites.size() != writesBefore) {
             for (size_t i = writesBefore; i < colourWrites.size(); i++) {
               ColourWrite& w = colourWrites[i];
-              w.frame = frameCount;
-              w.scanLine = line;
-              w.cycle = lineCycle - 1;
-              if (lineCycle == 0) {
+              w.frame = clock.frame;
+              w.scanLine = clock.line;
+              w.cycle = clock.lineCycle - 1;
+              if (clock.lineCycle == 0) {
                 w.cycle = kCyclesPerLine - 1;
-                if (line == 0) {
+                if (clock.line == 0) {
                   w.scanLine = linesPerFrame - 1;
-                  w.frame = frameCount - 1;
+                  w.frame = clock.frame - 1;
                 } else {
-                  w.scanLine = line - 1;
+                  w.scanLine = clock.line - 1;
                 }
               }
             }
           }
-          if (wsyncPending) {
-            wsyncPending = false;
-            waitForWsync();
-          }
+          if (antic.takeWsync()) waitForWsync();
         }
       }
     }
@@ -191,15 +190,9 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
 // ---------------------------------------------------------------------------
 // The facade
 
-Machine::Machine(const Config& c) : impl_(std::make_unique<Impl>(c)) {
-  impl_->bus = new Bus{*impl_};
-  impl_->cpu = new Cpu6502<Bus>(*impl_->bus);
-}
+Machine::Machine(const Config& c) : impl_(std::make_unique<Impl>(c)) {}
 
-Machine::~Machine() {
-  delete impl_->cpu;
-  delete impl_->bus;
-}
+Machine::~Machine() = default;
 
 bool Machine::loadCAR(const std::string& path, std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -227,13 +220,15 @@ bool Machine::loadCARBytes(const std::vector<uint8_t>& file, std::string* error)
 }
 
 void Machine::loadImage(const std::vector<uint8_t>& oneMegabyte) {
-  impl_->image.assign(cartridge::imageLength, 0xFF);
-  std::copy_n(oneMegabyte.begin(), std::min<size_t>(oneMegabyte.size(), cartridge::imageLength),
-              impl_->image.begin());
-  impl_->remap();
+  insertCartridge(oneMegabyte, std::make_unique<Type42Banking>(impl_->config.powerOnBank));
 }
 
-bool Machine::hasCartridge() const { return !impl_->image.empty(); }
+void Machine::insertCartridge(std::vector<uint8_t> image, std::unique_ptr<Banking> banking) {
+  impl_->cart.insert(std::move(image), std::move(banking));
+  impl_->windowChanged();
+}
+
+bool Machine::hasCartridge() const { return impl_->cart.present(); }
 
 void Machine::powerOn() {
   Impl& m = *impl_;
@@ -246,50 +241,42 @@ void Machine::powerOn() {
   }
   m.events.clear();
   m.colourWrites.clear();
-  m.cycleCount = 0;
-  m.frameCount = 0;
-  m.line = 0;
-  m.lineCycle = 0;
+  m.clock = Clock{};
   m.halted = false;
   m.haltReported = false;
   m.haltText.clear();
-  m.nmiPending = m.resetPending = m.wsyncPending = m.keyIrqPending = false;
-  m.irqenReg = 0;
-  m.dmactlReg = m.chactlReg = m.chbaseReg = m.nmienReg = m.nmistReg = 0;
-  m.dlistReg = 0;
-  m.gtiaWrite.fill(0);
-  m.waitVbl = false;
-  m.modeLinesLeft = 0;
-  m.haveLastShots = false;
+  m.nmiPending = m.resetPending = false;
   m.scriptNext = 0;
-  m.portb = 0xFF;
-  m.cartOn = !m.image.empty();
-  m.bank = m.config.powerOnBank & 0x7F;
-  m.remap();
-  m.anticLine();
-  m.cpu->a = m.cpu->x = m.cpu->y = 0;
-  m.cpu->s = 0xFF;
-  m.cpu->p = flag::U | flag::I;
-  m.cpu->pc = kCOLDSV;
-  m.curPC = kCOLDSV;
+  m.antic.reset();
+  m.gtia.reset();
+  m.pokey.reset();
+  m.pia.reset();
+  m.cart.reset();
+  m.windowChanged();
+  m.antic.startLine();
+  m.cpu.a = m.cpu.x = m.cpu.y = 0;
+  m.cpu.s = 0xFF;
+  m.cpu.p = flag::U | flag::I;
+  m.cpu.pc = atari::COLDSV;
+  m.curPC = atari::COLDSV;
   m.coldStart();
 }
 
 void Machine::pressReset() { impl_->resetPending = true; }
 
 RunResult Machine::runFrames(int n) {
-  uint64_t until = impl_->frameCount + uint64_t(std::max(0, n));
+  uint64_t until = impl_->clock.frame + uint64_t(std::max(0, n));
   return impl_->run(Impl::Goal::Frames, until, 0, -1, until);
 }
 
 RunResult Machine::runUntilPC(uint16_t pc, int maxFrames) {
-  return impl_->run(Impl::Goal::PC, 0, pc, -1, impl_->frameCount + uint64_t(std::max(1, maxFrames)));
+  return impl_->run(Impl::Goal::PC, 0, pc, -1, impl_->clock.frame + uint64_t(std::max(1, maxFrames)));
 }
 
 RunResult Machine::runUntil(std::function<bool(const Event&)> stopAt, int maxFrames) {
   impl_->stopPredicate = std::move(stopAt);
   RunResult r = impl_->run(Impl::Goal::Event, 0, 0, -1,
-                           impl_->frameCount + uint64_t(std::max(1, maxFrames)));
+                           impl_->clock.frame + uint64_t(std::max(1, maxFrames)));
   impl_->stopPredicate = nullptr;
   return r;
 }
@@ -300,7 +287,7 @@ RunResult Machine::runUntilEvent(EventKind kind, int maxFrames) {
 
 RunResult Machine::runUntilScanLine(int line, int maxFrames) {
   return impl_->run(Impl::Goal::Line, 0, 0, line,
-                    impl_->frameCount + uint64_t(std::max(1, maxFrames)));
+                    impl_->clock.frame + uint64_t(std::max(1, maxFrames)));
 }
 
 bool Machine::stopped() const { return impl_->halted; }
@@ -332,29 +319,23 @@ void Machine::pokeRam(uint16_t addr, uint8_t v) { impl_->ramBytes[addr] = v; }
 void Machine::loadRam(uint16_t addr, const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i++) impl_->ramBytes[uint16_t(addr + i)] = bytes[i];
 }
-uint8_t Machine::cartByte(int bank, uint16_t off) const {
-  if (impl_->image.empty()) return 0xFF;
-  return impl_->image[size_t(bank & 0x7F) * cartridge::bankSize + (off & (cartridge::bankSize - 1))];
-}
-void Machine::pokeCart(int bank, uint16_t off, uint8_t v) {
-  if (impl_->image.empty()) return;
-  impl_->image[size_t(bank & 0x7F) * cartridge::bankSize + (off & (cartridge::bankSize - 1))] = v;
-}
-bool Machine::cartridgeOn() const { return impl_->cartOn; }
-int Machine::selectedBank() const { return impl_->bank; }
-uint8_t Machine::portB() const { return impl_->portb; }
-uint8_t Machine::dmactl() const { return impl_->dmactlReg; }
-uint8_t Machine::chbase() const { return impl_->chbaseReg; }
-uint8_t Machine::nmien() const { return impl_->nmienReg; }
-uint16_t Machine::dlist() const { return impl_->dlistReg; }
-uint8_t Machine::hardwareColour(uint16_t reg) const { return impl_->gtiaWrite[reg & 0x1F]; }
+uint8_t Machine::cartByte(int bank, uint16_t off) const { return impl_->cart.byte(bank, off); }
+void Machine::pokeCart(int bank, uint16_t off, uint8_t v) { impl_->cart.poke(bank, off, v); }
+bool Machine::cartridgeOn() const { return impl_->cart.on(); }
+int Machine::selectedBank() const { return impl_->cart.bank(); }
+uint8_t Machine::portB() const { return impl_->pia.portB(); }
+uint8_t Machine::dmactl() const { return impl_->antic.dmactl(); }
+uint8_t Machine::chbase() const { return impl_->antic.chbase(); }
+uint8_t Machine::nmien() const { return impl_->antic.nmien(); }
+uint16_t Machine::dlist() const { return impl_->antic.dlist(); }
+uint8_t Machine::hardwareColour(uint16_t reg) const { return impl_->gtia.latch(reg); }
 
 Cpu Machine::cpu() const {
-  const auto& c = *impl_->cpu;
+  const auto& c = impl_->cpu;
   return Cpu{c.a, c.x, c.y, c.s, c.p, c.pc};
 }
 void Machine::setCpu(const Cpu& r) {
-  auto& c = *impl_->cpu;
+  auto& c = impl_->cpu;
   c.a = r.a;
   c.x = r.x;
   c.y = r.y;
@@ -362,10 +343,10 @@ void Machine::setCpu(const Cpu& r) {
   c.p = r.p | flag::U;
   c.pc = r.pc;
 }
-uint64_t Machine::cycles() const { return impl_->cycleCount; }
-uint64_t Machine::frame() const { return impl_->frameCount; }
-int Machine::scanLine() const { return impl_->line; }
-int Machine::lineCycle() const { return impl_->lineCycle; }
+uint64_t Machine::cycles() const { return impl_->clock.cycles; }
+uint64_t Machine::frame() const { return impl_->clock.frame; }
+int Machine::scanLine() const { return impl_->clock.line; }
+int Machine::lineCycle() const { return impl_->clock.lineCycle; }
 int Machine::linesPerFrame() const { return impl_->linesPerFrame; }
 int Machine::cyclesPerSecond() const {
   return impl_->config.pal ? kCyclesPerSecondPAL : kCyclesPerSecondNTSC;
@@ -380,7 +361,7 @@ void Machine::onWrite(std::function<void(uint16_t, uint8_t, uint16_t)> hook) {
 }
 Picture Machine::render() const { return impl_->render(); }
 std::vector<LineShot> Machine::displayedLines() const {
-  return impl_->haveLastShots ? impl_->lastShots : std::vector<LineShot>{};
+  return impl_->antic.haveLastFrame() ? impl_->antic.lastFrame() : std::vector<LineShot>{};
 }
 
 }  // namespace machine

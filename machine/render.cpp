@@ -66,15 +66,16 @@ uint8_t Machine::Impl::colourOnLine(uint16_t reg, uint64_t f, int l) const {
 // its late writes counts for the next frame's first line), and before them
 // the last write of each register, which those frames still show.
 void Machine::Impl::trimColourWrites() {
-  const uint64_t keepFrom = lastShotsFrame == 0 ? 0 : lastShotsFrame - 1;
+  const uint64_t last = antic.lastFrameNumber();
+  const uint64_t keepFrom = last == 0 ? 0 : last - 1;
   const auto cut = std::partition_point(colourWrites.begin(), colourWrites.end(),
                                         [&](const ColourWrite& w) { return w.frame < keepFrom; });
   if (cut == colourWrites.begin()) return;
   std::vector<ColourWrite> kept;
-  bool seen[reg::COLBK - reg::COLPM0 + 1] = {};
+  bool seen[atari::COLBK - atari::COLPM0 + 1] = {};
   for (auto it = cut; it != colourWrites.begin();) {
     --it;
-    bool& s = seen[it->reg - reg::COLPM0];
+    bool& s = seen[it->reg - atari::COLPM0];
     if (!s) kept.push_back(*it);
     s = true;
   }
@@ -90,16 +91,16 @@ static int playfieldLeft(int width) { return width == 1 ? 64 : width == 2 ? 32 :
 
 Picture Machine::Impl::render() const {
   Picture pic;
-  if (!haveLastShots) return pic;
+  if (!antic.haveLastFrame()) return pic;
   pic.width = kPictureWidth;
   pic.height = kPictureLines;
   pic.firstLine = kFirstDisplayLine;
   pic.rgb.assign(size_t(pic.width) * pic.height * 3, 0);
-  const uint64_t f = lastShotsFrame;
+  const uint64_t f = antic.lastFrameNumber();
   for (int y = 0; y < pic.height; y++) {
     const int l = kFirstDisplayLine + y;
-    const LineShot& s = lastShots[l];
-    const uint32_t bk = paletteRGB(colourOnLine(reg::COLBK, f, l));
+    const LineShot& s = antic.lastFrame()[l];
+    const uint32_t bk = paletteRGB(colourOnLine(atari::COLBK, f, l));
     uint8_t* row = &pic.rgb[size_t(y) * pic.width * 3];
     auto put = [&](int x, uint32_t c) {
       row[x * 3] = uint8_t(c >> 16);
@@ -108,8 +109,8 @@ Picture Machine::Impl::render() const {
     };
     for (int x = 0; x < pic.width; x++) put(x, bk);
     if (s.kind != LineShot::Hires) continue;  // blank, off, or a mode not drawn
-    const uint8_t pf2 = colourOnLine(reg::COLPF2, f, l);
-    const uint8_t pf1 = colourOnLine(reg::COLPF1, f, l);
+    const uint8_t pf2 = colourOnLine(atari::COLPF2, f, l);
+    const uint8_t pf1 = colourOnLine(atari::COLPF1, f, l);
     const uint32_t off = paletteRGB(pf2);
     const uint32_t on = paletteRGB(uint8_t((pf2 & 0xF0) | (pf1 & 0x0E)));
     const int left = playfieldLeft(s.width);

@@ -1,10 +1,15 @@
 // What the programs need of the system besides writing an output
 // (output_file.h): their arguments and the names of their
 // files in UTF-8, and a console that shows UTF-8 messages. One file per
-// system implements it: system_posix.cpp, system_windows.cpp.
+// system implements it: system_posix.cpp, system_windows.cpp; reading a
+// whole file, the same everywhere, is read_file.cpp.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Called first in main. On Windows it replaces the arguments with those of
 // the wide-character command line in UTF-8, whatever the code page, and
@@ -18,3 +23,14 @@ FILE *openFileForReading(const char *path);
 // Opens a file for binary writing, made anew or emptied, by its path in
 // UTF-8 (bytes elsewhere).
 FILE *openFileForWriting(const char *path);
+
+// Reads the file at `path` (UTF-8) into `bytes`: all of it, or at most
+// limit + 1 bytes, so that a caller sees that a file is longer than its
+// limit without reading it all (a device may never end). False, with the
+// reason in `why` (the system's message, or "it is a folder"), when the file
+// cannot be opened or read; `bytes` is then empty.
+bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &why,
+                   size_t limit = SIZE_MAX);
+// The same from a stream the caller opened and closes.
+bool readStreamBytes(FILE *file, std::vector<uint8_t> &bytes, std::string &why,
+                     size_t limit = SIZE_MAX);

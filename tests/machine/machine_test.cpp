@@ -72,7 +72,7 @@ TEST_F(Fixture, BankingAndRamUnderTheWindow) {
   EXPECT_EQ(m.ram(0x86), 0x5A) << "$D580 switched the cartridge off";
   EXPECT_EQ(m.cartByte(0, 0x0123), bank_[0x0123]) << "the write did not reach the cartridge";
   EXPECT_TRUE(m.cartridgeOn());
-  EXPECT_EQ(m.peek(reg::TRIG3), 1);
+  EXPECT_EQ(m.peek(atari::TRIG3), 1);
   std::vector<std::pair<EventKind, int>> switches;
   for (const Event& e : m.events())
     if (e.kind == EventKind::BankSelect || e.kind == EventKind::CartOff)
@@ -102,6 +102,68 @@ TEST(Machine, CartridgeControlByReadOrWriteAndTrig3) {
   EXPECT_EQ(m.selectedBank(), 2);
   EXPECT_EQ(m.peek(0xA010), 0x82);
   EXPECT_EQ(m.ram(0xA010), 0x33);
+}
+
+// A cartridge type of another kind than type 42: 8 banks, selected by the
+// value a write to any address of $D500..$D5FF stores (bit 7 set: off);
+// reads do nothing; it powers up in bank 2.
+class ByValueBanking final : public Banking {
+ public:
+  int banks() const override { return 8; }
+  void reset() override {
+    on_ = true;
+    bank_ = 2;
+  }
+  void access(uint8_t, bool write, uint8_t value) override {
+    if (!write) return;
+    on_ = !(value & 0x80);
+    if (on_) bank_ = value & 7;
+  }
+  bool on() const override { return on_; }
+  int bank() const override { return bank_; }
+
+ private:
+  bool on_ = false;
+  int bank_ = 0;
+};
+
+TEST(Machine, AnotherCartridgeTypeIsOneBankingClass) {
+  std::vector<uint8_t> image(4 * 0x2000, 0x00);  // 4 of its 8 banks: the rest is $FF
+  for (int n = 0; n < 4; n++) image[size_t(n) * 0x2000 + 0x10] = uint8_t(0x40 | n);
+  Machine m;
+  m.insertCartridge(image, std::make_unique<ByValueBanking>());
+  EXPECT_FALSE(m.cartridgeOn()) << "as constructed until the power-on";
+  m.powerOn();
+  EXPECT_TRUE(m.cartridgeOn());
+  EXPECT_EQ(m.selectedBank(), 2) << "its own power-on bank";
+  EXPECT_EQ(m.peek(0xA010), 0x42);
+  EXPECT_EQ(m.peek(atari::TRIG3), 1);
+  EXPECT_EQ(m.cartByte(9, 0x10), 0x41) << "bank numbers wrap at its 8 banks";
+  EXPECT_EQ(m.cartByte(5, 0x10), 0xFF) << "the image is padded to its 8 banks";
+  // LDA $D503 / LDA $A010 / STA $80 / LDA #3 / STA $D500 / LDA $A010 / STA $81 / LDA #$80 /
+  // STA $D500 / LDA $D013 / STA $82 / LDA #1 / STA $D5F0 / LDA $A010 / STA $83 / JMP *
+  const std::vector<uint8_t> code = {0xAD, 0x03, 0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x80, 0xA9, 0x03,
+                                     0x8D, 0x00, 0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x81, 0xA9, 0x80,
+                                     0x8D, 0x00, 0xD5, 0xAD, 0x13, 0xD0, 0x85, 0x82, 0xA9, 0x01,
+                                     0x8D, 0xF0, 0xD5, 0xAD, 0x10, 0xA0, 0x85, 0x83, 0x4C, 0x26,
+                                     0x06};
+  m.loadRam(0x0600, code);
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  const size_t before = m.events().size();
+  ASSERT_TRUE(m.runUntilPC(0x0626, 2).reached());
+  EXPECT_EQ(m.ram(0x80), 0x42) << "a read of $D503 selects nothing in this type";
+  EXPECT_EQ(m.ram(0x81), 0x43) << "the value 3 selected bank 3";
+  EXPECT_EQ(m.ram(0x82), 0) << "TRIG3 reads 0 with the cartridge off";
+  EXPECT_EQ(m.ram(0x83), 0x41) << "the address within $D5xx does not matter";
+  std::vector<std::pair<EventKind, int>> switches;
+  for (size_t i = before; i < m.events().size(); i++) {
+    const Event& e = m.events()[i];
+    if (e.kind == EventKind::BankSelect || e.kind == EventKind::CartOff)
+      switches.push_back({e.kind, e.kind == EventKind::BankSelect ? e.value : -1});
+  }
+  const std::vector<std::pair<EventKind, int>> expected = {
+      {EventKind::BankSelect, 3}, {EventKind::CartOff, -1}, {EventKind::BankSelect, 1}};
+  EXPECT_EQ(switches, expected);
 }
 
 TEST_F(Fixture, NoCartridgeToStartStopsTheRun) {
@@ -200,7 +262,7 @@ TEST_F(Fixture, ResetRunsDosiniThroughTheHookIntoAColdStart) {
   const Event& jsr = m.events()[before + 2];
   EXPECT_EQ(jsr.pc, 0x0100);
   EXPECT_EQ(jsr.value, 0xBFF4);
-  EXPECT_EQ(m.peek(os::CRITIC), 0);
+  EXPECT_EQ(m.peek(atari::CRITIC), 0);
   EXPECT_EQ(m.portB(), 0xFD) << "the cold start puts BASIC back on";
 }
 
@@ -208,8 +270,8 @@ TEST_F(Fixture, ResetWithGintlkDifferentFromTrig3ColdStarts) {
   LOAD_FIXTURE("start");
   Machine m;
   ASSERT_NO_FATAL_FAILURE(startToIdle(m));
-  m.pokeRam(os::GINTLK, 0);
-  m.pokeRam(os::CRITIC, 1);  // else the vertical blank would hang first
+  m.pokeRam(atari::GINTLK, 0);
+  m.pokeRam(atari::CRITIC, 1);  // else the vertical blank would hang first
   const size_t before = m.events().size();
   m.setScript({ScriptStep::reset(m.frame() + 2)});
   ASSERT_TRUE(m.runUntilEvent(EventKind::ColdStart, 10).reached());
@@ -221,7 +283,7 @@ TEST_F(Fixture, ResetWithoutBootFlagsStartsTheCartridgeAgain) {
   LOAD_FIXTURE("start");
   Machine m;
   ASSERT_NO_FATAL_FAILURE(startToIdle(m));
-  m.pokeRam(os::BOOT, 0);
+  m.pokeRam(atari::BOOTQ, 0);
   const size_t before = m.events().size();
   m.pressReset();
   ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
@@ -279,11 +341,11 @@ TEST_F(Fixture, ColourWritesAfterWsyncHoldForWholeLines) {
   Machine m;
   ASSERT_NO_FATAL_FAILURE(startToIdle(m));
   const uint64_t f = m.frame();
-  EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 178), 0x00);
+  EXPECT_EQ(m.colourOnLine(atari::COLPF2, f, 178), 0x00);
   for (int k = 0; k < 8; k++)
-    EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 179 + k), 0x10 + 2 * k) << "line " << 179 + k;
-  EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 200), 0x1E);
-  EXPECT_EQ(m.colourOnLine(reg::COLPF2 + 0x20, f + 1, 0), 0x1E) << "mirrors and later frames";
+    EXPECT_EQ(m.colourOnLine(atari::COLPF2, f, 179 + k), 0x10 + 2 * k) << "line " << 179 + k;
+  EXPECT_EQ(m.colourOnLine(atari::COLPF2, f, 200), 0x1E);
+  EXPECT_EQ(m.colourOnLine(atari::COLPF2 + 0x20, f + 1, 0), 0x1E) << "mirrors and later frames";
   // The first write came right after a release near the end of line 178.
   const auto& w = m.colourWrites();
   auto first = std::find_if(w.begin(), w.end(), [](const ColourWrite& c) { return c.value == 0x10; });
@@ -316,7 +378,7 @@ TEST(Machine, VcountIsTheScanLineHalved) {
   for (int line : {1, 2, 3, 100, 247, 248, 261, 0}) {
     ASSERT_TRUE(m.runUntilScanLine(line).reached()) << line;
     EXPECT_EQ(m.scanLine(), line);
-    EXPECT_EQ(m.peek(reg::VCOUNT), line / 2) << "line " << line;
+    EXPECT_EQ(m.peek(atari::VCOUNT), line / 2) << "line " << line;
   }
 }
 
@@ -351,7 +413,7 @@ class VerticalBlank : public Fixture {
     return true;
   }
   uint32_t rtclock() {
-    return (m().ram(os::RTCLOK) << 16) | (m().ram(os::RTCLOK + 1) << 8) | m().ram(os::RTCLOK + 2);
+    return (m().ram(atari::RTCLOK) << 16) | (m().ram(atari::RTCLOK + 1) << 8) | m().ram(atari::RTCLOK + 2);
   }
 };
 
@@ -361,8 +423,8 @@ TEST_F(VerticalBlank, CopiesTheShadowsWhenCriticIsZero) {
   EXPECT_EQ(m().dmactl(), 0x21);
   EXPECT_EQ(m().dlist() & 0xFF00, 0xA000);
   EXPECT_EQ(m().chbase(), 0xA8);
-  for (int i = 0; i < 4; i++) EXPECT_EQ(m().hardwareColour(reg::COLPF0 + i), 0x10 + i);
-  EXPECT_EQ(m().hardwareColour(reg::COLBK), 0x14);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(m().hardwareColour(atari::COLPF0 + i), 0x10 + i);
+  EXPECT_EQ(m().hardwareColour(atari::COLBK), 0x14);
   // The copy is logged where the NMI came.
   const ColourWrite& w = m().colourWrites().back();
   EXPECT_EQ(w.scanLine, kVblankLine);
@@ -506,10 +568,10 @@ TEST(Machine, WithoutKeptEventsTheColourLogStaysSmall) {
     } else {
       EXPECT_LE(m.colourWrites().size(), 3 * perFrame + 9);
     }
-    EXPECT_EQ(m.colourOnLine(reg::COLPF2, m.frame() - 1, 100), 0x44);
+    EXPECT_EQ(m.colourOnLine(atari::COLPF2, m.frame() - 1, 100), 0x44);
     const auto& w = m.colourWrites().back();
-    EXPECT_EQ(w.reg, reg::COLBK);
-    EXPECT_EQ(m.colourOnLine(reg::COLBK, m.frame(), m.scanLine()), w.value);
+    EXPECT_EQ(w.reg, atari::COLBK);
+    EXPECT_EQ(m.colourOnLine(atari::COLBK, m.frame(), m.scanLine()), w.value);
   }
 }
 
@@ -580,19 +642,19 @@ TEST(Machine, HeldInputsShowAtOnce) {
   for (const Case& c : cases) {
     Machine m;
     m.setStick(c.stick, c.d);
-    EXPECT_EQ(m.peek(reg::PORTA), c.porta);
+    EXPECT_EQ(m.peek(atari::PORTA), c.porta);
   }
   Machine m;
   m.setConsole(false, true, false);
-  EXPECT_EQ(m.peek(reg::CONSOL), 0x05);
+  EXPECT_EQ(m.peek(atari::CONSOL), 0x05);
   m.setFire(0, true);
-  EXPECT_EQ(m.peek(reg::TRIG0), 0);
-  EXPECT_EQ(m.peek(reg::TRIG1), 1);
+  EXPECT_EQ(m.peek(atari::TRIG0), 0);
+  EXPECT_EQ(m.peek(atari::TRIG1), 1);
   m.holdKey(0x15);
-  EXPECT_EQ(m.peek(reg::KBCODE), 0x15);
-  EXPECT_EQ(m.peek(reg::SKSTAT) & 0x04, 0);
+  EXPECT_EQ(m.peek(atari::KBCODE), 0x15);
+  EXPECT_EQ(m.peek(atari::SKSTAT) & 0x04, 0);
   m.releaseKey();
-  EXPECT_EQ(m.peek(reg::SKSTAT) & 0x04, 0x04);
+  EXPECT_EQ(m.peek(atari::SKSTAT) & 0x04, 0x04);
 }
 
 TEST_F(Fixture, RandomFollowsTheSeed) {

@@ -3,6 +3,11 @@
 // by which the builder writes the entry table, the title rows and the logo.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "atari.h"
 #include "cartridge.h"
 #include "support.h"
 
@@ -52,6 +57,96 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"LOADER_AREA", loaderAreaStart},
   };
   for (const auto& e : equates) EXPECT_EQ(menutest::label(e.label), e.value) << e.label;
+}
+
+// The hardware and OS names of menu/hardware.inc and menu/os.inc (exported
+// by menu/names.s) against the C++ side's, format/atari.h, by which the test
+// machine, its stand-in OS and the checker know the same locations; every
+// name the two files define is in the table, so a new one needs its C++
+// name too.
+TEST(BankMap, TheMenusHardwareAndOsNamesAreTheCppNames) {
+  const std::map<std::string, uint32_t> names = {
+      {"DMACTL", atari::DMACTL},
+      {"CHBASE", atari::CHBASE},
+      {"WSYNC", atari::WSYNC},
+      {"VCOUNT", atari::VCOUNT},
+      {"TRIG0", atari::TRIG0},
+      {"TRIG1", atari::TRIG1},
+      {"TRIG3", atari::TRIG3},
+      {"PAL", atari::PAL},
+      {"PAL_NTSC_BITS", atari::PAL_NTSC_BITS},
+      {"COLPF1", atari::COLPF1},
+      {"COLPF2", atari::COLPF2},
+      {"CONSOL", atari::CONSOL},
+      {"CONSOL_SELECT", atari::CONSOL_SELECT},
+      {"CONSOL_KEYS", atari::CONSOL_KEYS},
+      {"CONSOL_START_ONLY", atari::CONSOL_START_ONLY},
+      {"CONSOL_SELECT_ONLY", atari::CONSOL_SELECT_ONLY},
+      {"CONSOL_OPTION_ONLY", atari::CONSOL_OPTION_ONLY},
+      {"KBCODE", atari::KBCODE},
+      {"RANDOM", atari::RANDOM},
+      {"SKSTAT", atari::SKSTAT},
+      {"SKSTAT_KEY", atari::SKSTAT_KEY},
+      {"PORTA", atari::PORTA},
+      {"PORTB", atari::PORTB},
+      {"PORTB_BASIC_OFF", atari::PORTB_BASIC_OFF},
+      {"STICK1_DOWN", atari::STICK1_DOWN},
+      {"STICK2_DOWN", atari::STICK2_DOWN},
+      {"STICK1_UP", atari::STICK1_UP},
+      {"STICK2_UP", atari::STICK2_UP},
+      {"CART_BANK0", bankSelect},
+      {"NO_BANK", cartridgeOff - bankSelect},
+      {"CART_OFF", cartridgeOff},
+      {"CASINI", atari::CASINI},
+      {"BOOTQ", atari::BOOTQ},
+      {"DOSVEC", atari::DOSVEC},
+      {"DOSINI", atari::DOSINI},
+      {"RTCLOK", atari::RTCLOK},
+      {"CRITIC", atari::CRITIC},
+      {"RAMTOP", atari::RAMTOP},
+      {"SDMCTL", atari::SDMCTL},
+      {"SDLSTL", atari::SDLSTL},
+      {"SDLSTH", atari::SDLSTH},
+      {"COLDST", atari::COLDST},
+      {"COLOR0", atari::COLOR0},
+      {"COLOR1", atari::COLOR1},
+      {"COLOR2", atari::COLOR2},
+      {"COLOR4", atari::COLOR4},
+      {"RUNAD", atari::RUNAD},
+      {"INITAD", atari::INITAD},
+      {"MEMTOP", atari::MEMTOP},
+      {"CHBAS", atari::CHBAS},
+      {"CH", atari::CH},
+      {"ICCOM0", atari::ICCOM0},
+      {"ICBAL0", atari::ICBAL0},
+      {"ICAX1_0", atari::ICAX1_0},
+      {"ICAX2_0", atari::ICAX2_0},
+      {"CIO_OPEN", atari::CIO_OPEN},
+      {"CIO_CLOSE", atari::CIO_CLOSE},
+      {"CIO_READ_WRITE", atari::CIO_READ_WRITE},
+      {"EOL", atari::EOL},
+      {"BASICF", atari::BASICF},
+      {"GINTLK", atari::GINTLK},
+      {"CART_PRESENT", cartPresent},
+      {"CARTFG_START", cartFlags},
+      {"CIOV", atari::CIOV},
+      {"COLDSV", atari::COLDSV},
+  };
+  for (const auto& [label, value] : names) EXPECT_EQ(menutest::label(label), value) << label;
+
+  const std::regex equate(R"(^([A-Z][A-Z0-9_]*)\s*=)");
+  for (const char* file : {"hardware.inc", "os.inc"}) {
+    std::ifstream in(std::string(MENU_SOURCE_DIR "/") + file);
+    ASSERT_TRUE(in) << file;
+    int defined = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (!std::regex_search(line, m, equate)) continue;
+      defined++;
+      EXPECT_TRUE(names.count(m[1])) << m[1] << " of " << file << " has no C++ name in the table";
+    }
+    EXPECT_GT(defined, 10) << file;
+  }
 }
 
 // The bank tail as assembled: the cartridge header fields where the format

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "numbers.h"
 #include "tarvolin.h"
 
 namespace soak {
@@ -35,28 +36,13 @@ bool inLoadersArea(uint16_t a) { return a >= menutest::label("LOADER_AREA") && a
 // Where the loader and the hand-over after it may write, outside the
 // segments: the loader's area, its own OS variables and the hardware.
 bool loaderArea(uint16_t a) {
-  return inLoadersArea(a) || (a >= machine::os::RUNAD && a <= machine::os::INITAD + 1) ||
-         a == machine::os::CRITIC || a == machine::os::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
-}
-
-std::string hex4(uint16_t v) {
-  char s[8];
-  std::snprintf(s, sizeof s, "$%04X", v);
-  return s;
+  return inLoadersArea(a) || (a >= atari::RUNAD && a <= atari::INITAD + 1) ||
+         a == atari::CRITIC || a == atari::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
 }
 
 }  // namespace
 
-std::string hex(const Bytes& bytes) {
-  std::string out;
-  char s[4];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(s, sizeof s, "%02X", bytes[i]);
-    if (i) out += ' ';
-    out += s;
-  }
-  return out;
-}
+std::string hex(const Bytes& bytes) { return numbers::hexBytes(bytes.data(), bytes.size()); }
 
 BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
   const tests::TempDir dir;
@@ -99,46 +85,6 @@ Bytes storedBytes(const Image& image, int entry) {
   return Bytes(image.begin() + from, image.begin() + to);
 }
 
-// The loader's reading, step by step: every advance of the read position is
-// followed by the end test, the first byte is read untested.
-Walk walkStored(const Bytes& bytes) {
-  Walk walk;
-  const uint32_t n = uint32_t(bytes.size());
-  if (n < 1 || bytes[0] != 0xFF || (n >= 2 && bytes[1] != 0xFF)) {
-    walk.end = StreamEnd::BadHeader;
-    return walk;
-  }
-  uint32_t pos = 2;
-  if (pos >= n) {
-    walk.end = StreamEnd::Cut;
-    return walk;
-  }
-  for (;;) {
-    if (n - pos <= 4) {  // the fourth address byte must be followed by data
-      walk.end = StreamEnd::Cut;
-      return walk;
-    }
-    StoredSegment s{pos, uint16_t(bytes[pos] | bytes[pos + 1] << 8),
-                    uint16_t(bytes[pos + 2] | bytes[pos + 3] << 8)};
-    walk.segments.push_back(s);
-    if (s.end < s.start) {
-      walk.end = StreamEnd::EndBelowStart;
-      return walk;
-    }
-    pos += 4;
-    const uint32_t length = uint32_t(s.end - s.start) + 1;
-    if (n - pos < length) {
-      walk.end = StreamEnd::Cut;
-      return walk;
-    }
-    pos += length;
-    if (pos == n) {
-      walk.end = StreamEnd::Clean;
-      return walk;
-    }
-  }
-}
-
 Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) {
   Verdict v;
   machine::Machine m;
@@ -162,12 +108,16 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     return verdict();
   }
 
-  // The segments as the loader will read them from the stored bytes: their
-  // addresses are where it may write, besides its own areas.
-  const Walk walk = walkStored(storedBytes(image, entry));
-  auto inSegment = [&walk](uint16_t a) {
-    for (const StoredSegment& s : walk.segments)
-      if (s.start <= s.end && a >= s.start && a <= s.end) return true;
+  // The segments as the loader will read them from the stored bytes, up to
+  // the one it refuses: the bytes it holds of each are where it may write,
+  // besides its own areas.
+  const Bytes stored = storedBytes(image, entry);
+  const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
+  auto inSegment = [&reading](uint16_t a) {
+    for (size_t i = 0; i < reading.segments.size() && i != reading.refused; ++i) {
+      const cartridge::Segment& s = reading.segments[i];
+      if (a >= s.first && uint32_t(a - s.first) < s.bytes) return true;
+    }
     return false;
   };
   std::string badWrite;
@@ -210,13 +160,13 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
                             last.value == startWait && last.pc == kLaunchCall;
   uint16_t runad = 0;
   if (programStart) {
-    runad = uint16_t(m.ram(machine::os::RUNAD) | m.ram(machine::os::RUNAD + 1) << 8);
+    runad = uint16_t(m.ram(atari::RUNAD) | m.ram(atari::RUNAD + 1) << 8);
     // The start wait written where it runs is the menu's own.
     const uint16_t tpl = menutest::label("start_wait_tpl") - 0xA000;
     for (uint16_t i = 0; i < menutest::label("START_WAIT_LEN") && badWrite.empty(); ++i)
       if (m.ram(uint16_t(startWait + i)) != image[tpl + i]) badWrite = "the start wait is not the menu's";
     r = m.runUntilPC(runad, 3);
-    if (r.reason == machine::StopReason::FrameLimit) r.text = "the start wait did not reach " + hex4(runad);
+    if (r.reason == machine::StopReason::FrameLimit) r.text = "the start wait did not reach " + numbers::hex4(runad);
   }
   m.onWrite(nullptr);
 
@@ -234,7 +184,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     if (!badWrite.empty()) {
       v.why = badWrite;
     } else if (!v.coldStart && e.pc != kLaunchCall) {
-      v.why = "a JSR to " + hex4(e.value) + " from " + hex4(e.pc) + ", not from the launch stub";
+      v.why = "a JSR to " + numbers::hex4(e.value) + " from " + numbers::hex4(e.pc) + ", not from the launch stub";
     } else if (!v.coldStart) {
       // The launch stub must be the menu's own, not bytes a segment left.
       const uint16_t tpl = menutest::label("launch_stub_tpl") - cartridge::windowStart;
@@ -242,7 +192,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
         const uint16_t a = uint16_t(0x01EC + i);
         const bool operand = a == 0x01F7 || a == 0x01F8 || a == 0x01FE || a == 0x01FF;
         if (!operand && m.ram(a) != image[tpl + i]) {
-          v.why = "the launch stub at " + hex4(a) + " is not the menu's";
+          v.why = "the launch stub at " + numbers::hex4(a) + " is not the menu's";
           break;
         }
       }

@@ -1,7 +1,7 @@
 // Damaged programs on the test machine: carts that hold one program under
-// test, a walk of its stored bytes the way the loader reads them, and a
-// judge that chooses the entry, runs it bounded by frames and watches every
-// write the CPU makes from the loader's entry on.
+// test, and a judge that chooses the entry, runs it bounded by frames and
+// watches every write the CPU makes from the loader's entry on, against the
+// segments the format library reads in the stored bytes as the loader does.
 #pragma once
 
 #include <cstdint>
@@ -36,25 +36,6 @@ uint32_t slotOffset(const Image& image, int slot);
 // Moves the end of the last entry, `entry`, to `offset` (its slot flagged).
 void setEndSlot(Image& image, int entry, uint32_t offset);
 Bytes storedBytes(const Image& image, int entry);
-
-// --- The stored stream, read the way the loader reads it ------------------
-
-struct StoredSegment {
-  uint32_t header;  // offset of its start address within the stored bytes
-  uint16_t start, end;
-};
-enum class StreamEnd {
-  Clean,          // right after a segment's data: the loader returns
-  BadHeader,      // not $FF $FF
-  Cut,            // inside the header, a segment's addresses or its data
-  EndBelowStart,  // a segment header whose end lies below its start
-};
-struct Walk {
-  std::vector<StoredSegment> segments;  // every header read in full
-  StreamEnd end = StreamEnd::Clean;
-};
-// `bytes` is the stored program, its length the distance to the end slot.
-Walk walkStored(const Bytes& bytes);
 
 // --- Running ---------------------------------------------------------------
 

@@ -73,8 +73,8 @@ void setWord(Bytes& b, uint32_t at, uint16_t v) {
 // reads them; damage aims at these.
 std::vector<uint32_t> headers(const Bytes& b) {
   std::vector<uint32_t> at;
-  for (const StoredSegment& s : walkStored(b).segments)
-    if (s.header + 4 <= b.size()) at.push_back(s.header);
+  for (const cartridge::Segment& s : cartridge::readStored(b.data(), uint32_t(b.size())).segments)
+    at.push_back(s.header);
   return at;
 }
 
@@ -236,15 +236,16 @@ Case makeCase(uint32_t seed, uint32_t caseNo) {
 
 // The segments as the loader reads them, and how the stored bytes end.
 std::string segmentsRead(const Bytes& stored) {
-  static const char* ends[] = {"ends cleanly", "has a bad header", "is cut short",
-                               "has an end below its start"};
-  const Walk w = walkStored(stored);
+  static const char* ends[] = {"ends cleanly", "has a bad header", "is cut short in a header",
+                               "is cut short in data", "has an end below its start"};
+  const cartridge::StreamReading w = cartridge::readStored(stored.data(), uint32_t(stored.size()));
   std::string out;
   char s[16];
-  for (const StoredSegment& seg : w.segments) {
-    std::snprintf(s, sizeof s, "$%04X-$%04X ", seg.start, seg.end);
+  for (const cartridge::Segment& seg : w.segments) {
+    std::snprintf(s, sizeof s, "$%04X-$%04X ", seg.first, seg.last);
     out += s;
   }
+  if (w.refused) out += "(segment " + std::to_string(*w.refused) + " refused) ";
   return out + "and " + ends[int(w.end)];
 }
 

@@ -37,21 +37,12 @@ Segment initSegment(uint16_t initad) {
 }
 
 std::vector<Segment> parseXex(const Bytes &file) {
+  const cartridge::StreamReading reading = cartridge::readFile(file.data(), uint32_t(file.size()));
+  if (reading.end != cartridge::StreamEnd::clean)
+    throw std::runtime_error("damaged binary-load file");
   std::vector<Segment> segments;
-  size_t i = 0;
-  auto word = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
-  while (i + cartridge::segmentHeaderLength <= file.size()) {
-    if (word(i) == 0xFFFF) {
-      i += cartridge::binaryLoadHeaderLength;
-      continue;
-    }
-    const uint16_t start = word(i), end = word(i + 2);
-    i += cartridge::segmentHeaderLength;
-    const size_t n = size_t(end - start) + 1;
-    if (end < start || i + n > file.size()) throw std::runtime_error("damaged binary-load file");
-    segments.push_back({start, Bytes(file.begin() + i, file.begin() + i + n)});
-    i += n;
-  }
+  for (const cartridge::Segment &s : reading.segments)
+    segments.push_back({s.first, Bytes(file.begin() + s.data(), file.begin() + s.data() + s.bytes)});
   return segments;
 }
 

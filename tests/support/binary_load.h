@@ -23,7 +23,7 @@ Segment runSegment(uint16_t runad);
 Segment initSegment(uint16_t initad);
 
 // The segments of a well-formed binary-load file (inner $FF $FF headers
-// skipped); throws std::runtime_error for a damaged one.
+// dropped, as a DOS reads it); throws std::runtime_error for a damaged one.
 std::vector<Segment> parseXex(const Bytes &file);
 
 }  // namespace tests

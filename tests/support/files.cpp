@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "system.h"
+
 namespace tests {
 
 TempDir::TempDir() {
@@ -39,12 +41,8 @@ std::vector<std::string> TempDir::list() const {
 
 Bytes readFile(const std::string &path) {
   Bytes bytes;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (!file) return bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  fclose(file);
+  std::string why;
+  readFileBytes(path.c_str(), bytes, why);
   return bytes;
 }
 

@@ -1,0 +1,131 @@
+// The Atari XL/XE's hardware registers and operating-system locations that
+// this project uses, named once on the C++ side. The names and values are
+// those of the menu's include files (menu/hardware.inc, menu/os.inc); a test
+// checks every name the menu assembles against this header through ld65's
+// label file. Locations the menu does not use (the test machine's stand-in
+// OS needs more of the screen editor, for one) are named here too, in the
+// same words.
+#pragma once
+
+#include <cstdint>
+
+namespace atari {
+
+// --- Memory map ----------------------------------------------------------------
+
+// The chips' registers, and the OS ROM around them (while PORTB bit 0 is set).
+constexpr uint16_t ioFirst = 0xD000, ioLast = 0xD7FF;
+constexpr uint16_t osRomFirst = 0xC000, osRomLast = 0xFFFF;
+// The page of each chip's registers, which repeat through it ($D500 is the
+// cartridge's: cartridge.h).
+constexpr uint16_t GTIA = 0xD000, POKEY = 0xD200, PIA = 0xD300, ANTIC = 0xD400;
+
+// --- GTIA ------------------------------------------------------------------------
+
+constexpr uint16_t TRIG0 = 0xD010;  // joystick 1 fire, 0 while held (read)
+constexpr uint16_t TRIG1 = 0xD011;  // joystick 2 fire
+constexpr uint16_t TRIG2 = 0xD012;
+constexpr uint16_t TRIG3 = 0xD013;  // 1 while the cartridge is on, 0 while off
+constexpr uint16_t PAL = 0xD014;    // bits 1..3 clear on a PAL machine
+constexpr uint8_t PAL_NTSC_BITS = 0x0E;
+constexpr uint16_t COLPM0 = 0xD012, COLPM1 = 0xD013, COLPM2 = 0xD014, COLPM3 = 0xD015;  // (write)
+constexpr uint16_t COLPF0 = 0xD016;
+constexpr uint16_t COLPF1 = 0xD017;  // luminance of lit pixels in the hi-res modes
+constexpr uint16_t COLPF2 = 0xD018;  // their background and hue
+constexpr uint16_t COLPF3 = 0xD019;
+constexpr uint16_t COLBK = 0xD01A;
+constexpr uint16_t CONSOL = 0xD01F;  // bit 0 START, 1 SELECT, 2 OPTION; 0 when held
+constexpr uint8_t CONSOL_SELECT = 0x02;  // CONSOL bit of SELECT
+constexpr uint8_t CONSOL_KEYS = 0x07;    // the bits of all three: all set when none is held
+// Whole CONSOL values of one key held alone.
+constexpr uint8_t CONSOL_START_ONLY = 6, CONSOL_SELECT_ONLY = 5, CONSOL_OPTION_ONLY = 3;
+
+// --- POKEY -----------------------------------------------------------------------
+
+constexpr uint16_t KBCODE = 0xD209;  // code of the key held
+constexpr uint16_t RANDOM = 0xD20A;  // a new random byte at every read
+constexpr uint16_t IRQEN = 0xD20E;   // interrupt enable (write); bit 6 the keyboard's
+constexpr uint16_t SKSTAT = 0xD20F;  // bit 2 is 0 while a key is held
+constexpr uint8_t SKSTAT_KEY = 0x04;
+
+// --- PIA ---------------------------------------------------------------------------
+
+constexpr uint16_t PORTA = 0xD300;  // joysticks 1 (bits 0..3) and 2 (bits 4..7)
+constexpr uint16_t PORTB = 0xD301;  // bit 0 clear: OS ROM off; bit 1 set: BASIC ROM off
+constexpr uint8_t PORTB_BASIC_OFF = 0x02;
+// Whole PORTA values: one stick pushed, the other centred.
+constexpr uint8_t STICK1_DOWN = 0xFD, STICK2_DOWN = 0xDF, STICK1_UP = 0xFE, STICK2_UP = 0xEF;
+
+// --- ANTIC -------------------------------------------------------------------------
+
+constexpr uint16_t DMACTL = 0xD400;  // DMA control; 0 stops the display at once
+constexpr uint16_t CHACTL = 0xD401;
+constexpr uint16_t DLISTL = 0xD402, DLISTH = 0xD403;
+constexpr uint16_t CHBASE = 0xD409;  // font page
+constexpr uint16_t WSYNC = 0xD40A;   // a write halts the CPU until horizontal blank
+constexpr uint16_t VCOUNT = 0xD40B;  // scan line, halved
+constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F;
+constexpr uint16_t NMIRES = 0xD40F;  // a write clears NMIST
+
+// --- Operating-system variables ------------------------------------------------
+
+constexpr uint16_t CASINI = 0x0002;  // cassette initialisation vector
+constexpr uint16_t WARMST = 0x0008;  // $FF after a warm start, 0 after a cold one
+constexpr uint16_t BOOTQ = 0x0009;   // BOOT?: which initialisation vectors a reset calls
+constexpr uint16_t DOSVEC = 0x000A;  // DOS start vector
+constexpr uint16_t DOSINI = 0x000C;  // disk initialisation vector
+constexpr uint16_t POKMSK = 0x0010;  // the OS's copy of IRQEN
+constexpr uint16_t RTCLOK = 0x0012;  // frame counter, 3 bytes, high byte first
+constexpr uint16_t CRITIC = 0x0042;  // not 0: the vertical blank runs its short form
+constexpr uint16_t LMARGN = 0x0052, RMARGN = 0x0053;  // the screen editor's margins
+constexpr uint16_t ROWCRS = 0x0054, COLCRS = 0x0055;  // its cursor (COLCRS 2 bytes)
+constexpr uint16_t DINDEX = 0x0057;  // the screen's mode
+constexpr uint16_t SAVMSC = 0x0058;  // the screen's first byte
+constexpr uint16_t OLDROW = 0x005A, OLDCOL = 0x005B, OLDCHR = 0x005D;
+constexpr uint16_t OLDADR = 0x005E;  // the cell under the cursor (2 bytes)
+constexpr uint16_t RAMTOP = 0x006A;  // page above the last RAM page
+
+constexpr uint16_t SDMCTL = 0x022F;  // shadow of DMACTL
+constexpr uint16_t SDLSTL = 0x0230, SDLSTH = 0x0231;  // shadow of the display list address
+constexpr uint16_t COLDST = 0x0244;  // 0: a reset is a warm start
+constexpr uint16_t COLOR0 = 0x02C4, COLOR1 = 0x02C5, COLOR2 = 0x02C6, COLOR3 = 0x02C7;
+constexpr uint16_t COLOR4 = 0x02C8;  // shadows of COLPF0..COLPF3 and COLBK
+constexpr uint16_t RUNAD = 0x02E0;   // run address of the binary-load standard
+constexpr uint16_t INITAD = 0x02E2;  // initialisation address of the binary-load standard
+constexpr uint16_t MEMTOP = 0x02E5;  // top of free memory
+constexpr uint16_t CRSINH = 0x02F0;  // cursor inhibit
+constexpr uint16_t CHACT = 0x02F3;   // shadow of CHACTL
+constexpr uint16_t CHBAS = 0x02F4;   // shadow of CHBASE
+constexpr uint16_t CH = 0x02FC;      // key code from the keyboard interrupt, $FF: none
+constexpr uint16_t DSPFLG = 0x02FE;  // show control characters
+
+// CIO's eight I/O control blocks of 16 bytes; IOCB 0 is the screen editor's.
+constexpr uint16_t IOCB = 0x0340;
+constexpr uint16_t IOCB_SIZE = 16;
+// Offsets of a block's fields.
+constexpr uint16_t ICHID = 0, ICDNO = 1, ICCOM = 2, ICSTA = 3, ICBAL = 4, ICBAH = 5;
+constexpr uint16_t ICPTL = 6, ICPTH = 7, ICBLL = 8, ICBLH = 9, ICAX1 = 10, ICAX2 = 11;
+constexpr uint16_t ICCOM0 = IOCB + ICCOM, ICBAL0 = IOCB + ICBAL;
+constexpr uint16_t ICAX1_0 = IOCB + ICAX1, ICAX2_0 = IOCB + ICAX2;
+constexpr uint8_t CIO_OPEN = 0x03, CIO_CLOSE = 0x0C;
+constexpr uint8_t CIO_PUT_RECORD = 0x09, CIO_PUT_CHARS = 0x0B;
+constexpr uint8_t CIO_READ_WRITE = 0x0C;  // ICAX1 of an open for reading and writing
+constexpr uint8_t EOL = 0x9B;             // ATASCII end of line
+
+constexpr uint16_t BASICF = 0x03F8;  // 1: BASIC stays off across a reset
+constexpr uint16_t GINTLK = 0x03FA;  // the OS's copy of TRIG3
+
+// The cartridge header at $BFFA..$BFFF, as the OS reads it at power-on (the
+// values this cartridge puts there are the format's: cartridge.h).
+constexpr uint16_t CARTCS = 0xBFFA;  // start address
+constexpr uint16_t CART = 0xBFFC;    // 0 says a cartridge is present
+constexpr uint16_t CARTFG = 0xBFFD;  // flags: bit 2 start at CARTCS
+constexpr uint16_t CARTAD = 0xBFFE;  // initialisation address
+
+// --- Operating-system entries --------------------------------------------------
+
+constexpr uint16_t CIOV = 0xE456;    // CIO: X = 16 * IOCB
+constexpr uint16_t WARMSV = 0xE474;  // warm start
+constexpr uint16_t COLDSV = 0xE477;  // cold start
+
+}  // namespace atari

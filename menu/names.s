@@ -1,0 +1,23 @@
+; The hardware and operating-system names of hardware.inc and os.inc,
+; exported so that they stand in the label file of the build: a test checks
+; them against the C++ side's names (format/atari.h), by which the test
+; machine, its stand-in OS and the checker know the same locations. bank.s
+; exports those that are the cartridge format's. Assembles to no bytes.
+
+        .include "hardware.inc"
+        .include "os.inc"
+
+        .export DMACTL, CHBASE, WSYNC, VCOUNT
+        .export TRIG0, TRIG1, TRIG3, PAL, PAL_NTSC_BITS, COLPF1, COLPF2
+        .export CONSOL, CONSOL_SELECT, CONSOL_KEYS
+        .export CONSOL_START_ONLY, CONSOL_SELECT_ONLY, CONSOL_OPTION_ONLY
+        .export KBCODE, RANDOM, SKSTAT, SKSTAT_KEY
+        .export PORTA, PORTB, PORTB_BASIC_OFF
+        .export STICK1_DOWN, STICK2_DOWN, STICK1_UP, STICK2_UP
+        .export NO_BANK
+
+        .export CASINI, BOOTQ, DOSVEC, DOSINI, RTCLOK, CRITIC, RAMTOP
+        .export SDMCTL, SDLSTL, SDLSTH, COLDST, COLOR0, COLOR1, COLOR2, COLOR4
+        .export MEMTOP, CHBAS, CH
+        .export ICCOM0, ICBAL0, ICAX1_0, ICAX2_0, CIO_OPEN, CIO_CLOSE, CIO_READ_WRITE, EOL
+        .export BASICF, GINTLK, CIOV, COLDSV

@@ -1,0 +1,43 @@
+// Reading a whole file, the same on every system: through
+// openFileForReading, so that its name is UTF-8 everywhere.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "system.h"
+
+bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &why, size_t limit) {
+  bytes.clear();
+  std::FILE *file = openFileForReading(path);
+  if (!file) {
+    why = std::strerror(errno);
+    return false;
+  }
+  const bool read = readStreamBytes(file, bytes, why, limit);
+  std::fclose(file);
+  return read;
+}
+
+bool readStreamBytes(std::FILE *file, std::vector<uint8_t> &bytes, std::string &why, size_t limit) {
+  bytes.clear();
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    why = "it is a folder";
+    return false;
+  }
+  const size_t most = limit == SIZE_MAX ? SIZE_MAX : limit + 1;
+  uint8_t chunk[65536];
+  while (bytes.size() < most) {
+    const size_t want = most - bytes.size() < sizeof chunk ? most - bytes.size() : sizeof chunk;
+    const size_t n = std::fread(chunk, 1, want, file);
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (n < want) break;
+  }
+  if (std::ferror(file)) {
+    bytes.clear();
+    why = "read error";
+    return false;
+  }
+  return true;
+}
