@@ -6,9 +6,20 @@ include(GNUInstallDirs)
 if(WIN32)
   set(TARVOLIN_BIN_DIR .)
   set(TARVOLIN_DOC_DIR .)
+  set(TARVOLIN_STUDIO_DIR .)
 else()
   set(TARVOLIN_BIN_DIR ${CMAKE_INSTALL_BINDIR})
   set(TARVOLIN_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+  set(TARVOLIN_STUDIO_DIR ${CMAKE_INSTALL_DATADIR}/tarvolin/studio)
+endif()
+
+# The studio page comes from the studio's own build tree (emcmake cmake -S .
+# -B build-web, see web/); an installation or package made before that tree
+# is built goes without it.
+set(TARVOLIN_STUDIO_PAGE ${PROJECT_SOURCE_DIR}/build-web/web/tarvolin-studio.html CACHE FILEPATH
+    "The studio page to install: tarvolin-studio.html of the studio's build tree")
+if(NOT EMSCRIPTEN)
+  install(FILES ${TARVOLIN_STUDIO_PAGE} DESTINATION ${TARVOLIN_STUDIO_DIR} OPTIONAL)
 endif()
 
 # tarvolin_install_program(<target> <manual page>)

@@ -8,8 +8,9 @@
 #       is missing)
 # Then the installed tarvolin builds the installed example menu list into
 # the same cartridge as the build's, the installed tarvolin-check finds it
-# sound, and every installed program has a manual page that man renders
-# without a warning.
+# sound, every installed program has a manual page that man renders
+# without a warning, and the studio page (STUDIO_PAGE, where it is built)
+# is installed as it was built.
 set -eu
 mode=$1 tool=$2 build=$3 work=$4 reference=$5
 
@@ -62,6 +63,12 @@ cmp "$work/examples.car" "$reference" || fail "the installed tarvolin's CAR diff
 if [ -e "$prefix/bin/tarvolin-check" ]; then
   "$prefix/bin/tarvolin-check" "$work/examples.car" >"$work/check.log" 2>&1 ||
     { cat "$work/check.log"; fail "the installed tarvolin-check finds the example cartridge unsound"; }
+fi
+
+# The studio page, where the studio's build tree has made it.
+if [ -n "${STUDIO_PAGE:-}" ] && [ -f "$STUDIO_PAGE" ]; then
+  cmp "$prefix/share/tarvolin/studio/tarvolin-studio.html" "$STUDIO_PAGE" ||
+    fail "the studio page is not installed as share/tarvolin/studio/tarvolin-studio.html"
 fi
 
 # A manual page for every installed program.

@@ -10,6 +10,10 @@ setup=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
+# The script runs from a checkout of its own, whose web/ has no node_modules.
+mkdir -p "$work/checkout/scripts" "$work/checkout/web"
+cp "$setup" "$work/checkout/scripts/setup"
+setup=$work/checkout/scripts/setup
 env_program=$(command -v env)
 all="cmake g++ make cc65 libgtest-dev libpng-dev libstb-dev pkg-config"
 failures=0
@@ -35,6 +39,10 @@ STUB
 #!/bin/sh
 echo "apt-get \$* (DEBIAN_FRONTEND=\$DEBIAN_FRONTEND)" >>"$dir/log"
 exit $apt_status
+STUB
+  cat >"$dir/bin/npm" <<STUB
+#!/bin/sh
+echo "npm \$* in \${PWD##*/} (PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=\$PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD)" >>"$dir/log"
 STUB
   if [ "$sudo" = yes ]; then
     printf '#!/bin/sh\necho sudo >>"%s/log"\nexec "$@"\n' "$dir" >"$dir/bin/sudo"
@@ -85,6 +93,17 @@ run_case "windows group" 0 "$all" no 0 0 "$update
 apt-get install -y g++-mingw-w64-x86-64 wine wine64 (DEBIAN_FRONTEND=noninteractive)" windows
 run_case "every group" 0 "$all g++-mingw-w64-x86-64 wine wine64" no 0 0 "$update
 apt-get install -y clang libclang-rt-dev dpkg-dev file (DEBIAN_FRONTEND=noninteractive)" checks windows package
+web="emscripten nodejs chromium-headless-shell"
+npm_ci="npm ci --no-audit --no-fund in web (PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1)"
+run_case "web group" 0 "$all" no 0 0 "$update
+apt-get install -y $web (DEBIAN_FRONTEND=noninteractive)
+$npm_ci" web
+run_case "web group, packages installed" 0 "$all $web" no 0 0 "$npm_ci" web
+expect_output "web group, packages installed" "installing playwright-core in web/node_modules (npm ci)"
+mkdir -p "$work/checkout/web/node_modules/playwright-core"
+echo "{}" >"$work/checkout/web/node_modules/playwright-core/package.json"
+run_case "web group, everything installed" 0 "$all $web" no 0 0 "" web
+expect_output "web group, everything installed" "playwright-core is installed"
 run_case "unknown group" 0 "" no 0 2 "" tests
 expect_output "unknown group" "use: scripts/setup"
 

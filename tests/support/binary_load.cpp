@@ -74,6 +74,19 @@ Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra) {
   return xex(segments);
 }
 
+Bytes programWith(const Bytes &code, const Bytes &init, int initCalls) {
+  Bytes main = code;
+  const uint16_t loop = uint16_t(0x2000 + main.size());
+  main.insert(main.end(), {0x4C, uint8_t(loop & 0xFF), uint8_t(loop >> 8)});
+  std::vector<Segment> segments = {{0x2000, main}};
+  if (!init.empty()) {
+    segments.push_back({0x2E00, init});
+    for (int i = 0; i < initCalls; i++) segments.push_back(initSegment(0x2E00));
+  }
+  segments.push_back(runSegment(0x2000));
+  return xex(segments);
+}
+
 std::vector<Segment> parseXex(const Bytes &file) {
   const cartridge::StreamReading reading = cartridge::readFile(file.data(), uint32_t(file.size()));
   if (reading.end != cartridge::StreamEnd::clean)

@@ -39,6 +39,10 @@ constexpr uint16_t kMarkAddr = 0x0600;
 constexpr uint16_t kMarkCode = 0x2000;
 Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra = {});
 
+// A program at $2000 that runs `code` and then loops; an INIT routine at
+// $2E00, `init`, called `initCalls` times (none without `init`).
+Bytes programWith(const Bytes &code, const Bytes &init = {}, int initCalls = 1);
+
 // The segments of a well-formed binary-load file (inner $FF $FF headers
 // dropped, as a DOS reads it); throws std::runtime_error for a damaged one.
 std::vector<Segment> parseXex(const Bytes &file);

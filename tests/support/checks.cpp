@@ -6,14 +6,14 @@ namespace tests {
 
 std::string checkProgram() { return CHECK_PROGRAM; }
 
-Checked runCheck(const TempDir& dir, const std::vector<std::string>& args) {
-  RunOptions options;
+Checked runCheck(const TempDir& dir, const std::vector<std::string>& args, RunOptions options) {
   options.workingDir = dir.path();
   const RunResult run = runProgram(checkProgram(), args, options);
   Checked c;
   c.status = run.status;
   c.output = run.output;
   c.errors = run.errors;
+  c.peakMemory = run.peakMemory;
   return c;
 }
 

@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "json.h"
+#include "run_program.h"
 
 namespace tests {
 
@@ -15,12 +16,15 @@ struct Checked {
   std::string output;  // standard output: the report
   std::string errors;  // standard error
   json::Value report;  // the report, when it was run with --json
+  long long peakMemory = 0;  // bytes, its largest resident set
 };
 
 // The built tarvolin-check program.
 std::string checkProgram();
-// Runs it in `dir` with `args` as they stand.
-Checked runCheck(const TempDir& dir, const std::vector<std::string>& args);
+// Runs it in `dir` with `args` as they stand; `options` set the child's
+// limits or trace it (their working folder is `dir`).
+Checked runCheck(const TempDir& dir, const std::vector<std::string>& args,
+                 RunOptions options = {});
 // Writes `file` as dir/cart.car and checks it; with `asJson` the report is
 // parsed into `report`.
 Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson = true,

@@ -1,0 +1,225 @@
+// The studio page's binding over the libraries, as plain C exports for the
+// page's JavaScript (web/worker.js): a build from a menu list, its programs
+// and a logo given as bytes; the check of a cartridge, as the JSON report of
+// tarvolin-check --json; and the menu screen as the test machine shows it,
+// as RGBA pixels for a canvas.
+//
+// The page passes bytes in buffers it gets from studio_alloc and reads the
+// results through the pointers returned here, which stay valid until the
+// next call of the same kind. One call runs at a time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cartridge.h"
+#include "machine.h"
+#include "report.h"
+#include "tarvolin.h"
+
+namespace {
+
+// The programs the next build may name, by file name.
+std::map<std::string, std::vector<uint8_t>> programs;
+
+std::vector<uint8_t> builtCar;
+std::string buildReport, checkReport;
+std::vector<uint8_t> screenPixels;
+int screenWidth = 0, screenHeight = 0;
+
+// No cartridge file is larger; tarvolin-check reads a longer one only this far.
+constexpr size_t readLimit = 2 * cartridge::carLength;
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", c);
+      out += escape;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+bool writeWhole(const std::string& path, const uint8_t* bytes, size_t length) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes, 1, length, f) == length;
+  return std::fclose(f) == 0 && written;
+}
+
+std::vector<uint8_t> readWhole(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+    bytes.insert(bytes.end(), block, block + n);
+  std::fclose(f);
+  return bytes;
+}
+
+// The menu screen is up once the display shows the logo's lines and the
+// title rows' lines.
+bool menuShows(const std::vector<machine::LineShot>& lines) {
+  int logo = 0, text = 0;
+  for (const machine::LineShot& s : lines) {
+    if (s.kind != machine::LineShot::Hires) continue;
+    if (s.mode == 15) logo++;
+    if (s.mode == 2) text++;
+  }
+  return logo >= int(cartridge::logoLines) && text >= int(cartridge::entryCount * 8);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint8_t* studio_alloc(size_t length) { return static_cast<uint8_t*>(std::malloc(length ? length : 1)); }
+void studio_free(uint8_t* bytes) { std::free(bytes); }
+
+// Forgets the programs of the previous build.
+void studio_clear_programs() { programs.clear(); }
+
+// A program the menu list may name by `name`.
+void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
+  programs[name].assign(bytes, bytes + length);
+}
+
+// Builds a cartridge from the menu list's bytes, the programs added and the
+// logo (haveLogo 0: the menu's own banner). Returns the build's messages as
+// JSON: {"built": true|false, "messages": ["...", ...]}; the CAR file's bytes
+// are at studio_car() when built.
+const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
+                         size_t logoLength, int haveLogo) {
+  builtCar.clear();
+  // The build reads and writes its files in memory (Emscripten's file
+  // system), in a folder of its own so that the list's names are the
+  // programs' names.
+  umask(022);
+  const std::string folder = "/studio-build";
+  mkdir(folder.c_str(), 0755);
+  for (const auto& [name, bytes] : programs) writeWhole(folder + "/" + name, bytes.data(), bytes.size());
+  writeWhole(folder + "/menu.txt", list, listLength);
+  if (haveLogo) writeWhole(folder + "/logo.raw", logo, logoLength);
+  chdir(folder.c_str());
+
+  std::fflush(stdout);
+  const int console = dup(1);
+  const int messages = open("/studio-messages.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(messages, 1);
+  close(messages);
+  const int status = tarvolin("menu.txt", haveLogo ? "logo.raw" : nullptr, "/studio-output.car");
+  std::fflush(stdout);
+  dup2(console, 1);
+  close(console);
+
+  if (status == 0) builtCar = readWhole("/studio-output.car");
+  for (const auto& entry : programs) unlink((folder + "/" + entry.first).c_str());
+  unlink((folder + "/menu.txt").c_str());
+  unlink((folder + "/logo.raw").c_str());
+  unlink("/studio-output.car");
+
+  const std::vector<uint8_t> printed = readWhole("/studio-messages.txt");
+  std::string lines;
+  size_t from = 0;
+  for (size_t i = 0; i < printed.size(); i++) {
+    if (printed[i] != '\n') continue;
+    const std::string line(printed.begin() + from, printed.begin() + i);
+    from = i + 1;
+    if (line.empty()) continue;
+    lines += (lines.empty() ? "" : ", ") + quoted(line);
+  }
+  buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
+                ", \"messages\": [" + lines + "]}";
+  return buildReport.c_str();
+}
+
+const uint8_t* studio_car() { return builtCar.data(); }
+size_t studio_car_length() { return builtCar.size(); }
+
+// Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
+// report. `name` is the report's file.
+const char* studio_check(const char* name, const uint8_t* file, size_t length) {
+  const check::Limits limits;
+  check::Report report;
+  report.file = name;
+  std::vector<uint8_t> image;
+  if (length > readLimit) {
+    report.fileBytes = length;
+    report.problems.push_back("not a cartridge: the file has more than " +
+                              check::grouped(readLimit) + " bytes");
+  } else {
+    check::inspect(std::vector<uint8_t>(file, file + length), length, limits, report, image);
+  }
+  // One job: a page opened from a file has no threads.
+  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
+  char* text = nullptr;
+  size_t textLength = 0;
+  std::FILE* out = open_memstream(&text, &textLength);
+  check::writeJson(report, out);
+  std::fclose(out);
+  checkReport.assign(text, textLength);
+  std::free(text);
+  return checkReport.c_str();
+}
+
+// Powers the test machine on with a cartridge file's bytes (CAR or a bare
+// image), runs it until the menu shows and renders the screen. Returns 1
+// when the menu came up, 0 when the picture is whatever the machine showed
+// instead, -1 when there is no picture. The pixels are at studio_screen(),
+// RGBA, studio_screen_width() by studio_screen_height().
+int studio_render(const uint8_t* file, size_t length) {
+  screenPixels.clear();
+  screenWidth = screenHeight = 0;
+  // The checker's reading of the container: the image and the bank the
+  // cartridge powers up in.
+  check::Report report;
+  std::vector<uint8_t> image;
+  if (length > readLimit) return -1;
+  check::inspect(std::vector<uint8_t>(file, file + length), length, check::Limits(), report, image);
+  if (image.empty()) return -1;
+  machine::Config config;
+  config.powerOnBank = report.powerOnBank;
+  config.keepEvents = false;
+  machine::Machine m(config);
+  m.loadImage(image);
+  m.powerOn();
+  bool up = false;
+  for (int frame = 0; frame < 120 && !up; frame++) {
+    if (!m.runFrames(1).reached()) break;
+    up = menuShows(m.displayedLines());
+  }
+  // The menu draws its rows over a few frames after the display comes up.
+  if (up) m.runFrames(3);
+  const machine::Picture picture = m.render();
+  if (picture.rgb.empty()) return -1;
+  screenWidth = picture.width;
+  screenHeight = picture.height;
+  screenPixels.resize(size_t(screenWidth) * screenHeight * 4);
+  for (size_t i = 0, n = size_t(screenWidth) * screenHeight; i < n; i++) {
+    screenPixels[i * 4] = picture.rgb[i * 3];
+    screenPixels[i * 4 + 1] = picture.rgb[i * 3 + 1];
+    screenPixels[i * 4 + 2] = picture.rgb[i * 3 + 2];
+    screenPixels[i * 4 + 3] = 255;
+  }
+  return up ? 1 : 0;
+}
+
+const uint8_t* studio_screen() { return screenPixels.data(); }
+int studio_screen_width() { return screenWidth; }
+int studio_screen_height() { return screenHeight; }
+
+}  // extern "C"

@@ -1,0 +1,703 @@
+// Tarvolin Studio, the page: the list of entries, the logo and what the
+// worker (worker.js) answers: the cartridge, its menu screen and the
+// checker's report. Every change builds the cartridge again from the menu
+// list the page would download, so the cartridge is always the one that
+// tarvolin builds from that list and the same files.
+"use strict";
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const titleCharacters = 24;   // what the menu shows of a title
+  const menuEntries = 26;       // lines of the menu list the build reads
+  const logoBytes = 256 * 16;   // a byte a pixel
+
+  const state = {
+    entries: [],      // {id, title, name, bytes (Uint8Array or null), notes: [], line}
+    logo: null,       // Uint8Array, as the build takes it
+    logoName: "",
+    nextEntry: 1,
+    request: 0,       // the newest request sent to the worker
+    settled: 0,       // the newest request answered in full
+    pending: 0,       // files being read
+    sentAt: new Map(),
+    car: null,        // the cartridge shown: {bytes, name, built}
+    timings: [],      // per request: {built, checked} in ms after the change
+  };
+  window.studio = state;  // for the tests and the benchmark
+
+  // --- Plain words ------------------------------------------------------------
+
+  const grouped = (n) => n.toLocaleString("en-US");
+  const bytesText = (n) => grouped(n) + (n === 1 ? " byte" : " bytes");
+  const letterOf = (i) => (i < menuEntries ? String.fromCharCode(65 + i) : "–");
+  const characters = (text) => Array.from(text);
+  const baseName = (path) => path.split(/[\\/]/).pop();
+  const say = (element, text, kind) => {
+    element.textContent = text;
+    element.className = "message" + (kind ? " " + kind : "");
+  };
+
+  // A title from a file name: no extension, underscores as blanks, no bar
+  // (it ends the title in the menu list), the characters the menu shows.
+  const titleFromName = (name) => {
+    const stem = name.replace(/\.[^.]*$/, "") || name;
+    return characters(stem.replace(/_/g, " ").replace(/\|/g, "/").trim()).slice(0, titleCharacters).join("");
+  };
+
+  // --- The worker -------------------------------------------------------------
+
+  let send = null;
+  const startWorker = () => {
+    const source = $("studio-worker").textContent;
+    try {
+      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+      worker.onmessage = (e) => receive(e.data);
+      worker.onerror = (e) => {
+        e.preventDefault();
+        worker.terminate();
+        startHere(source);
+      };
+      send = (message, transfer) => worker.postMessage(message, transfer || []);
+    } catch (e) {
+      startHere(source);
+    }
+  };
+  // Where the browser starts no worker from the page, the same code runs on
+  // the page itself.
+  const startHere = (source) => {
+    const studioWorker = new Function(source + "\nreturn studioWorker;")();
+    const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
+    send = (message) => handle(message);
+  };
+
+  const request = (message, transfer) => {
+    message.id = ++state.request;
+    state.sentAt.set(message.id, performance.now());
+    send(message, transfer);
+  };
+
+  const receive = (m) => {
+    if (m.kind === "ready") {
+      state.ready = performance.now();
+      document.body.dataset.ready = "yes";
+      say($("status"), "Ready. Add programs to build a cartridge.");
+      return;
+    }
+    if (m.id !== state.request) return;  // a newer request is on its way
+    const since = performance.now() - state.sentAt.get(m.id);
+    if (m.kind === "built") showBuild(m, since);
+    else if (m.kind === "opened") showScreen(m.screen);
+    else if (m.kind === "checked") showReport(m.report, since, m.ms);
+  };
+
+  // --- The menu list ----------------------------------------------------------
+
+  // The menu list as the page downloads it: one line an entry, the files by
+  // their names.
+  const listText = () => state.entries.map((e) => (e.name === null ? "" : e.title + "|" + e.name)).join("\n") + "\n";
+
+  // The programs the list names, each once.
+  const programsNamed = () => {
+    const seen = new Map();
+    for (const e of state.entries) if (e.bytes && !seen.has(e.name)) seen.set(e.name, e.bytes);
+    return [...seen].map(([name, bytes]) => ({ name, bytes }));
+  };
+
+  const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+  // A name for a new program in the list: its file name, unless another
+  // program of that name is on the list; then "name (2).xex" and so on.
+  const nameFor = (fileName, bytes, notes) => {
+    const holder = state.entries.find((e) => e.name === fileName && e.bytes);
+    if (!holder) return fileName;
+    if (sameBytes(holder.bytes, bytes)) {
+      notes.push({ text: "The same file as the entry “" + holder.title + "”.", kind: "" });
+      return fileName;
+    }
+    const dot = fileName.lastIndexOf(".");
+    const stem = dot > 0 ? fileName.slice(0, dot) : fileName, ext = dot > 0 ? fileName.slice(dot) : "";
+    let n = 2, name;
+    do name = stem + " (" + n++ + ")" + ext;
+    while (state.entries.some((e) => e.name === name));
+    notes.push({ text: "Another program on the list is called " + fileName + ": this one is named " + name + " in menu.txt.", kind: "warn" });
+    return name;
+  };
+
+  const addEntry = (title, name, bytes, notes) => {
+    state.entries.push({ id: state.nextEntry++, title, name, bytes, notes: notes || [], buildMessages: [] });
+  };
+
+  const addPrograms = async (files) => {
+    for (const file of files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const notes = [];
+      const name = nameFor(file.name, bytes, notes);
+      if (file.name.includes("|")) notes.push({ text: "The title shows “/” for the “|” of the file name: a title in the menu list ends at “|”.", kind: "warn" });
+      addEntry(titleFromName(file.name), name, bytes, notes);
+    }
+    say($("list-message"), files.length === 1 ? "Added " + files[0].name + "." : "Added " + files.length + " programs.");
+    changed();
+  };
+
+  // Opens a menu list with the files dropped beside it: its lines replace
+  // the entries, each naming its program by the file's name.
+  const openList = async (listFile, files) => {
+    let text = new TextDecoder().decode(await listFile.arrayBuffer());
+    if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
+    const lines = text.split(/\r\n|\r|\n/);
+    if (lines.length && lines[lines.length - 1] === "") lines.pop();
+    const byName = new Map();
+    for (const f of files) {
+      if (!byName.has(f.name)) byName.set(f.name, []);
+      byName.get(f.name).push(f);
+    }
+    state.entries = [];
+    const used = new Set();
+    let missing = 0;
+    for (const line of lines) {
+      const bar = line.indexOf("|");
+      if (bar < 0) {
+        addEntry("", null, null, [{ text: "An empty line of " + listFile.name + ": an empty entry.", kind: "warn" }]);
+        continue;
+      }
+      const title = line.slice(0, bar), path = line.slice(bar + 1), name = baseName(path);
+      const notes = [];
+      const found = byName.get(name) || [];
+      let bytes = null;
+      if (found.length) {
+        bytes = new Uint8Array(await found[0].arrayBuffer());
+        used.add(name);
+        if (found.length > 1) notes.push({ text: found.length + " files dropped are called " + name + ": the first one is used.", kind: "warn" });
+      } else {
+        missing++;
+        notes.push({ text: "The list names " + path + ", which was not dropped with it: drop " + name + " on the page to add it.", kind: "bad" });
+      }
+      if (path !== name) notes.push({ text: "The list names " + path + "; the new list names it " + name + ".", kind: "" });
+      addEntry(title, name, bytes, notes);
+    }
+    const extra = files.filter((f) => !used.has(f.name));
+    say($("list-message"), "Opened " + listFile.name + ": " + lines.length + (lines.length === 1 ? " line" : " lines") +
+      (missing ? ", " + missing + " of its programs not dropped with it" : "") + ".", missing ? "bad" : "");
+    if (extra.length) await addPrograms(extra);
+    else changed();
+  };
+
+  // Attaches a program dropped on its own to entries of an opened list
+  // that name it and have none.
+  const fillMissing = async (files) => {
+    const rest = [];
+    for (const f of files) {
+      const waiting = state.entries.filter((e) => e.name === f.name && !e.bytes);
+      if (!waiting.length) {
+        rest.push(f);
+        continue;
+      }
+      const bytes = new Uint8Array(await f.arrayBuffer());
+      for (const e of waiting) {
+        e.bytes = bytes;
+        e.notes = e.notes.filter((n) => n.kind !== "bad");
+      }
+    }
+    if (rest.length) await addPrograms(rest);
+    else changed();
+  };
+
+  // --- Files given to the page ------------------------------------------------
+
+  const isCartridge = async (f) =>
+    /\.car$/i.test(f.name) || new TextDecoder().decode(await f.slice(0, 4).arrayBuffer()) === "CART";
+  const isLogo = (f) => /\.raw$/i.test(f.name) || /^image\//.test(f.type) || /\.(png|gif|jpe?g)$/i.test(f.name);
+  const isList = (f) => /\.txt$/i.test(f.name);
+
+  const takeFiles = async (fileList) => {
+    const files = [...fileList];
+    if (!files.length) return;
+    const cartridges = [];
+    for (const f of files) if (await isCartridge(f)) cartridges.push(f);
+    if (cartridges.length) return openCartridge(cartridges[cartridges.length - 1]);
+    const lists = files.filter(isList);
+    const others = files.filter((f) => !isList(f));
+    if (lists.length) {
+      if (lists.length > 1) say($("list-message"), lists.length + " menu lists were dropped: " + lists[0].name + " is opened.", "warn");
+      return openList(lists[0], others);
+    }
+    const logos = others.filter(isLogo);
+    if (logos.length && logos.length === others.length) return takeLogo(logos[0]);
+    return fillMissing(others);
+  };
+
+  // --- Editing the entries ----------------------------------------------------
+
+  const move = (from, to, focusSelector) => {
+    if (to < 0 || to >= state.entries.length || from === to) return;
+    const [e] = state.entries.splice(from, 1);
+    state.entries.splice(to, 0, e);
+    changed();
+    const row = $("entries").children[to];
+    if (row && focusSelector) row.querySelector(focusSelector).focus();
+    say($("list-message"), "Moved “" + (e.title || "the empty entry") + "” to " + (to < menuEntries ? "letter " + letterOf(to) : "place " + (to + 1)) + ".");
+  };
+
+  const remove = (index) => {
+    const [e] = state.entries.splice(index, 1);
+    changed();
+    say($("list-message"), "Removed “" + (e.title || "the empty entry") + "”.");
+    const rows = $("entries").children;
+    const next = rows[Math.min(index, rows.length - 1)];
+    (next ? next.querySelector("input") : $("add-button")).focus();
+  };
+
+  const setTitle = (entry, input, noteArea) => {
+    let title = input.value;
+    const words = [];
+    if (title.includes("|")) {
+      title = title.replace(/\|/g, "/");
+      words.push("A title cannot hold “|” (it ends the title in the menu list): “/” stands in its place.");
+    }
+    if (characters(title).length > titleCharacters) {
+      title = characters(title).slice(0, titleCharacters).join("");
+      words.push("The menu shows " + titleCharacters + " characters of a title.");
+    }
+    if (title !== input.value) {
+      const at = input.selectionStart;
+      input.value = title;
+      input.setSelectionRange(at, at);
+    }
+    entry.titleNote = words.join(" ");
+    noteArea.textContent = entry.titleNote;
+    entry.title = title;
+    changed(false);
+  };
+
+  let dragged = -1;
+  const entryRow = (e, i) => {
+    const li = document.createElement("li");
+    li.draggable = true;
+    li.dataset.entry = e.id;
+    if (i >= menuEntries) li.classList.add("beyond");
+    const letter = document.createElement("span");
+    letter.className = "letter";
+    letter.textContent = letterOf(i);
+    letter.title = "Drag to move";
+    const input = document.createElement("input");
+    input.type = "text";
+    input.value = e.title;
+    input.setAttribute("aria-label", "Title of entry " + (i < menuEntries ? letterOf(i) : i + 1));
+    input.disabled = e.name === null;
+    const titleNote = document.createElement("p");
+    titleNote.className = "message warn";
+    titleNote.textContent = e.titleNote || "";
+    input.addEventListener("input", () => setTitle(e, input, titleNote));
+    input.addEventListener("keydown", (k) => {
+      if (k.altKey && (k.key === "ArrowUp" || k.key === "ArrowDown")) {
+        k.preventDefault();
+        move(i, i + (k.key === "ArrowUp" ? -1 : 1), "input");
+      }
+    });
+    const moves = document.createElement("span");
+    moves.className = "moves";
+    const button = (text, label, action) => {
+      const b = document.createElement("button");
+      b.type = "button";
+      b.textContent = text;
+      b.setAttribute("aria-label", label);
+      b.addEventListener("click", action);
+      moves.append(b);
+      return b;
+    };
+    const name = e.title || "the empty entry";
+    button("↑", "Move “" + name + "” up", () => move(i, i - 1, "button[aria-label^='Move'][aria-label$='up']")).disabled = i === 0;
+    button("↓", "Move “" + name + "” down", () => move(i, i + 1, "button[aria-label$='down']")).disabled = i === state.entries.length - 1;
+    button("Remove", "Remove “" + name + "”", () => remove(i));
+    const file = document.createElement("span");
+    file.className = "file";
+    file.textContent = e.name === null ? "empty line" : e.name;
+    const size = document.createElement("span");
+    size.className = "size";
+    size.textContent = e.bytes ? bytesText(e.bytes.length) : "";
+    const verdict = document.createElement("p");
+    verdict.className = "verdict message";
+    const notes = document.createElement("ul");
+    notes.className = "notes";
+    const allNotes = [...e.notes];
+    if (i >= menuEntries) allNotes.push({ text: "The menu holds " + menuEntries + " entries: this one is not on the cartridge.", kind: "warn" });
+    for (const n of allNotes) {
+      const item = document.createElement("li");
+      item.textContent = n.text;
+      if (n.kind) item.className = n.kind;
+      notes.append(item);
+    }
+    li.append(letter, input, moves, file, size, titleNote, verdict, notes);
+    titleNote.style.gridColumn = "2 / span 3";
+
+    li.addEventListener("dragstart", (d) => {
+      dragged = i;
+      li.classList.add("dragging");
+      d.dataTransfer.effectAllowed = "move";
+      d.dataTransfer.setData("text/x-tarvolin-entry", String(i));
+    });
+    li.addEventListener("dragend", () => li.classList.remove("dragging"));
+    li.addEventListener("dragover", (d) => {
+      if (dragged < 0) return;
+      d.preventDefault();
+      li.classList.add("drop-before");
+    });
+    li.addEventListener("dragleave", () => li.classList.remove("drop-before"));
+    li.addEventListener("drop", (d) => {
+      if (dragged < 0) return;
+      d.preventDefault();
+      d.stopPropagation();
+      const from = dragged;
+      dragged = -1;
+      move(from, from < i ? i - 1 : i, null);
+    });
+    return li;
+  };
+
+  const showEntries = () => {
+    const list = $("entries");
+    list.replaceChildren(...state.entries.map(entryRow));
+    $("empty-list").hidden = state.entries.length > 0;
+    // Dropping on the end of the list moves an entry to the end.
+    list.ondragover = (d) => {
+      if (dragged >= 0) d.preventDefault();
+    };
+    list.ondrop = (d) => {
+      if (dragged < 0) return;
+      d.preventDefault();
+      d.stopPropagation();
+      const from = dragged;
+      dragged = -1;
+      move(from, state.entries.length - 1, null);
+    };
+    const url = $("download-list");
+    if (url.href) URL.revokeObjectURL(url.href);
+    if (state.entries.length) {
+      url.href = URL.createObjectURL(new Blob([listText()], { type: "text/plain;charset=utf-8" }));
+      url.removeAttribute("aria-disabled");
+    } else {
+      url.removeAttribute("href");
+      url.setAttribute("aria-disabled", "true");
+    }
+  };
+
+  // After every change: the list shown again (unless only a title changed,
+  // whose box is being typed in) and the cartridge built again.
+  const changed = (redraw = true) => {
+    if (redraw) showEntries();
+    else {
+      const url = $("download-list");
+      URL.revokeObjectURL(url.href);
+      url.href = URL.createObjectURL(new Blob([listText()], { type: "text/plain;charset=utf-8" }));
+    }
+    build();
+  };
+
+  const build = () => {
+    if (!state.entries.length) {
+      state.settled = ++state.request;
+      clearCartridge("Add programs to build a cartridge.");
+      return;
+    }
+    const list = new TextEncoder().encode(listText());
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
+  };
+
+  // --- The logo ---------------------------------------------------------------
+
+  const drawLogo = () => {
+    const canvas = $("logo-preview");
+    const context = canvas.getContext("2d");
+    const picture = context.createImageData(256, 16);
+    for (let i = 0; i < logoBytes; i++) {
+      // As the build reads it: a short file repeats its last byte.
+      const source = state.logo;
+      const v = source && source.length ? source[Math.min(i, source.length - 1)] : 0;
+      const on = v !== 0 ? 255 : 0;
+      picture.data.set([on, on, on, 255], i * 4);
+    }
+    context.putImageData(picture, 0, 0);
+    canvas.hidden = !state.logo;
+    $("logo-remove").disabled = !state.logo;
+    const link = $("download-logo");
+    if (link.href) URL.revokeObjectURL(link.href);
+    if (state.logo) {
+      link.href = URL.createObjectURL(new Blob([state.logo], { type: "application/octet-stream" }));
+      link.removeAttribute("aria-disabled");
+    } else {
+      link.removeAttribute("href");
+      link.setAttribute("aria-disabled", "true");
+    }
+  };
+
+  // A picture the browser opens, fitted into 256 x 16 on black with its
+  // proportions kept, each pixel foreground where it is light.
+  const pictureToLogo = async (file) => {
+    const bitmap = await createImageBitmap(file);
+    const canvas = document.createElement("canvas");
+    canvas.width = 256;
+    canvas.height = 16;
+    const context = canvas.getContext("2d");
+    context.fillStyle = "black";
+    context.fillRect(0, 0, 256, 16);
+    const scale = Math.min(256 / bitmap.width, 16 / bitmap.height);
+    const w = Math.max(1, Math.round(bitmap.width * scale)), h = Math.max(1, Math.round(bitmap.height * scale));
+    context.drawImage(bitmap, Math.floor((256 - w) / 2), Math.floor((16 - h) / 2), w, h);
+    const pixels = context.getImageData(0, 0, 256, 16).data;
+    const logo = new Uint8Array(logoBytes);
+    for (let i = 0; i < logoBytes; i++) {
+      const light = 0.299 * pixels[i * 4] + 0.587 * pixels[i * 4 + 1] + 0.114 * pixels[i * 4 + 2];
+      logo[i] = light >= 128 ? 255 : 0;
+    }
+    return { logo, size: bitmap.width + " × " + bitmap.height };
+  };
+
+  const takeLogo = async (file) => {
+    try {
+      if (/\.raw$/i.test(file.name)) {
+        state.logo = new Uint8Array(await file.arrayBuffer());
+        const n = state.logo.length;
+        say($("logo-message"), "Logo " + file.name + (n === logoBytes ? "." : n < logoBytes
+          ? ": " + bytesText(n) + ", fewer than " + grouped(logoBytes) + "; the rest repeats its last byte."
+          : ": " + bytesText(n) + "; the bytes after the first " + grouped(logoBytes) + " are left out."));
+      } else {
+        const made = await pictureToLogo(file);
+        state.logo = made.logo;
+        say($("logo-message"), "Logo made from " + file.name + " (" + made.size + "), fitted into 256 × 16 in two colours.");
+      }
+    } catch (e) {
+      say($("logo-message"), file.name + " cannot be opened as a picture: choose a PNG, GIF or JPEG file, or a .raw file.", "bad");
+      return;
+    }
+    state.logoName = file.name;
+    drawLogo();
+    build();
+  };
+
+  const removeLogo = () => {
+    state.logo = null;
+    say($("logo-message"), "The menu shows its own banner.");
+    drawLogo();
+    build();
+    $("logo-button").focus();
+  };
+
+  // --- The cartridge ----------------------------------------------------------
+
+  const openCartridge = async (file) => {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    state.car = { bytes, name: file.name, built: false };
+    say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
+    setDownload(null);
+    clearReport("Checking " + file.name + "…");
+    request({ kind: "open", name: file.name, bytes }, []);
+  };
+
+  const setDownload = (bytes) => {
+    const link = $("download-car");
+    if (link.href) URL.revokeObjectURL(link.href);
+    if (bytes) {
+      link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+      link.removeAttribute("aria-disabled");
+    } else {
+      link.removeAttribute("href");
+      link.setAttribute("aria-disabled", "true");
+    }
+  };
+
+  const clearReport = (text) => {
+    $("problems").replaceChildren();
+    $("report-entries").tBodies[0].replaceChildren();
+    $("room-text").textContent = text;
+  };
+
+  const clearCartridge = (text) => {
+    state.car = null;
+    setDownload(null);
+    $("screens").replaceChildren();
+    say($("cartridge-source"), text);
+    clearReport("");
+    say($("screen-message"), "");
+    setRoom(null);
+  };
+
+  const showBuild = (m, since) => {
+    for (const e of state.entries) e.buildMessages = [];
+    // Each message beside the entry it names, by its path or its title.
+    const loose = [];
+    for (const text of m.build.messages) {
+      const quoted = (text.match(/"(.*)"/) || [])[1];
+      const entry = state.entries.find((e) => e.name !== null && (e.name === quoted || e.title === quoted) && !e.buildMessages.length);
+      if (entry) entry.buildMessages.push(text);
+      else loose.push(text);
+    }
+    state.buildMessages = m.build.messages;
+    [...$("entries").children].forEach((li, i) => {
+      const e = state.entries[i];
+      const verdict = li.querySelector(".verdict");
+      if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
+      else say(verdict, e.bytes && i < menuEntries ? "Checking…" : "");
+      verdict.classList.add("verdict");
+    });
+    if (!m.car) {
+      state.settled = m.id;
+      clearCartridge("No cartridge was built: " + (loose.join(" ") || "the build failed."));
+      return;
+    }
+    state.car = { bytes: m.car, name: "tarvolin.car", built: true };
+    setDownload(m.car);
+    say($("cartridge-source"), "Built from your list" + (state.logo ? " and logo" : "") + " (" + bytesText(m.car.length) + ")." +
+      (loose.length ? " The build says: " + loose.join(" ") : ""), loose.length ? "warn" : "");
+    showScreen(m.screen);
+    state.timings[m.id] = { built: since };
+  };
+
+  const buildMeaning = (text) => {
+    if (/^Error with/.test(text)) return "It does not fit on the cartridge; the other programs are built.";
+    if (/^Load Error/.test(text)) return "It is not on the cartridge.";
+    return "";
+  };
+
+  const showScreen = (screen) => {
+    const screens = $("screens");
+    if (screen.shown < 0) {
+      screens.replaceChildren();
+      say($("screen-message"), "The test machine shows no picture of this file.", "bad");
+      return;
+    }
+    let canvas = screens.querySelector("canvas");
+    if (!canvas) {
+      canvas = document.createElement("canvas");
+      screens.replaceChildren(canvas);
+    }
+    canvas.width = screen.width;
+    canvas.height = screen.height;
+    canvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(screen.pixels.buffer), screen.width, screen.height), 0, 0);
+    canvas.setAttribute("role", "img");
+    canvas.setAttribute("aria-label", "The menu screen as the test machine shows it");
+    say($("screen-message"), screen.shown ? "" : "The menu does not come up: this is what the test machine shows.", screen.shown ? "" : "bad");
+  };
+
+  const setRoom = (room) => {
+    const bar = $("room");
+    $("room-used").style.width = room ? Math.min(100, room.usedPercent) + "%" : "0";
+    bar.setAttribute("aria-valuenow", room ? String(room.usedPercent) : "0");
+    bar.classList.toggle("full", !!room && room.free === 0);
+    $("room-text").textContent = room
+      ? bytesText(room.used) + " used, " + bytesText(room.free) + " free of " + grouped(room.capacity) + " (" + room.usedPercent.toFixed(1) + " % used)."
+      : "";
+  };
+
+  const startText = (s) => (s ? s.text || s.result : "");
+
+  const showReport = (report, since, ms) => {
+    state.report = report;
+    state.settled = state.request;
+    if (state.car && state.car.built && state.timings[state.request]) state.timings[state.request].checked = since;
+    setRoom(report.room || null);
+    if (!report.room) $("room-text").textContent = report.menuCartridge === false ? "Not a cartridge of this menu." : "";
+
+    const problems = $("problems");
+    const items = [];
+    for (const p of report.problems) {
+      const li = document.createElement("li");
+      li.textContent = p;
+      items.push(li);
+    }
+    if (!items.length) {
+      const li = document.createElement("li");
+      li.className = "none";
+      li.textContent = "No problems: every entry the menu offers starts on the test machine.";
+      items.push(li);
+    }
+    problems.replaceChildren(...items);
+
+    // The entries, those with problems first.
+    const stored = (report.entries || []).filter((e) => e.stored);
+    const troubled = (e) => (e.start && e.start.failed) || !!e.unreachable || (e.warnings || []).length > 0;
+    stored.sort((a, b) => troubled(b) - troubled(a));
+    const rows = stored.map((e) => {
+      const tr = document.createElement("tr");
+      if (troubled(e)) tr.className = "failed";
+      const cell = (text, number) => {
+        const td = document.createElement("td");
+        td.textContent = text;
+        if (number) td.className = "number";
+        tr.append(td);
+      };
+      cell(e.letter);
+      cell(e.title);
+      cell(bytesText(e.bytes), true);
+      cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));
+      cell((e.warnings || []).map((w) => w.text).join(" "));
+      return tr;
+    });
+    $("report-entries").tBodies[0].replaceChildren(...rows);
+
+    // Beside each entry of the list: its simulated start and warnings.
+    if (state.car && state.car.built) {
+      [...$("entries").children].forEach((li, i) => {
+        const e = state.entries[i];
+        if (!e.bytes || i >= menuEntries || e.buildMessages.length) return;
+        const found = (report.entries || [])[i];
+        const verdict = li.querySelector(".verdict");
+        if (!found || !found.stored) {
+          say(verdict, "Not on the cartridge.", "bad");
+        } else {
+          const words = [found.unreachable ? "Cannot be chosen: " + found.unreachable + "." : "Simulated start: " + startText(found.start) + "."];
+          for (const w of found.warnings || []) words.push(w.text);
+          say(verdict, words.join(" "), troubled(found) ? (found.start && found.start.failed ? "bad" : "warn") : "good");
+        }
+        verdict.classList.add("verdict");
+      });
+      const t = state.timings[state.request] || {};
+      $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, checked after " + Math.round(since) + " ms (the check took " + Math.round(ms) + " ms).";
+    }
+    if (report.screen && report.screen.rows) {
+      const canvas = $("screens").querySelector("canvas");
+      if (canvas) canvas.setAttribute("aria-label", "The menu screen as the test machine shows it: " +
+        report.screen.rows.map((r, i) => (r.trim() ? String.fromCharCode(65 + i) + " " + r.trim() : "")).filter(Boolean).join(", "));
+    }
+  };
+
+  // --- Start ------------------------------------------------------------------
+
+  // Files are read in the background; `pending` counts the reads going on.
+  const reading = (work) => {
+    state.pending++;
+    work.catch((e) => say($("list-message"), "The files cannot be read: " + e.message, "bad")).finally(() => state.pending--);
+  };
+
+  const chooser = (button, input, take) => {
+    $(button).addEventListener("click", () => $(input).click());
+    $(input).addEventListener("change", () => {
+      const files = [...$(input).files];
+      $(input).value = "";
+      reading(take(files));
+    });
+  };
+  chooser("add-button", "add-files", (files) => fillMissing(files));
+  chooser("open-button", "open-files", takeFiles);
+  chooser("logo-button", "logo-file", async (files) => files.length && takeLogo(files[0]));
+  $("logo-remove").addEventListener("click", removeLogo);
+
+  let depth = 0;
+  document.addEventListener("dragenter", (d) => {
+    if (d.dataTransfer.types.includes("Files")) document.body.classList.toggle("dropping", ++depth > 0);
+  });
+  document.addEventListener("dragleave", () => document.body.classList.toggle("dropping", --depth > 0));
+  document.addEventListener("dragover", (d) => {
+    if (d.dataTransfer.types.includes("Files")) d.preventDefault();
+  });
+  document.addEventListener("drop", (d) => {
+    depth = 0;
+    document.body.classList.remove("dropping");
+    if (!d.dataTransfer.files.length) return;
+    d.preventDefault();
+    reading(takeFiles(d.dataTransfer.files));
+  });
+
+  drawLogo();
+  showEntries();
+  clearCartridge("Add programs to build a cartridge.");
+  startWorker();
+})();

@@ -1,0 +1,321 @@
+// The studio page in Debian's Chromium, used as a user uses it, one case a
+// run: node studio_test.js CASE --page tarvolin-studio.html --host BUILD
+//   --examples FOLDER [--chromium PROGRAM] [--source CHECKOUT]
+// BUILD is the host build (its tarvolin and tarvolin-check are what the page
+// must agree with), FOLDER holds the example programs. Exit status 0 when the
+// case passes, 1 when it fails, 77 (skipped) when a tool is missing.
+"use strict";
+const assert = require("assert/strict");
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+const { execFileSync } = require("child_process");
+const h = require("./harness");
+
+const options = {};
+const argv = process.argv.slice(2);
+const caseName = argv.shift();
+for (let i = 0; i < argv.length; i += 2) options[argv[i].replace(/^--/, "")] = argv[i + 1];
+
+const tarvolin = () => h.hostTool(options.host, "builder/tarvolin", "tarvolin");
+const tarvolinCheck = () => h.hostTool(options.host, "check/tarvolin-check", "tarvolin-check");
+const examplePrograms = ["hello.xex", "initdemo.xex", "undercart.xex", "rainbow.xex"];
+const exampleList = () => path.join(options.source, "examples", "menu.txt");
+
+// The entries' titles and file names as the page lists them.
+const listed = (page) =>
+  page.$$eval("#entries > li", (rows) => rows.map((r) => [r.querySelector("input").value, r.querySelector(".file").textContent]));
+
+// Opens the example list with its programs, as a user drops them.
+const openExamples = async (page) => {
+  await page.setInputFiles("#open-files", [exampleList(), ...examplePrograms.map((p) => path.join(options.examples, p))]);
+  await h.settled(page);
+};
+
+// The programs of a test list, written to `folder`.
+const someProgramFiles = (folder, sizes) => {
+  const files = {};
+  sizes.forEach((size, i) => (files["prog_" + String.fromCharCode(97 + i) + ".xex"] = h.program(size, i + 1)));
+  return h.writeFiles(folder, files);
+};
+
+// Saves what the page downloads into `folder` and builds the same list there
+// with the command line: the cartridges must be the same bytes.
+const sameAsCommandLine = async (page, folder, withLogo) => {
+  const list = await h.download(page, "#download-list");
+  assert.equal(list.name, "menu.txt");
+  fs.writeFileSync(path.join(folder, "menu.txt"), list.bytes);
+  let logo = null;
+  if (withLogo) {
+    const raw = await h.download(page, "#download-logo");
+    assert.equal(raw.name, "logo.raw");
+    fs.writeFileSync(path.join(folder, "logo.raw"), raw.bytes);
+    logo = "logo.raw";
+  }
+  const car = await h.download(page, "#download-car");
+  assert.equal(car.name, "tarvolin.car");
+  const expected = h.commandLineBuild(tarvolin(), folder, logo);
+  assert.ok(car.bytes.equals(expected), "the page's tarvolin.car differs from the command line's cartridge");
+  return { list: list.bytes.toString("utf8"), car: car.bytes };
+};
+
+const verdicts = (page) => page.$$eval("#entries .verdict", (v) => v.map((p) => p.textContent));
+const problems = (page) => page.$$eval("#problems li:not(.none)", (l) => l.map((li) => li.textContent));
+
+// The menu picture on the canvas: how many pixels differ from the first.
+const screenPixels = (page, index = 0) =>
+  page.$$eval("#screens canvas", (canvases, i) => {
+    const c = canvases[i];
+    if (!c) return null;
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let differing = 0;
+    for (let p = 4; p < d.length; p += 4) if (d[p] !== d[0] || d[p + 1] !== d[1] || d[p + 2] !== d[2]) differing++;
+    return { width: c.width, height: c.height, differing, data: Array.from(d) };
+  }, index);
+
+const cases = {
+  // The example list opened with its programs builds examples.car.
+  async examples(page, folder) {
+    await openExamples(page);
+    assert.deepEqual((await listed(page)).map((r) => r[1]), examplePrograms);
+    const car = await h.download(page, "#download-car");
+    const reference = path.join(options.host, "examples", "examples.car");
+    for (const p of examplePrograms) fs.copyFileSync(path.join(options.examples, p), path.join(folder, p));
+    fs.copyFileSync(exampleList(), path.join(folder, "menu.txt"));
+    const expected = fs.existsSync(reference) ? fs.readFileSync(reference) : h.commandLineBuild(tarvolin(), folder);
+    assert.ok(car.bytes.equals(expected), "the page's cartridge differs from examples.car");
+    // The checker's verdict, as tarvolin-check --json gives it.
+    const json = JSON.parse(execFileSync(tarvolinCheck(), ["--json", reference], { encoding: "utf8" }).toString());
+    const report = await page.evaluate(() => window.studio.report);
+    assert.deepEqual(report.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
+    assert.deepEqual(report.room, json.room);
+    assert.deepEqual(await problems(page), []);
+    for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
+    const shot = await screenPixels(page);
+    assert.ok(shot && shot.width === 384 && shot.height === 240 && shot.differing > 1000, "no menu picture");
+  },
+
+  // Programs added with the chooser, moved by dragging and by buttons, a
+  // title edited and one removed: the cartridge is the command line's for
+  // the menu list the page downloads.
+  async order_and_titles(page, folder) {
+    const files = someProgramFiles(folder, [300, 5000, 1200, 64, 900]);
+    await page.setInputFiles("#add-files", files);
+    await h.settled(page);
+    assert.deepEqual((await listed(page)).map((r) => r[0]), ["prog a", "prog b", "prog c", "prog d", "prog e"]);
+    const before = await screenPixels(page);
+    await page.dragAndDrop("#entries > li:nth-child(1) .letter", "#entries > li:nth-child(4)");
+    await h.settled(page);
+    await page.click("#entries > li:nth-child(5) button[aria-label$='up']");
+    await page.fill("#entries > li:nth-child(1) input", "Second | First");
+    await page.click("#entries > li:nth-child(2) button[aria-label^='Remove']");
+    await h.settled(page);
+    const rows = await listed(page);
+    assert.deepEqual(rows, [["Second / First", "prog_b.xex"], ["prog a", "prog_a.xex"], ["prog e", "prog_e.xex"], ["prog d", "prog_d.xex"]]);
+    assert.match(await page.textContent("#entries > li:nth-child(1)"), /cannot hold “\|”/);
+    const { list } = await sameAsCommandLine(page, folder);
+    assert.equal(list, "Second / First|prog_b.xex\nprog a|prog_a.xex\nprog e|prog_e.xex\nprog d|prog_d.xex\n");
+    const after = await screenPixels(page);
+    assert.notDeepEqual(after.data, before.data, "the menu picture did not change with the list");
+    // A title longer than the menu shows is cut to 24 characters, and said.
+    await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu shows");
+    await h.settled(page);
+    assert.equal(await page.inputValue("#entries > li:nth-child(2) input"), "A title much longer than");
+    await sameAsCommandLine(page, folder);
+  },
+
+  // Two programs of one name, and a menu list opened again with its
+  // programs, one of them missing.
+  async one_name_twice(page, folder) {
+    const a = path.join(folder, "a"), b = path.join(folder, "b");
+    fs.mkdirSync(a);
+    fs.mkdirSync(b);
+    fs.writeFileSync(path.join(a, "game.xex"), h.program(400, 1));
+    fs.writeFileSync(path.join(b, "game.xex"), h.program(500, 2));
+    await page.setInputFiles("#add-files", [path.join(a, "game.xex")]);
+    await page.setInputFiles("#add-files", [path.join(b, "game.xex")]);
+    await h.settled(page);
+    assert.deepEqual((await listed(page)).map((r) => r[1]), ["game.xex", "game (2).xex"]);
+    assert.match(await page.textContent("#entries > li:nth-child(2) .notes"), /Another program on the list is called game\.xex/);
+    fs.copyFileSync(path.join(a, "game.xex"), path.join(folder, "game.xex"));
+    fs.copyFileSync(path.join(b, "game.xex"), path.join(folder, "game (2).xex"));
+    const { car } = await sameAsCommandLine(page, folder);
+    // The list opened again with only one of its programs: the other is
+    // named as missing, and dropping it later completes the list.
+    await page.setInputFiles("#open-files", [path.join(folder, "menu.txt"), path.join(folder, "game.xex")]);
+    await h.settled(page);
+    assert.match(await page.textContent("#entries > li:nth-child(2) .notes"), /not dropped with it: drop game \(2\)\.xex/);
+    assert.match(await page.textContent("#list-message"), /1 of its programs not dropped/);
+    await page.setInputFiles("#add-files", [path.join(folder, "game (2).xex")]);
+    await h.settled(page);
+    const again = await h.download(page, "#download-car");
+    assert.ok(again.bytes.equals(car), "the list opened again builds another cartridge");
+  },
+
+  // A logo picture: made 256 x 16 in two colours, shown in the preview and
+  // on the menu, the same cartridge as the command line's with the logo.raw
+  // the page saves; removed, the default banner is back.
+  async logo(page, folder) {
+    const files = someProgramFiles(folder, [200, 300]);
+    await page.setInputFiles("#add-files", files);
+    await h.settled(page);
+    const banner = await screenPixels(page);
+    // Stripes: white where (x / 8 + y / 2) is even, dark blue elsewhere,
+    // drawn at twice the logo's size so that the page scales it.
+    const light = (x, y) => (Math.floor(x / 16) + Math.floor(y / 4)) % 2 === 0;
+    const picture = h.png(512, 32, (x, y) => (light(x, y) ? [255, 255, 255] : [0, 0, 120]));
+    fs.writeFileSync(path.join(folder, "stripes.png"), picture);
+    await page.setInputFiles("#logo-file", path.join(folder, "stripes.png"));
+    await h.settled(page);
+    assert.match(await page.textContent("#logo-message"), /Logo made from stripes\.png \(512 × 32\)/);
+    await sameAsCommandLine(page, folder, true);
+    const raw = fs.readFileSync(path.join(folder, "logo.raw"));
+    assert.equal(raw.length, 4096);
+    for (let y = 0; y < 16; y++)
+      for (let x = 0; x < 256; x++)
+        assert.equal(raw[y * 256 + x], light(x * 2, y * 2) ? 255 : 0, "logo pixel " + x + "," + y);
+    const withLogo = await screenPixels(page);
+    assert.notDeepEqual(withLogo.data, banner.data, "the menu picture does not show the logo");
+    assert.deepEqual(await problems(page), []);
+    await page.click("#logo-remove");
+    await h.settled(page);
+    assert.deepEqual((await screenPixels(page)).data, banner.data, "the default banner is not back");
+    // A .raw logo is taken as it is.
+    await page.setInputFiles("#logo-file", path.join(folder, "logo.raw"));
+    await h.settled(page);
+    await sameAsCommandLine(page, folder, true);
+  },
+
+  // A program that does not fit: the builder's message beside it, the
+  // others on the cartridge.
+  async does_not_fit(page, folder) {
+    const files = someProgramFiles(folder, [3000, 400000, 200000, 2000]);
+    await page.setInputFiles("#add-files", files);
+    await h.settled(page);
+    const v = await verdicts(page);
+    assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
+    for (const i of [0, 1]) assert.match(v[i], /Simulated start: starts at \$2000/);
+    // The menu offers the entries before the first empty one.
+    assert.match(v[3], /^Cannot be chosen: entry C is empty/);
+    const { car } = await sameAsCommandLine(page, folder);
+    assert.equal(car.length, 1048592);
+    const report = await page.evaluate(() => window.studio.report);
+    assert.deepEqual(report.entries.slice(0, 4).map((e) => e.stored), [true, true, false, true]);
+  },
+
+  // A damaged cartridge opened: the checker's problems, as tarvolin-check
+  // reports them, and the menu picture.
+  async damaged_cartridge(page, folder) {
+    const car = fs.readFileSync(path.join(options.host, "examples", "examples.car"));
+    const damaged = Buffer.from(car);
+    damaged[16 + 0x1234] ^= 0xff;  // a byte of the menu code
+    damaged[16 + 8192 + 40] ^= 0x55; // a byte of the first program
+    const file = path.join(folder, "damaged.car");
+    fs.writeFileSync(file, damaged);
+    await page.setInputFiles("#open-files", file);
+    await h.settled(page);
+    let json;
+    try {
+      execFileSync(tarvolinCheck(), ["--json", file], { encoding: "utf8" });
+      assert.fail("tarvolin-check finds no problem in the damaged cartridge");
+    } catch (e) {
+      json = JSON.parse(e.stdout);
+    }
+    assert.ok(json.problems.length > 0);
+    assert.deepEqual(await problems(page), json.problems);
+    assert.match(await page.textContent("#cartridge-source"), /Showing damaged\.car as opened/);
+    assert.equal(await page.getAttribute("#download-car", "aria-disabled"), "true");
+  },
+
+  // The one file: everything inside it, nothing fetched, from file:// and
+  // from a plain static server.
+  async single_file(page, folder, studio) {
+    const html = fs.readFileSync(options.page, "utf8");
+    assert.doesNotMatch(html, /<script[^>]+src=|<link[^>]+href=/, "the page loads another file");
+    await openExamples(page);
+    const foreign = studio.requests.filter((u) => !/^(file|data|blob):/.test(u));
+    assert.deepEqual(foreign, [], "the page fetched something");
+    const server = http.createServer((q, r) => {
+      r.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      r.end(html);
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      await page.goto("http://127.0.0.1:" + server.address().port + "/tarvolin-studio.html");
+      await page.waitForSelector("body[data-ready=yes]", { timeout: 15000 });
+      await openExamples(page);
+      assert.deepEqual(await problems(page), []);
+    } finally {
+      server.close();
+    }
+  },
+
+  // Everything by keyboard: add programs, edit a title, move an entry,
+  // remove one, download the cartridge.
+  async keyboard_only(page, folder) {
+    const files = someProgramFiles(folder, [500, 700, 900]);
+    // Listening from the start: the browser intercepts the chooser only once
+    // a listener is there, which takes a round trip.
+    const chosen = new Promise((resolve) => page.once("filechooser", resolve));
+    await page.focus("body");
+    // Tab to the first button, which opens the file chooser.
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "add-button");
+    await page.keyboard.press("Enter");
+    await (await chosen).setFiles(files);
+    await h.settled(page);
+    // Tab on to the first title, past the two other buttons of the row.
+    const focusTitle = async (n) => {
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.press("Tab");
+        const label = await page.evaluate(() => document.activeElement.getAttribute("aria-label"));
+        if (label === "Title of entry " + n) return;
+      }
+      assert.fail("no title box of entry " + n + " reached by Tab");
+    };
+    await focusTitle("A");
+    await page.keyboard.press("End");
+    await page.keyboard.type(" one");
+    await page.keyboard.press("Alt+ArrowDown");
+    await h.settled(page);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Title of entry B");
+    // Space on the focused Remove button of entry C.
+    for (let i = 0; i < 3; i++) await page.keyboard.press("Tab");
+    assert.match(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), /^Remove “prog a one”/);
+    await page.keyboard.press("Space");
+    await h.settled(page);
+    assert.deepEqual((await listed(page)).map((r) => r[0]), ["prog b", "prog c"]);
+    assert.match(await page.textContent("#list-message"), /Removed “prog a one”/);
+    // Tab to the download link and take it with Enter.
+    for (let i = 0; i < 60; i++) {
+      await page.keyboard.press("Tab");
+      if ((await page.evaluate(() => document.activeElement.id)) === "download-car") break;
+    }
+    assert.equal(await page.evaluate(() => document.activeElement.id), "download-car");
+    const [d] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
+    fs.writeFileSync(path.join(folder, "menu.txt"), "prog b|prog_b.xex\nprog c|prog_c.xex\n");
+    assert.ok(fs.readFileSync(await d.path()).equals(h.commandLineBuild(tarvolin(), folder)));
+  },
+};
+
+(async () => {
+  const run = cases[caseName];
+  if (!run) {
+    console.error("no case " + caseName + "; the cases: " + Object.keys(cases).join(" "));
+    process.exit(2);
+  }
+  if (!options.page || !fs.existsSync(options.page)) h.skip("the studio page is missing (" + options.page + ")");
+  const folder = h.temporaryFolder(caseName);
+  const studio = await h.openStudio({ page: options.page, chromium: options.chromium });
+  try {
+    await run(studio.page, folder, studio);
+    assert.deepEqual(studio.errors, [], "the page reported errors");
+    console.log(caseName + ": passed");
+  } finally {
+    await studio.browser.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+})().catch((e) => {
+  console.error(caseName + ": FAILED\n" + (e.stack || e));
+  process.exit(1);
+});

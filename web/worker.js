@@ -1,0 +1,113 @@
+// The studio's worker: runs the binding (createStudio, just above in the
+// same script) away from the page, so that the page never waits on a build
+// or a check. Requests come as messages and are answered in two steps: first
+// the cartridge and its menu screen, then the checker's report. A request
+// that a newer one follows before its check begins gets no check.
+//
+//   {id, kind: "build", list, programs: [{name, bytes}], logo}  list and bytes Uint8Array, logo or null
+//   {id, kind: "open", name, bytes}                              a cartridge file opened
+// Answers:
+//   {id, kind: "built", build: {built, messages}, car, screen}  car Uint8Array or null
+//   {id, kind: "opened", screen}
+//   {id, kind: "checked", report, ms}                           report as tarvolin-check --json
+// where screen is {shown, width, height, pixels} (RGBA), shown 1 when the
+// menu came up, 0 when it did not, -1 when there is no picture.
+"use strict";
+
+const studioWorker = (post) => {
+  let studio = null;
+  let latest = 0;
+  const queue = [];
+  const ready = createStudio({ print() {}, printErr() {} }).then((m) => {
+    studio = m;
+    post({ kind: "ready" });
+  });
+
+  const withBytes = (bytes, use) => {
+    const at = studio._studio_alloc(bytes.length);
+    studio.HEAPU8.set(bytes, at);
+    try {
+      return use(at, bytes.length);
+    } finally {
+      studio._studio_free(at);
+    }
+  };
+  const withText = (text, use) => {
+    const length = studio.lengthBytesUTF8(text) + 1;
+    const at = studio._studio_alloc(length);
+    studio.stringToUTF8(text, at, length);
+    try {
+      return use(at);
+    } finally {
+      studio._studio_free(at);
+    }
+  };
+  const copied = (at, length) => new Uint8Array(studio.HEAPU8.subarray(at, at + length));
+
+  const screenOf = (bytes) => {
+    const shown = withBytes(bytes, (at, length) => studio._studio_render(at, length));
+    if (shown < 0) return { shown, width: 0, height: 0, pixels: null };
+    const width = studio._studio_screen_width(), height = studio._studio_screen_height();
+    return { shown, width, height, pixels: copied(studio._studio_screen(), width * height * 4) };
+  };
+
+  const check = (id, name, bytes) => {
+    const began = performance.now();
+    const report = withText(name, (n) =>
+      withBytes(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length))));
+    post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began });
+  };
+
+  const build = (request) => {
+    studio._studio_clear_programs();
+    for (const p of request.programs)
+      withText(p.name, (n) => withBytes(p.bytes, (at, length) => studio._studio_add_program(n, at, length)));
+    const logo = request.logo || new Uint8Array(0);
+    const text = withBytes(request.list, (listAt, listLength) =>
+      withBytes(logo, (logoAt, logoLength) =>
+        studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0))));
+    const result = JSON.parse(text);
+    const car = result.built ? copied(studio._studio_car(), studio._studio_car_length()) : null;
+    const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pixels: null };
+    const kept = car && car.slice();
+    post({ id: request.id, kind: "built", build: result, car, screen }, car ? [car.buffer] : []);
+    return kept;
+  };
+
+  // One request at a time; the check of a request waits for a turn of the
+  // event loop, so that a newer request can arrive and take its place.
+  let running = false;
+  const next = async () => {
+    if (running) return;
+    running = true;
+    await ready;
+    while (queue.length) {
+      const request = queue.shift();
+      if (request.id < latest) continue;
+      let name = request.name, bytes = null;
+      if (request.kind === "build") {
+        bytes = build(request);
+        name = "tarvolin.car";
+      } else {
+        bytes = request.bytes;
+        post({ id: request.id, kind: "opened", screen: screenOf(bytes) });
+      }
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (bytes && request.id === latest && queue.length === 0) check(request.id, name, bytes);
+    }
+    running = false;
+  };
+
+  return (request) => {
+    latest = Math.max(latest, request.id);
+    queue.push(request);
+    next();
+  };
+};
+
+// In a worker, messages come from the page; on the page itself (where a
+// worker cannot start), the page calls studioWorker directly.
+if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScope) {
+  const handle = studioWorker((message, transfer) => self.postMessage(message, transfer || []));
+  self.onmessage = (e) => handle(e.data);
+}
