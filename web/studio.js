@@ -657,7 +657,9 @@
         if (!found || !found.stored) {
           say(verdict, "Not on the cartridge.", "bad");
         } else {
-          const words = [found.unreachable ? "Cannot be chosen: " + sentence(found.unreachable) : "Simulated start: " + sentence(startText(found.start))];
+          // After a colon the checker's phrase as it is, then a full stop.
+          const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
+          const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
           for (const w of found.warnings || []) words.push(sentence(w.text));
           say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }

@@ -196,7 +196,7 @@ const cases = {
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
     for (const i of [0, 1]) assert.match(v[i], /Simulated start: starts at \$2000/);
     // The menu offers the entries before the first empty one.
-    assert.match(v[3], /^Cannot be chosen: Entry C is empty/);
+    assert.match(v[3], /^Cannot be chosen: entry C is empty/);
     const { car } = await sameAsCommandLine(page, folder);
     assert.equal(car.length, 1048592);
     const report = await page.evaluate(() => window.studio.report);
