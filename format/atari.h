@@ -16,6 +16,9 @@ namespace atari {
 // The chips' registers, and the OS ROM around them (while PORTB bit 0 is set).
 constexpr uint16_t ioFirst = 0xD000, ioLast = 0xD7FF;
 constexpr uint16_t osRomFirst = 0xC000, osRomLast = 0xFFFF;
+// The page of each chip's registers, which repeat through it ($D500 is the
+// cartridge's: cartridge.h).
+constexpr uint16_t GTIA = 0xD000, POKEY = 0xD200, PIA = 0xD300, ANTIC = 0xD400;
 
 // --- GTIA ------------------------------------------------------------------------
 
@@ -41,6 +44,7 @@ constexpr uint8_t CONSOL_START_ONLY = 6, CONSOL_SELECT_ONLY = 5, CONSOL_OPTION_O
 
 constexpr uint16_t KBCODE = 0xD209;  // code of the key held
 constexpr uint16_t RANDOM = 0xD20A;  // a new random byte at every read
+constexpr uint16_t IRQEN = 0xD20E;   // interrupt enable (write); bit 6 the keyboard's
 constexpr uint16_t SKSTAT = 0xD20F;  // bit 2 is 0 while a key is held
 constexpr uint8_t SKSTAT_KEY = 0x04;
 
@@ -61,10 +65,12 @@ constexpr uint16_t CHBASE = 0xD409;  // font page
 constexpr uint16_t WSYNC = 0xD40A;   // a write halts the CPU until horizontal blank
 constexpr uint16_t VCOUNT = 0xD40B;  // scan line, halved
 constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F;
+constexpr uint16_t NMIRES = 0xD40F;  // a write clears NMIST
 
 // --- Operating-system variables ------------------------------------------------
 
 constexpr uint16_t CASINI = 0x0002;  // cassette initialisation vector
+constexpr uint16_t WARMST = 0x0008;  // $FF after a warm start, 0 after a cold one
 constexpr uint16_t BOOTQ = 0x0009;   // BOOT?: which initialisation vectors a reset calls
 constexpr uint16_t DOSVEC = 0x000A;  // DOS start vector
 constexpr uint16_t DOSINI = 0x000C;  // disk initialisation vector
@@ -76,6 +82,7 @@ constexpr uint16_t ROWCRS = 0x0054, COLCRS = 0x0055;  // its cursor (COLCRS 2 by
 constexpr uint16_t DINDEX = 0x0057;  // the screen's mode
 constexpr uint16_t SAVMSC = 0x0058;  // the screen's first byte
 constexpr uint16_t OLDROW = 0x005A, OLDCOL = 0x005B, OLDCHR = 0x005D;
+constexpr uint16_t OLDADR = 0x005E;  // the cell under the cursor (2 bytes)
 constexpr uint16_t RAMTOP = 0x006A;  // page above the last RAM page
 
 constexpr uint16_t SDMCTL = 0x022F;  // shadow of DMACTL
@@ -101,6 +108,7 @@ constexpr uint16_t ICPTL = 6, ICPTH = 7, ICBLL = 8, ICBLH = 9, ICAX1 = 10, ICAX2
 constexpr uint16_t ICCOM0 = IOCB + ICCOM, ICBAL0 = IOCB + ICBAL;
 constexpr uint16_t ICAX1_0 = IOCB + ICAX1, ICAX2_0 = IOCB + ICAX2;
 constexpr uint8_t CIO_OPEN = 0x03, CIO_CLOSE = 0x0C;
+constexpr uint8_t CIO_PUT_RECORD = 0x09, CIO_PUT_CHARS = 0x0B;
 constexpr uint8_t CIO_READ_WRITE = 0x0C;  // ICAX1 of an open for reading and writing
 constexpr uint8_t EOL = 0x9B;             // ATASCII end of line
 

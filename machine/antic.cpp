@@ -8,7 +8,7 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(area::antic | (addr & 0x0F)); }
+constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(atari::ANTIC | (addr & 0x0F)); }
 
 // ANTIC modes 2..15: scan lines per mode line and bytes per line at the
 // normal playfield width.
@@ -39,22 +39,22 @@ void Antic::reset() {
 
 uint8_t Antic::read(uint16_t addr) const {
   switch (registerAt(addr)) {
-    case reg::VCOUNT: return uint8_t(clock_.line >> 1);
-    case reg::NMIST: return nmist_ | 0x1F;
+    case atari::VCOUNT: return uint8_t(clock_.line >> 1);
+    case atari::NMIST: return nmist_ | 0x1F;
     default: return 0xFF;
   }
 }
 
 void Antic::write(uint16_t addr, uint8_t value) {
   switch (registerAt(addr)) {
-    case reg::DMACTL: dmactl_ = value; break;
-    case reg::CHACTL: chactl_ = value; break;
-    case reg::DLISTL: dlist_ = uint16_t((dlist_ & 0xFF00) | value); break;
-    case reg::DLISTH: dlist_ = uint16_t((dlist_ & 0x00FF) | (value << 8)); break;
-    case reg::CHBASE: chbase_ = value; break;
-    case reg::WSYNC: wsync_ = true; break;
-    case reg::NMIEN: nmien_ = value; break;
-    case reg::NMIRES: nmist_ = 0; break;
+    case atari::DMACTL: dmactl_ = value; break;
+    case atari::CHACTL: chactl_ = value; break;
+    case atari::DLISTL: dlist_ = uint16_t((dlist_ & 0xFF00) | value); break;
+    case atari::DLISTH: dlist_ = uint16_t((dlist_ & 0x00FF) | (value << 8)); break;
+    case atari::CHBASE: chbase_ = value; break;
+    case atari::WSYNC: wsync_ = true; break;
+    case atari::NMIEN: nmien_ = value; break;
+    case atari::NMIRES: nmist_ = 0; break;
     default: break;
   }
 }

@@ -17,9 +17,9 @@ void Machine::Impl::remap() {
   const uint8_t os = (portb & 0x01) ? ROM : RAM;
   fill(0x00, 0x9F, RAM);
   fill(0xA0, 0xBF, cart.on() ? CART : (!(portb & 0x02) ? BASIC : RAM));
-  fill(area::osRomFirst >> 8, area::ioFirst / 256 - 1, os);
-  fill(area::ioFirst >> 8, area::ioLast >> 8, IO);
-  fill(area::ioLast / 256 + 1, area::osRomLast >> 8, os);
+  fill(atari::osRomFirst >> 8, atari::ioFirst / 256 - 1, os);
+  fill(atari::ioFirst >> 8, atari::ioLast >> 8, IO);
+  fill(atari::ioLast / 256 + 1, atari::osRomLast >> 8, os);
 }
 
 void Machine::Impl::windowChanged() {
@@ -54,16 +54,16 @@ uint8_t Machine::Impl::osRead(uint16_t addr) const { return peek(addr); }
 
 uint8_t Machine::Impl::ioRead(uint16_t addr) const {
   switch (addr & 0xFF00) {
-    case area::gtia: return gtia.read(addr);
-    case area::pokey: return pokey.read(addr);
-    case area::pia: return pia.read(addr);
-    case area::antic: return antic.read(addr);
+    case atari::GTIA: return gtia.read(addr);
+    case atari::POKEY: return pokey.read(addr);
+    case atari::PIA: return pia.read(addr);
+    case atari::ANTIC: return antic.read(addr);
     default: return 0xFF;  // the cartridge control area, and pages of no chip
   }
 }
 
 uint8_t Machine::Impl::read(uint16_t addr) {
-  if ((addr & 0xFF00) == area::cartControl) {
+  if ((addr & 0xFF00) == cartridge::bankSelect) {
     cartridgeAccess(addr, false, 0xFF);
     return 0xFF;
   }
@@ -81,18 +81,18 @@ void Machine::Impl::write(uint16_t addr, uint8_t v) {
 
 void Machine::Impl::ioWrite(uint16_t addr, uint8_t v) {
   switch (addr & 0xFF00) {
-    case area::gtia:
+    case atari::GTIA:
       gtia.write(addr, v);
       if (const uint16_t colour = Gtia::colourRegister(addr))
         colourWrites.push_back({colour, v, clock.frame, clock.line, clock.lineCycle});
       break;
-    case area::pokey: pokey.write(addr, v); break;
-    case area::pia:
+    case atari::POKEY: pokey.write(addr, v); break;
+    case atari::PIA:
       pia.write(addr, v);
       remap();  // the map follows port B
       break;
-    case area::antic: antic.write(addr, v); break;
-    case area::cartControl: cartridgeAccess(addr, true, v); break;
+    case atari::ANTIC: antic.write(addr, v); break;
+    case cartridge::bankSelect: cartridgeAccess(addr, true, v); break;
     default: break;
   }
 }

@@ -4,7 +4,7 @@
 // returns with RTS, the status in ICSTA and Y, N set for an error (status
 // $80 or more), X and A as they were.
 //
-// IOCB n is the 16 bytes at $0340 + 16 * n (os::IOCB): ICHID (the handler,
+// IOCB n is the 16 bytes at $0340 + 16 * n (atari::IOCB): ICHID (the handler,
 // $FF while closed), ICDNO, ICCOM (the command), ICSTA (the status),
 // ICBAL/H (the buffer, or the device name for OPEN), ICPTL/H (the handler's
 // put-byte routine less one), ICBLL/H (the buffer length), ICAX1, ICAX2 and
@@ -58,14 +58,11 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t OLDADR = 0x005E;
 constexpr int kRows = 24;
 constexpr int kColumns = 40;
 constexpr uint16_t kScreenBytes = kRows * kColumns;  // 960
 constexpr uint16_t kDisplayListBytes = 32;
-constexpr uint8_t kEOL = 0x9B;
 
-constexpr uint8_t kOpen = 0x03, kPutRecord = 0x09, kPutChars = 0x0B, kClose = 0x0C;
 constexpr uint8_t kEditorHandler = 0x06;
 constexpr uint8_t kSuccess = 0x01, kAlreadyOpen = 0x81, kNotOpen = 0x85;
 
@@ -77,12 +74,12 @@ std::string hex(unsigned v, int digits = 2) {
 
 const char* commandName(uint8_t c) {
   switch (c) {
-    case 0x03: return "OPEN";
+    case atari::CIO_OPEN: return "OPEN";
     case 0x05: return "GET RECORD";
     case 0x07: return "GET CHARS";
-    case 0x09: return "PUT RECORD";
-    case 0x0B: return "PUT CHARS";
-    case 0x0C: return "CLOSE";
+    case atari::CIO_PUT_RECORD: return "PUT RECORD";
+    case atari::CIO_PUT_CHARS: return "PUT CHARS";
+    case atari::CIO_CLOSE: return "CLOSE";
     case 0x0D: return "STATUS";
     default: return c >= 0x0E ? "a device's special command" : "no command";
   }
@@ -97,20 +94,20 @@ bool isControl(uint8_t c) {
 
 // Shows the cursor at ROWCRS/COLCRS, noting the cell it covers.
 static void showCursor(Machine::Impl& m) {
-  const uint16_t screen = uint16_t(m.ramBytes[os::SAVMSC] | m.ramBytes[os::SAVMSC + 1] << 8);
-  const uint16_t at = uint16_t(screen + m.ramBytes[os::ROWCRS] * kColumns + m.ramBytes[os::COLCRS]);
+  const uint16_t screen = uint16_t(m.ramBytes[atari::SAVMSC] | m.ramBytes[atari::SAVMSC + 1] << 8);
+  const uint16_t at = uint16_t(screen + m.ramBytes[atari::ROWCRS] * kColumns + m.ramBytes[atari::COLCRS]);
   const uint8_t under = m.osRead(at);
-  m.osWrite(os::OLDCHR, under);
-  m.osWrite(OLDADR, at & 0xFF);
-  m.osWrite(OLDADR + 1, at >> 8);
-  m.osWrite(os::OLDROW, m.ramBytes[os::ROWCRS]);
-  m.osWrite(os::OLDCOL, m.ramBytes[os::COLCRS]);
-  m.osWrite(os::OLDCOL + 1, m.ramBytes[os::COLCRS + 1]);
-  if (m.ramBytes[os::CRSINH] == 0) m.osStore(at, under ^ 0x80);
+  m.osWrite(atari::OLDCHR, under);
+  m.osWrite(atari::OLDADR, at & 0xFF);
+  m.osWrite(atari::OLDADR + 1, at >> 8);
+  m.osWrite(atari::OLDROW, m.ramBytes[atari::ROWCRS]);
+  m.osWrite(atari::OLDCOL, m.ramBytes[atari::COLCRS]);
+  m.osWrite(atari::OLDCOL + 1, m.ramBytes[atari::COLCRS + 1]);
+  if (m.ramBytes[atari::CRSINH] == 0) m.osStore(at, under ^ 0x80);
 }
 
 void Machine::Impl::openEditor() {
-  const uint16_t screen = uint16_t((ramBytes[os::RAMTOP] << 8) - kScreenBytes);
+  const uint16_t screen = uint16_t((ramBytes[atari::RAMTOP] << 8) - kScreenBytes);
   const uint16_t dl = uint16_t(screen - kDisplayListBytes);
   uint16_t a = dl;
   for (int i = 0; i < 3; i++) osStore(a++, 0x70);
@@ -122,65 +119,65 @@ void Machine::Impl::openEditor() {
   osStore(a++, dl & 0xFF);
   osStore(a++, dl >> 8);
   for (uint16_t i = 0; i < kScreenBytes; i++) osStore(uint16_t(screen + i), 0x00);
-  osWrite(os::SAVMSC, screen & 0xFF);
-  osWrite(os::SAVMSC + 1, screen >> 8);
-  osWrite(os::SDLSTL, dl & 0xFF);
-  osWrite(os::SDLSTH, dl >> 8);
-  osWrite(os::MEMTOP, (dl - 1) & 0xFF);
-  osWrite(os::MEMTOP + 1, (dl - 1) >> 8);
-  osWrite(os::SDMCTL, 0x22);
+  osWrite(atari::SAVMSC, screen & 0xFF);
+  osWrite(atari::SAVMSC + 1, screen >> 8);
+  osWrite(atari::SDLSTL, dl & 0xFF);
+  osWrite(atari::SDLSTH, dl >> 8);
+  osWrite(atari::MEMTOP, (dl - 1) & 0xFF);
+  osWrite(atari::MEMTOP + 1, (dl - 1) >> 8);
+  osWrite(atari::SDMCTL, 0x22);
   const uint8_t colours[5] = {0x28, 0xCA, 0x94, 0x46, 0x00};
-  for (int i = 0; i < 5; i++) osWrite(os::COLOR0 + i, colours[i]);
-  osWrite(os::CHBAS, 0xE0);
-  osWrite(os::LMARGN, 2);
-  osWrite(os::RMARGN, kColumns - 1);
-  osWrite(os::ROWCRS, 0);
-  osWrite(os::COLCRS, 2);
-  osWrite(os::COLCRS + 1, 0);
-  osWrite(os::DINDEX, 0);
+  for (int i = 0; i < 5; i++) osWrite(atari::COLOR0 + i, colours[i]);
+  osWrite(atari::CHBAS, 0xE0);
+  osWrite(atari::LMARGN, 2);
+  osWrite(atari::RMARGN, kColumns - 1);
+  osWrite(atari::ROWCRS, 0);
+  osWrite(atari::COLCRS, 2);
+  osWrite(atari::COLCRS + 1, 0);
+  osWrite(atari::DINDEX, 0);
   showCursor(*this);
 }
 
 void Machine::Impl::initIocbs() {
   for (int n = 0; n < 8; n++) {
-    const uint16_t iocb = uint16_t(os::IOCB + 16 * n);
-    osWrite(iocb + os::ICHID, 0xFF);
-    osWrite(iocb + os::ICPTL, (entry::closedPutByte - 1) & 0xFF);
-    osWrite(iocb + os::ICPTH, (entry::closedPutByte - 1) >> 8);
+    const uint16_t iocb = uint16_t(atari::IOCB + atari::IOCB_SIZE * n);
+    osWrite(iocb + atari::ICHID, 0xFF);
+    osWrite(iocb + atari::ICPTL, (entry::closedPutByte - 1) & 0xFF);
+    osWrite(iocb + atari::ICPTH, (entry::closedPutByte - 1) >> 8);
   }
-  osWrite(os::IOCB + os::ICHID, kEditorHandler);
-  osWrite(os::IOCB + os::ICDNO, 1);
-  osWrite(os::IOCB + os::ICCOM, kOpen);
-  osWrite(os::IOCB + os::ICSTA, kSuccess);
-  osWrite(os::IOCB + os::ICPTL, (entry::editorPutByte - 1) & 0xFF);
-  osWrite(os::IOCB + os::ICPTH, (entry::editorPutByte - 1) >> 8);
-  osWrite(os::IOCB + os::ICAX1, 0x0C);
-  osWrite(os::IOCB + os::ICAX2, 0x00);
+  osWrite(atari::IOCB + atari::ICHID, kEditorHandler);
+  osWrite(atari::IOCB + atari::ICDNO, 1);
+  osWrite(atari::IOCB + atari::ICCOM, atari::CIO_OPEN);
+  osWrite(atari::IOCB + atari::ICSTA, kSuccess);
+  osWrite(atari::IOCB + atari::ICPTL, (entry::editorPutByte - 1) & 0xFF);
+  osWrite(atari::IOCB + atari::ICPTH, (entry::editorPutByte - 1) >> 8);
+  osWrite(atari::IOCB + atari::ICAX1, atari::CIO_READ_WRITE);
+  osWrite(atari::IOCB + atari::ICAX2, 0x00);
   openEditor();
 }
 
 bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
-  uint8_t row = ramBytes[os::ROWCRS], col = ramBytes[os::COLCRS];
-  if (row >= kRows || col >= kColumns || ramBytes[os::COLCRS + 1] != 0) {
+  uint8_t row = ramBytes[atari::ROWCRS], col = ramBytes[atari::COLCRS];
+  if (row >= kRows || col >= kColumns || ramBytes[atari::COLCRS + 1] != 0) {
     *why = "the cursor is outside the screen (ROWCRS " + hex(row) + ", COLCRS " + hex(col) + ")";
     return false;
   }
-  const bool shown = c != kEOL && (!isControl(c) || ramBytes[os::DSPFLG] != 0);
-  if (!shown && c != kEOL) {
+  const bool shown = c != atari::EOL && (!isControl(c) || ramBytes[atari::DSPFLG] != 0);
+  if (!shown && c != atari::EOL) {
     *why = "control character " + hex(c) + " (the stand-in OS puts EOL and shown characters only)";
     return false;
   }
-  if (shown && col >= ramBytes[os::RMARGN]) {
+  if (shown && col >= ramBytes[atari::RMARGN]) {
     *why = "character " + hex(c) + " at the right margin (the stand-in OS does not wrap lines)";
     return false;
   }
-  osStore(uint16_t(ramBytes[OLDADR] | ramBytes[OLDADR + 1] << 8), ramBytes[os::OLDCHR]);
-  const uint16_t screen = uint16_t(ramBytes[os::SAVMSC] | ramBytes[os::SAVMSC + 1] << 8);
+  osStore(uint16_t(ramBytes[atari::OLDADR] | ramBytes[atari::OLDADR + 1] << 8), ramBytes[atari::OLDCHR]);
+  const uint16_t screen = uint16_t(ramBytes[atari::SAVMSC] | ramBytes[atari::SAVMSC + 1] << 8);
   if (shown) {
     osStore(uint16_t(screen + row * kColumns + col), cartridge::atasciiToInternal(c));
     col++;
   } else {
-    col = ramBytes[os::LMARGN];
+    col = ramBytes[atari::LMARGN];
     if (++row == kRows) {
       for (uint16_t i = 0; i < kScreenBytes - kColumns; i++)
         osStore(uint16_t(screen + i), osRead(uint16_t(screen + kColumns + i)));
@@ -189,8 +186,8 @@ bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
       advance(8000);
     }
   }
-  osWrite(os::ROWCRS, row);
-  osWrite(os::COLCRS, col);
+  osWrite(atari::ROWCRS, row);
+  osWrite(atari::COLCRS, col);
   showCursor(*this);
   advance(150);
   return true;
@@ -198,40 +195,43 @@ bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
 
 void Machine::Impl::cio() {
   const uint8_t x = cpu.x;
-  const uint16_t iocb = uint16_t(os::IOCB + x);
-  const uint8_t command = ramBytes[iocb + os::ICCOM];
+  const uint16_t iocb = uint16_t(atari::IOCB + x);
+  const uint8_t command = ramBytes[iocb + atari::ICCOM];
+  const bool oneOfEight = x % atari::IOCB_SIZE == 0 && x < 8 * atari::IOCB_SIZE;
   const std::string call = "CIO " + std::string(commandName(command)) + " (ICCOM " + hex(command) +
-                           ") on IOCB " + (x % 16 == 0 && x < 0x80 ? std::to_string(x / 16) : "?") +
+                           ") on IOCB " + (oneOfEight ? std::to_string(x / atari::IOCB_SIZE) : "?") +
                            " (X = " + hex(x) + ")";
   auto notProvided = [&](const std::string& what) {
     fault(FaultCause::OsNotProvided,
           call + (what.empty() ? "" : ", " + what) + ": not provided by the stand-in OS");
   };
-  if (x != 0x00 || (command != kOpen && command != kClose && command != kPutChars && command != kPutRecord)) {
+  const bool provided = command == atari::CIO_OPEN || command == atari::CIO_CLOSE ||
+                        command == atari::CIO_PUT_CHARS || command == atari::CIO_PUT_RECORD;
+  if (x != 0x00 || !provided) {
     notProvided("");
     return;
   }
   auto word = [&](uint16_t field) {
     return uint16_t(ramBytes[iocb + field] | ramBytes[iocb + field + 1] << 8);
   };
-  const bool open = ramBytes[iocb + os::ICHID] != 0xFF;
+  const bool open = ramBytes[iocb + atari::ICHID] != 0xFF;
   uint8_t status = kSuccess;
   switch (command) {
-    case kClose:
+    case atari::CIO_CLOSE:
       if (open) {
-        osWrite(iocb + os::ICHID, 0xFF);
-        osWrite(iocb + os::ICPTL, (entry::closedPutByte - 1) & 0xFF);
-        osWrite(iocb + os::ICPTH, (entry::closedPutByte - 1) >> 8);
+        osWrite(iocb + atari::ICHID, 0xFF);
+        osWrite(iocb + atari::ICPTL, (entry::closedPutByte - 1) & 0xFF);
+        osWrite(iocb + atari::ICPTH, (entry::closedPutByte - 1) >> 8);
       }
       advance(200);
       break;
-    case kOpen: {
+    case atari::CIO_OPEN: {
       if (open) {
         status = kAlreadyOpen;
         advance(200);
         break;
       }
-      const uint16_t name = word(os::ICBAL);
+      const uint16_t name = word(atari::ICBAL);
       const uint8_t n0 = osRead(name), n1 = osRead(name + 1), n2 = osRead(name + 2);
       const bool editor = n0 == 'E' && (n1 == ':' || (n1 == '1' && n2 == ':'));
       if (!editor) {
@@ -239,14 +239,14 @@ void Machine::Impl::cio() {
                     hex(name, 4));
         return;
       }
-      if (ramBytes[iocb + os::ICAX1] != 0x0C) {
-        notProvided("of E: with ICAX1 " + hex(ramBytes[iocb + os::ICAX1]) + " (only $0C)");
+      if (ramBytes[iocb + atari::ICAX1] != atari::CIO_READ_WRITE) {
+        notProvided("of E: with ICAX1 " + hex(ramBytes[iocb + atari::ICAX1]) + " (only $0C)");
         return;
       }
-      osWrite(iocb + os::ICHID, kEditorHandler);
-      osWrite(iocb + os::ICDNO, 1);
-      osWrite(iocb + os::ICPTL, (entry::editorPutByte - 1) & 0xFF);
-      osWrite(iocb + os::ICPTH, (entry::editorPutByte - 1) >> 8);
+      osWrite(iocb + atari::ICHID, kEditorHandler);
+      osWrite(iocb + atari::ICDNO, 1);
+      osWrite(iocb + atari::ICPTL, (entry::editorPutByte - 1) & 0xFF);
+      osWrite(iocb + atari::ICPTH, (entry::editorPutByte - 1) >> 8);
       openEditor();
       advance(20000);
       break;
@@ -257,14 +257,14 @@ void Machine::Impl::cio() {
         advance(200);
         break;
       }
-      const uint16_t buffer = word(os::ICBAL), length = word(os::ICBLL);
+      const uint16_t buffer = word(atari::ICBAL), length = word(atari::ICBLL);
       std::vector<uint8_t> bytes;
-      if (command == kPutChars && length == 0) bytes.push_back(cpu.a);
+      if (command == atari::CIO_PUT_CHARS && length == 0) bytes.push_back(cpu.a);
       for (uint32_t i = 0; i < length; i++) {
         bytes.push_back(osRead(uint16_t(buffer + i)));
-        if (command == kPutRecord && bytes.back() == kEOL) break;
+        if (command == atari::CIO_PUT_RECORD && bytes.back() == atari::EOL) break;
       }
-      if (command == kPutRecord && (bytes.empty() || bytes.back() != kEOL)) {
+      if (command == atari::CIO_PUT_RECORD && (bytes.empty() || bytes.back() != atari::EOL)) {
         notProvided("without an EOL within ICBLL/H " + std::to_string(length) + " bytes");
         return;
       }
@@ -275,14 +275,14 @@ void Machine::Impl::cio() {
           return;
         }
       }
-      if (command == kPutRecord) {
-        osWrite(iocb + os::ICBLL, bytes.size() & 0xFF);
-        osWrite(iocb + os::ICBLH, uint8_t(bytes.size() >> 8));
+      if (command == atari::CIO_PUT_RECORD) {
+        osWrite(iocb + atari::ICBLL, bytes.size() & 0xFF);
+        osWrite(iocb + atari::ICBLH, uint8_t(bytes.size() >> 8));
       }
       break;
     }
   }
-  osWrite(iocb + os::ICSTA, status);
+  osWrite(iocb + atari::ICSTA, status);
   cpu.y = status;
   cpu.p = uint8_t((cpu.p & ~(flag::N | flag::Z)) | (status & flag::N));
   returnFromCall();

@@ -6,24 +6,24 @@
 namespace machine {
 
 namespace {
-constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(area::gtia | (addr & 0x1F)); }
+constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(atari::GTIA | (addr & 0x1F)); }
 }  // namespace
 
 uint8_t Gtia::read(uint16_t addr) const {
   switch (registerAt(addr)) {
-    case reg::TRIG0: return trig_[0];
-    case reg::TRIG1: return trig_[1];
-    case reg::TRIG2: return 1;
-    case reg::TRIG3: return trig3_;
-    case reg::PAL: return pal_ ? 0x01 : 0x0F;
-    case reg::CONSOL: return consol_;
+    case atari::TRIG0: return trig_[0];
+    case atari::TRIG1: return trig_[1];
+    case atari::TRIG2: return 1;
+    case atari::TRIG3: return trig3_;
+    case atari::PAL: return pal_ ? 0x01 : 0x0F;
+    case atari::CONSOL: return consol_;
     default: return 0x00;
   }
 }
 
 uint16_t Gtia::colourRegister(uint16_t addr) {
   const uint16_t r = registerAt(addr);
-  return r >= reg::COLPM0 && r <= reg::COLBK ? r : 0;
+  return r >= atari::COLPM0 && r <= atari::COLBK ? r : 0;
 }
 
 void Gtia::setConsole(bool start, bool select, bool option) {

@@ -257,8 +257,8 @@ void Machine::powerOn() {
   m.cpu.a = m.cpu.x = m.cpu.y = 0;
   m.cpu.s = 0xFF;
   m.cpu.p = flag::U | flag::I;
-  m.cpu.pc = kCOLDSV;
-  m.curPC = kCOLDSV;
+  m.cpu.pc = atari::COLDSV;
+  m.curPC = atari::COLDSV;
   m.coldStart();
 }
 

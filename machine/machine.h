@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "atari.h"
 #include "banking.h"
 
 namespace machine {
@@ -68,55 +69,8 @@ constexpr int kLastDisplayLine = 247;  // and runs to here (inclusive)
 constexpr int kCyclesPerSecondNTSC = 1789773;
 constexpr int kCyclesPerSecondPAL = 1773447;
 
-// Areas of the memory map besides RAM and the cartridge window: the chips'
-// registers, and the OS ROM around them (while PORTB bit 0 is set).
-namespace area {
-constexpr uint16_t ioFirst = 0xD000, ioLast = 0xD7FF;
-constexpr uint16_t osRomFirst = 0xC000, osRomLast = 0xFFFF;
-// The page of each chip's registers, which repeat through it; $D100, $D600
-// and $D700 hold none.
-constexpr uint16_t gtia = 0xD000, pokey = 0xD200, pia = 0xD300, antic = 0xD400;
-constexpr uint16_t cartControl = 0xD500;  // the cartridge's control area
-}  // namespace area
-
-// Entry points of the stand-in OS.
-constexpr uint16_t kCOLDSV = 0xE477;
-constexpr uint16_t kWARMSV = 0xE474;
-constexpr uint16_t kCIOV = 0xE456;
-
-// Hardware register addresses (the first of each chip's mirrors).
-namespace reg {
-constexpr uint16_t COLPM0 = 0xD012, COLPM1 = 0xD013, COLPM2 = 0xD014, COLPM3 = 0xD015;
-constexpr uint16_t COLPF0 = 0xD016, COLPF1 = 0xD017, COLPF2 = 0xD018, COLPF3 = 0xD019;
-constexpr uint16_t COLBK = 0xD01A;
-constexpr uint16_t TRIG0 = 0xD010, TRIG1 = 0xD011, TRIG2 = 0xD012, TRIG3 = 0xD013;
-constexpr uint16_t PAL = 0xD014, CONSOL = 0xD01F;
-constexpr uint16_t KBCODE = 0xD209, RANDOM = 0xD20A, IRQEN = 0xD20E, SKSTAT = 0xD20F;
-constexpr uint16_t PORTA = 0xD300, PORTB = 0xD301;
-constexpr uint16_t DMACTL = 0xD400, CHACTL = 0xD401, DLISTL = 0xD402, DLISTH = 0xD403;
-constexpr uint16_t CHBASE = 0xD409, WSYNC = 0xD40A, VCOUNT = 0xD40B;
-constexpr uint16_t NMIEN = 0xD40E, NMIST = 0xD40F, NMIRES = 0xD40F;
-}  // namespace reg
-
-// OS variables that the stand-in OS reads or writes.
-namespace os {
-constexpr uint16_t CASINI = 0x0002, BOOT = 0x0009, DOSVEC = 0x000A, DOSINI = 0x000C;
-constexpr uint16_t RTCLOK = 0x0012;  // $12 (high) .. $14 (low)
-constexpr uint16_t POKMSK = 0x0010;  // the OS's copy of IRQEN
-constexpr uint16_t CRITIC = 0x0042, RAMTOP = 0x006A;
-constexpr uint16_t LMARGN = 0x0052, RMARGN = 0x0053, ROWCRS = 0x0054, COLCRS = 0x0055;
-constexpr uint16_t DINDEX = 0x0057, SAVMSC = 0x0058;
-constexpr uint16_t OLDROW = 0x005A, OLDCOL = 0x005B, OLDCHR = 0x005D;
-constexpr uint16_t SDMCTL = 0x022F, SDLSTL = 0x0230, SDLSTH = 0x0231;
-constexpr uint16_t COLDST = 0x0244, COLOR0 = 0x02C4, COLOR1 = 0x02C5, COLOR2 = 0x02C6, COLOR4 = 0x02C8;
-constexpr uint16_t RUNAD = 0x02E0, INITAD = 0x02E2, MEMTOP = 0x02E5;
-constexpr uint16_t CRSINH = 0x02F0, CHACT = 0x02F3, CHBAS = 0x02F4, CH = 0x02FC, DSPFLG = 0x02FE;
-constexpr uint16_t IOCB = 0x0340;  // eight IOCBs of 16 bytes; the fields below are offsets
-constexpr uint16_t ICHID = 0, ICDNO = 1, ICCOM = 2, ICSTA = 3, ICBAL = 4, ICBAH = 5;
-constexpr uint16_t ICPTL = 6, ICPTH = 7, ICBLL = 8, ICBLH = 9, ICAX1 = 10, ICAX2 = 11;
-constexpr uint16_t BASICF = 0x03F8, GINTLK = 0x03FA;
-constexpr uint16_t CARTCS = 0xBFFA, CART = 0xBFFC, CARTFG = 0xBFFD, CARTAD = 0xBFFE;
-}  // namespace os
+// The Atari's hardware registers, OS variables and OS entries are named in
+// atari.h (the format library's), as the menu program names them.
 
 struct Config {
   bool pal = false;           // 312 scan lines a frame instead of 262

@@ -55,8 +55,6 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t WARMST = 0x0008;
-
 std::string hex(unsigned v, int digits) {
   char b[8];
   std::snprintf(b, sizeof b, "$%0*X", digits, v);
@@ -94,31 +92,31 @@ void Machine::Impl::rti() {
 // The hardware and the OS variables that a cold and a warm start set alike,
 // before the screen is opened.
 static void startDefaults(Machine::Impl& m) {
-  m.ioWrite(reg::DMACTL, 0x00);
-  m.ioWrite(reg::NMIEN, 0x40);
-  m.ioWrite(reg::IRQEN, 0x00);  // drops a pending keyboard interrupt
-  m.ioWrite(reg::IRQEN, 0xC0);
-  m.ioWrite(reg::CHACTL, 0x02);
-  m.ioWrite(reg::CHBASE, 0xE0);
-  m.osWrite(os::POKMSK, 0xC0);
-  m.osWrite(os::CHACT, 0x02);
-  m.osWrite(os::CH, 0xFF);
+  m.ioWrite(atari::DMACTL, 0x00);
+  m.ioWrite(atari::NMIEN, 0x40);
+  m.ioWrite(atari::IRQEN, 0x00);  // drops a pending keyboard interrupt
+  m.ioWrite(atari::IRQEN, 0xC0);
+  m.ioWrite(atari::CHACTL, 0x02);
+  m.ioWrite(atari::CHBASE, 0xE0);
+  m.osWrite(atari::POKMSK, 0xC0);
+  m.osWrite(atari::CHACT, 0x02);
+  m.osWrite(atari::CH, 0xFF);
 }
 
 void Machine::Impl::coldStart() {
   log(EventKind::ColdStart);
-  ioWrite(reg::PORTB, 0xFD);
+  ioWrite(atari::PORTB, 0xFD);
   for (uint16_t a = 0x0008; a <= 0x007F; a++) osWrite(a, 0);
   for (uint16_t a = 0x0200; a <= 0x03FF; a++) osWrite(a, 0);
-  osWrite(os::CASINI, 0);
-  osWrite(os::CASINI + 1, 0);
-  osWrite(WARMST, 0x00);
-  osWrite(os::RAMTOP, 0xA0);  // BASIC or the cartridge occupies $A000..$BFFF
+  osWrite(atari::CASINI, 0);
+  osWrite(atari::CASINI + 1, 0);
+  osWrite(atari::WARMST, 0x00);
+  osWrite(atari::RAMTOP, 0xA0);  // BASIC or the cartridge occupies $A000..$BFFF
   startDefaults(*this);
   initIocbs();
-  osWrite(os::BASICF, 0);
-  osWrite(os::GINTLK, ioRead(reg::TRIG3));
-  osWrite(os::COLDST, 0);
+  osWrite(atari::BASICF, 0);
+  osWrite(atari::GINTLK, ioRead(atari::TRIG3));
+  osWrite(atari::COLDST, 0);
   cpu.s = 0xFF;
   cpu.p = flag::U | flag::I;
   advance(2000);
@@ -126,15 +124,15 @@ void Machine::Impl::coldStart() {
 }
 
 void Machine::Impl::cartridgeStart() {
-  if (ioRead(reg::TRIG3) == 0) {
+  if (ioRead(atari::TRIG3) == 0) {
     stopWithoutCartridge("no cartridge in the window (TRIG3 = 0) at the cold start");
     return;
   }
-  if (osRead(os::CART) != 0) {
-    stopWithoutCartridge("CART ($BFFC) is " + hex(osRead(os::CART), 2) + ", not 0, at the cold start");
+  if (osRead(atari::CART) != 0) {
+    stopWithoutCartridge("CART ($BFFC) is " + hex(osRead(atari::CART), 2) + ", not 0, at the cold start");
     return;
   }
-  uint16_t target = uint16_t(osRead(os::CARTAD) | (osRead(os::CARTAD + 1) << 8));
+  uint16_t target = uint16_t(osRead(atari::CARTAD) | (osRead(atari::CARTAD + 1) << 8));
   cpu.p &= ~flag::I;
   pushReturn(entry::cartInitReturn);
   cpu.pc = target;
@@ -142,67 +140,67 @@ void Machine::Impl::cartridgeStart() {
 }
 
 void Machine::Impl::warmStart() {
-  const uint8_t trig3 = ioRead(reg::TRIG3);
-  if (ramBytes[os::GINTLK] != trig3 || ramBytes[os::COLDST] != 0) {
+  const uint8_t trig3 = ioRead(atari::TRIG3);
+  if (ramBytes[atari::GINTLK] != trig3 || ramBytes[atari::COLDST] != 0) {
     coldStart();
     return;
   }
   log(EventKind::WarmStart);
-  uint8_t portb = uint8_t((ioRead(reg::PORTB) | 0x01) & ~0x02);
-  if (ramBytes[os::BASICF] != 0) portb |= 0x02;
-  ioWrite(reg::PORTB, portb);
-  osWrite(os::RAMTOP, (trig3 || !(portb & 0x02)) ? 0xA0 : 0xC0);
+  uint8_t portb = uint8_t((ioRead(atari::PORTB) | 0x01) & ~0x02);
+  if (ramBytes[atari::BASICF] != 0) portb |= 0x02;
+  ioWrite(atari::PORTB, portb);
+  osWrite(atari::RAMTOP, (trig3 || !(portb & 0x02)) ? 0xA0 : 0xC0);
   startDefaults(*this);
   initIocbs();
-  osWrite(os::CRITIC, 0);
-  osWrite(WARMST, 0xFF);
+  osWrite(atari::CRITIC, 0);
+  osWrite(atari::WARMST, 0xFF);
   cpu.s = 0xFF;
   cpu.p = flag::U | flag::I;
   advance(1000);
   // The boot initialisations, each returning into the next step.
-  if (ramBytes[os::BOOT] & 0x01) {
+  if (ramBytes[atari::BOOTQ] & 0x01) {
     pushReturn(entry::dosiniReturn);
-    cpu.pc = uint16_t(ramBytes[os::DOSINI] | (ramBytes[os::DOSINI + 1] << 8));
+    cpu.pc = uint16_t(ramBytes[atari::DOSINI] | (ramBytes[atari::DOSINI + 1] << 8));
     return;
   }
   osTrap(entry::dosiniReturn);
 }
 
 void Machine::Impl::afterInits() {
-  if (ioRead(reg::TRIG3) && osRead(os::CART) == 0 && (osRead(os::CARTFG) & 0x04)) {
-    uint16_t target = uint16_t(osRead(os::CARTCS) | (osRead(os::CARTCS + 1) << 8));
+  if (ioRead(atari::TRIG3) && osRead(atari::CART) == 0 && (osRead(atari::CARTFG) & 0x04)) {
+    uint16_t target = uint16_t(osRead(atari::CARTCS) | (osRead(atari::CARTCS + 1) << 8));
     cpu.s = 0xFF;
     cpu.pc = target;
     log(EventKind::CartridgeStart, target);
     return;
   }
-  if (ramBytes[os::BOOT] & 0x01) {
-    cpu.pc = uint16_t(ramBytes[os::DOSVEC] | (ramBytes[os::DOSVEC + 1] << 8));
+  if (ramBytes[atari::BOOTQ] & 0x01) {
+    cpu.pc = uint16_t(ramBytes[atari::DOSVEC] | (ramBytes[atari::DOSVEC + 1] << 8));
     return;
   }
   stopWithoutCartridge("warm start with no cartridge and no disk to start");
 }
 
 void Machine::Impl::vblank() {
-  for (uint16_t a = os::RTCLOK + 2; a >= os::RTCLOK; a--) {
+  for (uint16_t a = atari::RTCLOK + 2; a >= atari::RTCLOK; a--) {
     if (++ramBytes[a] != 0) break;
   }
   const uint8_t pushedP = ramBytes[0x0100 | uint8_t(cpu.s + 1)];
   int cost = 80;
-  if (ramBytes[os::CRITIC] == 0 && !(pushedP & flag::I)) {
-    const uint8_t trig3 = ioRead(reg::TRIG3);
-    if (ramBytes[os::GINTLK] != trig3) {
-      fault(FaultCause::OsHang, "vertical blank: GINTLK ($03FA) is " + hex(ramBytes[os::GINTLK], 2) +
+  if (ramBytes[atari::CRITIC] == 0 && !(pushedP & flag::I)) {
+    const uint8_t trig3 = ioRead(atari::TRIG3);
+    if (ramBytes[atari::GINTLK] != trig3) {
+      fault(FaultCause::OsHang, "vertical blank: GINTLK ($03FA) is " + hex(ramBytes[atari::GINTLK], 2) +
                                     " but TRIG3 is " + hex(trig3, 2) +
                                     "; the OS would hang waiting for RESET");
       return;
     }
-    ioWrite(reg::DMACTL, ramBytes[os::SDMCTL]);
-    ioWrite(reg::DLISTL, ramBytes[os::SDLSTL]);
-    ioWrite(reg::DLISTH, ramBytes[os::SDLSTH]);
-    for (int i = 0; i < 4; i++) ioWrite(reg::COLPF0 + i, ramBytes[os::COLOR0 + i]);
-    ioWrite(reg::COLBK, ramBytes[os::COLOR4]);
-    ioWrite(reg::CHBASE, ramBytes[os::CHBAS]);
+    ioWrite(atari::DMACTL, ramBytes[atari::SDMCTL]);
+    ioWrite(atari::DLISTL, ramBytes[atari::SDLSTL]);
+    ioWrite(atari::DLISTH, ramBytes[atari::SDLSTH]);
+    for (int i = 0; i < 4; i++) ioWrite(atari::COLPF0 + i, ramBytes[atari::COLOR0 + i]);
+    ioWrite(atari::COLBK, ramBytes[atari::COLOR4]);
+    ioWrite(atari::CHBASE, ramBytes[atari::CHBAS]);
     cost = 400;
   }
   advance(cost);
@@ -210,18 +208,18 @@ void Machine::Impl::vblank() {
 }
 
 void Machine::Impl::keyboardInterrupt() {
-  osWrite(os::CH, ioRead(reg::KBCODE));
+  osWrite(atari::CH, ioRead(atari::KBCODE));
   advance(60);
   rti();
 }
 
 bool Machine::Impl::osTrap(uint16_t pc) {
   switch (pc) {
-    case kCOLDSV: coldStart(); return true;
-    case kWARMSV:
+    case atari::COLDSV: coldStart(); return true;
+    case atari::WARMSV:
     case entry::reset: warmStart(); return true;
     case entry::nmi: vblank(); return true;
-    case kCIOV: cio(); return true;
+    case atari::CIOV: cio(); return true;
     case entry::irq: {
       if (!(ramBytes[0x0100 | uint8_t(cpu.s + 1)] & flag::B)) {
         keyboardInterrupt();
@@ -242,21 +240,21 @@ bool Machine::Impl::osTrap(uint16_t pc) {
             "a call of a closed IOCB's put-byte routine through ICPTL/H");
       return true;
     case entry::cartInitReturn:
-      if (!(osRead(os::CARTFG) & 0x04)) {
+      if (!(osRead(atari::CARTFG) & 0x04)) {
         stopWithoutCartridge("CARTFG ($BFFD) bit 2 is clear: the cartridge is not started");
         return true;
       }
       {
-        uint16_t target = uint16_t(osRead(os::CARTCS) | (osRead(os::CARTCS + 1) << 8));
+        uint16_t target = uint16_t(osRead(atari::CARTCS) | (osRead(atari::CARTCS + 1) << 8));
         cpu.s = 0xFF;
         cpu.pc = target;
         log(EventKind::CartridgeStart, target);
       }
       return true;
     case entry::dosiniReturn:
-      if (ramBytes[os::BOOT] & 0x02) {
+      if (ramBytes[atari::BOOTQ] & 0x02) {
         pushReturn(entry::casiniReturn);
-        cpu.pc = uint16_t(ramBytes[os::CASINI] | (ramBytes[os::CASINI + 1] << 8));
+        cpu.pc = uint16_t(ramBytes[atari::CASINI] | (ramBytes[atari::CASINI + 1] << 8));
         return true;
       }
       afterInits();

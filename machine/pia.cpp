@@ -5,7 +5,7 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(area::pia | (addr & 0x03)); }
+constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(atari::PIA | (addr & 0x03)); }
 
 // Bits 0..3: up, down, left, right; 0 = pushed.
 uint8_t stickBits(Direction d) {
@@ -27,14 +27,14 @@ uint8_t stickBits(Direction d) {
 
 uint8_t Pia::read(uint16_t addr) const {
   switch (registerAt(addr)) {
-    case reg::PORTA: return porta_;
-    case reg::PORTB: return portb_;
+    case atari::PORTA: return porta_;
+    case atari::PORTB: return portb_;
     default: return 0x3C;  // PACTL, PBCTL
   }
 }
 
 void Pia::write(uint16_t addr, uint8_t value) {
-  if (registerAt(addr) == reg::PORTB) portb_ = value;
+  if (registerAt(addr) == atari::PORTB) portb_ = value;
 }
 
 void Pia::setStick(int stick, Direction d) {

@@ -9,7 +9,7 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(area::pokey | (addr & 0x0F)); }
+constexpr uint16_t registerAt(uint16_t addr) { return uint16_t(atari::POKEY | (addr & 0x0F)); }
 
 // RANDOM: POKEY's 17-bit polynomial counter steps once a machine cycle; a
 // read gives its top eight bits. The whole period (131,071 steps) is made
@@ -38,19 +38,19 @@ void Pokey::reset() {
 
 uint8_t Pokey::read(uint16_t addr) const {
   switch (registerAt(addr)) {
-    case reg::KBCODE: return kbcode_;
-    case reg::RANDOM: {
+    case atari::KBCODE: return kbcode_;
+    case atari::RANDOM: {
       const auto& t = polyTable();
       return t[(seed_ + clock_.cycles) % t.size()];
     }
-    case reg::SKSTAT: return keyHeld_ ? 0xFB : 0xFF;
+    case atari::SKSTAT: return keyHeld_ ? 0xFB : 0xFF;
     default: return 0xFF;
   }
 }
 
 // IRQEN: a cleared bit drops its pending interrupt.
 void Pokey::write(uint16_t addr, uint8_t value) {
-  if (registerAt(addr) != reg::IRQEN) return;
+  if (registerAt(addr) != atari::IRQEN) return;
   irqen_ = value;
   if (!(value & kKeyboardInterrupt)) keyInterrupt_ = false;
 }

@@ -72,10 +72,10 @@ void Machine::Impl::trimColourWrites() {
                                         [&](const ColourWrite& w) { return w.frame < keepFrom; });
   if (cut == colourWrites.begin()) return;
   std::vector<ColourWrite> kept;
-  bool seen[reg::COLBK - reg::COLPM0 + 1] = {};
+  bool seen[atari::COLBK - atari::COLPM0 + 1] = {};
   for (auto it = cut; it != colourWrites.begin();) {
     --it;
-    bool& s = seen[it->reg - reg::COLPM0];
+    bool& s = seen[it->reg - atari::COLPM0];
     if (!s) kept.push_back(*it);
     s = true;
   }
@@ -100,7 +100,7 @@ Picture Machine::Impl::render() const {
   for (int y = 0; y < pic.height; y++) {
     const int l = kFirstDisplayLine + y;
     const LineShot& s = antic.lastFrame()[l];
-    const uint32_t bk = paletteRGB(colourOnLine(reg::COLBK, f, l));
+    const uint32_t bk = paletteRGB(colourOnLine(atari::COLBK, f, l));
     uint8_t* row = &pic.rgb[size_t(y) * pic.width * 3];
     auto put = [&](int x, uint32_t c) {
       row[x * 3] = uint8_t(c >> 16);
@@ -109,8 +109,8 @@ Picture Machine::Impl::render() const {
     };
     for (int x = 0; x < pic.width; x++) put(x, bk);
     if (s.kind != LineShot::Hires) continue;  // blank, off, or a mode not drawn
-    const uint8_t pf2 = colourOnLine(reg::COLPF2, f, l);
-    const uint8_t pf1 = colourOnLine(reg::COLPF1, f, l);
+    const uint8_t pf2 = colourOnLine(atari::COLPF2, f, l);
+    const uint8_t pf1 = colourOnLine(atari::COLPF1, f, l);
     const uint32_t off = paletteRGB(pf2);
     const uint32_t on = paletteRGB(uint8_t((pf2 & 0xF0) | (pf1 & 0x0E)));
     const int left = playfieldLeft(s.width);

@@ -36,13 +36,13 @@ class Cio : public Fixture {
   }
   // Sets the fields of the IOCB that X = x names (its lower bits dropped).
   void iocb(uint8_t x, uint8_t command, uint16_t buffer, uint16_t length, uint8_t aux1) {
-    const uint16_t b = uint16_t(os::IOCB + (x & 0x70));
-    m().pokeRam(b + os::ICCOM, command);
-    m().pokeRam(b + os::ICBAL, buffer & 0xFF);
-    m().pokeRam(b + os::ICBAH, buffer >> 8);
-    m().pokeRam(b + os::ICBLL, length & 0xFF);
-    m().pokeRam(b + os::ICBLH, length >> 8);
-    m().pokeRam(b + os::ICAX1, aux1);
+    const uint16_t b = uint16_t(atari::IOCB + (x & 0x70));
+    m().pokeRam(b + atari::ICCOM, command);
+    m().pokeRam(b + atari::ICBAL, buffer & 0xFF);
+    m().pokeRam(b + atari::ICBAH, buffer >> 8);
+    m().pokeRam(b + atari::ICBLL, length & 0xFF);
+    m().pokeRam(b + atari::ICBLH, length >> 8);
+    m().pokeRam(b + atari::ICAX1, aux1);
   }
   void iocb0(uint8_t command, uint16_t buffer = kName, uint16_t length = 0, uint8_t aux1 = 0x0C) {
     iocb(0, command, buffer, length, aux1);
@@ -52,7 +52,7 @@ class Cio : public Fixture {
   RunResult call(uint8_t x = 0, uint8_t a = 0, bool cartOff = false) {
     std::vector<uint8_t> code;
     if (cartOff) code = {0x8D, 0xFF, 0xD5};                     // STA $D5FF
-    code.insert(code.end(), {0x20, kCIOV & 0xFF, kCIOV >> 8,     // JSR CIOV
+    code.insert(code.end(), {0x20, atari::CIOV & 0xFF, atari::CIOV >> 8,     // JSR CIOV
                              0x8C, 0xF0, 0x06, 0x8E, 0xF2, 0x06,  // STY, STX
                              0x8D, 0xF3, 0x06, 0x08, 0x68,        // STA, PHP, PLA
                              0x8D, 0xF1, 0x06});                  // STA
@@ -66,30 +66,30 @@ class Cio : public Fixture {
   }
   uint8_t status() { return m().ram(kRecord); }
   bool negative() { return m().ram(kRecord + 1) & 0x80; }
-  uint16_t screen() { return word(m(), os::SAVMSC); }
+  uint16_t screen() { return word(m(), atari::SAVMSC); }
   uint8_t cell(int row, int col) { return m().ram(uint16_t(screen() + 40 * row + col)); }
 };
 
 TEST_F(Cio, CloseAndOpenOfTheEditorPutTheScreenBelowRamtop) {
   if (!boot()) GTEST_SKIP() << "fixture start not assembled";
   // The OS opened E: on IOCB 0 at its start, below RAMTOP $A0.
-  EXPECT_EQ(m().ram(os::IOCB + os::ICHID), 0x06);
-  EXPECT_EQ(word(m(), os::SDLSTL), 0x9C20);
-  for (int n = 1; n < 8; ++n) EXPECT_EQ(m().ram(os::IOCB + 16 * n + os::ICHID), 0xFF) << "IOCB " << n;
+  EXPECT_EQ(m().ram(atari::IOCB + atari::ICHID), 0x06);
+  EXPECT_EQ(word(m(), atari::SDLSTL), 0x9C20);
+  for (int n = 1; n < 8; ++n) EXPECT_EQ(m().ram(atari::IOCB + 16 * n + atari::ICHID), 0xFF) << "IOCB " << n;
 
   // RAMTOP $C0, as a program raises it; the screen then lies under the
   // window, so the calls run with the cartridge off.
-  m().pokeRam(os::RAMTOP, 0xC0);
+  m().pokeRam(atari::RAMTOP, 0xC0);
   for (uint32_t a = 0xBC00; a < 0xC000; ++a) m().pokeRam(uint16_t(a), 0x5A);
-  m().pokeRam(os::COLOR2, 0x00);
-  m().pokeRam(os::CHBAS, 0xA8);
-  m().pokeRam(os::ROWCRS, 5);
+  m().pokeRam(atari::COLOR2, 0x00);
+  m().pokeRam(atari::CHBAS, 0xA8);
+  m().pokeRam(atari::ROWCRS, 5);
 
   iocb0(0x0C);
   ASSERT_TRUE(call(0, 0, true).reached());
   EXPECT_EQ(status(), 1);
   EXPECT_FALSE(negative());
-  EXPECT_EQ(m().ram(os::IOCB + os::ICHID), 0xFF) << "closed";
+  EXPECT_EQ(m().ram(atari::IOCB + atari::ICHID), 0xFF) << "closed";
   ASSERT_TRUE(call(0, 0, true).reached()) << "a second close";
   EXPECT_EQ(status(), 1);
 
@@ -99,9 +99,9 @@ TEST_F(Cio, CloseAndOpenOfTheEditorPutTheScreenBelowRamtop) {
   EXPECT_FALSE(negative());
   EXPECT_EQ(m().ram(kRecord + 2), 0x00) << "X kept";
   EXPECT_EQ(m().ram(kRecord + 3), 0x77) << "A kept";
-  EXPECT_EQ(m().ram(os::IOCB + os::ICHID), 0x06);
-  EXPECT_EQ(m().ram(os::IOCB + os::ICDNO), 1);
-  EXPECT_EQ(m().ram(os::IOCB + os::ICSTA), 1);
+  EXPECT_EQ(m().ram(atari::IOCB + atari::ICHID), 0x06);
+  EXPECT_EQ(m().ram(atari::IOCB + atari::ICDNO), 1);
+  EXPECT_EQ(m().ram(atari::IOCB + atari::ICSTA), 1);
 
   std::vector<uint8_t> dl = {0x70, 0x70, 0x70, 0x42, 0x40, 0xBC};
   dl.insert(dl.end(), 23, 0x02);
@@ -109,15 +109,15 @@ TEST_F(Cio, CloseAndOpenOfTheEditorPutTheScreenBelowRamtop) {
   for (size_t i = 0; i < dl.size(); ++i) EXPECT_EQ(m().ram(uint16_t(0xBC20 + i)), dl[i]) << "display list byte " << i;
   EXPECT_EQ(m().ram(0xBC1F), 0x5A) << "nothing below the display list";
   EXPECT_EQ(screen(), 0xBC40);
-  EXPECT_EQ(word(m(), os::SDLSTL), 0xBC20);
-  EXPECT_EQ(word(m(), os::MEMTOP), 0xBC1F);
-  EXPECT_EQ(m().ram(os::SDMCTL), 0x22);
-  EXPECT_EQ(m().ram(os::COLOR2), 0x94);
-  EXPECT_EQ(m().ram(os::CHBAS), 0xE0);
-  EXPECT_EQ(m().ram(os::LMARGN), 2);
-  EXPECT_EQ(m().ram(os::RMARGN), 39);
-  EXPECT_EQ(m().ram(os::ROWCRS), 0);
-  EXPECT_EQ(word(m(), os::COLCRS), 2);
+  EXPECT_EQ(word(m(), atari::SDLSTL), 0xBC20);
+  EXPECT_EQ(word(m(), atari::MEMTOP), 0xBC1F);
+  EXPECT_EQ(m().ram(atari::SDMCTL), 0x22);
+  EXPECT_EQ(m().ram(atari::COLOR2), 0x94);
+  EXPECT_EQ(m().ram(atari::CHBAS), 0xE0);
+  EXPECT_EQ(m().ram(atari::LMARGN), 2);
+  EXPECT_EQ(m().ram(atari::RMARGN), 39);
+  EXPECT_EQ(m().ram(atari::ROWCRS), 0);
+  EXPECT_EQ(word(m(), atari::COLCRS), 2);
   for (int i = 0; i < 960; ++i)
     ASSERT_EQ(m().ram(uint16_t(0xBC40 + i)), i == 2 ? 0x80 : 0x00) << "screen byte " << i << " (the cursor at 2)";
 
@@ -129,7 +129,7 @@ TEST_F(Cio, CloseAndOpenOfTheEditorPutTheScreenBelowRamtop) {
 
 TEST_F(Cio, WithTheCartridgeInTheWindowTheScreenThereIsNotWritten) {
   if (!boot()) GTEST_SKIP() << "fixture start not assembled";
-  m().pokeRam(os::RAMTOP, 0xC0);
+  m().pokeRam(atari::RAMTOP, 0xC0);
   m().pokeRam(0xBC20, 0x5A);
   m().pokeRam(0xBC40, 0x5A);
   iocb0(0x0C);
@@ -137,7 +137,7 @@ TEST_F(Cio, WithTheCartridgeInTheWindowTheScreenThereIsNotWritten) {
   iocb0(0x03);
   ASSERT_TRUE(call().reached());
   EXPECT_EQ(status(), 1);
-  EXPECT_EQ(word(m(), os::SDLSTL), 0xBC20);
+  EXPECT_EQ(word(m(), atari::SDLSTL), 0xBC20);
   EXPECT_EQ(m().ram(0xBC20), 0x5A) << "the display list went to the cartridge";
   EXPECT_EQ(m().ram(0xBC40), 0x5A) << "the screen was not cleared";
 }
@@ -156,8 +156,8 @@ TEST_F(Cio, PutCharsAndPutRecordWriteTheScreenAndScrollIt) {
   EXPECT_EQ(cell(1, 3), 0xA1);
   EXPECT_EQ(cell(1, 4), 0x21);
   EXPECT_EQ(cell(1, 5), 0x80) << "the cursor after the text";
-  EXPECT_EQ(m().ram(os::ROWCRS), 1);
-  EXPECT_EQ(m().ram(os::COLCRS), 5);
+  EXPECT_EQ(m().ram(atari::ROWCRS), 1);
+  EXPECT_EQ(m().ram(atari::COLCRS), 5);
 
   // A length of 0 puts the byte in A; the cursor cell is restored first.
   iocb0(0x0B, kBuffer, 0);
@@ -174,7 +174,7 @@ TEST_F(Cio, PutCharsAndPutRecordWriteTheScreenAndScrollIt) {
   EXPECT_EQ(cell(1, 6), 0x2F);
   EXPECT_EQ(cell(1, 7), 0x2B);
   EXPECT_EQ(cell(2, 2), 0x80) << "the cursor on the next row";
-  EXPECT_EQ(word(m(), os::IOCB + os::ICBLL), 3) << "the bytes put";
+  EXPECT_EQ(word(m(), atari::IOCB + atari::ICBLL), 3) << "the bytes put";
 
   // Down to the last row and one row further: the screen scrolls up a row.
   std::vector<uint8_t> lines(20, 0x9B);
@@ -182,14 +182,14 @@ TEST_F(Cio, PutCharsAndPutRecordWriteTheScreenAndScrollIt) {
   m().loadRam(kBuffer, lines);
   iocb0(0x0B, kBuffer, uint16_t(lines.size()));
   ASSERT_TRUE(call().reached());
-  EXPECT_EQ(m().ram(os::ROWCRS), 23);
+  EXPECT_EQ(m().ram(atari::ROWCRS), 23);
   EXPECT_EQ(cell(0, 2), 0x41) << "row 1 moved to row 0";
   EXPECT_EQ(cell(0, 6), 0x2F);
   EXPECT_EQ(cell(21, 2), 0x2C) << "LAST on row 21";
   EXPECT_EQ(cell(23, 2), 0x80) << "the cursor on the cleared last row";
   for (int col = 3; col < 40; ++col) EXPECT_EQ(cell(23, col), 0) << "last row, cell " << col;
 
-  m().pokeRam(os::CRSINH, 1);
+  m().pokeRam(atari::CRSINH, 1);
   m().loadRam(kBuffer, {'Q'});
   iocb0(0x0B, kBuffer, 1);
   ASSERT_TRUE(call().reached());
@@ -271,14 +271,14 @@ TEST_F(Cio, AKeyPressStoresItsCodeInChWhenInterruptsAreEnabled) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!boot()) GTEST_SKIP() << "fixture start not assembled";
-    EXPECT_EQ(m().ram(os::CH), 0xFF) << "no key yet";
+    EXPECT_EQ(m().ram(atari::CH), 0xFF) << "no key yet";
     // LDA #irqen / STA IRQEN / loop: JMP loop
     m().loadRam(kCode, {0xA9, c.irqen, 0x8D, 0x0E, 0xD2, 0x4C, 0x05, 0x06});
     m().setCpu(Cpu{0, 0, 0, 0xF0, c.p, kCode});
     ASSERT_TRUE(m().runUntilPC(kCode + 5, 1).reached());
     m().holdKey(0x15);
     ASSERT_TRUE(m().runFrames(2).reached());
-    EXPECT_EQ(m().ram(os::CH), c.stored ? 0x15 : 0xFF);
+    EXPECT_EQ(m().ram(atari::CH), c.stored ? 0x15 : 0xFF);
     EXPECT_EQ(m().cpu().s, 0xF0) << "the interrupt returned";
   }
 }

@@ -72,7 +72,7 @@ TEST_F(Fixture, BankingAndRamUnderTheWindow) {
   EXPECT_EQ(m.ram(0x86), 0x5A) << "$D580 switched the cartridge off";
   EXPECT_EQ(m.cartByte(0, 0x0123), bank_[0x0123]) << "the write did not reach the cartridge";
   EXPECT_TRUE(m.cartridgeOn());
-  EXPECT_EQ(m.peek(reg::TRIG3), 1);
+  EXPECT_EQ(m.peek(atari::TRIG3), 1);
   std::vector<std::pair<EventKind, int>> switches;
   for (const Event& e : m.events())
     if (e.kind == EventKind::BankSelect || e.kind == EventKind::CartOff)
@@ -137,7 +137,7 @@ TEST(Machine, AnotherCartridgeTypeIsOneBankingClass) {
   EXPECT_TRUE(m.cartridgeOn());
   EXPECT_EQ(m.selectedBank(), 2) << "its own power-on bank";
   EXPECT_EQ(m.peek(0xA010), 0x42);
-  EXPECT_EQ(m.peek(reg::TRIG3), 1);
+  EXPECT_EQ(m.peek(atari::TRIG3), 1);
   EXPECT_EQ(m.cartByte(9, 0x10), 0x41) << "bank numbers wrap at its 8 banks";
   EXPECT_EQ(m.cartByte(5, 0x10), 0xFF) << "the image is padded to its 8 banks";
   // LDA $D503 / LDA $A010 / STA $80 / LDA #3 / STA $D500 / LDA $A010 / STA $81 / LDA #$80 /
@@ -262,7 +262,7 @@ TEST_F(Fixture, ResetRunsDosiniThroughTheHookIntoAColdStart) {
   const Event& jsr = m.events()[before + 2];
   EXPECT_EQ(jsr.pc, 0x0100);
   EXPECT_EQ(jsr.value, 0xBFF4);
-  EXPECT_EQ(m.peek(os::CRITIC), 0);
+  EXPECT_EQ(m.peek(atari::CRITIC), 0);
   EXPECT_EQ(m.portB(), 0xFD) << "the cold start puts BASIC back on";
 }
 
@@ -270,8 +270,8 @@ TEST_F(Fixture, ResetWithGintlkDifferentFromTrig3ColdStarts) {
   LOAD_FIXTURE("start");
   Machine m;
   ASSERT_NO_FATAL_FAILURE(startToIdle(m));
-  m.pokeRam(os::GINTLK, 0);
-  m.pokeRam(os::CRITIC, 1);  // else the vertical blank would hang first
+  m.pokeRam(atari::GINTLK, 0);
+  m.pokeRam(atari::CRITIC, 1);  // else the vertical blank would hang first
   const size_t before = m.events().size();
   m.setScript({ScriptStep::reset(m.frame() + 2)});
   ASSERT_TRUE(m.runUntilEvent(EventKind::ColdStart, 10).reached());
@@ -283,7 +283,7 @@ TEST_F(Fixture, ResetWithoutBootFlagsStartsTheCartridgeAgain) {
   LOAD_FIXTURE("start");
   Machine m;
   ASSERT_NO_FATAL_FAILURE(startToIdle(m));
-  m.pokeRam(os::BOOT, 0);
+  m.pokeRam(atari::BOOTQ, 0);
   const size_t before = m.events().size();
   m.pressReset();
   ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
@@ -341,11 +341,11 @@ TEST_F(Fixture, ColourWritesAfterWsyncHoldForWholeLines) {
   Machine m;
   ASSERT_NO_FATAL_FAILURE(startToIdle(m));
   const uint64_t f = m.frame();
-  EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 178), 0x00);
+  EXPECT_EQ(m.colourOnLine(atari::COLPF2, f, 178), 0x00);
   for (int k = 0; k < 8; k++)
-    EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 179 + k), 0x10 + 2 * k) << "line " << 179 + k;
-  EXPECT_EQ(m.colourOnLine(reg::COLPF2, f, 200), 0x1E);
-  EXPECT_EQ(m.colourOnLine(reg::COLPF2 + 0x20, f + 1, 0), 0x1E) << "mirrors and later frames";
+    EXPECT_EQ(m.colourOnLine(atari::COLPF2, f, 179 + k), 0x10 + 2 * k) << "line " << 179 + k;
+  EXPECT_EQ(m.colourOnLine(atari::COLPF2, f, 200), 0x1E);
+  EXPECT_EQ(m.colourOnLine(atari::COLPF2 + 0x20, f + 1, 0), 0x1E) << "mirrors and later frames";
   // The first write came right after a release near the end of line 178.
   const auto& w = m.colourWrites();
   auto first = std::find_if(w.begin(), w.end(), [](const ColourWrite& c) { return c.value == 0x10; });
@@ -378,7 +378,7 @@ TEST(Machine, VcountIsTheScanLineHalved) {
   for (int line : {1, 2, 3, 100, 247, 248, 261, 0}) {
     ASSERT_TRUE(m.runUntilScanLine(line).reached()) << line;
     EXPECT_EQ(m.scanLine(), line);
-    EXPECT_EQ(m.peek(reg::VCOUNT), line / 2) << "line " << line;
+    EXPECT_EQ(m.peek(atari::VCOUNT), line / 2) << "line " << line;
   }
 }
 
@@ -413,7 +413,7 @@ class VerticalBlank : public Fixture {
     return true;
   }
   uint32_t rtclock() {
-    return (m().ram(os::RTCLOK) << 16) | (m().ram(os::RTCLOK + 1) << 8) | m().ram(os::RTCLOK + 2);
+    return (m().ram(atari::RTCLOK) << 16) | (m().ram(atari::RTCLOK + 1) << 8) | m().ram(atari::RTCLOK + 2);
   }
 };
 
@@ -423,8 +423,8 @@ TEST_F(VerticalBlank, CopiesTheShadowsWhenCriticIsZero) {
   EXPECT_EQ(m().dmactl(), 0x21);
   EXPECT_EQ(m().dlist() & 0xFF00, 0xA000);
   EXPECT_EQ(m().chbase(), 0xA8);
-  for (int i = 0; i < 4; i++) EXPECT_EQ(m().hardwareColour(reg::COLPF0 + i), 0x10 + i);
-  EXPECT_EQ(m().hardwareColour(reg::COLBK), 0x14);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(m().hardwareColour(atari::COLPF0 + i), 0x10 + i);
+  EXPECT_EQ(m().hardwareColour(atari::COLBK), 0x14);
   // The copy is logged where the NMI came.
   const ColourWrite& w = m().colourWrites().back();
   EXPECT_EQ(w.scanLine, kVblankLine);
@@ -568,10 +568,10 @@ TEST(Machine, WithoutKeptEventsTheColourLogStaysSmall) {
     } else {
       EXPECT_LE(m.colourWrites().size(), 3 * perFrame + 9);
     }
-    EXPECT_EQ(m.colourOnLine(reg::COLPF2, m.frame() - 1, 100), 0x44);
+    EXPECT_EQ(m.colourOnLine(atari::COLPF2, m.frame() - 1, 100), 0x44);
     const auto& w = m.colourWrites().back();
-    EXPECT_EQ(w.reg, reg::COLBK);
-    EXPECT_EQ(m.colourOnLine(reg::COLBK, m.frame(), m.scanLine()), w.value);
+    EXPECT_EQ(w.reg, atari::COLBK);
+    EXPECT_EQ(m.colourOnLine(atari::COLBK, m.frame(), m.scanLine()), w.value);
   }
 }
 
@@ -642,19 +642,19 @@ TEST(Machine, HeldInputsShowAtOnce) {
   for (const Case& c : cases) {
     Machine m;
     m.setStick(c.stick, c.d);
-    EXPECT_EQ(m.peek(reg::PORTA), c.porta);
+    EXPECT_EQ(m.peek(atari::PORTA), c.porta);
   }
   Machine m;
   m.setConsole(false, true, false);
-  EXPECT_EQ(m.peek(reg::CONSOL), 0x05);
+  EXPECT_EQ(m.peek(atari::CONSOL), 0x05);
   m.setFire(0, true);
-  EXPECT_EQ(m.peek(reg::TRIG0), 0);
-  EXPECT_EQ(m.peek(reg::TRIG1), 1);
+  EXPECT_EQ(m.peek(atari::TRIG0), 0);
+  EXPECT_EQ(m.peek(atari::TRIG1), 1);
   m.holdKey(0x15);
-  EXPECT_EQ(m.peek(reg::KBCODE), 0x15);
-  EXPECT_EQ(m.peek(reg::SKSTAT) & 0x04, 0);
+  EXPECT_EQ(m.peek(atari::KBCODE), 0x15);
+  EXPECT_EQ(m.peek(atari::SKSTAT) & 0x04, 0);
   m.releaseKey();
-  EXPECT_EQ(m.peek(reg::SKSTAT) & 0x04, 0x04);
+  EXPECT_EQ(m.peek(atari::SKSTAT) & 0x04, 0x04);
 }
 
 TEST_F(Fixture, RandomFollowsTheSeed) {

@@ -202,9 +202,9 @@ TEST(Loader, AfterAnInitCallTheLoaderReturnsWithTheCartridgeRecordedAsPresent) {
   const Bytes program = withMark({{0x2100, init}, initSegment(0x2100), {0x5000, {1}}});
   auto m = loadByLetter(buildCart({{"Init", program}, {"Other", markProgram(2)}}), 0);
   ASSERT_TRUE(m->runUntilPC(loaderReturn(*m)).reached());
-  EXPECT_EQ(m->ram(machine::os::GINTLK), 1) << "GINTLK follows TRIG3 with the cartridge on";
-  EXPECT_EQ(m->ram(machine::os::INITAD) & m->ram(machine::os::INITAD + 1), 0xFF);
-  EXPECT_EQ(m->ram(machine::os::CRITIC), 1);
+  EXPECT_EQ(m->ram(atari::GINTLK), 1) << "GINTLK follows TRIG3 with the cartridge on";
+  EXPECT_EQ(m->ram(atari::INITAD) & m->ram(atari::INITAD + 1), 0xFF);
+  EXPECT_EQ(m->ram(atari::CRITIC), 1);
   EXPECT_EQ(m->dmactl(), 0);
   EXPECT_EQ(m->cpu().p & 0x04, 0) << "interrupts enabled again";
   EXPECT_EQ(m->selectedBank(), 0);
@@ -219,7 +219,7 @@ TEST(Loader, ProgramEndingInAnInitSegmentStartsAtItsRunAddressOrColdStarts) {
     bool runs;
     bool dataAfterInit = false;  // $5000 holds 1, 2, 3 at the cold start
   };
-  Segment both{machine::os::RUNAD, {0x00, 0x20, 0x00, 0x21}};  // RUNAD $2000, INITAD $2100
+  Segment both{atari::RUNAD, {0x00, 0x20, 0x00, 0x21}};  // RUNAD $2000, INITAD $2100
   const Case cases[] = {
       {"INIT only", {{0x2100, init}, initSegment(0x2100)}, false},
       {"INIT segment after RUNAD", {{0x2100, init}, runSegment(kMarkCode), initSegment(0x2100)}, true},
@@ -239,8 +239,8 @@ TEST(Loader, ProgramEndingInAnInitSegmentStartsAtItsRunAddressOrColdStarts) {
       ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
       EXPECT_EQ(m->ram(kMarkAddr), 3);
     } else {
-      ASSERT_TRUE(m->runUntilPC(machine::kCOLDSV).reached());
-      EXPECT_EQ(m->ram(machine::os::RUNAD) & m->ram(machine::os::RUNAD + 1), 0xFF);
+      ASSERT_TRUE(m->runUntilPC(atari::COLDSV).reached());
+      EXPECT_EQ(m->ram(atari::RUNAD) & m->ram(atari::RUNAD + 1), 0xFF);
       if (c.dataAfterInit) EXPECT_EQ(ramAt(*m, 0x5000, 3), (Bytes{1, 2, 3}));
       ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 200).reached()) << "the menu came back";
     }
@@ -288,10 +288,10 @@ TEST(Loader, OnlyFourTimesTheIndexModulo256SelectsTheSlot) {
     machine::Cpu cpu = m->cpu();
     cpu.pc = 0x0680;
     m->setCpu(cpu);
-    m->pokeRam(machine::os::CRITIC, 1);
+    m->pokeRam(atari::CRITIC, 1);
     ASSERT_TRUE(m->runUntilPC(0x0685).reached());
     EXPECT_EQ(m->ram(kMarkCode + 1), entry + 1) << "the mark of the loaded program";
-    EXPECT_EQ(m->ram(machine::os::RUNAD) | m->ram(machine::os::RUNAD + 1) << 8, kMarkCode);
+    EXPECT_EQ(m->ram(atari::RUNAD) | m->ram(atari::RUNAD + 1) << 8, kMarkCode);
     EXPECT_EQ(m->selectedBank(), 0);
   }
 }
@@ -336,9 +336,9 @@ TEST(Loader, DamagedOrCutShortProgramsEndInAColdStart) {
     ASSERT_EQ(runToLoader(*m), 0);
     const size_t loading = m->events().size();
     for (uint16_t a = 0x5000; a < 0x5110; ++a) m->pokeRam(a, 0);
-    ASSERT_TRUE(m->runUntilPC(machine::kCOLDSV).reached());
+    ASSERT_TRUE(m->runUntilPC(atari::COLDSV).reached());
     EXPECT_EQ(m->selectedBank(), 0);
-    EXPECT_EQ(m->ram(machine::os::CRITIC), 1);
+    EXPECT_EQ(m->ram(atari::CRITIC), 1);
     EXPECT_EQ(m->dmactl(), 0);
     auto written = [](const Bytes& segment, size_t n) {
       Bytes b(segment.begin(), segment.begin() + n);
@@ -426,7 +426,7 @@ TEST(Loader, DataCutShortEndsTheRunAtTheEndPosition) {
     ASSERT_EQ(runToLoader(*m), 0);
     const size_t loading = m->events().size();
     const auto writes = recordDataWrites(*m);
-    ASSERT_TRUE(m->runUntilPC(machine::kCOLDSV).reached());
+    ASSERT_TRUE(m->runUntilPC(atari::COLDSV).reached());
     std::vector<DataWrite> expected;
     for (uint32_t i = 0; i < c.stored - 6; ++i) expected.push_back({uint16_t(0x3000 + i), data[i], 0, 0});
     EXPECT_EQ(*writes, expected);

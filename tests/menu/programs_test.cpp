@@ -19,7 +19,7 @@ std::map<uint16_t, uint8_t> loadedBytes(const std::vector<Segment>& segments) {
   for (const Segment& s : segments)
     for (size_t i = 0; i < s.data.size(); ++i) {
       uint16_t a = uint16_t(s.start + i);
-      if (a != machine::os::INITAD && a != machine::os::INITAD + 1) bytes[a] = s.data[i];
+      if (a != atari::INITAD && a != atari::INITAD + 1) bytes[a] = s.data[i];
     }
   return bytes;
 }
@@ -28,8 +28,8 @@ std::map<uint16_t, uint8_t> loadedBytes(const std::vector<Segment>& segments) {
 // RUNAD nor INITAD, the start of its first segment (the builder adds that).
 uint16_t runAddress(const std::vector<Segment>& segments) {
   auto bytes = loadedBytes(segments);
-  if (bytes.count(machine::os::RUNAD) && bytes.count(machine::os::RUNAD + 1))
-    return uint16_t(bytes[machine::os::RUNAD] | bytes[machine::os::RUNAD + 1] << 8);
+  if (bytes.count(atari::RUNAD) && bytes.count(atari::RUNAD + 1))
+    return uint16_t(bytes[atari::RUNAD] | bytes[atari::RUNAD + 1] << 8);
   return segments.front().start;
 }
 

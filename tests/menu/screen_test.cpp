@@ -7,7 +7,6 @@
 #include "support.h"
 
 using namespace menutest;
-namespace reg = machine::reg;
 
 namespace {
 
@@ -63,8 +62,8 @@ TEST(MenuScreen, ColoursByScanLine) {
     uint64_t f = m->frame() - 1;
     for (int line = 0; line < 240; ++line) {
       auto [pf2, pf1] = expectedColours(line, cursor);
-      EXPECT_EQ(m->colourOnLine(reg::COLPF2, f, line), pf2) << "COLPF2 on scan line " << line;
-      EXPECT_EQ(m->colourOnLine(reg::COLPF1, f, line), pf1) << "COLPF1 on scan line " << line;
+      EXPECT_EQ(m->colourOnLine(atari::COLPF2, f, line), pf2) << "COLPF2 on scan line " << line;
+      EXPECT_EQ(m->colourOnLine(atari::COLPF1, f, line), pf1) << "COLPF1 on scan line " << line;
     }
   }
 }

@@ -10,8 +10,6 @@
 #include "support.h"
 
 using namespace menutest;
-namespace os = machine::os;
-namespace reg = machine::reg;
 
 namespace {
 
@@ -53,49 +51,49 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
     int value, expected;
   } rows[] = {
       // The screen editor opened again at the top of RAM.
-      {"RAMTOP", m->ram(os::RAMTOP), 0xC0},
-      {"MEMTOP", word(*m, os::MEMTOP), 0xBC1F},
-      {"SDLSTL/H", word(*m, os::SDLSTL), 0xBC20},
-      {"SAVMSC", word(*m, os::SAVMSC), 0xBC40},
-      {"ROWCRS", m->ram(os::ROWCRS), 0},
-      {"COLCRS", word(*m, os::COLCRS), 2},
-      {"LMARGN", m->ram(os::LMARGN), 2},
-      {"RMARGN", m->ram(os::RMARGN), 39},
-      {"IOCB 0 open for E:", m->ram(os::IOCB + os::ICHID), 0x06},
-      {"IOCB 0 for reading and writing", m->ram(os::IOCB + os::ICAX1), 0x0C},
+      {"RAMTOP", m->ram(atari::RAMTOP), 0xC0},
+      {"MEMTOP", word(*m, atari::MEMTOP), 0xBC1F},
+      {"SDLSTL/H", word(*m, atari::SDLSTL), 0xBC20},
+      {"SAVMSC", word(*m, atari::SAVMSC), 0xBC40},
+      {"ROWCRS", m->ram(atari::ROWCRS), 0},
+      {"COLCRS", word(*m, atari::COLCRS), 2},
+      {"LMARGN", m->ram(atari::LMARGN), 2},
+      {"RMARGN", m->ram(atari::RMARGN), 39},
+      {"IOCB 0 open for E:", m->ram(atari::IOCB + atari::ICHID), 0x06},
+      {"IOCB 0 for reading and writing", m->ram(atari::IOCB + atari::ICAX1), 0x0C},
       // The display live: the hardware holds what the shadows say.
-      {"DMACTL", m->dmactl(), m->ram(os::SDMCTL)},
-      {"SDMCTL", m->ram(os::SDMCTL), 0x22},
+      {"DMACTL", m->dmactl(), m->ram(atari::SDMCTL)},
+      {"SDMCTL", m->ram(atari::SDMCTL), 0x22},
       {"DLISTL/H", m->dlist(), 0xBC20},
-      {"CHBASE", m->chbase(), m->ram(os::CHBAS)},
-      {"CHBAS", m->ram(os::CHBAS), 0xE0},
-      {"COLPF0", m->hardwareColour(reg::COLPF0), m->ram(os::COLOR0)},
-      {"COLPF1", m->hardwareColour(reg::COLPF1), m->ram(os::COLOR1)},
-      {"COLPF2", m->hardwareColour(reg::COLPF2), m->ram(os::COLOR2)},
-      {"COLPF3", m->hardwareColour(reg::COLPF3), m->ram(os::COLOR0 + 3)},
-      {"COLBK", m->hardwareColour(reg::COLBK), m->ram(os::COLOR4)},
-      {"COLOR2 (the OS's blue)", m->ram(os::COLOR2), 0x94},
+      {"CHBASE", m->chbase(), m->ram(atari::CHBAS)},
+      {"CHBAS", m->ram(atari::CHBAS), 0xE0},
+      {"COLPF0", m->hardwareColour(atari::COLPF0), m->ram(atari::COLOR0)},
+      {"COLPF1", m->hardwareColour(atari::COLPF1), m->ram(atari::COLOR1)},
+      {"COLPF2", m->hardwareColour(atari::COLPF2), m->ram(atari::COLOR2)},
+      {"COLPF3", m->hardwareColour(atari::COLPF3), m->ram(atari::COLOR0 + 3)},
+      {"COLBK", m->hardwareColour(atari::COLBK), m->ram(atari::COLOR4)},
+      {"COLOR2 (the OS's blue)", m->ram(atari::COLOR2), 0x94},
       // No input pending or held.
-      {"CH", m->ram(os::CH), 0xFF},
-      {"SKSTAT: no key", m->peek(reg::SKSTAT) & 0x04, 0x04},
-      {"CONSOL: no console key", m->peek(reg::CONSOL) & 0x07, 0x07},
-      {"TRIG0", m->peek(reg::TRIG0), 1},
-      {"TRIG1", m->peek(reg::TRIG1), 1},
+      {"CH", m->ram(atari::CH), 0xFF},
+      {"SKSTAT: no key", m->peek(atari::SKSTAT) & 0x04, 0x04},
+      {"CONSOL: no console key", m->peek(atari::CONSOL) & 0x07, 0x07},
+      {"TRIG0", m->peek(atari::TRIG0), 1},
+      {"TRIG1", m->peek(atari::TRIG1), 1},
       // The way back to the menu.
-      {"DOSVEC", word(*m, os::DOSVEC), 0x0100},
-      {"DOSINI", word(*m, os::DOSINI), 0x0100},
-      {"CASINI", word(*m, os::CASINI), 0x0100},
-      {"BOOT?", m->ram(os::BOOT), 3},
-      {"COLDST", m->ram(os::COLDST), 0},
+      {"DOSVEC", word(*m, atari::DOSVEC), 0x0100},
+      {"DOSINI", word(*m, atari::DOSINI), 0x0100},
+      {"CASINI", word(*m, atari::CASINI), 0x0100},
+      {"BOOT?", m->ram(atari::BOOTQ), 3},
+      {"COLDST", m->ram(atari::COLDST), 0},
       {"a return leads to the launch stub's cold start", back, 0x01F9},
       // Memory and interrupts.
       {"PORTB: BASIC off", m->portB() & 0x02, 0x02},
       {"PORTB: the OS ROM on", m->portB() & 0x01, 0x01},
-      {"BASICF", m->ram(os::BASICF), 1},
+      {"BASICF", m->ram(atari::BASICF), 1},
       {"cartridge", m->cartridgeOn(), 0},
-      {"GINTLK = TRIG3", m->ram(os::GINTLK), m->peek(reg::TRIG3)},
+      {"GINTLK = TRIG3", m->ram(atari::GINTLK), m->peek(atari::TRIG3)},
       {"I flag", cpu.p & 0x04, 0},
-      {"CRITIC", m->ram(os::CRITIC), 0},
+      {"CRITIC", m->ram(atari::CRITIC), 0},
       {"NMIEN: vertical blank on", m->nmien() & 0x40, 0x40},
   };
   for (const auto& r : rows) EXPECT_EQ(r.value, r.expected) << r.what;
@@ -130,7 +128,7 @@ TEST(StartState, ProgramsUsingAllTheirRamFindItUnchangedByTheirOwnPrinting) {
     // left margin (cc65's start-up sets it to 0).
     auto row = [&m](int r) {
       std::string s;
-      for (int c = m->ram(os::LMARGN); c < m->ram(os::LMARGN) + 7; ++c)
+      for (int c = m->ram(atari::LMARGN); c < m->ram(atari::LMARGN) + 7; ++c)
         s += char(m->ram(uint16_t(0xBC40 + 40 * r + c)) + 0x20);
       return s;
     };
@@ -170,7 +168,7 @@ TEST(StartState, TheKeyThatChoseIsNoLongerPendingInCh) {
   ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
   m->holdKey(kKeyA);
   ASSERT_TRUE(m->runUntilPC(label("handover")).reached());
-  EXPECT_EQ(m->ram(os::CH), kKeyA) << "the OS's keyboard interrupt took the key";
+  EXPECT_EQ(m->ram(atari::CH), kKeyA) << "the OS's keyboard interrupt took the key";
   releaseInputs(*m);
   ASSERT_TRUE(runToProgramStart(*m).reached());
   ASSERT_TRUE(m->runUntilPC(0x2006, 1).reached());
@@ -244,7 +242,7 @@ TEST(StartState, InputsHeldWhileChoosingAreLetGoBeforeTheProgramStarts) {
     ASSERT_EQ(m->cpu().pc, kMarkCode);
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 1).reached());
     EXPECT_EQ(m->ram(kMarkAddr), 1) << "entry 0 started";
-    EXPECT_EQ(m->ram(os::CH), 0xFF);
+    EXPECT_EQ(m->ram(atari::CH), 0xFF);
     const uint64_t started = m->frame();
     if (c.heldFor >= 0) {
       EXPECT_LE(started - letGo, 5u) << "the start waited on after the release";

@@ -85,32 +85,30 @@ TEST(StartUp, LeavesClearedRamTheResetHookAndTheStackAtE0) {
   EXPECT_EQ(m->ram(0x00), 0);  // cursor and input latch
   EXPECT_EQ(m->ram(0x01), 0);
 
-  namespace os = machine::os;
-  EXPECT_EQ(m->ram(os::SDMCTL), 0x21);
-  EXPECT_EQ(m->ram(os::SDLSTL) | m->ram(os::SDLSTH) << 8, 0xA5C0);
-  EXPECT_EQ(m->ram(os::CHBAS), 0xA8);
+  EXPECT_EQ(m->ram(atari::SDMCTL), 0x21);
+  EXPECT_EQ(m->ram(atari::SDLSTL) | m->ram(atari::SDLSTH) << 8, 0xA5C0);
+  EXPECT_EQ(m->ram(atari::CHBAS), 0xA8);
   EXPECT_EQ(m->chbase(), 0xA8);
-  EXPECT_EQ(m->ram(os::COLOR4), 0x00);
-  EXPECT_EQ(m->ram(os::COLOR0), 0x06);
+  EXPECT_EQ(m->ram(atari::COLOR4), 0x00);
+  EXPECT_EQ(m->ram(atari::COLOR0), 0x06);
   EXPECT_EQ(m->ram(0x02C5), 0x0C);
   EXPECT_EQ(m->ram(0x02C6), 0x02);
   EXPECT_TRUE(m->portB() & 0x02) << "BASIC off";
-  EXPECT_EQ(m->ram(os::BASICF), 1);
-  EXPECT_EQ(m->ram(os::MEMTOP) | m->ram(os::MEMTOP + 1) << 8, 0xBC1F);
-  EXPECT_EQ(m->ram(os::RAMTOP), 0xC0);
-  for (uint16_t vec : {os::DOSVEC, os::DOSINI, os::CASINI})
+  EXPECT_EQ(m->ram(atari::BASICF), 1);
+  EXPECT_EQ(m->ram(atari::MEMTOP) | m->ram(atari::MEMTOP + 1) << 8, 0xBC1F);
+  EXPECT_EQ(m->ram(atari::RAMTOP), 0xC0);
+  for (uint16_t vec : {atari::DOSVEC, atari::DOSINI, atari::CASINI})
     EXPECT_EQ(m->ram(vec) | m->ram(vec + 1) << 8, 0x0100) << "vector $" << std::hex << vec;
-  EXPECT_EQ(m->ram(os::BOOT), 3);
-  EXPECT_EQ(m->ram(os::COLDST), 0);
-  EXPECT_EQ(m->ram(os::CRITIC), 0);
-  EXPECT_EQ(m->ram(os::GINTLK), 1) << "GINTLK follows TRIG3 with the cartridge on";
+  EXPECT_EQ(m->ram(atari::BOOTQ), 3);
+  EXPECT_EQ(m->ram(atari::COLDST), 0);
+  EXPECT_EQ(m->ram(atari::CRITIC), 0);
+  EXPECT_EQ(m->ram(atari::GINTLK), 1) << "GINTLK follows TRIG3 with the cartridge on";
   for (uint16_t a = 0x01ED; a <= 0x01FF; ++a) EXPECT_EQ(m->ram(a), 0xEA) << "stack reserve";
 }
 
 TEST(StartUp, HandOverPutsBackTheDisplayStateTheOsHadSetUp) {
-  namespace os = machine::os;
-  const uint16_t saved[] = {0x00, 0x01, os::SDMCTL, os::SDLSTL, os::SDLSTH, os::COLOR4,
-                            os::COLOR0, 0x02C5, 0x02C6, os::CHBAS};
+  const uint16_t saved[] = {0x00, 0x01, atari::SDMCTL, atari::SDLSTL, atari::SDLSTH, atari::COLOR4,
+                            atari::COLOR0, 0x02C5, 0x02C6, atari::CHBAS};
   auto m = boot(threeEntryCart());
   ASSERT_TRUE(m->runUntilPC(label("start")).reached());
   uint8_t value = 0x31;
@@ -127,7 +125,7 @@ TEST(StartUp, HandOverPutsBackTheDisplayStateTheOsHadSetUp) {
   ASSERT_TRUE(m->runUntilPC(label("open_screen")).reached());
   value = 0x31;
   for (uint16_t a : saved) EXPECT_EQ(m->ram(a), value += 7) << "location $" << std::hex << a;
-  EXPECT_EQ(m->ram(os::CRITIC), 1);
+  EXPECT_EQ(m->ram(atari::CRITIC), 1);
   EXPECT_EQ(m->dmactl(), 0);
   ASSERT_TRUE(m->runUntilPC(label("load_entry")).reached());
   EXPECT_EQ(m->cpu().a, 1);

@@ -90,7 +90,7 @@ machine::RunResult runToProgramStart(machine::Machine& m, int maxFrames) {
       [wait](const machine::Event& e) { return e.kind == machine::EventKind::PageOneJsr && e.value == wait; },
       maxFrames);
   if (!r.reached()) return r;
-  const uint16_t run = uint16_t(m.ram(machine::os::RUNAD) | m.ram(machine::os::RUNAD + 1) << 8);
+  const uint16_t run = uint16_t(m.ram(atari::RUNAD) | m.ram(atari::RUNAD + 1) << 8);
   return m.runUntilPC(run, int(limit - m.frame()) + 1);
 }
 

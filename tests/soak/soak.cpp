@@ -36,8 +36,8 @@ bool inLoadersArea(uint16_t a) { return a >= menutest::label("LOADER_AREA") && a
 // Where the loader and the hand-over after it may write, outside the
 // segments: the loader's area, its own OS variables and the hardware.
 bool loaderArea(uint16_t a) {
-  return inLoadersArea(a) || (a >= machine::os::RUNAD && a <= machine::os::INITAD + 1) ||
-         a == machine::os::CRITIC || a == machine::os::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
+  return inLoadersArea(a) || (a >= atari::RUNAD && a <= atari::INITAD + 1) ||
+         a == atari::CRITIC || a == atari::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
                             last.value == startWait && last.pc == kLaunchCall;
   uint16_t runad = 0;
   if (programStart) {
-    runad = uint16_t(m.ram(machine::os::RUNAD) | m.ram(machine::os::RUNAD + 1) << 8);
+    runad = uint16_t(m.ram(atari::RUNAD) | m.ram(atari::RUNAD + 1) << 8);
     // The start wait written where it runs is the menu's own.
     const uint16_t tpl = menutest::label("start_wait_tpl") - 0xA000;
     for (uint16_t i = 0; i < menutest::label("START_WAIT_LEN") && badWrite.empty(); ++i)
