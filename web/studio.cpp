@@ -172,6 +172,7 @@ size_t studio_car_length() { return builtCar.size(); }
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
 // report. `name` is the report's file.
 const char* studio_check(const char* name, const uint8_t* file, size_t length) {
+  const check::Limits limits;
   check::Report report;
   report.file = name;
   std::vector<uint8_t> image;
@@ -180,9 +181,10 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length) {
     report.problems.push_back("not a cartridge: the file has more than " +
                               check::grouped(readLimit) + " bytes");
   } else {
-    check::inspect(std::vector<uint8_t>(file, file + length), report, image);
+    check::inspect(std::vector<uint8_t>(file, file + length), length, limits, report, image);
   }
-  if (!image.empty()) check::simulate(image, report, "");
+  // One job: a page opened from a file has no threads.
+  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;
   size_t textLength = 0;
   std::FILE* out = open_memstream(&text, &textLength);
@@ -209,7 +211,7 @@ int studio_render(const uint8_t* file, size_t length, int pages) {
   check::Report report;
   std::vector<uint8_t> image;
   if (length > readLimit) return -1;
-  check::inspect(std::vector<uint8_t>(file, file + length), report, image);
+  check::inspect(std::vector<uint8_t>(file, file + length), length, check::Limits(), report, image);
   if (image.empty()) return -1;
   machine::Config config;
   config.powerOnBank = report.powerOnBank;

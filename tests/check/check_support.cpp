@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-Checked runCheck(const TempDir& dir, const std::vector<std::string>& args) {
-  RunOptions options;
+Checked runCheck(const TempDir& dir, const std::vector<std::string>& args, RunOptions options) {
   options.workingDir = dir.path();
   const RunResult run = runProgram(CHECK_PROGRAM, args, options);
   Checked c;
   c.status = run.status;
   c.output = run.output;
   c.errors = run.errors;
+  c.peakMemory = run.peakMemory;
   return c;
 }
 
@@ -45,6 +45,19 @@ Bytes buildFrom(const TempDir& dir, const std::vector<std::pair<std::string, Byt
 Bytes markProgram(uint8_t mark, const std::vector<Segment>& extra) {
   std::vector<Segment> segments = {{0x2000, {0xA9, mark, 0x8D, 0x00, 0x06, 0x4C, 0x05, 0x20}}};
   segments.insert(segments.end(), extra.begin(), extra.end());
+  segments.push_back(runSegment(0x2000));
+  return xex(segments);
+}
+
+Bytes programWith(const Bytes& code, const Bytes& init, int initCalls) {
+  Bytes main = code;
+  const uint16_t loop = uint16_t(0x2000 + main.size());
+  main.insert(main.end(), {0x4C, uint8_t(loop & 0xFF), uint8_t(loop >> 8)});
+  std::vector<Segment> segments = {{0x2000, main}};
+  if (!init.empty()) {
+    segments.push_back({0x2E00, init});
+    for (int i = 0; i < initCalls; i++) segments.push_back(initSegment(0x2E00));
+  }
   segments.push_back(runSegment(0x2000));
   return xex(segments);
 }

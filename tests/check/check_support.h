@@ -16,10 +16,13 @@ struct Checked {
   std::string output;  // standard output: the report
   std::string errors;  // standard error
   json::Value report;  // the report, when it was run with --json
+  long long peakMemory = 0;  // bytes, its largest resident set
 };
 
-// Runs tarvolin-check in `dir` with `args` as they stand.
-Checked runCheck(const TempDir& dir, const std::vector<std::string>& args);
+// Runs tarvolin-check in `dir` with `args` as they stand; `options` set the
+// child's limits or trace it (their working folder is `dir`).
+Checked runCheck(const TempDir& dir, const std::vector<std::string>& args,
+                 RunOptions options = {});
 // Writes `file` as dir/cart.car and checks it; with `asJson` the report is
 // parsed into `report`.
 Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson = true,
@@ -32,6 +35,10 @@ Bytes buildFrom(const TempDir& dir, const std::vector<std::pair<std::string, Byt
 // A program that stores `mark` at $0600 and loops, at $2000, started
 // through RUNAD; `extra` segments are loaded before its run segment.
 Bytes markProgram(uint8_t mark, const std::vector<Segment>& extra = {});
+
+// A program at $2000 that runs `code` and then loops; an INIT routine at
+// $2E00, `init`, called `initCalls` times (none without `init`).
+Bytes programWith(const Bytes& code, const Bytes& init = {}, int initCalls = 1);
 
 // The entry of a report with the given letter.
 const json::Value& entry(const json::Value& report, char letter);

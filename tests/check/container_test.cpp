@@ -25,6 +25,13 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
       {"two files", {"cart.car", "cart.car"}, "use:"},
       {"an unknown option", {"--pgn", "x.png", "cart.car"}, "use:"},
       {"--png without its file", {"cart.car", "--png"}, "use:"},
+      {"--png with an empty name", {"--png", "", "cart.car"}, "use:"},
+      {"--png twice", {"--png", "a.png", "--png", "b.png", "cart.car"}, "use:"},
+      {"--jobs without a number", {"cart.car", "--jobs"}, "use:"},
+      {"--jobs 0", {"--jobs", "0", "cart.car"}, "use:"},
+      {"--jobs -1", {"--jobs", "-1", "cart.car"}, "use:"},
+      {"--jobs with a word", {"--jobs", "all", "cart.car"}, "use:"},
+      {"--jobs beyond 1024", {"--jobs", "99999999999999999999", "cart.car"}, "use:"},
       {"a file that does not exist", {"missing.car"}, "cannot read \"missing.car\""},
       {"a folder", {"folder.car"}, "cannot read \"folder.car\": it is a folder"},
       {"a picture that cannot be written",
@@ -39,7 +46,7 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
   }
   const Checked help = runCheck(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] file.car"), std::string::npos);
+  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] [--jobs N] file.car"), std::string::npos);
   // A file name that starts with a dash, after "--".
   writeFile(dir / "-odd.car", exampleCar());
   EXPECT_EQ(runCheck(dir, {"--", "-odd.car"}).status, 0);

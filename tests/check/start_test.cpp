@@ -104,7 +104,7 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
       {"one that never returns",
        {0x4C, 0x00, 0x2E},
        "not simulated further",
-       "INIT at $2E00 has not returned after 5.00 s",
+       "INIT at $2E00 has not returned after 10.",
        0},
       {"one that cold-starts the machine",
        {0x4C, 0x77, 0xE4},
