@@ -31,7 +31,12 @@ std::map<std::string, std::vector<uint8_t>> programs;
 std::vector<uint8_t> builtCar;
 std::string buildReport, checkReport;
 std::vector<uint8_t> screenPixels;
-int screenWidth = 0, screenHeight = 0;
+int screenWidth = 0, screenHeight = 0, screenCount = 0;
+
+// Frames the test machine runs: at most until the menu shows (2 s), after
+// it shows until its rows are drawn, holding the stick to turn a page (not
+// so long that it turns twice), and until the new page is drawn.
+constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
 // No cartridge file is larger; tarvolin-check reads a longer one only this far.
 constexpr size_t readLimit = 2 * cartridge::carLength;
@@ -69,6 +74,20 @@ std::vector<uint8_t> readWhole(const std::string& path) {
     bytes.insert(bytes.end(), block, block + n);
   std::fclose(f);
   return bytes;
+}
+
+// Adds a picture to the pictures rendered, as RGBA; false for none.
+bool keep(const machine::Picture& picture) {
+  if (picture.rgb.empty()) return false;
+  screenWidth = picture.width;
+  screenHeight = picture.height;
+  screenCount++;
+  const size_t pixels = size_t(picture.width) * picture.height;
+  for (size_t i = 0; i < pixels; i++) {
+    const uint8_t* rgb = &picture.rgb[i * 3];
+    screenPixels.insert(screenPixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+  }
+  return true;
 }
 
 // The menu screen is up once the display shows the logo's lines and the
@@ -177,13 +196,16 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length) {
 }
 
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare
-// image), runs it until the menu shows and renders the screen. Returns 1
-// when the menu came up, 0 when the picture is whatever the machine showed
-// instead, -1 when there is no picture. The pixels are at studio_screen(),
-// RGBA, studio_screen_width() by studio_screen_height().
-int studio_render(const uint8_t* file, size_t length) {
+// image), runs it until the menu shows and renders the screen; then, for
+// each further page up to `pages`, turns the page with the joystick to the
+// right and renders that. Returns 1 when the menu came up, 0 when the
+// picture is whatever the machine showed instead (one picture), -1 when
+// there is no picture. The pictures are at studio_screen(), RGBA, one after
+// the other, studio_screen_count() of studio_screen_width() by
+// studio_screen_height().
+int studio_render(const uint8_t* file, size_t length, int pages) {
   screenPixels.clear();
-  screenWidth = screenHeight = 0;
+  screenWidth = screenHeight = screenCount = 0;
   // The checker's reading of the container: the image and the bank the
   // cartridge powers up in.
   check::Report report;
@@ -198,22 +220,18 @@ int studio_render(const uint8_t* file, size_t length) {
   m.loadImage(image);
   m.powerOn();
   bool up = false;
-  for (int frame = 0; frame < 120 && !up; frame++) {
+  for (int frame = 0; frame < menuFrames && !up; frame++) {
     if (!m.runFrames(1).reached()) break;
     up = menuShows(m.displayedLines());
   }
   // The menu draws its rows over a few frames after the display comes up.
-  if (up) m.runFrames(3);
-  const machine::Picture picture = m.render();
-  if (picture.rgb.empty()) return -1;
-  screenWidth = picture.width;
-  screenHeight = picture.height;
-  screenPixels.resize(size_t(screenWidth) * screenHeight * 4);
-  for (size_t i = 0, n = size_t(screenWidth) * screenHeight; i < n; i++) {
-    screenPixels[i * 4] = picture.rgb[i * 3];
-    screenPixels[i * 4 + 1] = picture.rgb[i * 3 + 1];
-    screenPixels[i * 4 + 2] = picture.rgb[i * 3 + 2];
-    screenPixels[i * 4 + 3] = 255;
+  if (up) m.runFrames(settleFrames);
+  if (!keep(m.render())) return -1;
+  for (int page = 1; up && page < pages; page++) {
+    m.setStick(0, machine::Direction::Right);
+    if (!m.runFrames(stickFrames).reached()) break;
+    m.setStick(0, machine::Direction::None);
+    if (!m.runFrames(turnFrames).reached() || !keep(m.render())) break;
   }
   return up ? 1 : 0;
 }
@@ -221,5 +239,6 @@ int studio_render(const uint8_t* file, size_t length) {
 const uint8_t* studio_screen() { return screenPixels.data(); }
 int studio_screen_width() { return screenWidth; }
 int studio_screen_height() { return screenHeight; }
+int studio_screen_count() { return screenCount; }
 
 }  // extern "C"
