@@ -65,7 +65,9 @@
 //   of the image bytes   12  four bytes 0
 //
 // Binary-load files (the programs) and the stored programs the menu's loader
-// reads are programs.h's; the Atari's own addresses are atari.h's.
+// reads are programs.h's, packed segments among them (a header with the last
+// address first, then a stream that pack.h describes); the Atari's own
+// addresses are atari.h's.
 #pragma once
 
 #include <cstddef>

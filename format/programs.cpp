@@ -2,6 +2,8 @@
 // stored form the menu's loader reads.
 #include "programs.h"
 
+#include "pack.h"
+
 namespace cartridge {
 
 namespace {
@@ -32,6 +34,23 @@ struct Vectors {
   }
 };
 
+// A segment whose end lies below its start, taken as packed: its first and
+// last address swapped back, and its stream decoded, when it is sound.
+void unpack(Segment &s, const uint8_t *stream, uint32_t length) {
+  const uint16_t first = s.last, last = s.first;
+  if (!packableRange(first, last)) return;
+  std::vector<uint8_t> data(uint32_t(last - first) + 1);
+  const uint32_t from = s.header + segmentHeaderLength;
+  const auto taken = unpackSegment(stream + from, length - from, data.data(), data.size());
+  if (!taken) return;
+  s.first = first;
+  s.last = last;
+  s.packed = true;
+  s.unpacked = std::move(data);
+  s.bytes = s.length();
+  s.stored = uint32_t(*taken);
+}
+
 StreamReading read(const uint8_t *stream, uint32_t length, Form form) {
   StreamReading r;
   if (length < binaryLoadHeaderLength || stream[0] != binaryLoadMark ||
@@ -56,6 +75,7 @@ StreamReading read(const uint8_t *stream, uint32_t length, Form form) {
     s.header = at;
     s.first = word(stream + at);
     s.last = word(stream + at + 2);
+    if (form == Form::stored && s.endBelowStart()) unpack(s, stream, length);
     if (form == Form::stored && !r.refused &&
         (s.endBelowStart() || reachesLoaderArea(s.first, s.last)))
       r.refused = r.segments.size();
@@ -66,14 +86,14 @@ StreamReading read(const uint8_t *stream, uint32_t length, Form form) {
     }
     at += segmentHeaderLength;
     const uint32_t room = length - at;
-    s.bytes = s.length() < room ? s.length() : room;
+    if (!s.packed) s.bytes = s.stored = s.length() < room ? s.length() : room;
     if (setsVector(s.first, s.last, atari::RUNAD)) r.coversRun = true;
     if (setsVector(s.first, s.last, atari::INITAD)) r.coversInit = true;
     if (!r.refused) {
-      vectors.store(s, stream + at);
+      vectors.store(s, s.packed ? s.unpacked.data() : stream + at);
       if (s.bytes == s.length()) s.init = vectors.takeInit();
     }
-    at += s.bytes;
+    at += s.stored;
     r.kept = at;
     r.segments.push_back(s);
     if (s.bytes < s.length()) {

@@ -19,6 +19,15 @@
 //                lies below its start, and one that reaches into its own
 //                area at the top of the stack page, before writing any of
 //                it: the menu cold-starts instead.
+//                A stored segment may be packed (the stream is pack.h's):
+//                its header then holds its last address first and its
+//                first address second, so that it reads as an end below
+//                its start, which no plain stored segment has; the stream
+//                follows and ends itself. A packed segment lies wholly in
+//                $0000..$9FFF or wholly in $A000..$BFFF. The loader refuses
+//                one elsewhere, and cold-starts on a stream that is cut
+//                short or does not fill its segment exactly, writing what
+//                it decoded up to there.
 // Either way reading stops at the end of the bytes, at a header cut short
 // and at a segment whose end lies below its start.
 #pragma once
@@ -67,6 +76,12 @@ struct Segment {
   // The INIT call made once the segment is complete: INITAD as its bytes
   // left it, when that is not $FFFF (the loader then sets it to $FFFF again).
   std::optional<uint16_t> init;
+  // Stored form: packed, its data decoded from the stream here.
+  bool packed = false;
+  std::vector<uint8_t> unpacked;
+  // The bytes after its header that the stream holds of it: `bytes`, or
+  // its stream's length when packed.
+  uint32_t stored = 0;
 
   uint32_t data() const { return header + segmentHeaderLength; }
   // Its length by its addresses (its end not below its start).
@@ -80,7 +95,8 @@ enum class StreamEnd {
   noHeader,      // it does not start with $FF $FF (or is shorter)
   cutInHeader,   // it ends inside a segment header, or right after a $FF $FF
   cutInData,     // it ends inside the last segment's data
-  endBelowStart  // the last segment's end lies below its start
+  endBelowStart  // the last segment's end lies below its start (stored
+                 // form: and it is no sound packed segment)
 };
 
 struct StreamReading {

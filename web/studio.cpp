@@ -28,7 +28,12 @@ std::map<std::string, std::vector<uint8_t>> programs;
 std::vector<uint8_t> builtCar;
 std::string buildReport, checkReport;
 std::vector<uint8_t> screenPixels;
-int screenWidth = 0, screenHeight = 0;
+int screenWidth = 0, screenHeight = 0, screenCount = 0;
+
+// Frames the test machine runs: at most until the menu shows (2 s), after
+// it shows until its rows are drawn, holding the stick to turn a page (not
+// so long that it turns twice), and until the new page is drawn.
+constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
 // No cartridge file is larger; tarvolin-check reads a longer one only this far.
 constexpr size_t readLimit = 2 * cartridge::carLength;
@@ -48,6 +53,20 @@ std::string quoted(const std::string& text) {
     }
   }
   return out + "\"";
+}
+
+// Adds a picture to the pictures rendered, as RGBA; false for none.
+bool keep(const machine::Picture& picture) {
+  if (picture.rgb.empty()) return false;
+  screenWidth = picture.width;
+  screenHeight = picture.height;
+  screenCount++;
+  const size_t pixels = size_t(picture.width) * picture.height;
+  for (size_t i = 0; i < pixels; i++) {
+    const uint8_t* rgb = &picture.rgb[i * 3];
+    screenPixels.insert(screenPixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+  }
+  return true;
 }
 
 // The menu screen is up once the display shows the logo's lines and the
@@ -112,6 +131,7 @@ size_t studio_car_length() { return builtCar.size(); }
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
 // report. `name` is the report's file.
 const char* studio_check(const char* name, const uint8_t* file, size_t length) {
+  const check::Limits limits;
   check::Report report;
   report.file = name;
   std::vector<uint8_t> image;
@@ -120,9 +140,10 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length) {
     report.problems.push_back("not a cartridge: the file has more than " +
                               check::grouped(readLimit) + " bytes");
   } else {
-    check::inspect(std::vector<uint8_t>(file, file + length), report, image);
+    check::inspect(std::vector<uint8_t>(file, file + length), length, limits, report, image);
   }
-  if (!image.empty()) check::simulate(image, report, "");
+  // One job: a page opened from a file has no threads.
+  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;
   size_t textLength = 0;
   std::FILE* out = open_memstream(&text, &textLength);
@@ -134,19 +155,22 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length) {
 }
 
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare
-// image), runs it until the menu shows and renders the screen. Returns 1
-// when the menu came up, 0 when the picture is whatever the machine showed
-// instead, -1 when there is no picture. The pixels are at studio_screen(),
-// RGBA, studio_screen_width() by studio_screen_height().
-int studio_render(const uint8_t* file, size_t length) {
+// image), runs it until the menu shows and renders the screen; then, for
+// each further page up to `pages`, turns the page with the joystick to the
+// right and renders that. Returns 1 when the menu came up, 0 when the
+// picture is whatever the machine showed instead (one picture), -1 when
+// there is no picture. The pictures are at studio_screen(), RGBA, one after
+// the other, studio_screen_count() of studio_screen_width() by
+// studio_screen_height().
+int studio_render(const uint8_t* file, size_t length, int pages) {
   screenPixels.clear();
-  screenWidth = screenHeight = 0;
+  screenWidth = screenHeight = screenCount = 0;
   // The checker's reading of the container: the image and the bank the
   // cartridge powers up in.
   check::Report report;
   std::vector<uint8_t> image;
   if (length > readLimit) return -1;
-  check::inspect(std::vector<uint8_t>(file, file + length), report, image);
+  check::inspect(std::vector<uint8_t>(file, file + length), length, check::Limits(), report, image);
   if (image.empty()) return -1;
   machine::Config config;
   config.powerOnBank = report.powerOnBank;
@@ -155,22 +179,18 @@ int studio_render(const uint8_t* file, size_t length) {
   m.loadImage(image);
   m.powerOn();
   bool up = false;
-  for (int frame = 0; frame < 120 && !up; frame++) {
+  for (int frame = 0; frame < menuFrames && !up; frame++) {
     if (!m.runFrames(1).reached()) break;
     up = menuShows(m.displayedLines());
   }
   // The menu draws its rows over a few frames after the display comes up.
-  if (up) m.runFrames(3);
-  const machine::Picture picture = m.render();
-  if (picture.rgb.empty()) return -1;
-  screenWidth = picture.width;
-  screenHeight = picture.height;
-  screenPixels.resize(size_t(screenWidth) * screenHeight * 4);
-  for (size_t i = 0, n = size_t(screenWidth) * screenHeight; i < n; i++) {
-    screenPixels[i * 4] = picture.rgb[i * 3];
-    screenPixels[i * 4 + 1] = picture.rgb[i * 3 + 1];
-    screenPixels[i * 4 + 2] = picture.rgb[i * 3 + 2];
-    screenPixels[i * 4 + 3] = 255;
+  if (up) m.runFrames(settleFrames);
+  if (!keep(m.render())) return -1;
+  for (int page = 1; up && page < pages; page++) {
+    m.setStick(0, machine::Direction::Right);
+    if (!m.runFrames(stickFrames).reached()) break;
+    m.setStick(0, machine::Direction::None);
+    if (!m.runFrames(turnFrames).reached() || !keep(m.render())) break;
   }
   return up ? 1 : 0;
 }
@@ -178,5 +198,6 @@ int studio_render(const uint8_t* file, size_t length) {
 const uint8_t* studio_screen() { return screenPixels.data(); }
 int studio_screen_width() { return screenWidth; }
 int studio_screen_height() { return screenHeight; }
+int studio_screen_count() { return screenCount; }
 
 }  // extern "C"

@@ -9,6 +9,9 @@
   const titleCharacters = 24;   // what the menu shows of a title
   const menuEntries = 26;       // lines of the menu list the build reads
   const logoBytes = 256 * 16;   // a byte a pixel
+  const pageEntries = 26;       // entries on a page of the menu, letters A to Z
+  // The pages of the menu the list fills.
+  const menuPages = () => Math.max(1, Math.ceil(Math.min(state.entries.length, menuEntries) / pageEntries));
 
   const state = {
     entries: [],      // {id, title, name, bytes (Uint8Array or null), notes: [], line}
@@ -30,6 +33,8 @@
   const bytesText = (n) => grouped(n) + (n === 1 ? " byte" : " bytes");
   const letterOf = (i) => (i < menuEntries ? String.fromCharCode(65 + i) : "–");
   const characters = (text) => Array.from(text);
+  // The checker's phrases as sentences.
+  const sentence = (t) => (t ? t[0].toUpperCase() + t.slice(1) + (/[.!?]$/.test(t) ? "" : ".") : "");
   const baseName = (path) => path.split(/[\\/]/).pop();
   const say = (element, text, kind) => {
     element.textContent = text;
@@ -79,7 +84,7 @@
     if (m.kind === "ready") {
       state.ready = performance.now();
       document.body.dataset.ready = "yes";
-      say($("status"), "Ready. Add programs to build a cartridge.");
+      say($("status"), "Ready.");
       return;
     }
     if (m.id !== state.request) return;  // a newer request is on its way
@@ -399,7 +404,7 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, pages: menuPages() });
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -489,7 +494,7 @@
     say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
     setDownload(null);
     clearReport("Checking " + file.name + "…");
-    request({ kind: "open", name: file.name, bytes }, []);
+    request({ kind: "open", name: file.name, bytes, pages: 1 }, []);
   };
 
   const setDownload = (bytes) => {
@@ -564,16 +569,22 @@
       say($("screen-message"), "The test machine shows no picture of this file.", "bad");
       return;
     }
-    let canvas = screens.querySelector("canvas");
-    if (!canvas) {
-      canvas = document.createElement("canvas");
-      screens.replaceChildren(canvas);
-    }
-    canvas.width = screen.width;
-    canvas.height = screen.height;
-    canvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(screen.pixels.buffer), screen.width, screen.height), 0, 0);
-    canvas.setAttribute("role", "img");
-    canvas.setAttribute("aria-label", "The menu screen as the test machine shows it");
+    const canvases = [...screens.querySelectorAll("canvas")];
+    while (canvases.length > screen.pictures.length) canvases.pop().remove();
+    screen.pictures.forEach((pixels, i) => {
+      let canvas = canvases[i];
+      if (!canvas) {
+        canvas = document.createElement("canvas");
+        canvas.setAttribute("role", "img");
+        screens.append(canvas);
+      }
+      canvas.width = screen.width;
+      canvas.height = screen.height;
+      canvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer), screen.width, screen.height), 0, 0);
+      canvas.setAttribute("aria-label", screen.pictures.length > 1
+        ? "Page " + (i + 1) + " of the menu as the test machine shows it"
+        : "The menu screen as the test machine shows it");
+    });
     say($("screen-message"), screen.shown ? "" : "The menu does not come up: this is what the test machine shows.", screen.shown ? "" : "bad");
   };
 
@@ -613,11 +624,14 @@
 
     // The entries, those with problems first.
     const stored = (report.entries || []).filter((e) => e.stored);
-    const troubled = (e) => (e.start && e.start.failed) || !!e.unreachable || (e.warnings || []).length > 0;
-    stored.sort((a, b) => troubled(b) - troubled(a));
+    const failed = (e) => (e.start && e.start.failed) || !!e.unreachable;
+    const troubled = (e) => failed(e) || (e.warnings || []).length > 0;
+    // Failed starts first, then warnings, then the rest, each in menu order.
+    const rank = (e) => (failed(e) ? 0 : troubled(e) ? 1 : 2);
+    stored.sort((a, b) => rank(a) - rank(b));
     const rows = stored.map((e) => {
       const tr = document.createElement("tr");
-      if (troubled(e)) tr.className = "failed";
+      if (troubled(e)) tr.className = failed(e) ? "failed" : "warned";
       const cell = (text, number) => {
         const td = document.createElement("td");
         td.textContent = text;
@@ -628,7 +642,7 @@
       cell(e.title);
       cell(bytesText(e.bytes), true);
       cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));
-      cell((e.warnings || []).map((w) => w.text).join(" "));
+      cell((e.warnings || []).map((w) => sentence(w.text)).join(" "));
       return tr;
     });
     $("report-entries").tBodies[0].replaceChildren(...rows);
@@ -643,9 +657,11 @@
         if (!found || !found.stored) {
           say(verdict, "Not on the cartridge.", "bad");
         } else {
-          const words = [found.unreachable ? "Cannot be chosen: " + found.unreachable + "." : "Simulated start: " + startText(found.start) + "."];
-          for (const w of found.warnings || []) words.push(w.text);
-          say(verdict, words.join(" "), troubled(found) ? (found.start && found.start.failed ? "bad" : "warn") : "good");
+          // After a colon the checker's phrase as it is, then a full stop.
+          const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
+          const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
+          for (const w of found.warnings || []) words.push(sentence(w.text));
+          say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }
         verdict.classList.add("verdict");
       });
