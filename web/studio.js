@@ -191,6 +191,8 @@
       } else {
         missing++;
         notes.push({ text: "The list names " + path + ", which was not dropped with it: drop " + name + " on the page to add it.", kind: "bad" });
+        if (path.includes("|"))
+          notes.push({ text: "This line holds more than one “|”: the title ends at the first, and the rest, " + path + ", names the file.", kind: "warn" });
       }
       if (path !== name) notes.push({ text: "The list names " + path + "; the new list names it " + name + ".", kind: "" });
       addEntry(title, name, bytes, notes);
