@@ -35,7 +35,8 @@ int screenWidth = 0, screenHeight = 0, screenCount = 0;
 // so long that it turns twice), and until the new page is drawn.
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
-// No cartridge file is larger; tarvolin-check reads a longer one only this far.
+// No cartridge file is larger; tarvolin-check reads a longer one only this
+// far (and knows its length).
 constexpr size_t readLimit = 2 * cartridge::carLength;
 
 std::string quoted(const std::string& text) {
@@ -129,19 +130,19 @@ const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
-// report. `name` is the report's file.
-const char* studio_check(const char* name, const uint8_t* file, size_t length) {
-  const check::Limits limits;
+// report. `name` is the report's file. With `watch` 0 the started programs
+// are not watched after their start, which is most of a check's time: the
+// simulated starts come sooner, the cartridge-on warnings only from the
+// programs' code.
+const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
+  check::Limits limits;
+  if (!watch) limits.watchSeconds = 0;
   check::Report report;
   report.file = name;
   std::vector<uint8_t> image;
-  if (length > readLimit) {
-    report.fileBytes = length;
-    report.problems.push_back("not a cartridge: the file has more than " +
-                              check::grouped(readLimit) + " bytes");
-  } else {
-    check::inspect(std::vector<uint8_t>(file, file + length), length, limits, report, image);
-  }
+  // As tarvolin-check reads a file: no further than its read limit.
+  check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
+                 report, image);
   // One job: a page opened from a file has no threads.
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;
@@ -169,8 +170,8 @@ int studio_render(const uint8_t* file, size_t length, int pages) {
   // cartridge powers up in.
   check::Report report;
   std::vector<uint8_t> image;
-  if (length > readLimit) return -1;
-  check::inspect(std::vector<uint8_t>(file, file + length), length, check::Limits(), report, image);
+  check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length,
+                 check::Limits(), report, image);
   if (image.empty()) return -1;
   machine::Config config;
   config.powerOnBank = report.powerOnBank;

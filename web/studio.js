@@ -50,18 +50,24 @@
 
   // --- The worker -------------------------------------------------------------
 
-  let send = null;
+  // Two workers of the same code: `send` builds, pictures and checks the
+  // starts, `sendFull` checks in full.
+  let send = null, sendFull = null;
   const startWorker = () => {
     const source = $("studio-worker").textContent;
-    try {
-      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    const start = () => {
+      const worker = new Worker(url);
       worker.onmessage = (e) => receive(e.data);
       worker.onerror = (e) => {
         e.preventDefault();
-        worker.terminate();
         startHere(source);
       };
-      send = (message, transfer) => worker.postMessage(message, transfer || []);
+      return (message, transfer) => worker.postMessage(message, transfer || []);
+    };
+    try {
+      send = start();
+      sendFull = start();
     } catch (e) {
       startHere(source);
     }
@@ -71,7 +77,7 @@
   const startHere = (source) => {
     const studioWorker = new Function(source + "\nreturn studioWorker;")();
     const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
-    send = (message) => handle(message);
+    send = sendFull = (message) => handle(message);
   };
 
   const request = (message, transfer) => {
@@ -80,8 +86,11 @@
     send(message, transfer);
   };
 
+  let readyWorkers = 0;
   const receive = (m) => {
     if (m.kind === "ready") {
+      // The page is ready once the worker that builds is.
+      if (readyWorkers++) return;
       state.ready = performance.now();
       document.body.dataset.ready = "yes";
       say($("status"), "Ready.");
@@ -89,9 +98,16 @@
     }
     if (m.id !== state.request) return;  // a newer request is on its way
     const since = performance.now() - state.sentAt.get(m.id);
-    if (m.kind === "built") showBuild(m, since);
-    else if (m.kind === "opened") showScreen(m.screen);
-    else if (m.kind === "checked") showReport(m.report, since, m.ms);
+    if (m.kind === "built") {
+      showBuild(m, since);
+      if (m.car) sendFull({ id: m.id, kind: "check", name: "tarvolin.car", bytes: m.car });
+    } else if (m.kind === "opened") {
+      showScreen(m.screen);
+      sendFull({ id: m.id, kind: "check", name: state.car.name, bytes: state.car.bytes });
+    } else if (m.kind === "checked" && !(state.full === m.id && !m.full)) {
+      if (m.full) state.full = m.id;
+      showReport(m.report, since, m.ms, m.full);
+    }
   };
 
   // --- The menu list ----------------------------------------------------------
@@ -175,6 +191,8 @@
       } else {
         missing++;
         notes.push({ text: "The list names " + path + ", which was not dropped with it: drop " + name + " on the page to add it.", kind: "bad" });
+        if (path.includes("|"))
+          notes.push({ text: "This line holds more than one “|”: the title ends at the first, and the rest, " + path + ", names the file.", kind: "warn" });
       }
       if (path !== name) notes.push({ text: "The list names " + path + "; the new list names it " + name + ".", kind: "" });
       addEntry(title, name, bytes, notes);
@@ -600,10 +618,13 @@
 
   const startText = (s) => (s ? s.text || s.result : "");
 
-  const showReport = (report, since, ms) => {
+  // The checker's report: first of the starts only (full false), then in
+  // full, as tarvolin-check gives it.
+  const showReport = (report, since, ms, full) => {
     state.report = report;
-    state.settled = state.request;
-    if (state.car && state.car.built && state.timings[state.request]) state.timings[state.request].checked = since;
+    if (full) state.settled = state.request;
+    const timing = state.timings[state.request];
+    if (state.car && state.car.built && timing) timing[full ? "full" : "checked"] = since;
     setRoom(report.room || null);
     if (!report.room) $("room-text").textContent = report.menuCartridge === false ? "Not a cartridge of this menu." : "";
 
@@ -666,7 +687,8 @@
         verdict.classList.add("verdict");
       });
       const t = state.timings[state.request] || {};
-      $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, checked after " + Math.round(since) + " ms (the check took " + Math.round(ms) + " ms).";
+      $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, every start checked after " +
+        Math.round(t.checked || since) + " ms" + (full ? ", the whole check done after " + Math.round(since) + " ms." : "; watching the programs after their start…");
     }
     if (report.screen && report.screen.rows) {
       const canvas = $("screens").querySelector("canvas");
