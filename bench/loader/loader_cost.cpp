@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 
@@ -30,7 +30,7 @@ Bytes data(size_t n) {
 // The loader's cycles for the program as entry 0, or as entry 1 behind a
 // padding entry of `padding` stored bytes.
 uint64_t loadCycles(const Bytes& program, uint32_t padding = 0) {
-  std::vector<Entry> entries;
+  std::vector<ListEntry> entries;
   if (padding) entries.push_back({"Padding", xex({{0x4000, Bytes(padding - 12, 0)}, runSegment(0x4000)})});
   entries.push_back({"Load", program});
   auto m = boot(buildCart(entries));

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 using machine::Direction;
@@ -84,9 +84,10 @@ std::vector<PageInput> pageInputs() {
   };
 }
 
-// The title rows as the display showed them in the last frame: each text
-// cell's code found by its glyph in the fetched pixels; "?" for a cell no
-// glyph matches.
+// The title rows as the display showed them in the last frame, the last 26
+// text rows (above them is the page line): each text cell's code found by
+// its glyph in the fetched pixels; "?" for a row with a cell no glyph
+// matches.
 std::vector<std::string> displayedRows(const machine::Machine& m) {
   const std::vector<machine::LineShot> lines = m.displayedLines();
   const uint8_t* font = &menuImage()[cartridge::menuFont];
@@ -94,7 +95,7 @@ std::vector<std::string> displayedRows(const machine::Machine& m) {
   for (const auto& l : lines)
     if (l.kind == machine::LineShot::Hires && l.mode == 2) text.push_back(&l);
   std::vector<std::string> rows;
-  for (size_t first = 0; first + 8 <= text.size(); first += 8) {
+  for (size_t first = text.size() > 26 * 8 ? text.size() - 26 * 8 : 0; first + 8 <= text.size(); first += 8) {
     uint8_t codes[32];
     bool known = true;
     for (int cell = 0; cell < 32; ++cell) {

@@ -1,0 +1,74 @@
+// Writing the image: the empty image, the logo, the programs, the title
+// rows and the entry table, each into its part of the layout that
+// format/cartridge.h describes.
+
+#include <cstring>
+
+#include "stages.h"
+
+namespace builder {
+
+using namespace cartridge;
+
+// The bank tail (the menu bank image's last bytes) goes at the end of every
+// bank with the bank's number in it, then the menu bank image over bank 0.
+// The order matters: bank 0 keeps the menu bank image's own bank-number byte.
+void writeEmptyImage(uint8_t *image) {
+  memset(image, fillByte, imageLength);
+  const uint8_t *tail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  for (uint32_t n = 0; n < bankCount; n++) {
+    uint8_t *bankTail = image + n * bankSize + tailStart;
+    memcpy(bankTail, tail, tailLength);
+    bankTail[tailBankNumber] = uint8_t(n);
+  }
+  memcpy(image, tarvolin_bin, tarvolin_bin_len);
+}
+
+// A pixel past the end of a short logo repeats its last byte; an empty
+// logo is background.
+void writeLogo(uint8_t *image, const Bytes &pixels) {
+  const uint32_t pixelsPerByte = 8;
+  uint8_t last = pixels.empty() ? 0 : pixels.back();
+  for (uint32_t i = 0; i < logoAreaLength; i++) {
+    uint8_t bits = 0;
+    for (uint32_t j = 0; j < pixelsPerByte; j++) {
+      size_t pixel = size_t(i) * pixelsPerByte + j;
+      uint8_t value = pixel < pixels.size() ? pixels[pixel] : last;
+      bits = uint8_t(bits << 1 | (value != 0 ? 1 : 0));
+    }
+    image[logoArea + i] = bits;
+  }
+}
+
+// Straight across bank boundaries and over the bank tails they meet.
+void writeProgram(uint8_t *image, const LoadedProgram &program, const Entry &entry) {
+  if (entry.outcome != EntryOutcome::placed) return;
+  memcpy(image + entry.start, program.program.data(), program.program.size());
+}
+
+void writeTitleCells(uint8_t *cells, const std::string &title) {
+  encodeTitle(cells, titleCells, title.c_str(), title.size());
+}
+
+// The letters and full stops of the first page's rows are the entry
+// tables' (writeEntryTables). A title shorter than its cells ends in blanks.
+void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
+  for (const Entry &entry : entries)
+    if (entry.outcome == EntryOutcome::placed) {
+      uint8_t *cells = image + titleCellsAt(count, entry.index);
+      memset(cells, blankCode, titleCells);
+      writeTitleCells(cells, entry.title);
+    }
+}
+
+void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
+  std::vector<uint32_t> positions(count + 1, dataStart);
+  for (const Entry &entry : entries)
+    if (entry.outcome == EntryOutcome::placed) {
+      positions[entry.index] = entry.start;
+      positions[entry.index + 1] = entry.end;
+    }
+  writeEntries(image, positions.data(), count);
+}
+
+}  // namespace builder

@@ -1,0 +1,64 @@
+// Placing the programs: back to back from the data start, each line at the
+// running position, which only a placed program moves on.
+
+#include <algorithm>
+#include <climits>
+
+#include "stages.h"
+
+namespace builder {
+
+namespace {
+
+// How far a file too long to be loaded would pass the data limit at
+// position `start`: the whole file's end beyond the limit, and never less
+// than its excess over the largest program, which is what counts at the
+// first positions. At most INT_MAX, as the message has always said.
+int64_t tooLongNeed(uint32_t start, uint32_t limit, uint64_t length) {
+  int64_t need = int64_t(start) + int64_t(length) - int64_t(limit);
+  int64_t over = int64_t(length) - int64_t(programLimit);
+  if (need < over) need = over;
+  return need > INT_MAX ? INT_MAX : need;
+}
+
+EntryOutcome unplaced(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::cannotLoad: return EntryOutcome::cannotLoad;
+    case LoadOutcome::isOutput: return EntryOutcome::isOutput;
+    case LoadOutcome::notAProgram: return EntryOutcome::notAProgram;
+    case LoadOutcome::tooLong:
+    case LoadOutcome::ready: return EntryOutcome::tooLarge;
+    case LoadOutcome::none: break;
+  }
+  return EntryOutcome::empty;
+}
+
+}  // namespace
+
+uint32_t dataLimitOf(const ReadList &list) {
+  uint32_t named = 0;
+  for (const ListLine &line : list.lines) named += line.kind == LineKind::program;
+  return cartridge::dataLimitFor(std::min(named, cartridge::maxEntries));
+}
+
+void placeProgram(const LoadedProgram &program, uint32_t limit, uint32_t &position, uint32_t &placed,
+                  Entry &entry) {
+  entry.start = entry.end = position;
+  entry.need = 0;
+  entry.index = 0;
+  entry.outcome = unplaced(program.outcome);
+  if (program.outcome == LoadOutcome::tooLong) {
+    entry.need = tooLongNeed(position, limit, program.fileLength);
+  } else if (program.outcome == LoadOutcome::ready) {
+    uint64_t end = uint64_t(position) + program.program.size();
+    if (end > limit) {
+      entry.need = int64_t(end - limit);
+    } else {
+      entry.outcome = EntryOutcome::placed;
+      entry.index = placed++;
+      entry.end = position = uint32_t(end);
+    }
+  }
+}
+
+}  // namespace builder

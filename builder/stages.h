@@ -1,0 +1,105 @@
+// The stages of a build, in the order buildCartridge (build.cpp) runs them:
+// read the list; write the empty image and the logo; for each line, load
+// and normalise its program, place it and write it; then write the titles
+// and the entry tables. Each stage takes what the one before it gave; none
+// keeps state. Declared here for the tests and fuzzers; callers use build.h.
+#pragma once
+
+#include <array>
+
+#include "build.h"
+
+// The menu bank image that every build starts from (menu/, embedded).
+extern const unsigned char tarvolin_bin[];
+extern const uint32_t tarvolin_bin_len;
+
+namespace builder {
+
+using Entries = std::vector<Entry>;
+
+// --- 1. Reading the menu list (menu_list.cpp) -------------------------------------
+
+enum class LineKind {
+  empty,        // no bar: no entry
+  program,      // title and path
+  pathTooLong,  // a path of more than pathLimit bytes: never loaded
+  tooLong,      // more than lineLimit bytes before its end: the list ends here
+  unreadable,   // reading the list failed in this line
+};
+
+struct ListLine {
+  LineKind kind = LineKind::empty;
+  std::string title;  // the first titleLimit bytes before the bar, up to a NUL
+  std::string path;   // program, pathTooLong: the first pathLimit bytes, up to a NUL
+};
+
+struct ReadList {
+  bool isCartridge = false;  // the list starts as a CAR file does: no line is read
+  // Every line read, listLineLimit at most; a line that is too long or
+  // whose reading failed is the last.
+  std::vector<ListLine> lines;
+};
+
+// Reads the lines: title|path, ended by LF, CR LF, a lone CR or the end of
+// the bytes. A UTF-8 byte-order mark before the first title is dropped.
+ReadList readMenuList(const MenuList &list);
+
+// --- 2. Loading and normalising each program (programs.cpp) -------------------------
+
+enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong };
+
+struct LoadedProgram {
+  LoadOutcome outcome = LoadOutcome::none;
+  Bytes program;            // ready: normalised, as it is stored
+  uint64_t fileLength = 0;  // tooLong: the file's length
+};
+
+// Brings a binary-load file into the form the menu's loader reads: $FF $FF
+// once at the start, then segment headers and data back to back. Inner
+// $FF $FF headers are removed, the file is cut before a header whose end
+// lies below its start or that has fewer than four bytes, and a run segment
+// (RUNAD = the first segment's start) is appended when no segment sets
+// RUNAD or INITAD. Nothing for a file that is no program: no $FF $FF
+// header, or no segment accepted.
+Bytes normaliseProgram(const uint8_t *file, size_t length);
+
+// Asks the loader for the line's file, if the line names one, and
+// normalises it.
+LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader);
+
+// --- 3. Placing (placement.cpp) -----------------------------------------------------
+
+// The data limit of a build of this list: the titles of the entries past
+// the first page take room right below bank 127's tail, and room is kept
+// for every line that names a program (up to 255 of them), placed or not.
+uint32_t dataLimitOf(const ReadList &list);
+
+// Places programs back to back from the data start. `position` is where the
+// next one starts, `placed` how many entries there are so far. A ready
+// program that ends at or before `limit` becomes the next entry there; a
+// line that names a program after 255 entries is left out (not loaded);
+// every other line takes no room. Fills the entry's outcome, index, start,
+// end and need.
+void placeProgram(const LoadedProgram &program, uint32_t limit, uint32_t &position, uint32_t &placed,
+                  Entry &entry);
+
+// --- 4. Writing the image (image.cpp) -------------------------------------------------
+
+// The image before any entry: $EA everywhere, the bank tail with its bank's
+// number at the end of every bank, then the menu bank image over bank 0.
+void writeEmptyImage(uint8_t *image);
+// Packs the logo's pixels into the logo area, eight to a byte, leftmost in
+// bit 7 (see BuildInput::logo).
+void writeLogo(uint8_t *image, const Bytes &pixels);
+// Copies a placed program to its place.
+void writeProgram(uint8_t *image, const LoadedProgram &program, const Entry &entry);
+// Converts a title into the 24 title cells at `cells`, as internal codes;
+// cells past the title's end keep what they held.
+void writeTitleCells(uint8_t *cells, const std::string &title);
+// Each placed entry's title: in its title row on the first page, in bank
+// 127 past it.
+void writeTitles(uint8_t *image, const Entries &entries, uint32_t count);
+// The entry tables (cartridge::writeEntries) of the `count` placed entries.
+void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count);
+
+}  // namespace builder
