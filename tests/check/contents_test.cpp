@@ -145,24 +145,22 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
   EXPECT_EQ(entry(cut.report, 'A')["title"].text, "ABCDEFGHIJKLMNOPQRSTUVWX");
 }
 
-TEST(CheckContents, EntriesAfterAnEmptyLineAreStoredButCannotBeChosen) {
+// A line without a program hides nothing: the programs after it move up.
+TEST(CheckContents, EntriesAfterAnEmptyLineMoveUpAndAreOffered) {
   TempDir dir;
   const Checked run = checkFile(dir, buildCart({{"One", markProgram(1)},
                                                      {"Two", markProgram(2)},
                                                      {"", {}},
                                                      {"Four", markProgram(4)}}));
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 0);
   const json::Value& r = run.report;
-  EXPECT_EQ(r["menuSize"].integer(), 2);
-  const json::Value& d = entry(r, 'D');
-  EXPECT_TRUE(d["stored"].boolean);
-  EXPECT_FALSE(d["offered"].boolean);
-  EXPECT_EQ(d["title"].text, "Four");
-  EXPECT_NE(d["unreachable"].text.find("entry C is empty"), std::string::npos);
-  EXPECT_EQ(d["start"]["result"].text, "not simulated");
-  EXPECT_TRUE(hasProblem(r, "entry D is stored but cannot be chosen"));
-  EXPECT_EQ(entry(r, 'B')["start"]["result"].text, "starts");
-  EXPECT_EQ(r["problems"].items.size(), 1u);
+  EXPECT_EQ(r["menuSize"].integer(), 3);
+  const json::Value& c = entry(r, 'C');
+  EXPECT_TRUE(c["offered"].boolean);
+  EXPECT_EQ(c["title"].text, "Four");
+  EXPECT_EQ(c["start"]["result"].text, "starts");
+  EXPECT_FALSE(entry(r, 'D')["stored"].boolean);
+  EXPECT_EQ(r["problems"].items.size(), 0u);
 }
 
 TEST(CheckContents, AnEmptyCartridgeHoldsNoProgram) {
