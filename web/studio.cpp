@@ -7,10 +7,6 @@
 // The page passes bytes in buffers it gets from studio_alloc and reads the
 // results through the pointers returned here, which stay valid until the
 // next call of the same kind. One call runs at a time.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "build.h"
 #include "cartridge.h"
 #include "machine.h"
 #include "report.h"
-#include "tarvolin.h"
 
 namespace {
 
@@ -58,24 +54,6 @@ std::string quoted(const std::string& text) {
     }
   }
   return out + "\"";
-}
-
-bool writeWhole(const std::string& path, const uint8_t* bytes, size_t length) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes, 1, length, f) == length;
-  return std::fclose(f) == 0 && written;
-}
-
-std::vector<uint8_t> readWhole(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t block[65536];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
-    bytes.insert(bytes.end(), block, block + n);
-  std::fclose(f);
-  return bytes;
 }
 
 // Adds a picture to the pictures rendered, as RGBA; false for none.
@@ -122,47 +100,27 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 // Builds a cartridge from the menu list's bytes, the programs added and the
 // logo (haveLogo 0: the menu's own banner). Returns the build's messages as
 // JSON: {"built": true|false, "messages": ["...", ...]}; the CAR file's bytes
-// are at studio_car() when built.
+// are at studio_car() when built. A line of the list names a program by the
+// name it was added under.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo) {
+  builder::BuildInput input;
+  input.listName = "menu.txt";
+  input.list.bytes.assign(list, list + listLength);
+  input.loadProgram = [](const std::string& path, uint32_t limit) {
+    const auto program = programs.find(path);
+    if (program == programs.end()) return builder::ProgramFile::cannotLoad();
+    if (program->second.size() > limit) return builder::ProgramFile::tooLong(program->second.size());
+    return builder::ProgramFile::loaded(program->second);
+  };
+  if (haveLogo) input.logo = std::vector<uint8_t>(logo, logo + std::min(logoLength, size_t(builder::logoPixels)));
+  builder::BuildResult result = builder::buildCartridge(input);
   builtCar.clear();
-  // The build reads and writes its files in memory (Emscripten's file
-  // system), in a folder of its own so that the list's names are the
-  // programs' names.
-  umask(022);
-  const std::string folder = "/studio-build";
-  mkdir(folder.c_str(), 0755);
-  for (const auto& [name, bytes] : programs) writeWhole(folder + "/" + name, bytes.data(), bytes.size());
-  writeWhole(folder + "/menu.txt", list, listLength);
-  if (haveLogo) writeWhole(folder + "/logo.raw", logo, logoLength);
-  chdir(folder.c_str());
+  if (result.writable()) builtCar = std::move(result.car);
 
-  std::fflush(stdout);
-  const int console = dup(1);
-  const int messages = open("/studio-messages.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(messages, 1);
-  close(messages);
-  const int status = tarvolin("menu.txt", haveLogo ? "logo.raw" : nullptr, "/studio-output.car");
-  std::fflush(stdout);
-  dup2(console, 1);
-  close(console);
-
-  if (status == 0) builtCar = readWhole("/studio-output.car");
-  for (const auto& entry : programs) unlink((folder + "/" + entry.first).c_str());
-  unlink((folder + "/menu.txt").c_str());
-  unlink((folder + "/logo.raw").c_str());
-  unlink("/studio-output.car");
-
-  const std::vector<uint8_t> printed = readWhole("/studio-messages.txt");
   std::string lines;
-  size_t from = 0;
-  for (size_t i = 0; i < printed.size(); i++) {
-    if (printed[i] != '\n') continue;
-    const std::string line(printed.begin() + from, printed.begin() + i);
-    from = i + 1;
-    if (line.empty()) continue;
-    lines += (lines.empty() ? "" : ", ") + quoted(line);
-  }
+  for (const builder::Message& message : result.messages)
+    lines += (lines.empty() ? "" : ", ") + quoted(builder::messageText(message));
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
                 ", \"messages\": [" + lines + "]}";
   return buildReport.c_str();

@@ -11,6 +11,32 @@
 #include "builds.h"
 #include "files.h"
 #include "run_program.h"
-#include "tarvolin.h"
+#include "stages.h"
 
 using namespace tests;
+
+// The format's and the build's numbers the tests use.
+using builder::lineLimit;
+using builder::pathLimit;
+using builder::programLimit;
+using builder::titleLimit;
+using cartridge::bankSize;
+using cartridge::carHeaderLength;
+using cartridge::carLength;
+using cartridge::dataLimit;
+using cartridge::dataStart;
+using cartridge::entryCount;
+using cartridge::fillByte;
+using cartridge::imageLength;
+using cartridge::logoArea;
+using cartridge::logoAreaLength;
+using cartridge::rowLetter;
+using cartridge::rowStop;
+using cartridge::rowTitle;
+using cartridge::slotCount;
+using cartridge::slotSize;
+using cartridge::tailBankNumber;
+using cartridge::tailLength;
+using cartridge::titleCells;
+using cartridge::titleRowLength;
+using cartridge::titleRows;

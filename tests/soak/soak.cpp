@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "build.h"
 #include "numbers.h"
-#include "tarvolin.h"
+#include "stages.h"
 
 namespace soak {
 
@@ -13,9 +14,8 @@ namespace {
 constexpr uint8_t kRTS = 0x60;
 
 Image emptyCart() {
-  Image image(imageLength);
-  fillData(image.data(), imageLength, fillByte);
-  addMenu(image.data(), imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
+  Image image(cartridge::imageLength);
+  builder::writeEmptyImage(image.data());
   return image;
 }
 
@@ -43,23 +43,27 @@ bool loaderArea(uint16_t a) {
 std::string hex(const Bytes& bytes) { return numbers::hexBytes(bytes.data(), bytes.size()); }
 
 BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
-  const tests::TempDir dir;
   std::string list;
   BuiltCart cart;
+  Bytes paddingFile;
   if (padding) {
     if (padding < 13) throw std::runtime_error("padding of at least 13 bytes");
-    tests::writeFile(dir / "padding.xex",
-                     tests::xex({{0x4000, Bytes(padding - 12, 0x00)}, tests::runSegment(0x4000)}));
-    list += "Padding|" + dir / "padding.xex" + "\n";
+    paddingFile = tests::xex({{0x4000, Bytes(padding - 12, 0x00)}, tests::runSegment(0x4000)});
+    list += "Padding|padding.xex\n";
     cart.entry = 1;
     cart.entries = 2;
   }
-  tests::writeFile(dir / "damaged.xex", file);
-  list += "Damaged|" + dir / "damaged.xex" + "\n";
-  tests::writeText(dir / "menu.txt", list);
-  cart.image = emptyCart();
-  if (!addData(cart.image.data(), dataLimit, (dir / "menu.txt").c_str()))
-    throw std::runtime_error("the builder could not read " + dir / "menu.txt");
+  list += "Damaged|damaged.xex\n";
+  builder::BuildInput input;
+  input.list.bytes.assign(list.begin(), list.end());
+  input.loadProgram = [&](const std::string& path, uint32_t limit) {
+    const Bytes& bytes = path == "padding.xex" ? paddingFile : file;
+    if (bytes.size() > limit) return builder::ProgramFile::tooLong(bytes.size());
+    return builder::ProgramFile::loaded(bytes);
+  };
+  builder::BuildResult built = builder::buildCartridge(input);
+  if (!built.writable()) throw std::runtime_error("the builder could not read the list");
+  cart.image.assign(built.image(), built.image() + cartridge::imageLength);
   return cart;
 }
 

@@ -16,9 +16,12 @@
 #include <string>
 
 #include "soak.h"
-#include "tarvolin.h"
 
 using namespace soak;
+using cartridge::bankSize;
+using cartridge::endFlag;
+using cartridge::entryTable;
+using cartridge::slotSize;
 using tests::Segment;
 
 namespace {
