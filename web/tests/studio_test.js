@@ -240,10 +240,12 @@ const cases = {
   // others on the cartridge.
   async does_not_fit(page, folder) {
     const files = someProgramFiles(folder, [3000, 400000, 200000, 2000]);
-    await page.setInputFiles("#add-files", files);
+    fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
+    await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
     const v = await verdicts(page);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
+    assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
     for (const i of [0, 1]) assert.match(v[i], /Simulated start: starts at \$2000/);
     // The menu offers the entries before the first empty one.
     assert.match(v[3], /^Cannot be chosen: entry C is empty/);
