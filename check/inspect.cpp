@@ -19,6 +19,12 @@ std::string range(uint16_t first, uint16_t last) {
   return first == last ? hex4(first) : hex4(first) + ".." + hex4(last);
 }
 
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", value);
+  return text;
+}
+
 namespace {
 
 // Where an image offset lies, as the Atari sees it: "bank 3 $A123".
@@ -33,9 +39,12 @@ bool overlaps(uint16_t first, uint16_t last, uint16_t areaFirst, uint16_t areaLa
 // --- Container -----------------------------------------------------------------
 
 // Returns the image to go on with, or null when there is none.
-const uint8_t* readContainer(const std::vector<uint8_t>& file, Report& r) {
-  const CarFile car = readCar(file.data(), file.size());
-  r.fileBytes = file.size();
+const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLength, Report& r) {
+  CarFile car = readCar(file.data(), file.size());
+  // A file longer than what was read: its true length in the report and
+  // the messages (a raw image has a single length, so it is none).
+  r.fileBytes = std::max<uint64_t>(fileLength, file.size());
+  if (r.fileBytes > file.size() && car.image) car.imageBytes = size_t(r.fileBytes - carHeaderLength);
   r.raw = car.raw;
   r.car = !car.raw && std::find(car.faults.begin(), car.faults.end(), CarFault::noSignature) ==
                           car.faults.end();
@@ -142,8 +151,15 @@ void warn(Entry& e, const char* kind, std::string text) {
 }
 
 // The warnings for a segment the loader writes: hardware and ROM areas.
-void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore) {
+// Past `kept` warnings of an entry, they are only counted.
+void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, size_t kept) {
   using namespace atari;
+  if (e.warnings.size() >= kept) {
+    e.moreWarnings += overlaps(first, last, ioFirst, ioLast);
+    e.moreWarnings +=
+        overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast);
+    return;
+  }
   const std::string which = "segment " + std::to_string(n) + " (" + range(first, last) + ")";
   if (overlaps(first, last, ioFirst, ioLast)) {
     std::string text = which + " loads into the hardware registers at " + range(ioFirst, ioLast) +
@@ -171,8 +187,22 @@ void refuse(Entry& e, const char* kind, const std::string& reason, const char* c
   warn(e, kind, reason + ": " + consequence);
 }
 
-// Reads entry e's stored program as the loader does.
-void readProgram(const uint8_t* image, Entry& e) {
+// What an entry's program puts into RAM as the loader copies it, INIT
+// routines aside: for following its code.
+struct Memory {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x10000, 0);
+  std::vector<bool> loaded = std::vector<bool>(0x10000, false);
+  void put(uint16_t first, const uint8_t* data, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) {
+      const uint16_t a = uint16_t(first + i);
+      bytes[a] = data[i];
+      loaded[a] = true;
+    }
+  }
+};
+
+// Reads entry e's stored program as the loader does, into `memory`.
+void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& memory) {
   const StreamReading stream = readStored(image + e.start, e.bytes());
   e.segments = int(stream.segments.size());
   if (stream.end == StreamEnd::noHeader)
@@ -194,8 +224,11 @@ void readProgram(const uint8_t* image, Entry& e) {
                         ", where the menu's loader keeps its code and state",
                     "the menu cold-starts instead");
     }
-    if (s.bytes > 0) addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
-    warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty());
+    if (s.bytes > 0) {
+      addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
+      memory.put(s.first, image + e.start + s.data(), s.bytes);
+    }
+    warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty(), limits.warningsKept);
     if (s.bytes < s.length())
       return refuse(e, "damaged", which + " is cut short at " + place(e.end),
                     "the menu cold-starts after loading part of it");
@@ -229,7 +262,8 @@ void readProgram(const uint8_t* image, Entry& e) {
   }
 }
 
-void readEntries(const uint8_t* image, const std::vector<Slot>& slots, Report& r) {
+void readEntries(const uint8_t* image, const std::vector<Slot>& slots, const Limits& limits,
+                 Report& r) {
   r.menuSize = int(entryCount);
   for (uint32_t k = 1; k < entryCount; k++)
     if (slots[k].flagged) {
@@ -257,7 +291,13 @@ void readEntries(const uint8_t* image, const std::vector<Slot>& slots, Report& r
       r.problems.push_back(std::string("entry ") + e.letter +
                            " is stored but cannot be chosen: " + e.unreachable);
     }
-    readProgram(image, e);
+    Memory memory;
+    readProgram(image, limits, e, memory);
+    std::vector<uint16_t> starts = e.initCalls;
+    if (e.run) starts.insert(starts.begin(), *e.run);
+    e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts);
+    e.cartAccessCount = e.cartAccesses.size();
+    if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
   }
   if (stored == 0) {
     r.problems.push_back(
@@ -269,19 +309,20 @@ void readEntries(const uint8_t* image, const std::vector<Slot>& slots, Report& r
 
 }  // namespace
 
-void inspect(const std::vector<uint8_t>& file, Report& r, std::vector<uint8_t>& image) {
+void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits& limits,
+             Report& r, std::vector<uint8_t>& image) {
   image.clear();
   r.entries.resize(entryCount);
   for (uint32_t k = 0; k < entryCount; k++) {
     r.entries[k].index = int(k);
     r.entries[k].letter = char('A' + k);
   }
-  const uint8_t* bytes = readContainer(file, r);
+  const uint8_t* bytes = readContainer(file, fileLength, r);
   if (!bytes) return;
   const std::vector<Slot> slots = readMenuBank(bytes, r);
   if (slots.empty()) return;
   r.menuCartridge = true;
-  readEntries(bytes, slots, r);
+  readEntries(bytes, slots, limits, r);
   image.assign(bytes, bytes + imageLength);
 }
 

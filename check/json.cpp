@@ -3,13 +3,17 @@
 #include <string>
 
 #include "cartridge.h"
+#include "printable.h"
 #include "report.h"
 
 namespace check {
 
 namespace {
 
-std::string quoted(const std::string& text) {
+// Always valid UTF-8: bytes that start no printable character are shown as
+// \xHH first, as the text report shows them.
+std::string quoted(const std::string& raw) {
+  const std::string text = printable(raw);
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -65,11 +69,23 @@ const char* outcomeName(Outcome o) {
   return "";
 }
 
+std::string access(const CartAccess& a) {
+  return "{\"pc\": " + std::to_string(a.pc) + ", \"address\": " + std::to_string(a.address) + "}";
+}
+
+std::string watch(const Watch& w) {
+  return "{\"seconds\": " + number(w.seconds) + ", \"complete\": " + boolean(w.complete) +
+         ", \"stop\": " + quoted(w.stop) +
+         ", \"access\": " + (w.access ? access(*w.access) : "null") + "}";
+}
+
 std::string start(const Start& s) {
   return "{\"result\": " + quoted(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
          ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
          ", \"segments\": " + std::to_string(s.segments) +
-         ", \"initCalls\": " + addresses(s.initCalls) + ", \"text\": " + quoted(s.text) + "}";
+         ", \"initCalls\": " + addresses(s.initCalls) +
+         ", \"initCallCount\": " + std::to_string(s.initCallCount) + ", \"text\": " + quoted(s.text) +
+         (s.outcome == Outcome::starts ? ", \"watch\": " + watch(s.watch) : "") + "}";
 }
 
 std::string entry(const Entry& e) {
@@ -82,8 +98,9 @@ std::string entry(const Entry& e) {
          ", \"segments\": " + std::to_string(e.segments) + ", \"loads\": " +
          list(e.loads,
               [](const Range& r) {
-                return "{\"first\": " + std::to_string(r.first) +
-                       ", \"last\": " + std::to_string(r.last) + "}";
+                // No blanks: a program may have 100,000 ranges.
+                return "{\"first\":" + std::to_string(r.first) +
+                       ",\"last\":" + std::to_string(r.last) + "}";
               }) +
          ", \"initCalls\": " + addresses(e.initCalls) +
          ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
@@ -92,6 +109,9 @@ std::string entry(const Entry& e) {
               [](const Warning& w) {
                 return "{\"kind\": " + quoted(w.kind) + ", \"text\": " + quoted(w.text) + "}";
               }) +
+         ", \"moreWarnings\": " + std::to_string(e.moreWarnings) +
+         ", \"cartAccesses\": " + list(e.cartAccesses, access) +
+         ", \"cartAccessCount\": " + std::to_string(e.cartAccessCount) +
          ", \"unreachable\": " + (e.unreachable.empty() ? "null" : quoted(e.unreachable)) +
          ", \"start\": " + start(e.simulated) + "}";
   return out;
@@ -102,7 +122,7 @@ std::string entry(const Entry& e) {
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + quoted(r.file) + ",\n";
   text += "  \"container\": {\"car\": " + boolean(r.car) + ", \"raw\": " + boolean(r.raw) +
-          ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) +
+          ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) + ", \"moreBytes\": " + boolean(r.moreBytes) +
           ", \"checksum\": " + std::to_string(r.checksum) +
           ", \"imageSum\": " + std::to_string(r.imageSum) +
           ", \"sound\": " + boolean(r.containerSound) + "},\n";

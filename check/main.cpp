@@ -1,13 +1,25 @@
 // tarvolin-check: reads a cartridge built by tarvolin and says what is on
 // it, how much room is left, and whether every entry the menu offers starts,
-// by running it on the test machine. See report.h for what it finds.
+// by running it on the test machine. See report.h for what it finds. This
+// file is the command line: the options, reading the cartridge, the threads
+// and writing the picture; the rest is the library tarvolin_check.
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cartridge.h"
+#include "output_file.h"
+#include "printable.h"
 #include "report.h"
 #include "system.h"
 
@@ -17,20 +29,33 @@ const char usageText[] =
     "Checks a Tarvolin cartridge before it is flashed: its container, what it holds,\n"
     "the room left, and a start of every entry the menu offers on the test machine.\n"
     "use:\n"
-    "tarvolin-check [--png FILE] [--json] file.car\n"
+    "tarvolin-check [--png FILE] [--json] [--jobs N] file.car\n"
     "  --png FILE  write the menu screen to FILE (PNG, twice the Atari's size)\n"
     "  --json      write the report as JSON instead of text\n"
+    "  --jobs N    simulate on at most N threads (default: one per core)\n"
     "Exit status: 0 sound, 1 problems found, 2 usage or file errors.\n";
 
 constexpr int statusSound = 0, statusProblems = 1, statusTrouble = 2;
 
 // No cartridge file is larger; a longer file is read only this far.
 constexpr size_t readLimit = 2 * cartridge::carLength;
+constexpr unsigned maxJobs = 1024;
 
 struct Options {
   std::string car, png;
+  bool havePng = false;
   bool json = false;
+  unsigned jobs = 0;  // 0: one per core
 };
+
+bool parseJobs(const char* text, unsigned& jobs) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long n = std::strtoul(text, &end, 10);
+  if (errno || end == text || *end || text[0] == '-' || n < 1 || n > maxJobs) return false;
+  jobs = unsigned(n);
+  return true;
+}
 
 bool parse(int argc, char** argv, Options& o) {
   bool optionsEnded = false;
@@ -41,8 +66,11 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (!optionsEnded && arg == "--json") {
       o.json = true;
     } else if (!optionsEnded && arg == "--png") {
-      if (++i == argc || !o.png.empty()) return false;
+      if (++i == argc || o.havePng || !*argv[i]) return false;
       o.png = argv[i];
+      o.havePng = true;
+    } else if (!optionsEnded && arg == "--jobs") {
+      if (++i == argc || o.jobs || !parseJobs(argv[i], o.jobs)) return false;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return false;
     } else {
@@ -51,6 +79,53 @@ bool parse(int argc, char** argv, Options& o) {
     }
   }
   return !o.car.empty();
+}
+
+// Opens the cartridge. A FIFO is opened without waiting for a writer: with
+// none, it reads as empty rather than blocking for ever.
+std::FILE* openCartridge(const std::string& path) {
+#ifdef _WIN32
+  return openFileForReading(path.c_str());
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+#endif
+}
+
+// Reads up to readLimit bytes. `length` is the file's length: from the
+// file system for a regular file, else what was read, with `more` set when
+// the stream goes on past readLimit. False with a reason when the file
+// cannot be read.
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t& length, bool& more,
+              std::string& why) {
+  std::FILE* f = openCartridge(path);
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  const bool read = readStreamBytes(f, bytes, why, readLimit);
+  struct stat info;
+  const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
+  std::fclose(f);
+  if (!read) return false;
+  more = bytes.size() > readLimit;
+  bytes.resize(std::min(bytes.size(), readLimit));
+  length = bytes.size();
+  if (regular && uint64_t(info.st_size) >= length) {
+    length = uint64_t(info.st_size);
+    more = false;
+  }
+  return true;
+}
+
+bool writeBytes(std::FILE* out, const void* context) {
+  const auto& bytes = *static_cast<const std::vector<uint8_t>*>(context);
+  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
 }  // namespace
@@ -66,41 +141,49 @@ int main(int argc, char** argv) {
     std::fputs(usageText, stderr);
     return statusTrouble;
   }
+  const std::string car = printable(options.car), png = printable(options.png);
+  if (options.havePng &&
+      sameFile(identifyPath(options.png.c_str()), identifyPath(options.car.c_str()))) {
+    std::fprintf(stderr, "tarvolin-check: \"%s\" is the cartridge; no picture is written over it\n",
+                 png.c_str());
+    return statusTrouble;
+  }
   std::vector<uint8_t> file;
+  uint64_t length = 0;
+  bool more = false;
   std::string why;
-  if (!readFileBytes(options.car.c_str(), file, why, readLimit)) {
-    std::fprintf(stderr, "tarvolin-check: cannot read \"%s\": %s\n", options.car.c_str(),
-                 why.c_str());
+  if (!readFile(options.car, file, length, more, why)) {
+    std::fprintf(stderr, "tarvolin-check: cannot read \"%s\": %s\n", car.c_str(), why.c_str());
     return statusTrouble;
   }
 
+  const check::Limits limits;
   check::Report report;
   report.file = options.car;
+  report.moreBytes = more;
   std::vector<uint8_t> image;
-  if (file.size() > readLimit) {
-    report.fileBytes = file.size();
-    report.problems.push_back("not a cartridge: the file has more than " +
-                              check::grouped(readLimit) + " bytes");
-  } else {
-    check::inspect(file, report, image);
-  }
-  bool pictureWritten = options.png.empty();
-  if (!image.empty()) pictureWritten = check::simulate(image, report, options.png);
+  check::inspect(file, length, limits, report, image);
+  std::vector<uint8_t> picture;
+  unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  if (!image.empty())
+    check::simulate(image, limits, jobs, report, options.havePng ? &picture : nullptr);
 
   if (options.json)
     check::writeJson(report, stdout);
   else
-    check::writeText(report, stdout);
+    check::writeText(report, limits, stdout);
   std::fflush(stdout);
 
-  if (!pictureWritten) {
-    if (report.screen.up) {
-      std::fprintf(stderr, "tarvolin-check: cannot write \"%s\"\n", options.png.c_str());
+  if (options.havePng) {
+    if (picture.empty()) {
+      std::fprintf(stderr,
+                   "tarvolin-check: no picture written to \"%s\": the menu screen does not show\n",
+                   png.c_str());
+    } else if (!writeOutput(options.png.c_str(), writeBytes, &picture)) {
+      std::fprintf(stderr, "tarvolin-check: cannot write \"%s\"; an earlier file stays as it was\n",
+                   png.c_str());
       return statusTrouble;
     }
-    std::fprintf(stderr,
-                 "tarvolin-check: no picture written to \"%s\": the menu screen does not show\n",
-                 options.png.c_str());
   }
   return report.problems.empty() ? statusSound : statusProblems;
 }

@@ -19,10 +19,32 @@ struct Range {
   uint16_t last = 0;
 };
 
+// How far the check goes. The command line uses these; the fuzz targets
+// smaller ones, through the same code.
+struct Limits {
+  // Each entry's simulated load, from its key press, INIT routines
+  // included: the loader's cost for its bytes at this many cycles a byte
+  // (well above what it needs), plus entrySeconds.
+  int loaderCyclesPerByte = 200;
+  double entrySeconds = 10.0;
+  // After a program starts, the test machine watches it this long for
+  // accesses to the cartridge's bank selection.
+  double watchSeconds = 2.0;
+  // From power-on until the menu shows.
+  double menuSeconds = 2.0;
+  // Kept per entry: warnings (the rest counted), INIT calls of a simulated
+  // start (the rest counted).
+  size_t warningsKept = 100;
+  size_t initCallsKept = 256;
+  // Listed per entry in the text report: load ranges and warnings (the
+  // rest counted: "... and 98,000 more").
+  size_t textItems = 8;
+};
+
 // Something that will happen on the Atari when an entry loads.
 struct Warning {
   // A word for scripts: refused, damaged, hardware, os-rom, added-run,
-  // init-only or no-run.
+  // init-only, no-run or cartridge-on.
   std::string kind;
   std::string text;  // the sentence the report prints
 };
@@ -37,13 +59,30 @@ enum class Outcome {
   beyondMachine  // an INIT routine went where the test machine does not follow
 };
 
+// An instruction of a program that accesses $D500..$D57F, the cartridge's
+// bank selection.
+struct CartAccess {
+  uint16_t pc = 0;       // the instruction
+  uint16_t address = 0;  // its operand (the first of an indexed one's range)
+};
+
+// The watch of a started program on the test machine.
+struct Watch {
+  double seconds = 0;                // how long it ran after the start
+  bool complete = false;             // all of Limits::watchSeconds
+  std::string stop;                  // why it ended early
+  std::optional<CartAccess> access;  // the first access to $D500..$D57F seen
+};
+
 struct Start {
   Outcome outcome = Outcome::notSimulated;
   double seconds = 0;               // from the key press (power-on for a lone entry)
   uint16_t address = 0;             // where it started, or the address a fault names
   int segments = 0;                 // segments of the program
-  std::vector<uint16_t> initCalls;  // INIT routines called, in order
+  std::vector<uint16_t> initCalls;  // INIT routines called, in order (Limits::initCallsKept)
+  uint64_t initCallCount = 0;       // all of them
   std::string text;                 // "starts at $2000 after 0.21 s, 3 segments, 1 INIT call"
+  Watch watch;                      // after a start
   bool failed() const {
     return outcome == Outcome::coldStart || outcome == Outcome::fault ||
            outcome == Outcome::noStart;
@@ -65,7 +104,10 @@ struct Entry {
   std::vector<uint16_t> initCalls;  // the INIT routines its segments set, in order
   std::optional<uint16_t> run;      // RUNAD after the load
   bool runAdded = false;            // the run segment looks like the builder's
-  std::vector<Warning> warnings;
+  std::vector<Warning> warnings;    // Limits::warningsKept of them
+  uint64_t moreWarnings = 0;        // the rest, counted
+  std::vector<CartAccess> cartAccesses;  // found by following its code (Limits::warningsKept)
+  uint64_t cartAccessCount = 0;          // all of them
   std::string unreachable;  // why a stored entry cannot be chosen
   std::string coldStart;    // why the image says the menu will cold-start instead
   Start simulated;
@@ -86,6 +128,7 @@ struct Report {
   bool raw = false;  // a bare image, no CAR header
   uint32_t type = 0;
   uint64_t fileBytes = 0;
+  bool moreBytes = false;  // a stream longer than the checker reads: fileBytes or more
   uint32_t checksum = 0, imageSum = 0;
   bool containerSound = false;
   std::vector<std::string> notes;  // things worth knowing that are no problem
@@ -101,21 +144,36 @@ struct Report {
 };
 
 // Reads the file's bytes into the report: container, entries, room and
-// warnings. `image` receives the 1 MB image when there is one to simulate.
-void inspect(const std::vector<uint8_t>& file, Report& report, std::vector<uint8_t>& image);
+// warnings. `fileLength` is the file's length, which may be more than the
+// bytes read. `image` receives the 1 MB image when there is one to simulate.
+void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits& limits,
+             Report& report, std::vector<uint8_t>& image);
 
 // Runs the cartridge on the test machine: the menu screen, and every entry
-// the menu offers from a fresh power-on. With a path, writes the menu screen
-// there as a PNG, twice the machine's picture size; returns false when that
-// file cannot be written.
-bool simulate(const std::vector<uint8_t>& image, Report& report, const std::string& pngPath);
+// the menu offers from a fresh power-on, on up to `jobs` threads (1: on the
+// calling thread alone). With `png`, puts the menu screen there as PNG
+// bytes, twice the machine's picture size (nothing when the menu does not
+// show). Then adds the warnings about the cartridge's bank selection.
+void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs,
+              Report& report, std::vector<uint8_t>* png);
 
-void writeText(const Report& report, std::FILE* out);
+// The instructions of the program in `memory` (64 KB, `loaded` marking the
+// bytes the program put there) reachable from `starts` that access
+// $D500..$D57F with an absolute or absolute-indexed operand (follow.cpp).
+std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool>& loaded,
+                                   const std::vector<uint16_t>& starts);
+// The warning about them and what the watch saw, if there is anything to
+// warn about.
+void warnCartridgeOn(Entry& e, const Limits& limits);
+
+void writeText(const Report& report, const Limits& limits, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);
 
 using numbers::grouped;  // "1,048,576"
 using numbers::hex4;     // "$2000"
 // "$2000..$20FF", or "$2000" for one address
 std::string range(uint16_t first, uint16_t last);
+// "0.21 s"
+std::string seconds(double value);
 
 }  // namespace check

@@ -3,7 +3,15 @@
 // title rows, and compare what ANTIC fetched with the image. Then, for each
 // entry the menu offers, from a fresh power-on: press its letter, and follow
 // the load until the program is entered at its run address, the machine
-// cold-starts or stops. Entries run side by side, one machine each.
+// cold-starts or stops, and for a started program watch its first seconds
+// for accesses to the cartridge's bank selection. Entries run side by side,
+// one machine each, on as many threads as asked.
+//
+// Every run is bounded (see Limits): the menu has menuSeconds to show, and
+// each entry one deadline from its key press, the loader's cost for its
+// bytes plus entrySeconds, that everything it does counts against, INIT
+// routines included. With the event log not kept, a machine's memory stays
+// the same however long it runs.
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -26,12 +34,8 @@ using machine::StopReason;
 
 namespace {
 
-constexpr double menuTimeout = 2.0;       // seconds from power-on until the menu shows
-constexpr int settleFrames = 3;           // frames the menu runs before it is looked at
-constexpr int keyFrames = 3;              // how long a letter is held
-constexpr double initTimeout = 5.0;       // seconds an INIT routine may take
-constexpr double loadAllowance = 5.0;     // seconds beyond the loader's cost per byte
-constexpr int loaderCyclesPerByte = 200;  // above what the loader needs
+constexpr int settleFrames = 3;  // frames the menu runs before it is looked at
+constexpr int keyFrames = 3;     // how long a letter is held
 
 int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
@@ -63,14 +67,8 @@ RunResult runUntil(Machine& m, int frames, const std::function<bool(const Event&
       std::max(1, frames));
 }
 
-std::string seconds(double s) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f s", s);
-  return text;
-}
-
-std::string plural(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+std::string plural(uint64_t n, const char* one, const char* many) {
+  return grouped(n) + " " + (n == 1 ? one : many);
 }
 
 // --- The menu screen -----------------------------------------------------------
@@ -164,11 +162,11 @@ void compareScreen(const uint8_t* image, const std::vector<LineShot>& lines, con
 
 // Powers on and waits for the menu. Returns the frame at which it stood on
 // the screen, or -1.
-int checkScreen(const std::vector<uint8_t>& image, Report& r, const std::string& pngPath,
-                bool& pngWritten) {
+int checkScreen(const std::vector<uint8_t>& image, const Limits& limits, Report& r,
+                std::vector<uint8_t>* png) {
   Screen& screen = r.screen;
   auto m = powerOn(image, r.powerOnBank);
-  const int limit = framesFor(*m, menuTimeout);
+  const int limit = framesFor(*m, limits.menuSeconds);
   for (int frame = 0; frame < limit; frame++) {
     const RunResult run = m->runFrames(1);
     if (!run.reached()) {
@@ -183,113 +181,265 @@ int checkScreen(const std::vector<uint8_t>& image, Report& r, const std::string&
     if (!at.complete()) continue;
     screen.up = true;
     compareScreen(image.data(), lines, at, screen);
-    if (!pngPath.empty())
-      pngWritten = machine::writePNG(machine::enlarged(m->render(), 2), pngPath);
+    if (png) *png = machine::encodePNG(machine::enlarged(m->render(), 2));
     return up;
   }
-  screen.problems.push_back("the menu does not come up within " + seconds(menuTimeout) +
+  screen.problems.push_back("the menu does not come up within " + seconds(limits.menuSeconds) +
                             ": the display does not show the logo and the title rows");
   return -1;
 }
 
 // --- One entry -----------------------------------------------------------------
 
-std::string describeFault(const Event& e) {
+// The opcodes with which an NMOS 6502 halts until the next power-on.
+bool jams(uint8_t opcode) { return (opcode & 0x0F) == 0x02 && opcode != 0x82 && opcode != 0xA2 &&
+                                   opcode != 0xC2 && opcode != 0xE2; }
+
+// What a fault means for the entry: a limit of the test machine (an OS
+// call it lacks, an undocumented opcode that a real 6502 executes), or a
+// failure on the Atari too, with its own words.
+struct FaultMeaning {
+  bool failure = true;
+  uint16_t address = 0;
+  std::string text;
+};
+
+FaultMeaning meaning(const Machine& m, const Event& e) {
   using machine::FaultCause;
   switch (e.cause) {
-    case FaultCause::OsNotProvided: return "calls the OS at " + hex4(e.pc);
-    case FaultCause::UndocumentedOpcode: return "uses an undocumented opcode at " + hex4(e.pc);
-    default: return e.text;
+    case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
+    case FaultCause::UndocumentedOpcode: {
+      const uint8_t opcode = m.peek(e.pc);
+      char text[16];
+      std::snprintf(text, sizeof text, "$%02X", opcode);
+      if (jams(opcode))
+        return {true, e.pc,
+                "jams the CPU at " + hex4(e.pc) + " (opcode " + text +
+                    "): a 6502 halts there until the next power-on"};
+      return {false, e.pc, "uses an undocumented opcode at " + hex4(e.pc)};
+    }
+    case FaultCause::Brk: {
+      // The stand-in OS stops in its interrupt handler: the BRK's return
+      // address, two bytes past it, is on the stack.
+      const uint8_t sp = m.cpu().s;
+      const uint16_t at = uint16_t(
+          (m.ram(uint16_t(0x0100 | uint8_t(sp + 2))) | m.ram(uint16_t(0x0100 | uint8_t(sp + 3))) << 8) -
+          2);
+      return {true, at, "executes a BRK at " + hex4(at) + ": the load cannot go on"};
+    }
+    default: return {true, e.pc, "stops the machine: " + e.text};
   }
 }
 
+bool inLoaderArea(uint16_t a) { return a >= loaderAreaStart && a <= loaderAreaEnd; }
+
+// One entry's simulation: the machine, the deadline and what was seen.
+class EntryRun {
+ public:
+  EntryRun(const std::vector<uint8_t>& image, const Report& r, const Entry& e, const Limits& limits)
+      : e_(e), limits_(limits), m_(powerOn(image, r.powerOnBank)) {
+    s_.segments = e.segments;
+  }
+
+  Start run(int keyFrame);
+
+ private:
+  const Entry& e_;
+  const Limits& limits_;
+  std::unique_ptr<Machine> m_;
+  Start s_;
+  double pressed_ = 0;      // seconds from power-on to the key press
+  uint64_t deadline_ = 0;   // the frame at which the entry's time ends
+  double initSeconds_ = 0;  // spent inside INIT routines
+  uint16_t watched_ = 0xFFFF;
+
+  double now() const { return double(m_->cycles()) / m_->cyclesPerSecond() - pressed_; }
+  int framesLeft() const { return int(deadline_ - std::min(deadline_, m_->frame())); }
+  // "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)".
+  std::string used() const;
+  void watchRun();
+  void watchAll();
+  bool followInit(uint16_t initad, uint16_t returnAddress);
+  bool ownCode(uint16_t pc, const std::vector<bool>& written) const;
+  void watchStart();
+};
+
+std::string EntryRun::used() const {
+  std::string text = seconds(now()) + ", the entry's limit";
+  if (s_.initCallCount)
+    text += " (" + seconds(initSeconds_) + " of INIT routines, " +
+            plural(s_.initCallCount, "call", "calls") + ")";
+  return text;
+}
+
+// A breakpoint wherever RUNAD points: at the run address the image says,
+// and at every value the load or an INIT routine puts there.
+void EntryRun::watchRun() {
+  const uint16_t runad = ramWord(*m_, RUNAD);
+  if (runad != watched_ && runad != 0xFFFF) m_->setBreakpoint(watched_ = runad);
+}
+
+void EntryRun::watchAll() {
+  m_->clearBreakpoints();
+  if (e_.run) m_->setBreakpoint(*e_.run);
+  watched_ = 0xFFFF;
+  watchRun();
+}
+
+// Whether the CPU at pc runs code of the entry: bytes it loaded, or bytes
+// its own code wrote (never the loader's area).
+bool EntryRun::ownCode(uint16_t pc, const std::vector<bool>& written) const {
+  if (inLoaderArea(pc)) return false;
+  if (written[pc]) return true;
+  for (const Range& r : e_.loads)
+    if (pc >= r.first && pc <= r.last) return true;
+  return false;
+}
+
 // Follows an INIT call until it returns. Returns false when the entry's
-// simulation ends inside it (s says how).
-bool followInit(Machine& m, uint16_t initad, uint16_t returnAddress, double pressed, Start& s) {
+// simulation ends inside it (s_ says how). The loader's state above the
+// stack at the call must be as it was when the routine returns.
+bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
+  Machine& m = *m_;
+  const uint8_t sp = m.cpu().s;
+  std::vector<uint8_t> state;
+  for (uint32_t a = 0x0100u + sp + 1; a <= 0x01FF; a++) state.push_back(m.ram(uint16_t(a)));
+  std::vector<bool> written(0x10000, false);
+  m.onWrite([&](uint16_t address, uint8_t, uint16_t pc) {
+    if (!inLoaderArea(pc)) written[address] = true;
+  });
   m.clearBreakpoints();
   m.setBreakpoint(returnAddress);
   const std::string who = "INIT at " + hex4(initad);
+  const double called = now();
   bool coldStart = false;
   Event fault;
   const RunResult run = runUntil(
-      m, framesFor(m, initTimeout),
+      m, framesLeft(),
       [&](const Event& e) {
         if (e.kind == EventKind::ColdStart) return coldStart = true;
         return e.kind == EventKind::Breakpoint && e.value == returnAddress;
       },
       &fault);
+  m.onWrite(nullptr);
   m.clearBreakpoints();
-  const double at = double(m.cycles()) / m.cyclesPerSecond() - pressed;
-  if (run.reached() && !coldStart) return true;
-  s.seconds = at;
+  initSeconds_ += now() - called;
+  s_.seconds = now();
+  // The first byte of the loader's state that differs, or 0.
+  auto changed = [&]() -> uint16_t {
+    for (uint32_t a = 0x0100u + sp + 1, i = 0; a <= 0x01FF; a++, i++)
+      if (m.ram(uint16_t(a)) != state[i]) return uint16_t(a);
+    return 0;
+  };
+  const uint16_t wrecked = changed();
+  const std::string wreckedText =
+      "the loader's state in the stack page changed (at " + hex4(wrecked) + ")";
+  if (run.reached() && !coldStart) {
+    if (!wrecked) return true;
+    s_.outcome = Outcome::fault;
+    s_.address = wrecked;
+    s_.text = who + " returns with " + wreckedText + ": the load cannot go on";
+    return false;
+  }
   if (coldStart) {
-    s.outcome = Outcome::coldStart;
-    s.text = who + " cold-starts the machine after " + seconds(at);
+    s_.outcome = Outcome::coldStart;
+    s_.text = who + " cold-starts the machine after " + seconds(s_.seconds);
   } else if (run.reason == StopReason::FrameLimit) {
-    s.outcome = Outcome::beyondMachine;
-    s.text = who + " has not returned after " + seconds(initTimeout) + ": not simulated further";
-  } else if (run.reason == StopReason::Fault && machine::beyondStandIn(fault.cause)) {
-    s.outcome = Outcome::beyondMachine;
-    s.address = fault.pc;
-    s.text = who + " " + describeFault(fault) + ": not simulated further";
+    const uint16_t pc = m.cpu().pc;
+    s_.address = pc;
+    if (ownCode(pc, written)) {
+      s_.outcome = Outcome::beyondMachine;
+      s_.text = who + " has not returned after " + used() + ": it runs its own code at " +
+                hex4(pc) + ", not simulated further";
+    } else {
+      s_.outcome = Outcome::fault;
+      s_.text = who + " has not returned after " + used() + ": the CPU runs at " + hex4(pc) +
+                ", outside the loader and the code the entry loaded, so the load cannot go on";
+    }
+  } else if (run.reason == StopReason::Fault) {
+    // Where the test machine cannot follow, the load still cannot go on
+    // once the routine has wrecked the loader's state, or runs code that
+    // is neither the loader's nor the entry's.
+    const FaultMeaning f = meaning(m, fault);
+    const bool astray = fault.cause == machine::FaultCause::UndocumentedOpcode &&
+                        !ownCode(fault.pc, written);
+    s_.outcome = f.failure || wrecked || astray ? Outcome::fault : Outcome::beyondMachine;
+    s_.address = f.address;
+    s_.text = who + " " + f.text;
+    if (!f.failure)
+      s_.text += wrecked  ? " with " + wreckedText + ": the load cannot go on"
+                 : astray ? ", outside the loader and the code the entry loaded: the load cannot go on"
+                          : ": not simulated further";
   } else {
-    s.outcome = Outcome::fault;
-    s.address = fault.pc;
-    s.text = who + " stops the machine: " + run.text;
+    s_.outcome = Outcome::fault;
+    s_.text = who + " stops the machine: " + run.text;
   }
   return false;
 }
 
-Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const Entry& e,
-                    int keyFrame) {
-  Start s;
-  s.segments = e.segments;
-  auto m = powerOn(image, r.powerOnBank);
+// The first seconds of a started program, for accesses to $D500..$D57F:
+// each selects a bank, which the log tells as a bank selection.
+void EntryRun::watchStart() {
+  Machine& m = *m_;
+  Watch& w = s_.watch;
+  m.clearBreakpoints();
+  const double started = now();
+  Event fault;
+  const RunResult run = runUntil(
+      m, framesFor(m, limits_.watchSeconds),
+      [&](const Event& e) {
+        if (e.kind != EventKind::BankSelect) return false;
+        w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
+        return true;
+      },
+      &fault);
+  w.seconds = std::min(now() - started, limits_.watchSeconds);
+  if (w.access) return;
+  if (run.reason == StopReason::FrameLimit) {
+    w.complete = true;
+    w.seconds = limits_.watchSeconds;
+  } else if (run.reason == StopReason::Fault) {
+    w.stop = "it " + meaning(m, fault).text;
+  } else {
+    w.stop = run.text;
+  }
+}
+
+Start EntryRun::run(int keyFrame) {
+  Machine& m = *m_;
   if (keyFrame >= 0) {
-    m->setScript({machine::ScriptStep::key(uint64_t(keyFrame), machine::letterKeyCode(e.letter)),
-                  machine::ScriptStep::releaseKey(uint64_t(keyFrame + keyFrames))});
-    const RunResult run = m->runFrames(keyFrame);
+    m.setScript({machine::ScriptStep::key(uint64_t(keyFrame), machine::letterKeyCode(e_.letter)),
+                 machine::ScriptStep::releaseKey(uint64_t(keyFrame + keyFrames))});
+    const RunResult run = m.runFrames(keyFrame);
     if (!run.reached()) {
-      s.outcome = Outcome::fault;
-      s.text = "the machine stops before the key is pressed: " + run.text;
-      return s;
+      s_.outcome = Outcome::fault;
+      s_.text = "the machine stops before the key is pressed: " + run.text;
+      return s_;
     }
   }
-  const double pressed = double(m->cycles()) / m->cyclesPerSecond();
-  uint64_t deadline =
-      m->frame() + uint64_t(framesFor(*m, loadAllowance + double(e.bytes()) * loaderCyclesPerByte /
-                                                              m->cyclesPerSecond()));
-  // A breakpoint wherever RUNAD points: at the run address the image says,
-  // and at every value the load or an INIT routine puts there.
-  uint16_t watched = 0xFFFF;
-  auto watchRun = [&] {
-    const uint16_t runad = ramWord(*m, RUNAD);
-    if (runad != watched && runad != 0xFFFF) m->setBreakpoint(watched = runad);
-  };
-  auto watchAll = [&] {
-    if (e.run) m->setBreakpoint(*e.run);
-    watched = 0xFFFF;
-    watchRun();
-  };
+  pressed_ = double(m.cycles()) / m.cyclesPerSecond();
+  deadline_ = m.frame() + uint64_t(framesFor(m, limits_.entrySeconds +
+                                                    double(e_.bytes()) * limits_.loaderCyclesPerByte /
+                                                        m.cyclesPerSecond()));
   watchAll();
   for (;;) {
     // The program is entered where RUNAD points, with the cartridge off and
     // no INIT call pending; the launch may be a JSR or a jump.
     auto entered = [&](uint16_t at) {
-      return at == ramWord(*m, RUNAD) && ramWord(*m, INITAD) == 0xFFFF && !m->cartridgeOn();
+      return at == ramWord(m, RUNAD) && ramWord(m, INITAD) == 0xFFFF && !m.cartridgeOn();
     };
     enum { none, started, initCall, coldStart } what = none;
     uint16_t jsrAt = 0, target = 0;
     Event fault;
     const RunResult run = runUntil(
-        *m, int(deadline - std::min(deadline, m->frame())),
+        m, framesLeft(),
         [&](const Event& ev) {
           watchRun();
           if (ev.kind == EventKind::ColdStart) {
             what = coldStart;
             return true;
           }
-          if (ev.kind == EventKind::PageOneJsr && ev.value == ramWord(*m, INITAD) &&
+          if (ev.kind == EventKind::PageOneJsr && ev.value == ramWord(m, INITAD) &&
               ev.value != 0xFFFF) {
             what = initCall;
             jsrAt = ev.pc;
@@ -305,75 +455,83 @@ Start simulateEntry(const std::vector<uint8_t>& image, const Report& r, const En
           return false;
         },
         &fault);
-    s.seconds = double(m->cycles()) / m->cyclesPerSecond() - pressed;
+    s_.seconds = now();
     if (what == initCall) {
-      s.initCalls.push_back(target);
-      const uint64_t called = m->frame();
-      if (!followInit(*m, target, uint16_t(jsrAt + 3), pressed, s)) return s;
-      deadline += m->frame() - called;  // the load's allowance is for the loader
+      if (s_.initCalls.size() < limits_.initCallsKept) s_.initCalls.push_back(target);
+      s_.initCallCount++;
+      if (!followInit(target, uint16_t(jsrAt + 3))) return s_;
       watchAll();
       continue;
     }
     if (what == started) {
-      s.outcome = Outcome::starts;
-      s.address = target;
-      s.text = "starts at " + hex4(target) + " after " + seconds(s.seconds) + ", " +
-               plural(s.segments, "segment", "segments") + ", " +
-               plural(int(s.initCalls.size()), "INIT call", "INIT calls");
+      s_.outcome = Outcome::starts;
+      s_.address = target;
+      s_.text = "starts at " + hex4(target) + " after " + seconds(s_.seconds) + ", " +
+                plural(uint64_t(s_.segments), "segment", "segments") + ", " +
+                plural(s_.initCallCount, "INIT call", "INIT calls");
+      watchStart();
     } else if (what == coldStart) {
-      s.outcome = Outcome::coldStart;
-      s.text = "the menu cold-starts after " + seconds(s.seconds) + " instead of starting it";
-      if (!e.coldStart.empty()) s.text += ": " + e.coldStart;
+      s_.outcome = Outcome::coldStart;
+      s_.text = "the menu cold-starts after " + seconds(s_.seconds) + " instead of starting it";
+      if (!e_.coldStart.empty()) s_.text += ": " + e_.coldStart;
     } else if (run.reason == StopReason::FrameLimit) {
-      s.outcome = Outcome::noStart;
-      s.text = "does not start within " + seconds(s.seconds);
+      s_.outcome = Outcome::noStart;
+      s_.text = "does not start within " + used();
+    } else if (run.reason == StopReason::Fault) {
+      const FaultMeaning f = meaning(m, fault);
+      s_.outcome = f.failure ? Outcome::fault : Outcome::beyondMachine;
+      s_.address = f.address;
+      s_.text = "the load " + f.text + " after " + seconds(s_.seconds) +
+                (f.failure ? "" : ": not simulated further");
     } else {
-      s.outcome = Outcome::fault;
-      s.address = fault.pc;
-      s.text = "the machine stops after " + seconds(s.seconds) + ": " + run.text;
+      s_.outcome = Outcome::fault;
+      s_.text = "the machine stops after " + seconds(s_.seconds) + ": " + run.text;
     }
-    return s;
+    return s_;
   }
 }
 
 }  // namespace
 
-bool simulate(const std::vector<uint8_t>& image, Report& r, const std::string& pngPath) {
+void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs, Report& r,
+              std::vector<uint8_t>* png) {
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
     if (e.offered) offered.push_back(&e);
-  bool pngWritten = pngPath.empty();
   int keyFrame = -1;
+  bool menuUp = true;
   if (r.menuSize > 1) {
     r.screen.checked = true;
-    keyFrame = checkScreen(image, r, pngPath, pngWritten);
+    keyFrame = checkScreen(image, limits, r, png);
     for (const std::string& p : r.screen.problems) r.problems.push_back("menu screen: " + p);
-    if (keyFrame < 0) return pngWritten;
+    menuUp = keyFrame >= 0;
   } else {
     r.screen.note = offered.empty() ? "the cartridge holds no program to offer"
                                     : "the menu starts its only entry at once";
   }
 
-  const size_t workers =
-      std::max<size_t>(1, std::min<size_t>(offered.size(), std::thread::hardware_concurrency()));
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < offered.size();)
-      offered[i]->simulated = simulateEntry(image, r, *offered[i], keyFrame);
-  };
-  // One worker runs on this thread: where there are no threads (WebAssembly
-  // in a page), that is the only way.
-  if (workers == 1) {
-    work();
-  } else {
-    std::vector<std::thread> threads;
-    for (size_t w = 0; w < workers; w++) threads.emplace_back(work);
-    for (std::thread& t : threads) t.join();
+  if (menuUp) {
+    auto simulateOne = [&](Entry* e) {
+      e->simulated = EntryRun(image, r, *e, limits).run(keyFrame);
+    };
+    const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
+    if (workers == 1) {
+      for (Entry* e : offered) simulateOne(e);
+    } else {
+      std::vector<std::thread> threads;
+      std::atomic<size_t> next{0};
+      for (size_t w = 0; w < workers; w++)
+        threads.emplace_back([&] {
+          for (size_t i; (i = next++) < offered.size();) simulateOne(offered[i]);
+        });
+      for (std::thread& t : threads) t.join();
+    }
+    for (Entry* e : offered)
+      if (e->simulated.failed())
+        r.problems.push_back(std::string("entry ") + e->letter + ": " + e->simulated.text);
   }
-  for (Entry* e : offered)
-    if (e->simulated.failed())
-      r.problems.push_back(std::string("entry ") + e->letter + ": " + e->simulated.text);
-  return pngWritten;
+  for (Entry& e : r.entries)
+    if (e.stored) warnCartridgeOn(e, limits);
 }
 
 }  // namespace check

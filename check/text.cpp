@@ -1,9 +1,11 @@
 // The report as text for a person: the container, a table of the entries,
 // the room, the warnings, the menu screen, the simulated starts, and the
 // problems that decide the exit status.
+#include <algorithm>
 #include <string>
 
 #include "cartridge.h"
+#include "printable.h"
 #include "report.h"
 
 namespace check {
@@ -30,12 +32,16 @@ std::string banks(const Entry& e) {
   return std::to_string(e.firstBank) + "-" + std::to_string(e.lastBank);
 }
 
-std::string loads(const Entry& e) {
+// "... and 98,000 more", for what a list leaves out.
+std::string andMore(uint64_t n) { return "\u2026 and " + grouped(n) + " more"; }
+
+std::string loads(const Entry& e, size_t shown) {
   std::string text;
-  for (const Range& r : e.loads) {
+  for (size_t i = 0; i < e.loads.size() && i < shown; i++) {
     if (!text.empty()) text += " ";
-    text += range(r.first, r.last);
+    text += range(e.loads[i].first, e.loads[i].last);
   }
+  if (e.loads.size() > shown) text += " " + andMore(e.loads.size() - shown);
   return text.empty() ? "-" : text;
 }
 
@@ -43,12 +49,13 @@ void line(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\n", t
 
 void container(const Report& r, std::FILE* out) {
   std::string text = "Container: ";
+  const std::string bytes = (r.moreBytes ? "more than " : "") + grouped(r.fileBytes) + " bytes";
   if (r.raw) {
-    text += "raw image, " + grouped(r.fileBytes) + " bytes";
+    text += "raw image, " + bytes;
   } else if (!r.car) {
-    text += grouped(r.fileBytes) + " bytes, neither a CAR file nor a raw image";
+    text += bytes + ", neither a CAR file nor a raw image";
   } else {
-    text += "CAR type " + std::to_string(r.type) + ", " + grouped(r.fileBytes) + " bytes";
+    text += "CAR type " + std::to_string(r.type) + ", " + bytes;
     char sum[16];
     std::snprintf(sum, sizeof sum, "$%08X", r.checksum);
     text += ", checksum " + std::string(sum);
@@ -58,7 +65,7 @@ void container(const Report& r, std::FILE* out) {
   for (const std::string& note : r.notes) line(out, "  note: " + note);
 }
 
-void table(const Report& r, std::FILE* out) {
+void table(const Report& r, size_t shown, std::FILE* out) {
   int last = -1;
   for (const Entry& e : r.entries)
     if (e.stored) last = e.index;
@@ -75,9 +82,9 @@ void table(const Report& r, std::FILE* out) {
       continue;
     }
     row += padded(e.title, cartridge::titleCells) + rightAligned(grouped(e.bytes()), 9) + "  " +
-           padded(banks(e), 5) + rightAligned(std::to_string(e.segments), 10) + "  " +
-           padded(e.initCalls.empty() ? "-" : std::to_string(e.initCalls.size()), 4) + "  " +
-           padded(e.run ? hex4(*e.run) : "-", 5) + "  " + loads(e);
+           padded(banks(e), 5) + rightAligned(grouped(uint64_t(e.segments)), 10) + "  " +
+           padded(e.initCalls.empty() ? "-" : grouped(e.initCalls.size()), 4) + "  " +
+           padded(e.run ? hex4(*e.run) : "-", 5) + "  " + loads(e, shown);
     if (!e.offered) row += "  (cannot be chosen)";
     line(out, row);
   }
@@ -90,17 +97,20 @@ void room(const Report& r, std::FILE* out) {
                 " data bytes used (" + percent + "), " + grouped(r.free) + " free");
 }
 
-void warnings(const Report& r, std::FILE* out) {
+void warnings(const Report& r, size_t shown, std::FILE* out) {
   bool any = false;
-  for (const Entry& e : r.entries)
-    for (const Warning& w : e.warnings) {
-      if (!any) {
-        line(out, "");
-        line(out, "Warnings:");
-        any = true;
-      }
-      line(out, std::string(1, e.letter) + "  " + w.text);
+  for (const Entry& e : r.entries) {
+    const uint64_t all = e.warnings.size() + e.moreWarnings;
+    if (all == 0) continue;
+    if (!any) {
+      line(out, "");
+      line(out, "Warnings:");
+      any = true;
     }
+    const size_t listed = std::min(shown, e.warnings.size());
+    for (size_t i = 0; i < listed; i++) line(out, std::string(1, e.letter) + "  " + e.warnings[i].text);
+    if (all > listed) line(out, std::string(1, e.letter) + "  " + andMore(all - listed) + " warnings");
+  }
 }
 
 void screen(const Report& r, std::FILE* out) {
@@ -133,14 +143,14 @@ void starts(const Report& r, std::FILE* out) {
 
 }  // namespace
 
-void writeText(const Report& r, std::FILE* out) {
-  line(out, "tarvolin-check " + r.file);
+void writeText(const Report& r, const Limits& limits, std::FILE* out) {
+  line(out, "tarvolin-check " + printable(r.file));
   line(out, "");
   container(r, out);
   if (r.menuCartridge) {
-    table(r, out);
+    table(r, limits.textItems, out);
     room(r, out);
-    warnings(r, out);
+    warnings(r, limits.textItems, out);
     screen(r, out);
     starts(r, out);
   }

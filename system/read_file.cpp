@@ -14,9 +14,15 @@ bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &w
     why = std::strerror(errno);
     return false;
   }
+  const bool read = readStreamBytes(file, bytes, why, limit);
+  std::fclose(file);
+  return read;
+}
+
+bool readStreamBytes(std::FILE *file, std::vector<uint8_t> &bytes, std::string &why, size_t limit) {
+  bytes.clear();
   struct stat info;
   if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(file);
     why = "it is a folder";
     return false;
   }
@@ -28,9 +34,7 @@ bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &w
     bytes.insert(bytes.end(), chunk, chunk + n);
     if (n < want) break;
   }
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  if (failed) {
+  if (std::ferror(file)) {
     bytes.clear();
     why = "read error";
     return false;

@@ -31,3 +31,6 @@ FILE *openFileForWriting(const char *path);
 // cannot be opened or read; `bytes` is then empty.
 bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &why,
                    size_t limit = SIZE_MAX);
+// The same from a stream the caller opened and closes.
+bool readStreamBytes(FILE *file, std::vector<uint8_t> &bytes, std::string &why,
+                     size_t limit = SIZE_MAX);

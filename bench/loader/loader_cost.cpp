@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "menu.h"
 #include "pack.h"
 #include "programs.h"
-#include "support.h"
 
 using namespace menutest;
 
@@ -35,12 +35,12 @@ Bytes data(size_t n) {
 // The loader's cycles for the program as entry 0, or as entry 1 behind a
 // padding entry of `padding` stored bytes.
 uint64_t loadCycles(const Bytes& program, uint32_t padding = 0, bool packed = false) {
-  std::vector<Entry> entries;
+  std::vector<ListEntry> entries;
   if (padding) entries.push_back({"Padding", xex({{0x4000, Bytes(padding - 12, 0)}, runSegment(0x4000)})});
   entries.push_back({"Load", program});
   Bytes car = buildCart(entries);
   if (packed) {
-    const uint32_t start = slotOffset(car, 0), end = slotOffset(car, 1);
+    const uint32_t start = carSlotOffset(car, 0), end = carSlotOffset(car, 1);
     Bytes plain(&imageByte(car, start), &imageByte(car, start) + (end - start));
     const Bytes stored = cartridge::packProgram(plain.data(), plain.size()).bytes;
     std::copy(stored.begin(), stored.end(), &imageByte(car, start));

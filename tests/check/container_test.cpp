@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "check_support.h"
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using cartridge::carHeaderLength;
+using cartridge::imageLength;
+using namespace tests;
 
 namespace {
 
@@ -25,6 +32,13 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
       {"two files", {"cart.car", "cart.car"}, "use:"},
       {"an unknown option", {"--pgn", "x.png", "cart.car"}, "use:"},
       {"--png without its file", {"cart.car", "--png"}, "use:"},
+      {"--png with an empty name", {"--png", "", "cart.car"}, "use:"},
+      {"--png twice", {"--png", "a.png", "--png", "b.png", "cart.car"}, "use:"},
+      {"--jobs without a number", {"cart.car", "--jobs"}, "use:"},
+      {"--jobs 0", {"--jobs", "0", "cart.car"}, "use:"},
+      {"--jobs -1", {"--jobs", "-1", "cart.car"}, "use:"},
+      {"--jobs with a word", {"--jobs", "all", "cart.car"}, "use:"},
+      {"--jobs beyond 1024", {"--jobs", "99999999999999999999", "cart.car"}, "use:"},
       {"a file that does not exist", {"missing.car"}, "cannot read \"missing.car\""},
       {"a folder", {"folder.car"}, "cannot read \"folder.car\": it is a folder"},
       {"a picture that cannot be written",
@@ -39,7 +53,7 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
   }
   const Checked help = runCheck(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] file.car"), std::string::npos);
+  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] [--jobs N] file.car"), std::string::npos);
   // A file name that starts with a dash, after "--".
   writeFile(dir / "-odd.car", exampleCar());
   EXPECT_EQ(runCheck(dir, {"--", "-odd.car"}).status, 0);

@@ -9,7 +9,7 @@
 
 #include "atari.h"
 #include "cartridge.h"
-#include "support.h"
+#include "menu.h"
 
 namespace {
 

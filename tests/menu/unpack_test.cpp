@@ -10,7 +10,7 @@
 
 #include "pack.h"
 #include "programs.h"
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 using machine::EventKind;
@@ -42,7 +42,7 @@ Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7) {
 // The cart with entry `entry` (the last) stored packed in place of its
 // plain form; earlier entries stay plain. Returns the stored packed bytes.
 Bytes packLastEntry(Bytes& car, int entry) {
-  const uint32_t start = slotOffset(car, entry), end = slotOffset(car, entry + 1);
+  const uint32_t start = carSlotOffset(car, entry), end = carSlotOffset(car, entry + 1);
   Bytes plain;
   for (uint32_t o = start; o < end; ++o) plain.push_back(imageByte(car, o));
   const cartridge::PackedProgram packed = cartridge::packProgram(plain.data(), plain.size());
@@ -138,7 +138,7 @@ TEST(Unpack, DamagedStreamsEndInAColdStart) {
   const Bytes program = withMark({{0x3000, data}});
   Bytes stored;
   const Bytes built = packedSecondAt(0x100, program, &stored);
-  const uint32_t start = slotOffset(built, 1);
+  const uint32_t start = carSlotOffset(built, 1);
   const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
   ASSERT_TRUE(reading.segments[0].packed);
   const uint32_t stream = reading.segments[0].data(), streamEnd = stream + reading.segments[0].stored;
@@ -233,7 +233,7 @@ TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
     // A plain 4-byte segment, stored, then its data replaced by the stream.
     Bytes car = buildCart({{"Padding", withMark({{0x4000, Bytes(0x100, 0)}}, 1)},
                            {"Hand-made", withMark({{0x3000, Bytes(w.out.size() < 4 ? 4 : w.out.size(), 0)}})}});
-    const uint32_t start = slotOffset(car, 1);
+    const uint32_t start = carSlotOffset(car, 1);
     Bytes stored = {0xFF, 0xFF, 0x03, 0x30, 0x00, 0x30};
     stored.insert(stored.end(), w.out.begin(), w.out.end());
     const Bytes mark = markProgram(7);

@@ -157,7 +157,11 @@ RunResult runProgram(const std::string &program,
       }
     }
   }
-  if (status == -1 && waitpid(child, &status, 0) != child) return result;
+  if (status == -1) {
+    struct rusage usage;
+    if (wait4(child, &status, 0, &usage) != child) return result;
+    result.peakMemory = usage.ru_maxrss * 1024LL;  // Linux counts in kilobytes
+  }
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

@@ -19,6 +19,7 @@ struct RunResult {
   int signal = 0;         // the signal that ended it, or 0
   std::string output;     // everything it wrote to standard output
   std::string errors;     // everything it wrote to standard error
+  long long peakMemory = 0;  // bytes: its largest resident set (0 when traced)
 };
 
 // A system call the traced child is about to make.

@@ -1,0 +1,112 @@
+// Where a program's code touches the cartridge's bank selection. On a
+// cartridge of this type any access to $D500..$D57F, a read as much as a
+// write, selects a bank and shows it at $A000..$BFFF, so a program that
+// does so while it runs (a timing filler, a sound chip expected there)
+// switches the cartridge back on under itself. $D580..$D5FF only switch the
+// cartridge off, which is harmless once the program runs.
+//
+// Two ways to find such an access: following the program's code from its
+// run and INIT addresses through the bytes it loads (branches both ways,
+// JSR and JMP), and watching the started program on the test machine
+// (simulate.cpp). Code that is packed, made at run time or reached through
+// a computed jump is beyond the first; the second sees only what the
+// program does in the time watched, as far as the test machine runs it.
+#include <algorithm>
+
+#include "cartridge.h"
+#include "report.h"
+
+namespace check {
+
+namespace {
+
+// The NMOS 6502's addressing modes by opcode, the documented opcodes only:
+// '.' undocumented, 'i' implied or accumulator, '#' immediate, 'z' zero
+// page, 'x' and 'y' zero page indexed, 'X' (zp,X), 'Y' (zp),Y, 'r'
+// relative, 'a' absolute, 'b' absolute,X, 'c' absolute,Y, 'n' (indirect).
+const char modes[16][17] = {
+    "iX...zz.i#i..aa.", "rY...xx.ic...bb.", "aX..zzz.i#i.aaa.", "rY...xx.ic...bb.",
+    "iX...zz.i#i.aaa.", "rY...xx.ic...bb.", "iX...zz.i#i.naa.", "rY...xx.ic...bb.",
+    ".X..zzz.i.i.aaa.", "rY..xxy.ici..b..", "#X#.zzz.i#i.aaa.", "rY..xxy.ici.bbc.",
+    "#X..zzz.i#i.aaa.", "rY...xx.ic...bb.", "#X..zzz.i#i.aaa.", "rY...xx.ic...bb.",
+};
+
+char modeOf(uint8_t opcode) { return modes[opcode >> 4][opcode & 15]; }
+
+int lengthOf(char mode) {
+  switch (mode) {
+    case 'i': return 1;
+    case 'a': case 'b': case 'c': case 'n': return 3;
+    default: return 2;
+  }
+}
+
+constexpr uint8_t JSR = 0x20, JMP = 0x4C, JMPIND = 0x6C, BRK = 0x00, RTI = 0x40, RTS = 0x60;
+constexpr uint16_t selectionFirst = cartridge::bankSelect, selectionLast = 0xD57F;
+
+}  // namespace
+
+std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool>& loaded,
+                                   const std::vector<uint16_t>& starts) {
+  std::vector<CartAccess> found;
+  std::vector<bool> seen(0x10000, false);
+  std::vector<uint16_t> work(starts.rbegin(), starts.rend());
+  while (!work.empty()) {
+    uint32_t pc = work.back();
+    work.pop_back();
+    for (;;) {
+      if (pc > 0xFFFF || seen[pc] || !loaded[pc]) break;
+      const uint8_t opcode = memory[pc];
+      const char mode = modeOf(opcode);
+      const int length = lengthOf(mode);
+      if (mode == '.' || pc + length > 0x10000 || !loaded[pc + length - 1]) break;
+      seen[pc] = true;
+      const uint16_t operand = uint16_t(memory[(pc + 1) & 0xFFFF] |
+                                        (length == 3 ? memory[(pc + 2) & 0xFFFF] << 8 : 0));
+      if ((mode == 'a' || mode == 'b' || mode == 'c') && opcode != JSR && opcode != JMP &&
+          operand >= selectionFirst && operand <= selectionLast)
+        found.push_back({uint16_t(pc), operand});
+      const uint32_t next = pc + uint32_t(length);
+      if (opcode == JMP) {
+        pc = operand;
+        continue;
+      }
+      if (opcode == JSR) work.push_back(operand);
+      if (mode == 'r') work.push_back(uint16_t(next + int8_t(operand & 0xFF)));
+      if (opcode == JMPIND || opcode == BRK || opcode == RTI || opcode == RTS) break;
+      pc = next;
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const CartAccess& a, const CartAccess& b) { return a.pc < b.pc; });
+  return found;
+}
+
+void warnCartridgeOn(Entry& e, const Limits& limits) {
+  const Watch& w = e.simulated.watch;
+  if (e.cartAccesses.empty() && !w.access) return;
+  std::string text;
+  if (!e.cartAccesses.empty()) {
+    const CartAccess& a = e.cartAccesses.front();
+    text = "its code accesses " + hex4(a.address) + " at " + hex4(a.pc);
+    if (e.cartAccessCount > 1)
+      text += " (and " + grouped(e.cartAccessCount - 1) + " more such instructions)";
+    if (w.access) text += ", and ";
+  }
+  if (w.access)
+    text += std::string(text.empty() ? "it " : "") + "accessed " + hex4(w.access->address) +
+            " at " + hex4(w.access->pc) + " on the test machine after its start";
+  text += ": on a cartridge of this type any access to " + range(selectionFirst, selectionLast) +
+          " switches the cartridge back on, so the program may fail when started from it";
+  if (e.simulated.outcome != Outcome::starts)
+    text += " (the test machine did not watch it, as it did not start there)";
+  else if (w.complete)
+    text += " (the test machine saw no such access in the first " + seconds(w.seconds) +
+            " it watched)";
+  else if (!w.access)
+    text += " (the test machine saw none in the " + seconds(w.seconds) + " of " +
+            seconds(limits.watchSeconds) + " it watched, until " + w.stop + ")";
+  e.warnings.push_back({"cartridge-on", text});
+}
+
+}  // namespace check

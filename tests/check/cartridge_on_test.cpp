@@ -1,0 +1,111 @@
+// The warning for a program whose code touches $D500..$D57F, which on this
+// cartridge type switches the cartridge back on: found by following the
+// code from its run and INIT addresses and by watching its start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using namespace tests;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+const json::Value* cartridgeOn(const json::Value& e) {
+  for (const json::Value& w : e["warnings"].items)
+    if (w["kind"].text == "cartridge-on") return &w;
+  return nullptr;
+}
+
+TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
+  const struct {
+    const char* what;
+    Bytes code;  // at $2000, then a loop on itself
+    Bytes init;  // at $2E00, when there is one
+    const char* text;  // in the warning; null: no warning
+  } cases[] = {
+      {"INC $D500,X as a timing filler", {0xA2, 0x00, 0xFE, 0x00, 0xD5, 0xE8, 0x4C, 0x02, 0x20}, {},
+       "its code accesses $D500 at $2002, and accessed $D500 at $2002 on the test machine"},
+      {"a SID chip driven at $D518", {0xA9, 0x0F, 0x8D, 0x18, 0xD5}, {},
+       "its code accesses $D518 at $2002"},
+      {"a read of $D57F", {0xAD, 0x7F, 0xD5}, {}, "accesses $D57F at $2000"},
+      {"STA $D500,Y in an INIT routine", {}, {0x99, 0x00, 0xD5, 0x60},
+       "its code accesses $D500 at $2E00"},
+      // Reached through JMP ($0600), which following cannot: the watch sees it.
+      {"an access behind an indirect jump",
+       {0xA9, 0x10, 0x8D, 0x00, 0x06, 0xA9, 0x20, 0x8D, 0x01, 0x06, 0x6C, 0x00, 0x06, 0xEA, 0xEA,
+        0xEA, 0xEE, 0x00, 0xD5},
+       {}, "it accessed $D500 at $2010 on the test machine after its start"},
+      // After a call the stand-in OS lacks: following finds it, the watch
+      // ends at the call and says so.
+      {"an access after an OS call the test machine lacks", {0x20, 0x5C, 0xE4, 0x8D, 0x00, 0xD5}, {},
+       "it watched, until it calls the OS at $E45C)"},
+      {"STA $D5FF, which only switches the cartridge off", {0x8D, 0xFF, 0xD5}, {}, nullptr},
+      {"INC $D580,X", {0xFE, 0x80, 0xD5}, {}, nullptr},
+      {"LDA $D4FF,X and STA $D600", {0xBD, 0xFF, 0xD4, 0x8D, 0x00, 0xD6}, {}, nullptr},
+      {"zero-page and immediate bytes that look like $D5xx", {0xA9, 0xD5, 0xA5, 0x00, 0xA0, 0x05}, {},
+       nullptr},
+  };
+  TempDir dir;
+  std::vector<ListEntry> entries;
+  for (const auto& c : cases) entries.push_back({"P", programWith(c.code, c.init)});
+  const Checked run = checkFile(dir, buildCart(entries));
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (size_t k = 0; k < std::size(cases); k++) {
+    SCOPED_TRACE(cases[k].what);
+    const json::Value& e = entry(run.report, char('A' + k));
+    const json::Value* w = cartridgeOn(e);
+    if (!cases[k].text) {
+      EXPECT_EQ(w, nullptr) << (w ? (*w)["text"].text : "");
+      EXPECT_FALSE(e["start"]["watch"]["access"].kind == json::Value::Object);
+      continue;
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(contains((*w)["text"].text, cases[k].text)) << (*w)["text"].text;
+    EXPECT_TRUE(contains((*w)["text"].text, "switches the cartridge back on")) << (*w)["text"].text;
+  }
+  // How far the watch got.
+  EXPECT_EQ(entry(run.report, 'B')["start"]["watch"]["access"]["address"].integer(), 0xD518);
+  EXPECT_TRUE(entry(run.report, 'G')["start"]["watch"]["complete"].boolean);
+  EXPECT_EQ(entry(run.report, 'G')["start"]["watch"]["seconds"].number, 2.0);
+  EXPECT_FALSE(entry(run.report, 'F')["start"]["watch"]["complete"].boolean);
+  EXPECT_LT(entry(run.report, 'F')["start"]["watch"]["seconds"].number, 0.1);
+  EXPECT_EQ(entry(run.report, 'E')["start"]["watch"]["access"]["pc"].integer(), 0x2010);
+  EXPECT_EQ(entry(run.report, 'E')["cartAccesses"].items.size(), 0u);
+  EXPECT_EQ(entry(run.report, 'B')["cartAccesses"][0]["address"].integer(), 0xD518);
+}
+
+// Real programs do not touch the area: the examples and programs made with
+// cc65 load without the warning.
+TEST(CheckCartridgeOn, NoWarningForTheExamplesAndCc65Programs) {
+  TempDir dir;
+  const Checked examples = checkFile(dir, readFile(TARVOLIN_EXAMPLE_CAR));
+  EXPECT_EQ(examples.status, 0) << examples.output;
+  for (char letter = 'A'; letter <= 'D'; letter++) {
+    EXPECT_EQ(cartridgeOn(entry(examples.report, letter)), nullptr) << letter;
+    EXPECT_TRUE(entry(examples.report, letter)["start"]["watch"]["complete"].boolean) << letter;
+  }
+#ifdef CC65_PROGRAMS
+  std::vector<ListEntry> entries;
+  for (const auto& file : std::filesystem::directory_iterator(CC65_PROGRAMS))
+    if (file.path().extension() == ".xex")
+      entries.push_back({file.path().stem().string(), readFile(file.path().string())});
+  ASSERT_GE(entries.size(), 2u);
+  const Checked cc65 = checkFile(dir, buildCart(entries));
+  for (size_t k = 0; k < entries.size(); k++) {
+    SCOPED_TRACE(entries[k].title);
+    const json::Value& e = entry(cc65.report, char('A' + k));
+    EXPECT_EQ(cartridgeOn(e), nullptr) << (cartridgeOn(e) ? (*cartridgeOn(e))["text"].text : "");
+    EXPECT_EQ(e["cartAccessCount"].integer(), 0);
+  }
+#endif
+}
+
+}  // namespace

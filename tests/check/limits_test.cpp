@@ -1,0 +1,141 @@
+// Hostile INIT routines: each check ends within the entry's deadline, in
+// bounded memory, with the verdict the Atari would give.
+#include <gtest/gtest.h>
+
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using namespace tests;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The launch stub's jump back to the loader, $01FD: JMP, then its target.
+constexpr uint8_t exitTargetLow = 0xFE, exitTargetHigh = 0xFF;
+
+TEST(CheckLimits, HostileInitRoutinesGetTheVerdictTheAtariGives) {
+  const struct {
+    const char* what;
+    Bytes init;  // at $2E00
+    int calls;
+    const char* result;
+    const char* text;
+    int status;
+  } cases[] = {
+      {"the JAM opcode $02", {0x02}, 1, "fault",
+       "INIT at $2E00 jams the CPU at $2E00 (opcode $02)", 1},
+      {"JAM $F2 after a NOP", {0xEA, 0xF2}, 1, "fault", "jams the CPU at $2E01 (opcode $F2)", 1},
+      {"a BRK", {0xEA, 0x00, 0x00}, 1, "fault", "INIT at $2E00 executes a BRK at $2E01", 1},
+      // Page 1 filled with $EA, its own return address included: the RTS
+      // goes to $EAEB, in the OS ROM.
+      {"one that overwrites the whole stack page and returns",
+       {0xA9, 0xEA, 0xA2, 0x00, 0x9D, 0x00, 0x01, 0xE8, 0xD0, 0xFA, 0x60}, 1, "fault",
+       "the loader's state in the stack page", 1},
+      // The launch stub jumps back to its own start: the call would repeat
+      // without end; the routine waits for a vertical blank each time.
+      {"one that patches the launch stub to call it again",
+       {0xA9, 0xEC, 0x8D, exitTargetLow, 0x01, 0xA9, 0x01, 0x8D, exitTargetHigh, 0x01, 0xA5, 0x14,
+        0xC5, 0x14, 0xF0, 0xFC, 0x60},
+       1, "fault", "returns with the loader's state in the stack page changed (at $01FE)", 1},
+      // Its return address made $9000-1: it returns into RAM it never wrote.
+      {"one that returns into RAM it did not load",
+       {0xBA, 0xA9, 0xFF, 0x9D, 0x01, 0x01, 0xA9, 0x8F, 0x9D, 0x02, 0x01, 0x60}, 1, "fault",
+       "INIT at $2E00 ", 1},
+      // Waits 30 frames, half a second, and is called 40 times: the entry's
+      // 10 s end inside a call, in the routine's own code.
+      {"40 calls of half a second",
+       {0xA2, 0x1E, 0xA5, 0x14, 0xC5, 0x14, 0xF0, 0xFC, 0xCA, 0xD0, 0xF7, 0x60}, 40,
+       "not simulated further", "of INIT routines, ", 0},
+      {"one that writes COLBK for ever", {0x8E, 0x1A, 0xD0, 0xE8, 0x4C, 0x00, 0x2E}, 1,
+       "not simulated further", "it runs its own code at $2E0", 0},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes program = programWith({}, c.init, c.calls);
+    const Checked run = checkFile(dir, buildCart({{"Good", markProgram(1)}, {"Bad", program}}));
+    EXPECT_EQ(run.status, c.status) << run.output;
+    const json::Value& start = entry(run.report, 'B')["start"];
+    EXPECT_EQ(start["result"].text, c.result);
+    EXPECT_TRUE(contains(start["text"].text, c.text)) << start["text"].text;
+    // One deadline for everything: the loader's time for a few hundred
+    // bytes and 10 s.
+    EXPECT_LT(start["seconds"].number, 10.5);
+    EXPECT_EQ(entry(run.report, 'A')["start"]["result"].text, "starts");
+    if (c.status == 1) EXPECT_TRUE(hasProblem(run.report, "entry B: INIT at $2E00"));
+  }
+}
+
+TEST(CheckLimits, TheLimitReachedIsNamedWithTheCallsMade) {
+  TempDir dir;
+  const Bytes wait = {0xA2, 0x1E, 0xA5, 0x14, 0xC5, 0x14, 0xF0, 0xFC, 0xCA, 0xD0, 0xF7, 0x60};
+  const Checked run = checkFile(
+      dir, buildCart({{"One", markProgram(1)}, {"Many", programWith({}, wait, 40)}}), false);
+  EXPECT_EQ(run.status, 0) << run.output;
+  // About 20 calls of half a second fit into 10 s.
+  EXPECT_TRUE(contains(run.output, "B  INIT at $2E00 has not returned after 10.")) << run.output;
+  EXPECT_TRUE(contains(run.output, "the entry's limit (")) << run.output;
+  EXPECT_TRUE(contains(run.output, " of INIT routines, 2")) << run.output;
+  EXPECT_TRUE(contains(run.output, " calls): it runs its own code at $2E0")) << run.output;
+}
+
+// 26 entries, each an INIT that writes a colour register without end: the
+// check ends, and its memory stays bounded.
+TEST(CheckLimits, MemoryStaysBoundedWhateverTheInitRoutinesDo) {
+  TempDir dir;
+  std::vector<ListEntry> entries;
+  for (int k = 0; k < 26; k++)
+    entries.push_back({"Colours", programWith({}, {0x8E, 0x1A, 0xD0, 0xE8, 0x4C, 0x00, 0x2E})});
+  const Checked run = checkFile(dir, buildCart(entries));
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (char letter = 'A'; letter <= 'Z'; letter++)
+    EXPECT_EQ(entry(run.report, letter)["start"]["result"].text, "not simulated further");
+  if (sanitized) GTEST_SKIP() << "memory is not measured under the address sanitizer";
+  EXPECT_LE(run.peakMemory, 256LL << 20);
+}
+
+// 99,990 one-byte segments into the OS ROM area, none beside another: the
+// text report lists a few of the ranges and warnings and counts the rest,
+// the JSON report holds every range and stays a few MB.
+TEST(CheckLimits, ReportsStayBoundedWhateverTheProgramHolds) {
+  constexpr int many = 99990;
+  std::vector<Segment> segments = {{0x2000, {0x4C, 0x00, 0x20}}};
+  for (int i = 0; i < many; i++) segments.push_back({uint16_t(0xC000 + 2 * (i % 2048)), {0x00}});
+  segments.push_back(runSegment(0x2000));
+  TempDir dir;
+  writeFile(dir / "cart.car", buildCart({{"Many", xex(segments)}, {"Two", markProgram(2)}}));
+  const Checked text = runCheck(dir, {"cart.car"});
+  EXPECT_EQ(text.status, 0) << text.output.substr(0, 4000);
+  EXPECT_LT(text.output.size(), 16000u);
+  EXPECT_TRUE(contains(text.output, "$2000..$2002 $C000 $C002 $C004 $C006 $C008 $C00A $C00C "
+                                    "\u2026 and 99,984 more"))
+      << text.output.substr(0, 4000);
+  EXPECT_TRUE(contains(text.output, "A  \u2026 and 99,983 more warnings")) << text.output.substr(0, 4000);
+  EXPECT_TRUE(contains(text.output, "A  starts at $2000 after ")) << text.output.substr(0, 4000);
+  const Checked json = checkFile(dir, readFile(dir / "cart.car"));
+  EXPECT_LT(json.output.size(), 4u << 20);
+  const json::Value& a = entry(json.report, 'A');
+  EXPECT_EQ(a["segments"].integer(), many + 2);
+  EXPECT_EQ(a["loads"].items.size(), size_t(many + 2));
+  EXPECT_EQ(a["warnings"].items.size() + a["moreWarnings"].integer(), size_t(many + 1))
+      << "one for each segment into the OS ROM area, and the added run segment's";
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// tarvolin-check run as a user runs it, its JSON report read back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "json.h"
+#include "run_program.h"
+
+namespace tests {
+
+// What one run of tarvolin-check gave.
+struct Checked {
+  int status = -1;
+  std::string output;  // standard output: the report
+  std::string errors;  // standard error
+  json::Value report;  // the report, when it was run with --json
+  long long peakMemory = 0;  // bytes, its largest resident set
+};
+
+// The built tarvolin-check program.
+std::string checkProgram();
+// Runs it in `dir` with `args` as they stand; `options` set the child's
+// limits or trace it (their working folder is `dir`).
+Checked runCheck(const TempDir& dir, const std::vector<std::string>& args,
+                 RunOptions options = {});
+// Writes `file` as dir/cart.car and checks it; with `asJson` the report is
+// parsed into `report`.
+Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson = true,
+                  const std::vector<std::string>& extra = {});
+
+// The entry of a report with the given letter.
+const json::Value& entry(const json::Value& report, char letter);
+// The kinds of an entry's warnings.
+std::vector<std::string> warningKinds(const json::Value& entry);
+// Whether some problem of the report contains `text`.
+bool hasProblem(const json::Value& report, const std::string& text);
+
+}  // namespace tests
