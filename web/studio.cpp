@@ -153,8 +153,12 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
+// How much of a cartridge file the check and the picture read.
+size_t studio_read_limit() { return readLimit; }
+
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
-// report. `name` is the report's file. With `watch` 0 the started programs
+// report. `name` is the report's file; `length` is the file's length, of
+// which `file` holds at least the first readLimit bytes. With `watch` 0 the started programs
 // are not watched after their start, which is most of a check's time: the
 // simulated starts come sooner, the cartridge-on warnings only from the
 // programs' code.

@@ -280,6 +280,20 @@ const cases = {
     assert.deepEqual(await problems(page), json.problems);
     assert.match(await page.textContent("#cartridge-source"), /Showing damaged\.car as opened/);
     assert.equal(await page.getAttribute("#download-car", "aria-disabled"), "true");
+    // A file longer than any cartridge: read as far as tarvolin-check reads
+    // it, with its length said as tarvolin-check says it.
+    const long = path.join(folder, "long.car");
+    fs.writeFileSync(long, Buffer.concat([car, Buffer.alloc(3 * 1048576, 0xaa)]));
+    await page.setInputFiles("#open-files", long);
+    await h.settled(page);
+    try {
+      execFileSync(tarvolinCheck(), ["--json", long], { encoding: "utf8" });
+      assert.fail("tarvolin-check finds no problem in a file of 4 MB");
+    } catch (e) {
+      json = JSON.parse(e.stdout);
+    }
+    assert.deepEqual(await problems(page), json.problems);
+    assert.equal(await page.evaluate(() => window.studio.report.container.bytes), json.container.bytes);
   },
 
   // The one file: everything inside it, nothing fetched, from file:// and
