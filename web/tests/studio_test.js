@@ -117,6 +117,11 @@ const cases = {
     assert.equal(list, "Second / First|prog_b.xex\nprog a|prog_a.xex\nprog e|prog_e.xex\nprog d|prog_d.xex\n");
     const after = await screenPixels(page);
     assert.notDeepEqual(after.data, before.data, "the menu picture did not change with the list");
+    // A character the menu cannot show: the page says how the menu shows
+    // the title.
+    await page.fill("#entries > li:nth-child(3) input", "Snow ☃ man");
+    await h.settled(page);
+    assert.match(await page.textContent("#entries > li:nth-child(3) .verdict"), /The menu shows the title as “Snow {1,3}man”\./);
     // A title longer than the menu shows is cut to 24 characters, and said.
     await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu shows");
     await h.settled(page);
