@@ -56,6 +56,19 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
+// What became of a line of the menu list, as the page names it.
+const char* outcomeName(builder::EntryOutcome outcome) {
+  switch (outcome) {
+    case builder::EntryOutcome::empty: return "empty";
+    case builder::EntryOutcome::placed: return "placed";
+    case builder::EntryOutcome::cannotLoad: return "cannot load";
+    case builder::EntryOutcome::isOutput: return "is output";
+    case builder::EntryOutcome::notAProgram: return "not a program";
+    case builder::EntryOutcome::tooLarge: return "too large";
+  }
+  return "";
+}
+
 // Adds a picture to the pictures rendered, as RGBA; false for none.
 bool keep(const machine::Picture& picture) {
   if (picture.rgb.empty()) return false;
@@ -97,20 +110,28 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
   programs[name].assign(bytes, bytes + length);
 }
 
-// Builds a cartridge from the menu list's bytes, the programs added and the
-// logo (haveLogo 0: the menu's own banner). Returns the build's messages as
-// JSON: {"built": true|false, "messages": ["...", ...]}; the CAR file's bytes
-// are at studio_car() when built. A line of the list names a program by the
-// name it was added under.
+// Builds a cartridge from the menu list's bytes, the programs added (a
+// line names a program by the name it was added under) and the logo
+// (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
+// list and files. Returns the build as JSON: {"built": true|false,
+// "messages": [{"text", "line"}, ...], "entries": ["placed", ...]}: each
+// message with the line it is about (0: the whole list), and what became of
+// each of the list's first 26 lines. The CAR file's bytes are at
+// studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo) {
   builder::BuildInput input;
   input.listName = "menu.txt";
-  input.list.bytes.assign(list, list + listLength);
-  input.loadProgram = [](const std::string& path, uint32_t limit) {
+  // As the command line reads a list: no further than the build reads.
+  builder::MenuListReadLimit limit;
+  for (size_t i = 0; i < listLength && !limit.complete(); i++) {
+    limit.add(list[i]);
+    input.list.bytes.push_back(list[i]);
+  }
+  input.loadProgram = [](const std::string& path, uint32_t most) {
     const auto program = programs.find(path);
     if (program == programs.end()) return builder::ProgramFile::cannotLoad();
-    if (program->second.size() > limit) return builder::ProgramFile::tooLong(program->second.size());
+    if (program->second.size() > most) return builder::ProgramFile::tooLong(program->second.size());
     return builder::ProgramFile::loaded(program->second);
   };
   if (haveLogo) input.logo = std::vector<uint8_t>(logo, logo + std::min(logoLength, size_t(builder::logoPixels)));
@@ -118,11 +139,14 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   builtCar.clear();
   if (result.writable()) builtCar = std::move(result.car);
 
-  std::string lines;
-  for (const builder::Message& message : result.messages)
-    lines += (lines.empty() ? "" : ", ") + quoted(builder::messageText(message));
+  std::string messages, entries;
+  for (const builder::Message& m : result.messages)
+    messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
+                quoted(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
+  for (const builder::Entry& e : result.entries)
+    entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
-                ", \"messages\": [" + lines + "]}";
+                ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
   return buildReport.c_str();
 }
 

@@ -544,20 +544,21 @@
   };
 
   const showBuild = (m, since) => {
+    // Each message beside the entry of its line; the others above.
     for (const e of state.entries) e.buildMessages = [];
-    // Each message beside the entry it names, by its path or its title.
     const loose = [];
-    for (const text of m.build.messages) {
-      const quoted = (text.match(/"(.*)"/) || [])[1];
-      const entry = state.entries.find((e) => e.name !== null && (e.name === quoted || e.title === quoted) && !e.buildMessages.length);
-      if (entry) entry.buildMessages.push(text);
-      else loose.push(text);
+    for (const message of m.build.messages) {
+      const entry = message.line > 0 ? state.entries[message.line - 1] : null;
+      if (entry) entry.buildMessages.push(message.text);
+      else loose.push(message.text);
     }
-    state.buildMessages = m.build.messages;
+    state.buildMessages = m.build.messages.map((message) => message.text);
     [...$("entries").children].forEach((li, i) => {
       const e = state.entries[i];
       const verdict = li.querySelector(".verdict");
+      const outcome = (e.outcome = m.build.entries[i]);
       if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
+      else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
       else say(verdict, e.bytes && i < menuEntries ? "Checking…" : "");
       verdict.classList.add("verdict");
     });
@@ -672,7 +673,7 @@
     if (state.car && state.car.built) {
       [...$("entries").children].forEach((li, i) => {
         const e = state.entries[i];
-        if (!e.bytes || i >= menuEntries || e.buildMessages.length) return;
+        if (!e.bytes || i >= menuEntries || e.outcome !== "placed") return;
         const found = (report.entries || [])[i];
         const verdict = li.querySelector(".verdict");
         if (!found || !found.stored) {
@@ -717,6 +718,13 @@
   chooser("open-button", "open-files", takeFiles);
   chooser("logo-button", "logo-file", async (files) => files.length && takeLogo(files[0]));
   $("logo-remove").addEventListener("click", removeLogo);
+  // The cartridge's file name: tarvolin.car unless the user gives another.
+  $("car-name").addEventListener("input", () => {
+    let name = $("car-name").value.trim().replace(/[\\/:*?"<>|]/g, "_") || "tarvolin.car";
+    if (!/\.car$/i.test(name)) name += ".car";
+    $("download-car").download = name;
+    $("download-car").textContent = "Download " + name;
+  });
 
   let depth = 0;
   document.addEventListener("dragenter", (d) => {

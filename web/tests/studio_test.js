@@ -148,8 +148,11 @@ const cases = {
     assert.match(await page.textContent("#list-message"), /1 of its programs not dropped/);
     await page.setInputFiles("#add-files", [path.join(folder, "game (2).xex")]);
     await h.settled(page);
+    await page.fill("#car-name", "games");
     const again = await h.download(page, "#download-car");
     assert.ok(again.bytes.equals(car), "the list opened again builds another cartridge");
+    assert.equal(again.name, "games.car");
+    assert.equal(await page.textContent("#download-car"), "Download games.car");
     // A line with a second bar: the title ends at the first, the rest names
     // the file, which the page says.
     fs.writeFileSync(path.join(folder, "bars.txt"), "Left|Right|game.xex\n");
@@ -240,10 +243,12 @@ const cases = {
   // others on the cartridge.
   async does_not_fit(page, folder) {
     const files = someProgramFiles(folder, [3000, 400000, 200000, 2000]);
-    await page.setInputFiles("#add-files", files);
+    fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
+    await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
     const v = await verdicts(page);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
+    assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
     for (const i of [0, 1]) assert.match(v[i], /Simulated start: starts at \$2000/);
     // The menu offers the entries before the first empty one.
     assert.match(v[3], /^Cannot be chosen: entry C is empty/);
@@ -300,6 +305,22 @@ const cases = {
     }
   },
 
+  // Where the browser starts no worker, the page runs the same code itself.
+  without_workers: {
+    init: () => {
+      window.Worker = function () {
+        throw new Error("no workers here");
+      };
+    },
+    async run(page, folder) {
+      await openExamples(page);
+      const car = await h.download(page, "#download-car");
+      assert.ok(car.bytes.equals(fs.readFileSync(path.join(options.host, "examples", "examples.car"))));
+      assert.deepEqual(await problems(page), []);
+      assert.ok((await screenPixels(page)).differing > 1000, "no menu picture");
+    },
+  },
+
   // Everything by keyboard: add programs, edit a title, move an entry,
   // remove one, download the cartridge.
   async keyboard_only(page, folder) {
@@ -349,14 +370,15 @@ const cases = {
 };
 
 (async () => {
-  const run = cases[caseName];
-  if (!run) {
+  const test = cases[caseName];
+  if (!test) {
     console.error("no case " + caseName + "; the cases: " + Object.keys(cases).join(" "));
     process.exit(2);
   }
   if (!options.page || !fs.existsSync(options.page)) h.skip("the studio page is missing (" + options.page + ")");
   const folder = h.temporaryFolder(caseName);
-  const studio = await h.openStudio({ page: options.page, chromium: options.chromium });
+  const run = test.run || test;
+  const studio = await h.openStudio({ page: options.page, chromium: options.chromium, init: test.init });
   try {
     await run(studio.page, folder, studio);
     assert.deepEqual(studio.errors, [], "the page reported errors");
