@@ -40,9 +40,27 @@ Bytes markProgram(uint8_t mark, const std::vector<Segment>& extra = {});
 // $2E00, `init`, called `initCalls` times (none without `init`).
 Bytes programWith(const Bytes& code, const Bytes& init = {}, int initCalls = 1);
 
+// Whether the tests, and so the checker they run, are built with the
+// address sanitizer, which changes the memory a program takes, adds a
+// thread of its own and does not run traced.
+constexpr bool underAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 // The entry of a report with the given letter.
 const json::Value& entry(const json::Value& report, char letter);
 // The kinds of an entry's warnings.
 std::vector<std::string> warningKinds(const json::Value& entry);
+// Whether `text` contains `part`.
+bool contains(const std::string& text, const std::string& part);
 // Whether some problem of the report contains `text`.
 bool hasProblem(const json::Value& report, const std::string& text);
