@@ -7,13 +7,13 @@
 
 #include "cartridge.h"
 #include "check_support.h"
-#include "fuzz_support.h"
+#include "stages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace cartridge;
   static std::vector<uint8_t> file(carLength);
   uint8_t* image = file.data() + carHeaderLength;
-  fuzz::prepareImage(image);
+  builder::writeEmptyImage(image);
   std::copy(data, data + std::min<size_t>(size, imageLength), image);
   writeCarHeader(file.data(), imageChecksum(image, imageLength));
   fuzz::checkCartridgeFile(file);

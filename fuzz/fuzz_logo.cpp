@@ -1,28 +1,33 @@
-// Fuzz target: a logo file of any length and content.
-
-#include "fuzz_support.h"
-#include "tarvolin.h"
+// Fuzz target: a logo of any length and content, through a build of an
+// empty menu list in memory.
 
 #include <cstring>
 
+#include "fuzz_support.h"
+#include "stages.h"
+
+using namespace cartridge;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::enterScratchFolder();
-  fuzz::serveFile("logo.bin", std::vector<uint8_t>(data, data + size));
-
-  // The image is the same before every execution: the checks below make
-  // sure that only the logo area changed, and it is put back at the end.
-  static uint8_t before[imageLength];
-  static uint8_t image[imageLength];
-  static bool prepared = false;
-  if (!prepared) {
-    fuzz::prepareImage(before);
-    memcpy(image, before, imageLength);
-    prepared = true;
+  // The cartridge of the same list without a logo: only the logo area may
+  // differ from it.
+  static builder::BuildInput input;
+  static builder::BuildResult without;
+  if (without.car.empty()) {
+    without = builder::buildCartridge(input);
+    fuzz::require(without.writable(), "an empty list builds");
   }
-  addLogo(image, "logo.bin", logoInputLength, logoPixelsPerByte);
+  // The program hands the build no more than the logo's pixels.
+  input.logo = std::vector<uint8_t>(data, data + (size < builder::logoPixels ? size : builder::logoPixels));
+  static builder::BuildResult result;
+  builder::buildCartridge(input, result);
+  input.logo.reset();
+  fuzz::require(result.writable() && result.messages.empty(), "a logo gives no message");
+  const uint8_t* image = result.image();
+  const uint8_t* before = without.image();
 
-  // Pixel x of row r is file byte 256 r + x; a short file repeats its last
-  // byte, an empty one is all background; any byte but 0 is foreground.
+  // Pixel x of row r is byte 256 r + x; a short logo repeats its last byte,
+  // an empty one is all background; any byte but 0 is foreground.
   for (uint32_t i = 0; i < logoAreaLength; i++) {
     uint8_t expected = 0;
     for (uint32_t bit = 0; bit < 8; bit++) {
@@ -36,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     memcmp(image + logoArea + logoAreaLength, before + logoArea + logoAreaLength,
                            imageLength - logoArea - logoAreaLength) == 0,
                 "the logo packer writes the logo area only");
-  memcpy(image + logoArea, before + logoArea, logoAreaLength);
   return 0;
 }

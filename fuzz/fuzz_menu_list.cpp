@@ -1,73 +1,85 @@
-// Fuzz target: a whole menu list with the program files it may name.
-// Input: the menu list, then up to four program files, each behind a
-// separator line "\n@@\n"; they are served as f1 to f4 in the scratch
-// folder, so a line "Title|f2" names the second one. Paths to anything else
-// make entries that cannot be loaded.
+// Fuzz target: a whole menu list with the program files it may name, built
+// in memory. Input: the menu list, then up to four program files, each
+// behind a separator line "\n@@\n"; they are served as f1 to f4, so a line
+// "Title|f2" names the second one. Paths to anything else make entries that
+// cannot be loaded.
+
+#include <cstring>
 
 #include "fuzz_support.h"
-#include "tarvolin.h"
-
-#include <cstdio>
-#include <cstring>
+#include "stages.h"
 
 namespace {
 
-const char* const programNames[] = {"f1", "f2", "f3", "f4"};
+using namespace cartridge;
 
 // What an entry naming this file may hold: the normalised program, if any.
 void addCandidate(const std::vector<uint8_t>& file, std::vector<std::vector<uint8_t>>& programs) {
-  if (file.size() > maxProgram) return;
-  std::vector<uint8_t> program(file);
-  program.resize(file.size() + runSegmentLength);
-  uint32_t length = repairFile(program.data(), uint32_t(file.size()));
-  if (length == 0) return;
-  program.resize(length);
-  programs.push_back(program);
+  if (file.size() > builder::programLimit) return;
+  std::vector<uint8_t> program = builder::normaliseProgram(file.data(), file.size());
+  if (!program.empty()) programs.push_back(program);
 }
 
 // Line by line, as a build reads them (a byte-order mark dropped on the
-// first), the fields the reader fills always end in a NUL.
-void checkFields(const std::vector<uint8_t>& list) {
-  if (list.empty()) return;
-  std::vector<uint8_t> copy(list);
-  FILE* stream = fmemopen(copy.data(), copy.size(), "rb");
-  if (!stream) return;
-  char title[titleFieldSize];
-  char path[pathFieldSize];
-  for (uint32_t line = 0; line < entryCount + 4; line++) {
-    uint8_t hasPath = readLine(stream, title, path, line == 0);
-    fuzz::require(title[titleFieldSize - 1] == 0, "the title field ends in a NUL");
-    if (hasPath == lineHasPath)
-      fuzz::require(memchr(path, 0, pathFieldSize) != nullptr, "a path that is opened ends in a NUL");
+// first), the fields keep to their limits and hold no NUL; and the bytes a
+// reader of the list stops at, as MenuListReadLimit tells it, give the same
+// lines as the whole list.
+void checkLines(const builder::MenuList& list) {
+  const builder::ReadList read = builder::readMenuList(list);
+  for (const builder::ListLine& line : read.lines) {
+    fuzz::require(line.title.size() <= builder::titleLimit && line.title.find('\0') == std::string::npos,
+                  "a title keeps at most 47 bytes, up to a NUL");
+    fuzz::require(line.path.size() <= builder::pathLimit && line.path.find('\0') == std::string::npos,
+                  "a path keeps at most 1,023 bytes, up to a NUL");
   }
-  fclose(stream);
+  builder::MenuListReadLimit limit;
+  builder::MenuList prefix;
+  for (size_t i = 0; i < list.bytes.size() && !limit.complete(); i++) {
+    limit.add(list.bytes[i]);
+    prefix.bytes.push_back(list.bytes[i]);
+  }
+  const builder::ReadList fromPrefix = builder::readMenuList(prefix);
+  fuzz::require(fromPrefix.isCartridge == read.isCartridge, "the read limit keeps the list a list");
+  for (uint32_t k = 0; k < entryCount; k++)
+    fuzz::require(fromPrefix.lines[k].kind == read.lines[k].kind && fromPrefix.lines[k].title == read.lines[k].title &&
+                      fromPrefix.lines[k].path == read.lines[k].path,
+                  "the bytes up to the read limit give the lines of the whole list");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::enterScratchFolder();
   auto parts = fuzz::splitParts(data, size);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   std::vector<std::vector<uint8_t>> programs;
-  for (size_t i = 0; i < 4; i++) {
-    bool present = i + 1 < parts.size();
-    fuzz::serveFile(programNames[i], present ? parts[i + 1] : std::vector<uint8_t>(), present);
-    if (present) addCandidate(parts[i + 1], programs);
+  for (size_t i = 1; i < parts.size() && i <= 4; i++) {
+    files.push_back({"f" + std::to_string(i), parts[i]});
+    addCandidate(parts[i], programs);
   }
-  fuzz::serveFile("menu.txt", parts[0]);
 
   // A list that starts as a CAR file does is the output given in its place.
   // The signature is written out here, apart from the format library's.
   static const uint8_t carSignature[] = {'C', 'A', 'R', 'T', 0, 0, 0};
   const bool looksLikeCartridge =
-      parts[0].size() >= sizeof carSignature &&
-      std::memcmp(parts[0].data(), carSignature, sizeof carSignature) == 0;
+      parts[0].size() >= sizeof carSignature && std::memcmp(parts[0].data(), carSignature, sizeof carSignature) == 0;
 
-  static uint8_t image[imageLength];
-  fuzz::prepareImage(image);
-  int read = addData(image, dataLimit, "menu.txt");
-  fuzz::require(read == (looksLikeCartridge ? 0 : 1), "a readable menu list is read, a cartridge is not");
-  if (read) fuzz::checkBuiltImage(image, programs);
-  checkFields(parts[0]);
+  builder::BuildInput input;
+  input.listName = "menu.txt";
+  input.list.bytes = parts[0];
+  input.loadProgram = fuzz::serveFiles(files);
+  static builder::BuildResult result;  // its storage reused: no megabyte allocated each time
+  builder::buildCartridge(input, result);
+  fuzz::require(result.listRead == !looksLikeCartridge, "a readable menu list is read, a cartridge is not");
+  fuzz::require(result.writable() == result.listRead, "no file served is the output");
+  if (result.listRead) {
+    fuzz::require(result.car.size() == carLength, "a cartridge is one CAR file");
+    fuzz::checkBuiltImage(result.image(), programs);
+  }
+  uint32_t line = 0;
+  for (const builder::Message& message : result.messages) {
+    fuzz::require(message.line > line || (message.line == 0 && line == 0), "one message a line, in line order");
+    line = message.line;
+  }
+  checkLines(input.list);
   return 0;
 }

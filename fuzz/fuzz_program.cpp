@@ -1,10 +1,12 @@
 // Fuzz target: one program file, through the normaliser and its placement as
-// the first entry of a cartridge.
+// the first entry of a cartridge built in memory.
 
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "tarvolin.h"
+#include "stages.h"
+
+using namespace cartridge;
 
 namespace {
 
@@ -52,30 +54,31 @@ void checkNormalised(const std::vector<uint8_t>& program, const std::vector<uint
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::enterScratchFolder();
-  std::vector<uint8_t> file(data, data + size);
-  fuzz::serveFile("f1", file);
-  static const char list[] = "Program|f1\n";
-  fuzz::serveFile("menu.txt", std::vector<uint8_t>(list, list + sizeof list - 1));
-
-  // The normaliser on a buffer of exactly the file and the room for a run
-  // segment, so that any read or write past it is caught.
+  // The normaliser on exactly the file's bytes, so that any read past them
+  // is caught.
+  const std::vector<uint8_t> file(data, data + size);
   std::vector<std::vector<uint8_t>> programs;
-  std::vector<uint8_t> program(file);
-  program.resize(size + runSegmentLength);
-  uint32_t length = repairFile(program.data(), uint32_t(size));
-  const cartridge::StreamReading read = cartridge::readFile(file.data(), uint32_t(size));
-  fuzz::require((length != 0) == read.isProgram(), "exactly a binary-load file with a segment is a program");
-  if (length != 0) {
-    program.resize(length);
+  std::vector<uint8_t> program = builder::normaliseProgram(data, size);
+  const StreamReading read = readFile(data, uint32_t(size));
+  fuzz::require(!program.empty() == read.isProgram(), "exactly a binary-load file with a segment is a program");
+  if (!program.empty()) {
     checkNormalised(program, file);
     programs.push_back(program);
   }
 
-  static uint8_t image[imageLength];
-  fuzz::prepareImage(image);
-  fuzz::require(addData(image, dataLimit, "menu.txt") == 1, "the menu list is read");
-  fuzz::checkBuiltImage(image, programs);
-  fuzz::require((image[entryTable] == 0x00) == (length != 0), "the entry holds exactly a normalised program");
+  static const char list[] = "Program|f1\n";
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"f1", file}};
+  builder::BuildInput input;
+  input.list.bytes.assign(list, list + sizeof list - 1);
+  input.loadProgram = fuzz::serveFiles(files);
+  static builder::BuildResult result;  // its storage reused: no megabyte allocated each time
+  builder::buildCartridge(input, result);
+  fuzz::require(result.writable(), "the menu list is read");
+  fuzz::checkBuiltImage(result.image(), programs);
+  const bool placed = result.image()[entryTable] == 0x00;
+  fuzz::require(placed == (!program.empty() && size <= builder::programLimit),
+                "the entry holds exactly a normalised program, if the file is not too long");
+  fuzz::require(placed == (result.entries[0].outcome == builder::EntryOutcome::placed),
+                "the entry's outcome says what the table holds");
   return 0;
 }

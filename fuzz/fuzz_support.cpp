@@ -1,48 +1,24 @@
 #include "fuzz_support.h"
 
-#include "tarvolin.h"
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "stages.h"
+
 namespace fuzz {
 
-void enterScratchFolder() {
-  static bool entered = false;
-  if (entered) return;
-  entered = true;
-  // In memory where the system has a tmpfs for it: the files change at every
-  // execution.
-  char inMemory[] = "/dev/shm/tarvolin-fuzz-XXXXXX";
-  char onDisk[] = "/tmp/tarvolin-fuzz-XXXXXX";
-  const char* folder = mkdtemp(inMemory);
-  if (!folder) folder = mkdtemp(onDisk);
-  if (!folder || chdir(folder) != 0) {
-    perror("scratch folder");
-    abort();
-  }
-  if (!freopen("/dev/null", "w", stdout)) abort();
-  static std::string path;
-  path = folder;
-  atexit([] {
-    if (chdir("/") != 0) return;
-    std::string command = "rm -rf '" + path + "'";
-    if (system(command.c_str()) != 0) return;
-  });
-}
+using namespace cartridge;
 
-void serveFile(const std::string& name, const std::vector<uint8_t>& bytes, bool present) {
-  if (!present) {
-    unlink(name.c_str());
-    return;
-  }
-  FILE* file = fopen(name.c_str(), "wb");
-  if (!file) abort();
-  if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) abort();
-  fclose(file);
+builder::ProgramLoader serveFiles(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+  return [&files](const std::string& path, uint32_t limit) {
+    for (const auto& file : files) {
+      if (file.first != path) continue;
+      if (file.second.size() > limit) return builder::ProgramFile::tooLong(file.second.size());
+      return builder::ProgramFile::loaded(file.second);
+    }
+    return builder::ProgramFile::cannotLoad();
+  };
 }
 
 std::vector<std::vector<uint8_t>> splitParts(const uint8_t* data, size_t size) {
@@ -59,11 +35,6 @@ std::vector<std::vector<uint8_t>> splitParts(const uint8_t* data, size_t size) {
     }
   }
   return parts;
-}
-
-void prepareImage(uint8_t* image) {
-  fillData(image, imageLength, fillByte);
-  addMenu(image, imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
 }
 
 void require(bool condition, const char* what) {

@@ -1,7 +1,8 @@
 // The test machine: an Atari XL/XE stand-in for running the menu program.
 //
-// One `Machine` holds a 6502, 64 KB of RAM, a type-42 cartridge (128 banks of
-// 8 KB seen at $A000..$BFFF), the few ANTIC, GTIA, POKEY and PIA registers the
+// One `Machine` holds a 6502, 64 KB of RAM, a cartridge slot (for a type-42
+// cartridge, 128 banks of 8 KB seen at $A000..$BFFF, or one of another type
+// through insertCartridge), the few ANTIC, GTIA, POKEY and PIA registers the
 // menu program touches, and a small operating system of its own that runs on
 // the host side (see "Stand-in operating system" below). Tests drive it with
 // held inputs or a script of inputs by frame, run it until an address, an

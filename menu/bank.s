@@ -8,7 +8,7 @@
         .include "internal.inc"
         .include "os.inc"
 
-        .export ENTRY_TABLE, ENTRY_SLOTS, SLOT_SIZE, END_FLAG
+        .export ENTRY_TABLE, ENTRY_SLOTS, SLOT_SIZE, END_FLAG, WINDOW_START, WINDOW_END
         .export LOGO_AREA, LOGO_LINES, LINE_BYTES
         .export TITLE_ROWS, TITLE_COUNT, ROW_LETTER, ROW_STOP, ROW_TITLE, TITLE_CELLS
         .export DISPLAY_LIST, MENU_FONT, MENU_START

@@ -2,7 +2,8 @@
 ; exported so that they stand in the label file of the build: a test checks
 ; them against the C++ side's names (format/atari.h), by which the test
 ; machine, its stand-in OS and the checker know the same locations. bank.s
-; exports those that are the cartridge format's. Assembles to no bytes.
+; exports those that are the cartridge format's. Then the page-1 locations
+; that the tests find through the label file. Assembles to no bytes.
 
         .include "hardware.inc"
         .include "os.inc"
@@ -21,3 +22,9 @@
         .export MEMTOP, CHBAS, CH
         .export ICCOM0, ICBAL0, ICAX1_0, ICAX2_0, CIO_OPEN, CIO_CLOSE, CIO_READ_WRITE, EOL
         .export BASICF, GINTLK, CIOV, COLDSV
+
+; The page-1 locations of page1.inc that the tests look at.
+
+        .include "page1.inc"
+
+        .export CHOSEN, MENU_SIZE, LAUNCH_STUB, LAUNCH_STUB_LEN, CALL_TARGET, EXIT_TARGET

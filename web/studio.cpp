@@ -7,10 +7,7 @@
 // The page passes bytes in buffers it gets from studio_alloc and reads the
 // results through the pointers returned here, which stay valid until the
 // next call of the same kind. One call runs at a time.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "build.h"
 #include "cartridge.h"
 #include "machine.h"
 #include "report.h"
-#include "tarvolin.h"
 
 namespace {
 
@@ -31,9 +28,15 @@ std::map<std::string, std::vector<uint8_t>> programs;
 std::vector<uint8_t> builtCar;
 std::string buildReport, checkReport;
 std::vector<uint8_t> screenPixels;
-int screenWidth = 0, screenHeight = 0;
+int screenWidth = 0, screenHeight = 0, screenCount = 0;
 
-// No cartridge file is larger; tarvolin-check reads a longer one only this far.
+// Frames the test machine runs: at most until the menu shows (2 s), after
+// it shows until its rows are drawn, holding the stick to turn a page (not
+// so long that it turns twice), and until the new page is drawn.
+constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
+
+// No cartridge file is larger; tarvolin-check reads a longer one only this
+// far (and knows its length).
 constexpr size_t readLimit = 2 * cartridge::carLength;
 
 std::string quoted(const std::string& text) {
@@ -53,22 +56,31 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-bool writeWhole(const std::string& path, const uint8_t* bytes, size_t length) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes, 1, length, f) == length;
-  return std::fclose(f) == 0 && written;
+// What became of a line of the menu list, as the page names it.
+const char* outcomeName(builder::EntryOutcome outcome) {
+  switch (outcome) {
+    case builder::EntryOutcome::empty: return "empty";
+    case builder::EntryOutcome::placed: return "placed";
+    case builder::EntryOutcome::cannotLoad: return "cannot load";
+    case builder::EntryOutcome::isOutput: return "is output";
+    case builder::EntryOutcome::notAProgram: return "not a program";
+    case builder::EntryOutcome::tooLarge: return "too large";
+  }
+  return "";
 }
 
-std::vector<uint8_t> readWhole(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t block[65536];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
-    bytes.insert(bytes.end(), block, block + n);
-  std::fclose(f);
-  return bytes;
+// Adds a picture to the pictures rendered, as RGBA; false for none.
+bool keep(const machine::Picture& picture) {
+  if (picture.rgb.empty()) return false;
+  screenWidth = picture.width;
+  screenHeight = picture.height;
+  screenCount++;
+  const size_t pixels = size_t(picture.width) * picture.height;
+  for (size_t i = 0; i < pixels; i++) {
+    const uint8_t* rgb = &picture.rgb[i * 3];
+    screenPixels.insert(screenPixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+  }
+  return true;
 }
 
 // The menu screen is up once the display shows the logo's lines and the
@@ -98,52 +110,43 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
   programs[name].assign(bytes, bytes + length);
 }
 
-// Builds a cartridge from the menu list's bytes, the programs added and the
-// logo (haveLogo 0: the menu's own banner). Returns the build's messages as
-// JSON: {"built": true|false, "messages": ["...", ...]}; the CAR file's bytes
-// are at studio_car() when built.
+// Builds a cartridge from the menu list's bytes, the programs added (a
+// line names a program by the name it was added under) and the logo
+// (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
+// list and files. Returns the build as JSON: {"built": true|false,
+// "messages": [{"text", "line"}, ...], "entries": ["placed", ...]}: each
+// message with the line it is about (0: the whole list), and what became of
+// each of the list's first 26 lines. The CAR file's bytes are at
+// studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo) {
-  builtCar.clear();
-  // The build reads and writes its files in memory (Emscripten's file
-  // system), in a folder of its own so that the list's names are the
-  // programs' names.
-  umask(022);
-  const std::string folder = "/studio-build";
-  mkdir(folder.c_str(), 0755);
-  for (const auto& [name, bytes] : programs) writeWhole(folder + "/" + name, bytes.data(), bytes.size());
-  writeWhole(folder + "/menu.txt", list, listLength);
-  if (haveLogo) writeWhole(folder + "/logo.raw", logo, logoLength);
-  chdir(folder.c_str());
-
-  std::fflush(stdout);
-  const int console = dup(1);
-  const int messages = open("/studio-messages.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(messages, 1);
-  close(messages);
-  const int status = tarvolin("menu.txt", haveLogo ? "logo.raw" : nullptr, "/studio-output.car");
-  std::fflush(stdout);
-  dup2(console, 1);
-  close(console);
-
-  if (status == 0) builtCar = readWhole("/studio-output.car");
-  for (const auto& entry : programs) unlink((folder + "/" + entry.first).c_str());
-  unlink((folder + "/menu.txt").c_str());
-  unlink((folder + "/logo.raw").c_str());
-  unlink("/studio-output.car");
-
-  const std::vector<uint8_t> printed = readWhole("/studio-messages.txt");
-  std::string lines;
-  size_t from = 0;
-  for (size_t i = 0; i < printed.size(); i++) {
-    if (printed[i] != '\n') continue;
-    const std::string line(printed.begin() + from, printed.begin() + i);
-    from = i + 1;
-    if (line.empty()) continue;
-    lines += (lines.empty() ? "" : ", ") + quoted(line);
+  builder::BuildInput input;
+  input.listName = "menu.txt";
+  // As the command line reads a list: no further than the build reads.
+  builder::MenuListReadLimit limit;
+  for (size_t i = 0; i < listLength && !limit.complete(); i++) {
+    limit.add(list[i]);
+    input.list.bytes.push_back(list[i]);
   }
+  input.loadProgram = [](const std::string& path, uint32_t most) {
+    const auto program = programs.find(path);
+    if (program == programs.end()) return builder::ProgramFile::cannotLoad();
+    if (program->second.size() > most) return builder::ProgramFile::tooLong(program->second.size());
+    return builder::ProgramFile::loaded(program->second);
+  };
+  if (haveLogo) input.logo = std::vector<uint8_t>(logo, logo + std::min(logoLength, size_t(builder::logoPixels)));
+  builder::BuildResult result = builder::buildCartridge(input);
+  builtCar.clear();
+  if (result.writable()) builtCar = std::move(result.car);
+
+  std::string messages, entries;
+  for (const builder::Message& m : result.messages)
+    messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
+                quoted(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
+  for (const builder::Entry& e : result.entries)
+    entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
-                ", \"messages\": [" + lines + "]}";
+                ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
   return buildReport.c_str();
 }
 
@@ -151,19 +154,19 @@ const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
-// report. `name` is the report's file.
-const char* studio_check(const char* name, const uint8_t* file, size_t length) {
-  const check::Limits limits;
+// report. `name` is the report's file. With `watch` 0 the started programs
+// are not watched after their start, which is most of a check's time: the
+// simulated starts come sooner, the cartridge-on warnings only from the
+// programs' code.
+const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
+  check::Limits limits;
+  if (!watch) limits.watchSeconds = 0;
   check::Report report;
   report.file = name;
   std::vector<uint8_t> image;
-  if (length > readLimit) {
-    report.fileBytes = length;
-    report.problems.push_back("not a cartridge: the file has more than " +
-                              check::grouped(readLimit) + " bytes");
-  } else {
-    check::inspect(std::vector<uint8_t>(file, file + length), length, limits, report, image);
-  }
+  // As tarvolin-check reads a file: no further than its read limit.
+  check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
+                 report, image);
   // One job: a page opened from a file has no threads.
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;
@@ -177,19 +180,22 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length) {
 }
 
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare
-// image), runs it until the menu shows and renders the screen. Returns 1
-// when the menu came up, 0 when the picture is whatever the machine showed
-// instead, -1 when there is no picture. The pixels are at studio_screen(),
-// RGBA, studio_screen_width() by studio_screen_height().
-int studio_render(const uint8_t* file, size_t length) {
+// image), runs it until the menu shows and renders the screen; then, for
+// each further page up to `pages`, turns the page with the joystick to the
+// right and renders that. Returns 1 when the menu came up, 0 when the
+// picture is whatever the machine showed instead (one picture), -1 when
+// there is no picture. The pictures are at studio_screen(), RGBA, one after
+// the other, studio_screen_count() of studio_screen_width() by
+// studio_screen_height().
+int studio_render(const uint8_t* file, size_t length, int pages) {
   screenPixels.clear();
-  screenWidth = screenHeight = 0;
+  screenWidth = screenHeight = screenCount = 0;
   // The checker's reading of the container: the image and the bank the
   // cartridge powers up in.
   check::Report report;
   std::vector<uint8_t> image;
-  if (length > readLimit) return -1;
-  check::inspect(std::vector<uint8_t>(file, file + length), length, check::Limits(), report, image);
+  check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length,
+                 check::Limits(), report, image);
   if (image.empty()) return -1;
   machine::Config config;
   config.powerOnBank = report.powerOnBank;
@@ -198,22 +204,18 @@ int studio_render(const uint8_t* file, size_t length) {
   m.loadImage(image);
   m.powerOn();
   bool up = false;
-  for (int frame = 0; frame < 120 && !up; frame++) {
+  for (int frame = 0; frame < menuFrames && !up; frame++) {
     if (!m.runFrames(1).reached()) break;
     up = menuShows(m.displayedLines());
   }
   // The menu draws its rows over a few frames after the display comes up.
-  if (up) m.runFrames(3);
-  const machine::Picture picture = m.render();
-  if (picture.rgb.empty()) return -1;
-  screenWidth = picture.width;
-  screenHeight = picture.height;
-  screenPixels.resize(size_t(screenWidth) * screenHeight * 4);
-  for (size_t i = 0, n = size_t(screenWidth) * screenHeight; i < n; i++) {
-    screenPixels[i * 4] = picture.rgb[i * 3];
-    screenPixels[i * 4 + 1] = picture.rgb[i * 3 + 1];
-    screenPixels[i * 4 + 2] = picture.rgb[i * 3 + 2];
-    screenPixels[i * 4 + 3] = 255;
+  if (up) m.runFrames(settleFrames);
+  if (!keep(m.render())) return -1;
+  for (int page = 1; up && page < pages; page++) {
+    m.setStick(0, machine::Direction::Right);
+    if (!m.runFrames(stickFrames).reached()) break;
+    m.setStick(0, machine::Direction::None);
+    if (!m.runFrames(turnFrames).reached() || !keep(m.render())) break;
   }
   return up ? 1 : 0;
 }
@@ -221,5 +223,6 @@ int studio_render(const uint8_t* file, size_t length) {
 const uint8_t* studio_screen() { return screenPixels.data(); }
 int studio_screen_width() { return screenWidth; }
 int studio_screen_height() { return screenHeight; }
+int studio_screen_count() { return screenCount; }
 
 }  // extern "C"

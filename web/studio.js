@@ -9,6 +9,9 @@
   const titleCharacters = 24;   // what the menu shows of a title
   const menuEntries = 26;       // lines of the menu list the build reads
   const logoBytes = 256 * 16;   // a byte a pixel
+  const pageEntries = 26;       // entries on a page of the menu, letters A to Z
+  // The pages of the menu the list fills.
+  const menuPages = () => Math.max(1, Math.ceil(Math.min(state.entries.length, menuEntries) / pageEntries));
 
   const state = {
     entries: [],      // {id, title, name, bytes (Uint8Array or null), notes: [], line}
@@ -30,6 +33,8 @@
   const bytesText = (n) => grouped(n) + (n === 1 ? " byte" : " bytes");
   const letterOf = (i) => (i < menuEntries ? String.fromCharCode(65 + i) : "–");
   const characters = (text) => Array.from(text);
+  // The checker's phrases as sentences.
+  const sentence = (t) => (t ? t[0].toUpperCase() + t.slice(1) + (/[.!?]$/.test(t) ? "" : ".") : "");
   const baseName = (path) => path.split(/[\\/]/).pop();
   const say = (element, text, kind) => {
     element.textContent = text;
@@ -45,18 +50,24 @@
 
   // --- The worker -------------------------------------------------------------
 
-  let send = null;
+  // Two workers of the same code: `send` builds, pictures and checks the
+  // starts, `sendFull` checks in full.
+  let send = null, sendFull = null;
   const startWorker = () => {
     const source = $("studio-worker").textContent;
-    try {
-      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    const start = () => {
+      const worker = new Worker(url);
       worker.onmessage = (e) => receive(e.data);
       worker.onerror = (e) => {
         e.preventDefault();
-        worker.terminate();
         startHere(source);
       };
-      send = (message, transfer) => worker.postMessage(message, transfer || []);
+      return (message, transfer) => worker.postMessage(message, transfer || []);
+    };
+    try {
+      send = start();
+      sendFull = start();
     } catch (e) {
       startHere(source);
     }
@@ -66,7 +77,7 @@
   const startHere = (source) => {
     const studioWorker = new Function(source + "\nreturn studioWorker;")();
     const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
-    send = (message) => handle(message);
+    send = sendFull = (message) => handle(message);
   };
 
   const request = (message, transfer) => {
@@ -75,18 +86,28 @@
     send(message, transfer);
   };
 
+  let readyWorkers = 0;
   const receive = (m) => {
     if (m.kind === "ready") {
+      // The page is ready once the worker that builds is.
+      if (readyWorkers++) return;
       state.ready = performance.now();
       document.body.dataset.ready = "yes";
-      say($("status"), "Ready. Add programs to build a cartridge.");
+      say($("status"), "Ready.");
       return;
     }
     if (m.id !== state.request) return;  // a newer request is on its way
     const since = performance.now() - state.sentAt.get(m.id);
-    if (m.kind === "built") showBuild(m, since);
-    else if (m.kind === "opened") showScreen(m.screen);
-    else if (m.kind === "checked") showReport(m.report, since, m.ms);
+    if (m.kind === "built") {
+      showBuild(m, since);
+      if (m.car) sendFull({ id: m.id, kind: "check", name: "tarvolin.car", bytes: m.car });
+    } else if (m.kind === "opened") {
+      showScreen(m.screen);
+      sendFull({ id: m.id, kind: "check", name: state.car.name, bytes: state.car.bytes });
+    } else if (m.kind === "checked" && !(state.full === m.id && !m.full)) {
+      if (m.full) state.full = m.id;
+      showReport(m.report, since, m.ms, m.full);
+    }
   };
 
   // --- The menu list ----------------------------------------------------------
@@ -170,6 +191,8 @@
       } else {
         missing++;
         notes.push({ text: "The list names " + path + ", which was not dropped with it: drop " + name + " on the page to add it.", kind: "bad" });
+        if (path.includes("|"))
+          notes.push({ text: "This line holds more than one “|”: the title ends at the first, and the rest, " + path + ", names the file.", kind: "warn" });
       }
       if (path !== name) notes.push({ text: "The list names " + path + "; the new list names it " + name + ".", kind: "" });
       addEntry(title, name, bytes, notes);
@@ -399,7 +422,7 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, pages: menuPages() });
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -489,7 +512,7 @@
     say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
     setDownload(null);
     clearReport("Checking " + file.name + "…");
-    request({ kind: "open", name: file.name, bytes }, []);
+    request({ kind: "open", name: file.name, bytes, pages: 1 }, []);
   };
 
   const setDownload = (bytes) => {
@@ -521,20 +544,21 @@
   };
 
   const showBuild = (m, since) => {
+    // Each message beside the entry of its line; the others above.
     for (const e of state.entries) e.buildMessages = [];
-    // Each message beside the entry it names, by its path or its title.
     const loose = [];
-    for (const text of m.build.messages) {
-      const quoted = (text.match(/"(.*)"/) || [])[1];
-      const entry = state.entries.find((e) => e.name !== null && (e.name === quoted || e.title === quoted) && !e.buildMessages.length);
-      if (entry) entry.buildMessages.push(text);
-      else loose.push(text);
+    for (const message of m.build.messages) {
+      const entry = message.line > 0 ? state.entries[message.line - 1] : null;
+      if (entry) entry.buildMessages.push(message.text);
+      else loose.push(message.text);
     }
-    state.buildMessages = m.build.messages;
+    state.buildMessages = m.build.messages.map((message) => message.text);
     [...$("entries").children].forEach((li, i) => {
       const e = state.entries[i];
       const verdict = li.querySelector(".verdict");
+      const outcome = (e.outcome = m.build.entries[i]);
       if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
+      else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
       else say(verdict, e.bytes && i < menuEntries ? "Checking…" : "");
       verdict.classList.add("verdict");
     });
@@ -564,16 +588,22 @@
       say($("screen-message"), "The test machine shows no picture of this file.", "bad");
       return;
     }
-    let canvas = screens.querySelector("canvas");
-    if (!canvas) {
-      canvas = document.createElement("canvas");
-      screens.replaceChildren(canvas);
-    }
-    canvas.width = screen.width;
-    canvas.height = screen.height;
-    canvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(screen.pixels.buffer), screen.width, screen.height), 0, 0);
-    canvas.setAttribute("role", "img");
-    canvas.setAttribute("aria-label", "The menu screen as the test machine shows it");
+    const canvases = [...screens.querySelectorAll("canvas")];
+    while (canvases.length > screen.pictures.length) canvases.pop().remove();
+    screen.pictures.forEach((pixels, i) => {
+      let canvas = canvases[i];
+      if (!canvas) {
+        canvas = document.createElement("canvas");
+        canvas.setAttribute("role", "img");
+        screens.append(canvas);
+      }
+      canvas.width = screen.width;
+      canvas.height = screen.height;
+      canvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer), screen.width, screen.height), 0, 0);
+      canvas.setAttribute("aria-label", screen.pictures.length > 1
+        ? "Page " + (i + 1) + " of the menu as the test machine shows it"
+        : "The menu screen as the test machine shows it");
+    });
     say($("screen-message"), screen.shown ? "" : "The menu does not come up: this is what the test machine shows.", screen.shown ? "" : "bad");
   };
 
@@ -589,10 +619,13 @@
 
   const startText = (s) => (s ? s.text || s.result : "");
 
-  const showReport = (report, since, ms) => {
+  // The checker's report: first of the starts only (full false), then in
+  // full, as tarvolin-check gives it.
+  const showReport = (report, since, ms, full) => {
     state.report = report;
-    state.settled = state.request;
-    if (state.car && state.car.built && state.timings[state.request]) state.timings[state.request].checked = since;
+    if (full) state.settled = state.request;
+    const timing = state.timings[state.request];
+    if (state.car && state.car.built && timing) timing[full ? "full" : "checked"] = since;
     setRoom(report.room || null);
     if (!report.room) $("room-text").textContent = report.menuCartridge === false ? "Not a cartridge of this menu." : "";
 
@@ -613,11 +646,14 @@
 
     // The entries, those with problems first.
     const stored = (report.entries || []).filter((e) => e.stored);
-    const troubled = (e) => (e.start && e.start.failed) || !!e.unreachable || (e.warnings || []).length > 0;
-    stored.sort((a, b) => troubled(b) - troubled(a));
+    const failed = (e) => (e.start && e.start.failed) || !!e.unreachable;
+    const troubled = (e) => failed(e) || (e.warnings || []).length > 0;
+    // Failed starts first, then warnings, then the rest, each in menu order.
+    const rank = (e) => (failed(e) ? 0 : troubled(e) ? 1 : 2);
+    stored.sort((a, b) => rank(a) - rank(b));
     const rows = stored.map((e) => {
       const tr = document.createElement("tr");
-      if (troubled(e)) tr.className = "failed";
+      if (troubled(e)) tr.className = failed(e) ? "failed" : "warned";
       const cell = (text, number) => {
         const td = document.createElement("td");
         td.textContent = text;
@@ -628,7 +664,7 @@
       cell(e.title);
       cell(bytesText(e.bytes), true);
       cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));
-      cell((e.warnings || []).map((w) => w.text).join(" "));
+      cell((e.warnings || []).map((w) => sentence(w.text)).join(" "));
       return tr;
     });
     $("report-entries").tBodies[0].replaceChildren(...rows);
@@ -637,20 +673,23 @@
     if (state.car && state.car.built) {
       [...$("entries").children].forEach((li, i) => {
         const e = state.entries[i];
-        if (!e.bytes || i >= menuEntries || e.buildMessages.length) return;
+        if (!e.bytes || i >= menuEntries || e.outcome !== "placed") return;
         const found = (report.entries || [])[i];
         const verdict = li.querySelector(".verdict");
         if (!found || !found.stored) {
           say(verdict, "Not on the cartridge.", "bad");
         } else {
-          const words = [found.unreachable ? "Cannot be chosen: " + found.unreachable + "." : "Simulated start: " + startText(found.start) + "."];
-          for (const w of found.warnings || []) words.push(w.text);
-          say(verdict, words.join(" "), troubled(found) ? (found.start && found.start.failed ? "bad" : "warn") : "good");
+          // After a colon the checker's phrase as it is, then a full stop.
+          const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
+          const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
+          for (const w of found.warnings || []) words.push(sentence(w.text));
+          say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }
         verdict.classList.add("verdict");
       });
       const t = state.timings[state.request] || {};
-      $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, checked after " + Math.round(since) + " ms (the check took " + Math.round(ms) + " ms).";
+      $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, every start checked after " +
+        Math.round(t.checked || since) + " ms" + (full ? ", the whole check done after " + Math.round(since) + " ms." : "; watching the programs after their start…");
     }
     if (report.screen && report.screen.rows) {
       const canvas = $("screens").querySelector("canvas");

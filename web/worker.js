@@ -1,17 +1,22 @@
 // The studio's worker: runs the binding (createStudio, just above in the
 // same script) away from the page, so that the page never waits on a build
-// or a check. Requests come as messages and are answered in two steps: first
-// the cartridge and its menu screen, then the checker's report. A request
-// that a newer one follows before its check begins gets no check.
+// or a check. The page starts two: one builds, pictures the menu and checks
+// each entry's start; the other checks the cartridge in full, as
+// tarvolin-check does, which takes longer (it watches every program after
+// its start). Requests come as messages, one at a time; a request that a
+// newer one follows before its check begins gets no check.
 //
-//   {id, kind: "build", list, programs: [{name, bytes}], logo}  list and bytes Uint8Array, logo or null
-//   {id, kind: "open", name, bytes}                              a cartridge file opened
-// Answers:
-//   {id, kind: "built", build: {built, messages}, car, screen}  car Uint8Array or null
+//   {id, kind: "build", list, programs: [{name, bytes}], logo, pages}  list and bytes Uint8Array, logo or null
+//   {id, kind: "open", name, bytes, pages}                              a cartridge file opened
+//   {id, kind: "check", name, bytes}                                    the full check
+// (pages: how many pages of the menu to picture). Answers:
+//   {id, kind: "built", build, car, screen}   build as studio_build gives it, car Uint8Array or null
 //   {id, kind: "opened", screen}
-//   {id, kind: "checked", report, ms}                           report as tarvolin-check --json
-// where screen is {shown, width, height, pixels} (RGBA), shown 1 when the
-// menu came up, 0 when it did not, -1 when there is no picture.
+//   {id, kind: "checked", report, ms, full}   report as tarvolin-check --json; full false
+//                                             for the starts only, after "built" or "opened"
+// where screen is {shown, width, height, pictures} (RGBA, one a page),
+// shown 1 when the menu came up, 0 when it did not, -1 when there is no
+// picture.
 "use strict";
 
 const studioWorker = (post) => {
@@ -44,18 +49,20 @@ const studioWorker = (post) => {
   };
   const copied = (at, length) => new Uint8Array(studio.HEAPU8.subarray(at, at + length));
 
-  const screenOf = (bytes) => {
-    const shown = withBytes(bytes, (at, length) => studio._studio_render(at, length));
-    if (shown < 0) return { shown, width: 0, height: 0, pixels: null };
+  const screenOf = (bytes, pages) => {
+    const shown = withBytes(bytes, (at, length) => studio._studio_render(at, length, pages || 1));
+    if (shown < 0) return { shown, width: 0, height: 0, pictures: [] };
     const width = studio._studio_screen_width(), height = studio._studio_screen_height();
-    return { shown, width, height, pixels: copied(studio._studio_screen(), width * height * 4) };
+    const size = width * height * 4, pictures = [];
+    for (let i = 0; i < studio._studio_screen_count(); i++) pictures.push(copied(studio._studio_screen() + i * size, size));
+    return { shown, width, height, pictures };
   };
 
-  const check = (id, name, bytes) => {
+  const check = (id, name, bytes, full) => {
     const began = performance.now();
     const report = withText(name, (n) =>
-      withBytes(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length))));
-    post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began });
+      withBytes(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0))));
+    post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began, full });
   };
 
   const build = (request) => {
@@ -68,7 +75,7 @@ const studioWorker = (post) => {
         studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0))));
     const result = JSON.parse(text);
     const car = result.built ? copied(studio._studio_car(), studio._studio_car_length()) : null;
-    const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pixels: null };
+    const screen = car ? screenOf(car, request.pages) : { shown: -1, width: 0, height: 0, pictures: [] };
     const kept = car && car.slice();
     post({ id: request.id, kind: "built", build: result, car, screen }, car ? [car.buffer] : []);
     return kept;
@@ -84,16 +91,15 @@ const studioWorker = (post) => {
     while (queue.length) {
       const request = queue.shift();
       if (request.id < latest) continue;
-      let name = request.name, bytes = null;
+      let name = request.name, bytes = request.bytes;
       if (request.kind === "build") {
         bytes = build(request);
         name = "tarvolin.car";
-      } else {
-        bytes = request.bytes;
-        post({ id: request.id, kind: "opened", screen: screenOf(bytes) });
+      } else if (request.kind === "open") {
+        post({ id: request.id, kind: "opened", screen: screenOf(bytes, request.pages) });
       }
       await new Promise((resolve) => setTimeout(resolve, 0));
-      if (bytes && request.id === latest && queue.length === 0) check(request.id, name, bytes);
+      if (bytes && request.id === latest && queue.length === 0) check(request.id, name, bytes, request.kind === "check");
     }
     running = false;
   };

@@ -382,7 +382,7 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
                    "Demo|demo.xex\n\nMore|more.xex\n");
          return true;
        },
-       0, 0, "Load Error \"" + std::string(pathFieldSize - 1, 'p') + "\".\n", {"out.car"}},
+       0, 0, "Load Error \"" + std::string(pathLimit, 'p') + "\".\n", {"out.car"}},
       {"a menu list whose read fails",
        [](Scene &s) {
          s.writeEarlier();
@@ -400,7 +400,7 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
       // Messages never carry raw control bytes.
       {"unprintable bytes in paths and titles are escaped",
        [](Scene &s) {
-         writeFile(s.dir / "big.xex", programOfLength(maxProgram + 1));
+         writeFile(s.dir / "big.xex", programOfLength(programLimit + 1));
          s.useMenu("A|\x1b[31mred\x7f.xex\nB|\xff\xfe.xex\nC|\xc2\x9b.xex\nD|\xc5\xbc\xc3\xb3\xc5\x82w.xex\n"
                    "E\x01|big.xex\n",
                    "");

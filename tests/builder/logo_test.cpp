@@ -9,16 +9,13 @@ namespace {
 
 // The logo area after packing `file` (or none) into a fresh menu bank.
 Bytes packed(const Bytes *file) {
-  TempDir dir;
   std::vector<uint8_t> image(imageLength);
-  fillData(image.data(), imageLength, fillByte);
-  addMenu(image.data(), imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
-  if (file) writeFile(dir / "logo.raw", *file);
-  addLogo(image.data(), file ? (dir / "logo.raw").c_str() : nullptr, logoInputLength, logoPixelsPerByte);
+  builder::writeEmptyImage(image.data());
+  if (file) builder::writeLogo(image.data(), *file);
   return Bytes(image.begin() + logoArea, image.begin() + logoArea + logoAreaLength);
 }
 
-Bytes startingWith(Bytes first, uint32_t length = logoInputLength) {
+Bytes startingWith(Bytes first, uint32_t length = builder::logoPixels) {
   first.resize(length, 0);
   return first;
 }
@@ -65,19 +62,31 @@ TEST(Logo, RowsFillThirtyTwoBytesEach) {
   }
 }
 
+// Without a logo, or when the program cannot open or read it, the default
+// banner stays and nothing is said. The program reads no more of a logo
+// than its pixels.
 TEST(Logo, WithoutALogoTheDefaultBannerStays) {
   EXPECT_EQ(packed(nullptr), defaultBanner);
-  std::vector<uint8_t> image(imageLength);
-  fillData(image.data(), imageLength, fillByte);
-  addMenu(image.data(), imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
-  addLogo(image.data(), "/no/such/logo.raw", logoInputLength, logoPixelsPerByte);
-  EXPECT_EQ(Bytes(image.begin() + logoArea, image.begin() + logoArea + logoAreaLength), defaultBanner);
-  addLogo(image.data(), "/", logoInputLength, logoPixelsPerByte);
-  EXPECT_EQ(Bytes(image.begin() + logoArea, image.begin() + logoArea + logoAreaLength), defaultBanner)
-      << "a folder is no logo";
-  addLogo(image.data(), "/proc/self/mem", logoInputLength, logoPixelsPerByte);
-  EXPECT_EQ(Bytes(image.begin() + logoArea, image.begin() + logoArea + logoAreaLength), defaultBanner)
-      << "a logo that opens but cannot be read";
+  struct Case {
+    const char *name;
+    std::string path;
+    Bytes expected;
+  } cases[] = {
+      {"no such file", "/no/such/logo.raw", defaultBanner},
+      {"a folder is no logo", "/", defaultBanner},
+      {"a logo that opens but cannot be read", "/proc/self/mem", defaultBanner},
+      {"a logo that never ends is read to its pixels", "/dev/zero", Bytes(logoAreaLength, 0x00)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeText(dir / "menu.txt", "");
+    RunResult run = runTarvolin(dir, {"menu.txt", c.path, "out.car"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(messages(run.output), "");
+    Cartridge cart{readFile(dir / "out.car")};
+    EXPECT_EQ(cart.bytes(logoArea, logoAreaLength), c.expected);
+  }
 }
 
 }  // namespace

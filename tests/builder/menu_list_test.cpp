@@ -1,5 +1,6 @@
 // Reading the menu list: lines, line ends, the bar, over-long titles and
-// paths, both line by line (readLine) and through whole builds.
+// paths, how far a reader of the list must go, both line by line
+// (readMenuList, MenuListReadLimit) and through whole builds.
 
 #include <gtest/gtest.h>
 
@@ -7,64 +8,75 @@
 
 namespace {
 
-struct Line {
-  uint8_t found;
-  std::string title;
-  std::string path;
-};
+using builder::LineKind;
+using builder::ListLine;
 
-// Reads `count` lines of `text` with readLine, the first as the list's first.
-std::vector<Line> readLines(const std::string &text, int count) {
-  std::vector<Line> lines;
-  FILE *list = text.empty() ? fopen("/dev/null", "rb")
-                            : fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-  char title[titleFieldSize], path[pathFieldSize];
-  memset(path, 0, sizeof path);
-  for (int i = 0; i < count; i++) {
-    uint8_t found = readLine(list, title, path, i == 0);
-    EXPECT_EQ(title[titleFieldSize - 1], '\0');
-    lines.push_back({found, title, found ? std::string(path) : std::string()});
+const LineKind P = LineKind::program, E = LineKind::empty;
+
+builder::MenuList listOf(const std::string &text, bool readFailed = false) {
+  return {Bytes(text.begin(), text.end()), readFailed};
+}
+
+// The first `count` lines of `text` as a build reads them.
+std::vector<ListLine> readLines(const std::string &text, int count) {
+  builder::ReadList read = builder::readMenuList(listOf(text));
+  EXPECT_FALSE(read.isCartridge);
+  std::vector<ListLine> lines(read.lines.begin(), read.lines.begin() + count);
+  for (const ListLine &line : lines) {
+    EXPECT_LE(line.title.size(), titleLimit);
+    EXPECT_LE(line.path.size(), pathLimit);
   }
-  fclose(list);
   return lines;
 }
 
-TEST(ReadLine, LineEndsAndBars) {
+// How many bytes of `text` a reader gives before MenuListReadLimit says
+// the build has them all; its whole length when it never says so.
+size_t bytesNeeded(const std::string &text) {
+  builder::MenuListReadLimit limit;
+  for (size_t i = 0; i < text.size(); i++) {
+    limit.add(uint8_t(text[i]));
+    if (limit.complete()) return i + 1;
+  }
+  return text.size();
+}
+
+TEST(ReadMenuList, LineEndsAndBars) {
   struct Case {
     const char *name;
     std::string text;
-    std::vector<Line> lines;
+    std::vector<ListLine> lines;
   } cases[] = {
-      {"LF", "A|a.xex\nB|b.xex\n", {{1, "A", "a.xex"}, {1, "B", "b.xex"}, {0, "", ""}}},
-      {"CR LF", "A|a.xex\r\nB|b.xex\r\n", {{1, "A", "a.xex"}, {1, "B", "b.xex"}, {0, "", ""}}},
-      {"lone CR", "A|a.xex\rB|b.xex\r", {{1, "A", "a.xex"}, {1, "B", "b.xex"}, {0, "", ""}}},
-      {"mixed", "A|a\r\rB\nC|c\n\r\nD|d", {{1, "A", "a"}, {0, "", ""}, {0, "B", ""}, {1, "C", "c"}, {0, "", ""}, {1, "D", "d"}}},
-      {"CR in a title", "Ti\rtle|t.xex\n", {{0, "Ti", ""}, {1, "tle", "t.xex"}}},
-      {"no final line end", "A|a.xex", {{1, "A", "a.xex"}, {0, "", ""}}},
-      {"second bar in the path", "A|b|c d\n", {{1, "A", "b|c d"}}},
-      {"blanks belong to title and path", " A | a \n", {{1, " A ", " a "}}},
-      {"empty path", "A|\nB|b\n", {{1, "A", ""}, {1, "B", "b"}}},
-      {"no bar", "only text\nB|b\n", {{0, "only text", ""}, {1, "B", "b"}}},
-      {"empty list", "", {{0, "", ""}, {0, "", ""}}},
-      {"byte-order mark before the first title", "\xEF\xBB\xBF" "A|a\r\nB|b\r\n", {{1, "A", "a"}, {1, "B", "b"}}},
-      {"byte-order mark then the bar", "\xEF\xBB\xBF|a\n", {{1, "", "a"}}},
-      {"byte-order mark on a later line is title", "A|a\n\xEF\xBB\xBF" "B|b\n", {{1, "A", "a"}, {1, "\xEF\xBB\xBF" "B", "b"}}},
-      {"a second byte-order mark is title", "\xEF\xBB\xBF\xEF\xBB\xBF" "A|a", {{1, "\xEF\xBB\xBF" "A", "a"}}},
-      {"part of a byte-order mark is title", "\xEF\xBBx|a\n\xEF|b", {{1, "\xEF\xBBx", "a"}, {1, "\xEF", "b"}}},
-      {"byte-order mark alone", "\xEF\xBB\xBF", {{0, "", ""}}},
+      {"LF", "A|a.xex\nB|b.xex\n", {{P, "A", "a.xex"}, {P, "B", "b.xex"}, {E, "", ""}}},
+      {"CR LF", "A|a.xex\r\nB|b.xex\r\n", {{P, "A", "a.xex"}, {P, "B", "b.xex"}, {E, "", ""}}},
+      {"lone CR", "A|a.xex\rB|b.xex\r", {{P, "A", "a.xex"}, {P, "B", "b.xex"}, {E, "", ""}}},
+      {"mixed", "A|a\r\rB\nC|c\n\r\nD|d", {{P, "A", "a"}, {E, "", ""}, {E, "B", ""}, {P, "C", "c"}, {E, "", ""}, {P, "D", "d"}}},
+      {"CR in a title", "Ti\rtle|t.xex\n", {{E, "Ti", ""}, {P, "tle", "t.xex"}}},
+      {"no final line end", "A|a.xex", {{P, "A", "a.xex"}, {E, "", ""}}},
+      {"second bar in the path", "A|b|c d\n", {{P, "A", "b|c d"}}},
+      {"blanks belong to title and path", " A | a \n", {{P, " A ", " a "}}},
+      {"empty path", "A|\nB|b\n", {{P, "A", ""}, {P, "B", "b"}}},
+      {"no bar", "only text\nB|b\n", {{E, "only text", ""}, {P, "B", "b"}}},
+      {"empty list", "", {{E, "", ""}, {E, "", ""}}},
+      {"a NUL ends title and path", std::string("T\0x|p\0q\n", 8), {{P, "T", "p"}}},
+      {"byte-order mark before the first title", "\xEF\xBB\xBF" "A|a\r\nB|b\r\n", {{P, "A", "a"}, {P, "B", "b"}}},
+      {"byte-order mark then the bar", "\xEF\xBB\xBF|a\n", {{P, "", "a"}}},
+      {"byte-order mark on a later line is title", "A|a\n\xEF\xBB\xBF" "B|b\n", {{P, "A", "a"}, {P, "\xEF\xBB\xBF" "B", "b"}}},
+      {"a second byte-order mark is title", "\xEF\xBB\xBF\xEF\xBB\xBF" "A|a", {{P, "\xEF\xBB\xBF" "A", "a"}}},
+      {"part of a byte-order mark is title", "\xEF\xBBx|a\n\xEF|b", {{P, "\xEF\xBBx", "a"}, {P, "\xEF", "b"}}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {{E, "", ""}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Line> lines = readLines(c.text, int(c.lines.size()));
+    std::vector<ListLine> lines = readLines(c.text, int(c.lines.size()));
     for (size_t i = 0; i < c.lines.size(); i++) {
-      EXPECT_EQ(lines[i].found, c.lines[i].found) << "line " << i;
+      EXPECT_EQ(lines[i].kind, c.lines[i].kind) << "line " << i;
       EXPECT_EQ(lines[i].title, c.lines[i].title) << "line " << i;
       EXPECT_EQ(lines[i].path, c.lines[i].path) << "line " << i;
     }
   }
 }
 
-TEST(ReadLine, LongTitlesAreCutAndTheLineStaysOneEntry) {
+TEST(ReadMenuList, LongTitlesAreCutAndTheLineStaysOneEntry) {
   const std::string t47(47, 't');
   struct Case {
     std::string title;
@@ -72,71 +84,117 @@ TEST(ReadLine, LongTitlesAreCutAndTheLineStaysOneEntry) {
   } cases[] = {{t47, t47}, {t47 + "u", t47}, {t47 + std::string(100, 'u'), t47}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.title.size());
-    std::vector<Line> lines = readLines(c.title + "|p.xex\nB|b.xex\n", 2);
-    EXPECT_EQ(lines[0].found, lineHasPath);
+    std::vector<ListLine> lines = readLines(c.title + "|p.xex\nB|b.xex\n", 2);
+    EXPECT_EQ(lines[0].kind, P);
     EXPECT_EQ(lines[0].title, c.kept);
     EXPECT_EQ(lines[0].path, "p.xex");
     EXPECT_EQ(lines[1].title, "B");
   }
-  std::vector<Line> marked = readLines("\xEF\xBB\xBF" + t47 + "u|p.xex\n", 1);
+  std::vector<ListLine> marked = readLines("\xEF\xBB\xBF" + t47 + "u|p.xex\n", 1);
   EXPECT_EQ(marked[0].title, t47) << "the byte-order mark takes no room of the first title";
-  std::vector<Line> lines = readLines(std::string(200, 'x') + "\nB|b\n", 2);
-  EXPECT_EQ(lines[0].found, lineNoPath) << "a long line without a bar";
+  std::vector<ListLine> lines = readLines(std::string(200, 'x') + "\nB|b\n", 2);
+  EXPECT_EQ(lines[0].kind, E) << "a long line without a bar";
   EXPECT_EQ(lines[1].title, "B");
 }
 
-TEST(ReadLine, PathsOfMoreThan1023BytesAreRefused) {
+TEST(ReadMenuList, PathsOfMoreThan1023BytesAreRefused) {
   const std::string p1023(1023, 'p');
   struct Case {
     std::string path;
-    uint8_t found;
-  } cases[] = {{p1023, lineHasPath}, {p1023 + "q", linePathTooLong}, {p1023 + std::string(5000, 'q'), linePathTooLong}};
+    LineKind kind;
+  } cases[] = {{p1023, P}, {p1023 + "q", LineKind::pathTooLong}, {p1023 + std::string(5000, 'q'), LineKind::pathTooLong}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path.size());
-    std::vector<Line> lines = readLines("A|" + c.path + "\r\nB|b\n", 2);
-    EXPECT_EQ(lines[0].found, c.found);
+    std::vector<ListLine> lines = readLines("A|" + c.path + "\r\nB|b\n", 2);
+    EXPECT_EQ(lines[0].kind, c.kind);
     EXPECT_EQ(lines[0].path, p1023);
     EXPECT_EQ(lines[1].title, "B");
     EXPECT_EQ(lines[1].path, "b");
   }
 }
 
-// A line is read no further than lineLimit + 1 bytes, whichever part of it
-// the limit falls in; a line within the limit is read to its end.
-TEST(ReadLine, StopsReadingALineLongerThanTheLimit) {
+// A line longer than lineLimit ends the list, whichever part of it the
+// limit falls in, and a reader of the list stops right after its
+// lineLimit + 1st byte; a line within the limit is read to its end.
+TEST(ReadMenuList, StopsAtALineLongerThanTheLimit) {
   const std::string title(100, 't');
   struct Case {
     const char *name;
     std::string line;
-    uint8_t found;
+    LineKind kind;
   } cases[] = {
-      {"no bar, at the limit", std::string(lineLimit, 'x'), lineNoPath},
-      {"no bar, over it", std::string(lineLimit + 1, 'x'), lineTooLong},
-      {"path, at the limit", title + "|" + std::string(lineLimit - 101, 'p'), linePathTooLong},
-      {"path, over it", title + "|" + std::string(lineLimit - 100, 'p'), lineTooLong},
+      {"no bar, at the limit", std::string(lineLimit, 'x'), E},
+      {"no bar, over it", std::string(lineLimit + 1, 'x'), LineKind::tooLong},
+      {"path, at the limit", title + "|" + std::string(lineLimit - 101, 'p'), LineKind::pathTooLong},
+      {"path, over it", title + "|" + std::string(lineLimit - 100, 'p'), LineKind::tooLong},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    std::string text = c.line + "\nB|b\n";
-    FILE *list = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-    char titleField[titleFieldSize], pathField[pathFieldSize];
-    EXPECT_EQ(readLine(list, titleField, pathField), c.found);
-    if (c.found == lineTooLong) {
-      EXPECT_EQ(ftell(list), long(lineLimit) + 1) << "read no further";
+    const std::string text = "A|a\n" + c.line + "\nB|b\n";
+    builder::ReadList read = builder::readMenuList(listOf(text));
+    EXPECT_EQ(read.lines[0].kind, P);
+    EXPECT_EQ(read.lines[1].kind, c.kind);
+    if (c.kind == LineKind::tooLong) {
+      EXPECT_EQ(bytesNeeded(text), 4 + lineLimit + 1) << "read no further";
+      EXPECT_EQ(read.lines[2].kind, E) << "the list ends there";
+      EXPECT_EQ(builder::readMenuList(listOf(text.substr(0, bytesNeeded(text)))).lines[1].kind, c.kind)
+          << "what a reader stops at is enough";
     } else {
-      EXPECT_EQ(readLine(list, titleField, pathField), lineHasPath);
-      EXPECT_STREQ(titleField, "B");
+      EXPECT_EQ(bytesNeeded(text), text.size());
+      EXPECT_EQ(read.lines[2].kind, P);
+      EXPECT_EQ(read.lines[2].title, "B");
     }
-    fclose(list);
   }
 }
 
-TEST(ReadLine, AFailedReadIsNoEndOfTheList) {
-  FILE *list = fopen("/proc/self/mem", "rb");  // opens; every read fails
-  ASSERT_NE(list, nullptr);
-  char title[titleFieldSize], path[pathFieldSize];
-  EXPECT_EQ(readLine(list, title, path), lineReadError);
-  fclose(list);
+// A reader stops once 26 lines have ended, whatever line ends they have.
+TEST(MenuListReadLimit, TwentySixLinesAreAllABuildReads) {
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == "\n" ? "LF" : "CR");
+    std::string list;
+    for (int k = 0; k < 26; k++) list += "T" + std::to_string(k) + "|p" + std::to_string(k) + end;
+    const size_t needed = list.size() - (end == "\r\n" ? 1 : 0);  // the last LF may stay unread
+    EXPECT_EQ(bytesNeeded(list + "Late|late.xex\n"), needed);
+    builder::ReadList whole = builder::readMenuList(listOf(list + "Late|late.xex\n"));
+    builder::ReadList cut = builder::readMenuList(listOf(list.substr(0, needed)));
+    for (int k = 0; k < 26; k++) {
+      EXPECT_EQ(cut.lines[k].kind, P) << k;
+      EXPECT_EQ(cut.lines[k].path, whole.lines[k].path) << k;
+    }
+  }
+  EXPECT_EQ(bytesNeeded(std::string(25, '\n') + "x"), 26u) << "an unfinished 26th line is read on";
+}
+
+// A read that fails is no end of the list: the build stops where it is.
+TEST(ReadMenuList, AFailedReadEndsTheBuildAtItsLine) {
+  EXPECT_EQ(builder::readMenuList(listOf("", true)).lines[0].kind, LineKind::unreadable);
+  builder::ReadList read = builder::readMenuList(listOf("A|a\nB|b", true));
+  EXPECT_EQ(read.lines[0].kind, P);
+  EXPECT_EQ(read.lines[1].kind, LineKind::unreadable);
+  EXPECT_EQ(builder::readMenuList(listOf("A|a\r", true)).lines[0].kind, LineKind::unreadable)
+      << "the byte after a CR is read too";
+
+  builder::BuildInput input;
+  input.listName = "menu.txt";
+  input.list = listOf("A|a.xex\nB|b", true);
+  std::vector<std::string> asked;
+  input.loadProgram = [&asked](const std::string &path, uint32_t) {
+    asked.push_back(path);
+    return builder::ProgramFile::cannotLoad();
+  };
+  builder::BuildResult result = builder::buildCartridge(input);
+  EXPECT_FALSE(result.listRead);
+  EXPECT_TRUE(result.car.empty());
+  EXPECT_EQ(asked, std::vector<std::string>{"a.xex"});
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(builder::messageText(result.messages[0]), "Load Error \"a.xex\".");
+  EXPECT_EQ(builder::messageText(result.messages[1]), "Open Error \"menu.txt\".");
+}
+
+TEST(ReadMenuList, AListThatStartsAsACarFileIsNoList) {
+  builder::ReadList read = builder::readMenuList(listOf(std::string("CART\0\0\0*", 8)));
+  EXPECT_TRUE(read.isCartridge);
+  EXPECT_FALSE(builder::readMenuList(listOf("CARTOON|demo.xex\n")).isCartridge);
 }
 
 // Through the program: line ends and the final line end change nothing.

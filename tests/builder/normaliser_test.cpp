@@ -7,14 +7,8 @@
 
 namespace {
 
-// Normalises `file` in a program buffer; the bytes kept, or none for 0.
-Bytes repaired(const Bytes &file, uint32_t *result = nullptr) {
-  static uint8_t buffer[programBufferSize];
-  std::copy(file.begin(), file.end(), buffer);
-  uint32_t length = repairFile(buffer, uint32_t(file.size()));
-  if (result) *result = length;
-  return Bytes(buffer, buffer + length);
-}
+// The program `file` becomes, or none for a file that is no program.
+Bytes repaired(const Bytes &file) { return builder::normaliseProgram(file.data(), file.size()); }
 
 Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -27,7 +21,7 @@ const Bytes seg2000 = {0x00, 0x20, 0x01, 0x20, 0xAA, 0xBB};  // $2000..$2001
 const Bytes seg3000 = {0x00, 0x30, 0x00, 0x30, 0xCC};        // $3000..$3000
 const Bytes runTo2000 = {0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20};
 
-TEST(RepairFile, Cases) {
+TEST(NormaliseProgram, Cases) {
   struct Case {
     const char *name;
     Bytes file;
@@ -74,14 +68,11 @@ TEST(RepairFile, Cases) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    uint32_t result = 1;
-    Bytes kept = repaired(c.file, &result);
-    EXPECT_EQ(kept, c.result);
-    EXPECT_EQ(result, c.result.size());
+    EXPECT_EQ(repaired(c.file), c.result);
   }
 }
 
-TEST(RepairFile, ManyInnerHeadersAreAllRemoved) {
+TEST(NormaliseProgram, ManyInnerHeadersAreAllRemoved) {
   Bytes file = ffff, expected = ffff;
   for (int i = 0; i < 2000; i++) {
     Bytes s = segmentOfLength(uint16_t(0x2000 + i * 16), 16, uint8_t(i));
@@ -93,25 +84,34 @@ TEST(RepairFile, ManyInnerHeadersAreAllRemoved) {
   EXPECT_EQ(repaired(file), expected);
 }
 
-TEST(LoadFile, ReadsUpToTheMostAndTellsTheLengthOfLongerFiles) {
-  TempDir dir;
-  static uint8_t buffer[programBufferSize];
+// The program reads a file up to the largest program and one byte more:
+// a longer file is not placed, and the message says by how much the whole
+// file is too long, also for a device that never ends.
+TEST(ProgramFiles, AreReadUpToTheLargestProgramAndLongerOnesMeasured) {
   struct Case {
+    const char *name;
+    std::string path;          // as the list names it; empty: f.xex of `length` bytes
     uint32_t length;
-    long result;
-  } cases[] = {{0, 0}, {1, 1}, {maxProgram, long(maxProgram)}, {maxProgram + 1, long(maxProgram) + 1},
-               {700000, 700000}};
+    std::string messages;
+    bool placed;
+  } cases[] = {
+      {"empty file: no program", "", 0, "", false},
+      {"one byte: no program", "", 1, "", false},
+      {"the largest program", "", programLimit, "", true},
+      {"one byte more", "", programLimit + 1, "Error with \"F\", need 1 bytes.\n", false},
+      {"far longer", "", 700000, "Error with \"F\", need " + std::to_string(700000 - programLimit) + " bytes.\n", false},
+      {"a device that never ends", "/dev/zero", 0, "Error with \"F\", need 1 bytes.\n", false},
+      {"a missing file", "missing.xex", 0, "Load Error \"missing.xex\".\n", false},
+  };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.length);
-    Bytes file(c.length, 0x5A);
-    writeFile(dir / "f.xex", file);
-    EXPECT_EQ(loadFile((dir / "f.xex").c_str(), buffer, maxProgram), c.result);
-    if (c.length <= maxProgram) EXPECT_TRUE(std::equal(file.begin(), file.end(), buffer));
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Bytes file = c.length >= 13 ? programOfLength(c.length, 1, true) : Bytes(c.length, 0xFF);
+    Build build = buildCartridge(dir, "F|" + (c.path.empty() ? "f.xex" : c.path) + "\n", {{"f.xex", file}});
+    EXPECT_EQ(messages(build.output), c.messages);
+    EXPECT_EQ(build.cart.slot(0)[0] == 0x00, c.placed);
+    if (c.placed) EXPECT_EQ(build.cart.bytes(dataStart, uint32_t(file.size())), file);
   }
-  EXPECT_EQ(loadFile("/dev/zero", buffer, maxProgram), long(maxProgram) + 1) << "a device that never ends";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(loadFile((dir / "missing.xex").c_str(), buffer, maxProgram), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Load Error \"" + (dir / "missing.xex") + "\".\n");
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST(Placement, APositionOnABankBoundaryNamesTheNextBank) {
 // fills the data banks to the limit.
 TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   TempDir dir;
-  Bytes largest = programOfLength(maxProgram, 1, false);
-  ASSERT_EQ(largest.size(), maxProgram);
+  Bytes largest = programOfLength(programLimit, 1, false);
+  ASSERT_EQ(largest.size(), programLimit);
   Bytes small = programOfLength(50);
   Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}});
   EXPECT_EQ(messages(build.output), "Error with \"Small\", need 50 bytes.\n");
@@ -132,8 +132,8 @@ TEST(Placement, AFileLongerThanTheLargestProgramIsNotPlaced) {
     uint32_t length;
     int need;
   } cases[] = {
-      {"one byte over, first", 0, maxProgram + 1, 1},
-      {"far over, first", 0, 600000, 600000 - int(maxProgram)},
+      {"one byte over, first", 0, programLimit + 1, 1},
+      {"far over, first", 0, 600000, 600000 - int(programLimit)},
       {"behind another", 100000, 600000, int(dataStart + 100000 + 600000 - dataLimit)},
   };
   for (const Case &c : cases) {
@@ -184,17 +184,24 @@ TEST(Placement, LineFiveFillsEntryF) {
   EXPECT_EQ(build.cart.row(5)[rowTitle], 0x26);  // F
 }
 
-// Builds in one process: each build starts again with entry A.
+// Builds in one process: each starts again with entry A, and the library
+// gives what the program writes.
 TEST(Placement, EveryBuildInOneProcessStartsAtEntryA) {
   TempDir dir;
-  writeText(dir / "menu.txt", "One|" + (dir / "1.xex") + "\nTwo|" + (dir / "2.xex") + "\n");
-  writeFile(dir / "1.xex", programOfLength(100, 1));
-  writeFile(dir / "2.xex", programOfLength(200, 2));
-  ASSERT_EQ(tarvolin((dir / "menu.txt").c_str(), nullptr, (dir / "a.car").c_str()), 0);
-  ASSERT_EQ(tarvolin((dir / "menu.txt").c_str(), nullptr, (dir / "b.car").c_str()), 0);
-  Cartridge a{readFile(dir / "a.car")}, b{readFile(dir / "b.car")};
-  EXPECT_EQ(a.slot(1), position(false, dataStart + 100));
+  const std::string menu = "One|1.xex\nTwo|2.xex\n";
+  const Bytes one = programOfLength(100, 1), two = programOfLength(200, 2);
+  builder::BuildInput input;
+  input.listName = "menu.txt";
+  input.list.bytes = Bytes(menu.begin(), menu.end());
+  input.loadProgram = [&](const std::string &path, uint32_t) {
+    return builder::ProgramFile::loaded(path == "1.xex" ? one : two);
+  };
+  builder::BuildResult a = builder::buildCartridge(input), b = builder::buildCartridge(input);
+  ASSERT_TRUE(a.writable());
+  EXPECT_EQ(Cartridge{a.car}.slot(1), position(false, dataStart + 100));
   EXPECT_EQ(a.car, b.car);
+  EXPECT_EQ(a.entries[1].start, b.entries[1].start);
+  EXPECT_EQ(a.car, buildCartridge(dir, menu, {{"1.xex", one}, {"2.xex", two}}).cart.car);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(SavingTheCar, ReplacesAnEarlierFile) {
 TEST(ExitStatus, FailedEntriesDoNotFailTheBuild) {
   TempDir dir;
   Build build = buildCartridge(dir, "A|missing.xex\nB|\nC|big.xex\n",
-                               {{"big.xex", programOfLength(maxProgram + 1)}});
+                               {{"big.xex", programOfLength(programLimit + 1)}});
   EXPECT_EQ(build.status, 0);
   EXPECT_EQ(messages(build.output),
             "Load Error \"missing.xex\".\nLoad Error \"\".\nError with \"C\", need 1 bytes.\n");

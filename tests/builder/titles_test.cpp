@@ -6,13 +6,11 @@
 
 namespace {
 
-// Converts `title` (as the menu list reader leaves it in its 48-byte field)
+// Converts `title` (as the menu list reader keeps it: its first 47 bytes)
 // into a 24-cell field pre-set to $77, so untouched cells show.
 Bytes converted(const std::string &title) {
-  char field[titleFieldSize] = {};
-  memcpy(field, title.data(), std::min(title.size(), size_t(titleFieldSize - 1)));
   Bytes cells(titleCells, 0x77);
-  fillATASCII(cells.data(), field, titleCells);
+  builder::writeTitleCells(cells.data(), title.substr(0, titleLimit));
   return cells;
 }
 
@@ -29,7 +27,7 @@ TEST(AtasciiToInternal, RangesOfTheCode) {
   for (auto [atascii, internal] : cases) EXPECT_EQ(cartridge::atasciiToInternal(atascii), internal) << int(atascii);
 }
 
-TEST(FillATASCII, Titles) {
+TEST(TitleCells, Titles) {
   struct Case {
     const char *name;
     std::string title;
@@ -64,7 +62,7 @@ TEST(FillATASCII, Titles) {
 
 // Every letter and sign of the font's national part, with the internal code
 // it shows as.
-TEST(FillATASCII, NationalLettersAndSigns) {
+TEST(TitleCells, NationalLettersAndSigns) {
   const std::pair<const char *, uint8_t> letters[] = {
       {"£", 0x48}, {"±", 0x5B}, {"Ä", 0x59}, {"Ë", 0x25}, {"Ó", 0x50}, {"Ö", 0x47}, {"Ü", 0x55}, {"ß", 0x4A},
       {"ä", 0x54}, {"ë", 0x65}, {"ó", 0x4F}, {"ö", 0x46}, {"ü", 0x49}, {"Ą", 0x57}, {"ą", 0x41}, {"Ć", 0x56},

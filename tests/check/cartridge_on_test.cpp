@@ -5,7 +5,12 @@
 
 #include <filesystem>
 
-#include "check_support.h"
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using namespace tests;
 
 namespace {
 
@@ -45,9 +50,9 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
        nullptr},
   };
   TempDir dir;
-  std::vector<std::pair<std::string, Bytes>> entries;
+  std::vector<ListEntry> entries;
   for (const auto& c : cases) entries.push_back({"P", programWith(c.code, c.init)});
-  const Checked run = checkFile(dir, buildFrom(dir, entries));
+  const Checked run = checkFile(dir, buildCart(entries));
   EXPECT_EQ(run.status, 0) << run.output;
   for (size_t k = 0; k < std::size(cases); k++) {
     SCOPED_TRACE(cases[k].what);
@@ -84,14 +89,14 @@ TEST(CheckCartridgeOn, NoWarningForTheExamplesAndCc65Programs) {
     EXPECT_TRUE(entry(examples.report, letter)["start"]["watch"]["complete"].boolean) << letter;
   }
 #ifdef CC65_PROGRAMS
-  std::vector<std::pair<std::string, Bytes>> entries;
+  std::vector<ListEntry> entries;
   for (const auto& file : std::filesystem::directory_iterator(CC65_PROGRAMS))
     if (file.path().extension() == ".xex")
       entries.push_back({file.path().stem().string(), readFile(file.path().string())});
   ASSERT_GE(entries.size(), 2u);
-  const Checked cc65 = checkFile(dir, buildFrom(dir, entries));
+  const Checked cc65 = checkFile(dir, buildCart(entries));
   for (size_t k = 0; k < entries.size(); k++) {
-    SCOPED_TRACE(entries[k].first);
+    SCOPED_TRACE(entries[k].title);
     const json::Value& e = entry(cc65.report, char('A' + k));
     EXPECT_EQ(cartridgeOn(e), nullptr) << (cartridgeOn(e) ? (*cartridgeOn(e))["text"].text : "");
     EXPECT_EQ(e["cartAccessCount"].integer(), 0);

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "check_support.h"
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using cartridge::carHeaderLength;
+using cartridge::imageLength;
+using namespace tests;
 
 namespace {
 

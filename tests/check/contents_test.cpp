@@ -5,7 +5,14 @@
 
 #include <numeric>
 
-#include "check_support.h"
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using cartridge::carHeaderLength;
+using cartridge::dataStart;
+using namespace tests;
 
 namespace {
 
@@ -78,11 +85,11 @@ TEST(CheckContents, TheExampleCartridgesTable) {
 
 TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
   TempDir dir;
-  std::vector<std::pair<std::string, Bytes>> entries;
+  std::vector<ListEntry> entries;
   for (int k = 0; k < 26; k++)
     entries.push_back(
         {"Program " + std::string(1, char('A' + k)), programOfLength(19000 + 37 * k, uint8_t(k))});
-  const Checked run = checkFile(dir, buildFrom(dir, entries));
+  const Checked run = checkFile(dir, buildCart(entries));
   ASSERT_EQ(run.status, 0) << run.output;
   const json::Value& r = run.report;
   EXPECT_EQ(r["menuSize"].integer(), 26);
@@ -90,8 +97,8 @@ TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
   for (int k = 0; k < 26; k++) {
     const json::Value& e = entry(r, char('A' + k));
     EXPECT_TRUE(e["offered"].boolean);
-    EXPECT_EQ(e["title"].text, entries[k].first);
-    EXPECT_EQ(e["bytes"].integer(), int(entries[k].second.size()));
+    EXPECT_EQ(e["title"].text, entries[k].title);
+    EXPECT_EQ(e["bytes"].integer(), int(entries[k].program.size()));
     EXPECT_EQ(e["start"]["result"].text, "starts") << e["start"]["text"].text;
     used += e["bytes"].integer();
   }
@@ -118,10 +125,10 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
     titles.push_back(title);
   }
   TempDir dir;
-  std::vector<std::pair<std::string, Bytes>> entries;
+  std::vector<ListEntry> entries;
   for (size_t k = 0; k < titles.size(); k++)
     entries.push_back({titles[k], markProgram(uint8_t(k))});
-  const Checked run = checkFile(dir, buildFrom(dir, entries));
+  const Checked run = checkFile(dir, buildCart(entries));
   ASSERT_EQ(run.status, 0) << run.output;
   for (size_t k = 0; k < titles.size(); k++) {
     const char letter = char('A' + k);
@@ -134,13 +141,13 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
   }
   // A title of more than 24 characters shows its first 24.
   entries = {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", markProgram(1)}, {"Ż", markProgram(2)}};
-  const Checked cut = checkFile(dir, buildFrom(dir, entries));
+  const Checked cut = checkFile(dir, buildCart(entries));
   EXPECT_EQ(entry(cut.report, 'A')["title"].text, "ABCDEFGHIJKLMNOPQRSTUVWX");
 }
 
 TEST(CheckContents, EntriesAfterAnEmptyLineAreStoredButCannotBeChosen) {
   TempDir dir;
-  const Checked run = checkFile(dir, buildFrom(dir, {{"One", markProgram(1)},
+  const Checked run = checkFile(dir, buildCart({{"One", markProgram(1)},
                                                      {"Two", markProgram(2)},
                                                      {"", {}},
                                                      {"Four", markProgram(4)}}));
@@ -160,7 +167,7 @@ TEST(CheckContents, EntriesAfterAnEmptyLineAreStoredButCannotBeChosen) {
 
 TEST(CheckContents, AnEmptyCartridgeHoldsNoProgram) {
   TempDir dir;
-  const Checked run = checkFile(dir, buildFrom(dir, {{"", {}}, {"Missing|nothing.xex", {}}}));
+  const Checked run = checkFile(dir, buildCart({{"", {}}, {"Missing|nothing.xex", {}}}));
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(hasProblem(run.report, "the cartridge holds no program"));
   EXPECT_EQ(run.report["room"]["used"].integer(), 0);
@@ -228,13 +235,13 @@ TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
     Bytes car;
     if (c.program.empty()) {
       // The builder cuts a file off at such a segment: damage it after the build.
-      car = buildFrom(dir, {{"Case", xex({code, Segment{0x3000, {1, 2}}, run})}});
+      car = buildCart({{"Case", xex({code, Segment{0x3000, {1, 2}}, run})}});
       const size_t header = carHeaderLength + dataStart + 2 + 12;  // the second segment's header
       ASSERT_EQ(car[header + 1], 0x30);
       car[header + 3] = 0x2F;  // its end: $2F01
       fixChecksum(car);
     } else {
-      car = buildFrom(dir, {{"Case", c.program}});
+      car = buildCart({{"Case", c.program}});
     }
     const Checked checked = checkFile(dir, car);
     const json::Value& a = entry(checked.report, 'A');

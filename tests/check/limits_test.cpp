@@ -2,7 +2,12 @@
 // bounded memory, with the verdict the Atari would give.
 #include <gtest/gtest.h>
 
-#include "check_support.h"
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using namespace tests;
 
 namespace {
 
@@ -49,7 +54,7 @@ TEST(CheckLimits, HostileInitRoutinesGetTheVerdictTheAtariGives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes program = programWith({}, c.init, c.calls);
-    const Checked run = checkFile(dir, buildFrom(dir, {{"Good", markProgram(1)}, {"Bad", program}}));
+    const Checked run = checkFile(dir, buildCart({{"Good", markProgram(1)}, {"Bad", program}}));
     EXPECT_EQ(run.status, c.status) << run.output;
     const json::Value& start = entry(run.report, 'B')["start"];
     EXPECT_EQ(start["result"].text, c.result);
@@ -66,7 +71,7 @@ TEST(CheckLimits, TheLimitReachedIsNamedWithTheCallsMade) {
   TempDir dir;
   const Bytes wait = {0xA2, 0x1E, 0xA5, 0x14, 0xC5, 0x14, 0xF0, 0xFC, 0xCA, 0xD0, 0xF7, 0x60};
   const Checked run = checkFile(
-      dir, buildFrom(dir, {{"One", markProgram(1)}, {"Many", programWith({}, wait, 40)}}), false);
+      dir, buildCart({{"One", markProgram(1)}, {"Many", programWith({}, wait, 40)}}), false);
   EXPECT_EQ(run.status, 0) << run.output;
   // About 20 calls of half a second fit into 10 s.
   EXPECT_TRUE(contains(run.output, "B  INIT at $2E00 has not returned after 10.")) << run.output;
@@ -79,10 +84,10 @@ TEST(CheckLimits, TheLimitReachedIsNamedWithTheCallsMade) {
 // check ends, and its memory stays bounded.
 TEST(CheckLimits, MemoryStaysBoundedWhateverTheInitRoutinesDo) {
   TempDir dir;
-  std::vector<std::pair<std::string, Bytes>> entries;
+  std::vector<ListEntry> entries;
   for (int k = 0; k < 26; k++)
     entries.push_back({"Colours", programWith({}, {0x8E, 0x1A, 0xD0, 0xE8, 0x4C, 0x00, 0x2E})});
-  const Checked run = checkFile(dir, buildFrom(dir, entries));
+  const Checked run = checkFile(dir, buildCart(entries));
   EXPECT_EQ(run.status, 0) << run.output;
   for (char letter = 'A'; letter <= 'Z'; letter++)
     EXPECT_EQ(entry(run.report, letter)["start"]["result"].text, "not simulated further");
@@ -99,7 +104,7 @@ TEST(CheckLimits, ReportsStayBoundedWhateverTheProgramHolds) {
   for (int i = 0; i < many; i++) segments.push_back({uint16_t(0xC000 + 2 * (i % 2048)), {0x00}});
   segments.push_back(runSegment(0x2000));
   TempDir dir;
-  writeFile(dir / "cart.car", buildFrom(dir, {{"Many", xex(segments)}, {"Two", markProgram(2)}}));
+  writeFile(dir / "cart.car", buildCart({{"Many", xex(segments)}, {"Two", markProgram(2)}}));
   const Checked text = runCheck(dir, {"cart.car"});
   EXPECT_EQ(text.status, 0) << text.output.substr(0, 4000);
   EXPECT_LT(text.output.size(), 16000u);

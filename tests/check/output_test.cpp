@@ -9,7 +9,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "check_support.h"
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
+
+using namespace tests;
 
 namespace {
 
@@ -138,9 +143,9 @@ TEST(CheckOutput, AFifoWithoutWriterReadsAsEmpty) {
 
 TEST(CheckOutput, JobsBoundTheThreadsAndLeaveTheReportAsItIs) {
   TempDir dir;
-  std::vector<std::pair<std::string, Bytes>> entries;
+  std::vector<ListEntry> entries;
   for (int k = 0; k < 6; k++) entries.push_back({"P", markProgram(uint8_t(k))});
-  writeFile(dir / "cart.car", buildFrom(dir, entries));
+  writeFile(dir / "cart.car", buildCart(entries));
   const Checked all = runCheck(dir, {"--json", "cart.car"});
   EXPECT_EQ(all.status, 0) << all.output;
   for (const char* jobs : {"1", "2", "5"}) {

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "check_support.h"
+#include "binary_load.h"
+#include "builds.h"
+#include "carts.h"
+#include "checks.h"
 #include "machine.h"
+
+using cartridge::carHeaderLength;
+using namespace tests;
 
 namespace {
 
@@ -70,7 +76,7 @@ TEST(CheckStart, TheExampleCartridgesMenuScreenAndStarts) {
 TEST(CheckStart, ALoneEntryStartsAtOnceAndThereIsNoMenuScreen) {
   TempDir dir;
   const Checked run =
-      checkFile(dir, buildFrom(dir, {{"Solo", markProgram(1)}}), true, {"--png", "menu.png"});
+      checkFile(dir, buildCart({{"Solo", markProgram(1)}}), true, {"--png", "menu.png"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_FALSE(run.report["screen"]["checked"].boolean);
   EXPECT_NE(run.report["screen"]["note"].text.find("only entry at once"), std::string::npos);
@@ -117,7 +123,7 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
     SCOPED_TRACE(c.what);
     const Bytes program = xex({code, Segment{0x2E00, c.routine}, init, run});
     const Checked checked =
-        checkFile(dir, buildFrom(dir, {{"One", markProgram(1)}, {"Two", program}}));
+        checkFile(dir, buildCart({{"One", markProgram(1)}, {"Two", program}}));
     EXPECT_EQ(checked.status, c.status) << checked.output;
     const json::Value& start = entry(checked.report, 'B')["start"];
     EXPECT_EQ(start["result"].text, c.result);
@@ -130,7 +136,7 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
 
 TEST(CheckStart, AProgramDamagedAfterTheBuildColdStarts) {
   TempDir dir;
-  Bytes car = buildFrom(dir, {{"Good", markProgram(1)}, {"Bad", markProgram(2)}});
+  Bytes car = buildCart({{"Good", markProgram(1)}, {"Bad", markProgram(2)}});
   // Entry B's first segment header: make its end lie below its start.
   const uint32_t b = uint32_t(car[carHeaderLength + 4 + 1]) * 8192 +
                      ((car[carHeaderLength + 4 + 2] << 8 | car[carHeaderLength + 4 + 3]) - 0xA000);
@@ -156,11 +162,11 @@ TEST(CheckStart, StackPageSegmentsAreRefusedWhereTheReportSaysSo) {
       {0x00F0, 0x0100}, {0x0100, 0x0100}, {0x0114, 0x0180}, {0x01A0, 0x01AF},
       {0x01B0, 0x01B0}, {0x01EA, 0x01EA}, {0x01F0, 0x01FF}, {0x01FF, 0x0210}};
   TempDir dir;
-  std::vector<std::pair<std::string, Bytes>> entries;
+  std::vector<ListEntry> entries;
   for (auto [first, last] : ranges)
     entries.push_back(
         {"Page one", markProgram(1, {Segment{first, Bytes(last - first + 1, 0x00)}})});
-  const Checked run = checkFile(dir, buildFrom(dir, entries));
+  const Checked run = checkFile(dir, buildCart(entries));
   for (size_t k = 0; k < std::size(ranges); k++) {
     const json::Value& e = entry(run.report, char('A' + k));
     SCOPED_TRACE(e["start"]["text"].text);

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 using machine::Direction;
@@ -26,7 +26,9 @@ std::unique_ptr<machine::Machine> menu(const Bytes& car, uint32_t seed = 1) {
   return m;
 }
 
-constexpr uint8_t kKeyA = 0x3F, kKeyE = 0x2A, kKeyF = 0x38, kKeyZ = 0x17, kKeyB = 0x15;
+const uint8_t kKeyA = machine::letterKeyCode('A'), kKeyB = machine::letterKeyCode('B'),
+              kKeyE = machine::letterKeyCode('E'), kKeyF = machine::letterKeyCode('F'),
+              kKeyZ = machine::letterKeyCode('Z');
 
 }  // namespace
 
@@ -53,7 +55,7 @@ TEST(MenuInput, OtherKeysPickAnEntryAtRandom) {
     const char* name;
     uint8_t key;
   } keys[] = {{"F beyond the menu", kKeyF}, {"digit 1", 0x1F}, {"space", 0x21}, {"RETURN", 0x0C},
-              {"ESC", 0x1C}, {"SHIFT+A", 0x40 | kKeyA}, {"CONTROL+A", 0x80 | kKeyA}};
+              {"ESC", 0x1C}, {"SHIFT+A", uint8_t(0x40 | kKeyA)}, {"CONTROL+A", uint8_t(0x80 | kKeyA)}};
   for (const auto& k : keys) {
     SCOPED_TRACE(k.name);
     std::set<int> picked;

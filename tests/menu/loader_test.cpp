@@ -9,7 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 using machine::EventKind;
@@ -46,10 +46,9 @@ Bytes cartWithSecondAt(uint32_t offset, const Bytes& program) {
 // Runs a menu of the cart and chooses entry `entry` by its letter; stops
 // when the loader is called.
 std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry) {
-  static const uint8_t letters[] = {0x3F, 0x15, 0x12};
   auto m = boot(car);
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  m->holdKey(letters[entry]);
+  m->holdKey(machine::letterKeyCode(char('A' + entry)));
   EXPECT_EQ(runToLoader(*m), entry);
   m->releaseKey();
   return m;
@@ -148,7 +147,7 @@ TEST(Loader, ProgramLongerThanABankIsReadToItsEnd) {
 TEST(Loader, ProgramEndingAtTheEndOfABankReadsNothingOfTheNext) {
   // Entry 0 fills bank 1 to $BFFF; entry 1 lies in bank 2.
   const Bytes car = buildCart({{"Full bank", sizedProgram(cartridge::bankSize, 1)}, {"Next", markProgram(2)}});
-  ASSERT_EQ(slotOffset(car, 1), 2 * cartridge::bankSize);  // entry 0 ends at bank 2, $A000
+  ASSERT_EQ(carSlotOffset(car, 1), 2 * cartridge::bankSize);  // entry 0 ends at bank 2, $A000
   auto m = loadByLetter(car, 0);
   size_t from = m->events().size();
   ASSERT_TRUE(m->runUntilPC(kMarkCode).reached());
@@ -326,7 +325,7 @@ TEST(Loader, DamagedOrCutShortProgramsEndInAColdStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes car = built;
-    const uint32_t start = slotOffset(car, 0);
+    const uint32_t start = carSlotOffset(car, 0);
     if (c.patchAt >= 0) imageByte(car, start + c.patchAt) = 0x00;
     if (c.cutAt >= 0) {
       setSlot(&imageByte(car, 0), 1, start + c.cutAt, true);
@@ -420,7 +419,7 @@ TEST(Loader, DataCutShortEndsTheRunAtTheEndPosition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes car = built;
-    setSlot(&imageByte(car, 0), 1, slotOffset(car, 0) + c.stored, true);
+    setSlot(&imageByte(car, 0), 1, carSlotOffset(car, 0) + c.stored, true);
     fixChecksum(car);
     auto m = boot(car);
     ASSERT_EQ(runToLoader(*m), 0);

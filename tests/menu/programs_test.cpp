@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 using machine::EventKind;
@@ -45,8 +45,7 @@ void checkLoads(const Bytes& car, int entry, const std::string& path) {
   const uint16_t run = runAddress(segments);
   auto m = boot(car);
   ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  static const uint8_t letters[] = {0x3F, 0x15, 0x12, 0x3A};
-  m->holdKey(letters[entry]);
+  m->holdKey(machine::letterKeyCode(char('A' + entry)));
   ASSERT_GE(runToLoader(*m), 0);
   auto r = runToProgramStart(*m);
   ASSERT_TRUE(r.reached()) << r.text;
@@ -90,7 +89,7 @@ TEST(RealPrograms, Cc65ProgramsLoadWithTheirInitSegmentsAndRun) {
   for (int entry : {0, 1}) {
     auto m = boot(car);
     ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-    m->holdKey(entry == 0 ? 0x3F : 0x15);
+    m->holdKey(machine::letterKeyCode(char('A' + entry)));
     ASSERT_GE(runToLoader(*m), 0);
     m->releaseKey();
     ASSERT_TRUE(m->runFrames(20).reached());

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 

@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 
 namespace {
 
-constexpr uint8_t kKeyA = 0x3F, kKeyB = 0x15;
+const uint8_t kKeyA = machine::letterKeyCode('A'), kKeyB = machine::letterKeyCode('B');
 
 uint16_t word(const machine::Machine& m, uint16_t a) { return uint16_t(m.ram(a) | m.ram(a + 1) << 8); }
 

@@ -3,7 +3,7 @@
 // menu after a program ends or RESET is pressed.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "menu.h"
 
 using namespace menutest;
 using machine::Config;
@@ -34,7 +34,7 @@ TEST(StartUp, PowerOnFromAnyTailedBankStartsTheMenuInBankZero) {
     ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
     EXPECT_EQ(m->selectedBank(), 0);
     EXPECT_TRUE(m->cartridgeOn());
-    EXPECT_EQ(m->peek(kMenuSize), 3);
+    EXPECT_EQ(m->peek(label("MENU_SIZE")), 3);
   }
 }
 
@@ -161,7 +161,7 @@ TEST(StartUp, MenuSizeIsTheEntriesUpToTheFirstEmptyOne) {
     if (c.emptyAt >= 0) entries[c.emptyAt] = {"Gone", {}, true};
     auto m = boot(buildCart(entries));
     ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-    EXPECT_EQ(m->peek(kMenuSize), c.size);
+    EXPECT_EQ(m->peek(label("MENU_SIZE")), c.size);
   }
 }
 
@@ -190,7 +190,7 @@ TEST(StartUp, TheMenuComesBack) {
     SCOPED_TRACE(c.name);
     auto m = boot(buildCart({{"First", c.program}, {"Second", markProgram(2)}}));
     ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-    m->holdKey(0x3F);  // A
+    m->holdKey(machine::letterKeyCode('A'));
     ASSERT_TRUE(m->runUntilPC(0x2000).reached());
     m->releaseKey();
     if (c.resetAfterStart) {

@@ -3,21 +3,20 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "build.h"
 #include "numbers.h"
-#include "tarvolin.h"
+#include "pack.h"
+#include "stages.h"
 
 namespace soak {
 
 namespace {
 
-constexpr uint16_t kLaunchCall = 0x01F6;     // the launch stub's JSR
 constexpr uint8_t kRTS = 0x60;
-constexpr uint8_t kLetters[] = {0x3F, 0x15};  // A, B
 
 Image emptyCart() {
-  Image image(imageLength);
-  fillData(image.data(), imageLength, fillByte);
-  addMenu(image.data(), imageLength, tarvolin_bin, tarvolin_bin_len, tailLength);
+  Image image(cartridge::imageLength);
+  builder::writeEmptyImage(image.data());
   return image;
 }
 
@@ -36,8 +35,8 @@ bool inLoadersArea(uint16_t a) { return a >= menutest::label("LOADER_AREA") && a
 // Where the loader and the hand-over after it may write, outside the
 // segments: the loader's area, its own OS variables and the hardware.
 bool loaderArea(uint16_t a) {
-  return inLoadersArea(a) || (a >= atari::RUNAD && a <= atari::INITAD + 1) ||
-         a == atari::CRITIC || a == atari::GINTLK || (a >= 0xD000 && a <= 0xD7FF);
+  return inLoadersArea(a) || (a >= atari::RUNAD && a <= atari::INITAD + 1) || a == atari::CRITIC ||
+         a == atari::GINTLK || (a >= atari::ioFirst && a <= atari::ioLast);
 }
 
 }  // namespace
@@ -45,27 +44,29 @@ bool loaderArea(uint16_t a) {
 std::string hex(const Bytes& bytes) { return numbers::hexBytes(bytes.data(), bytes.size()); }
 
 BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
-  const tests::TempDir dir;
   std::string list;
   BuiltCart cart;
+  Bytes paddingFile;
   if (padding) {
     if (padding < 13) throw std::runtime_error("padding of at least 13 bytes");
-    tests::writeFile(dir / "padding.xex",
-                     tests::xex({{0x4000, Bytes(padding - 12, 0x00)}, tests::runSegment(0x4000)}));
-    list += "Padding|" + dir / "padding.xex" + "\n";
+    paddingFile = tests::xex({{0x4000, Bytes(padding - 12, 0x00)}, tests::runSegment(0x4000)});
+    list += "Padding|padding.xex\n";
     cart.entry = 1;
     cart.entries = 2;
   }
-  tests::writeFile(dir / "damaged.xex", file);
-  list += "Damaged|" + dir / "damaged.xex" + "\n";
-  tests::writeText(dir / "menu.txt", list);
-  cart.image = emptyCart();
-  if (!addData(cart.image.data(), dataLimit, (dir / "menu.txt").c_str()))
-    throw std::runtime_error("the builder could not read " + dir / "menu.txt");
+  list += "Damaged|damaged.xex\n";
+  builder::BuildInput input;
+  input.list.bytes.assign(list.begin(), list.end());
+  input.loadProgram = [&](const std::string& path, uint32_t limit) {
+    const Bytes& bytes = path == "padding.xex" ? paddingFile : file;
+    if (bytes.size() > limit) return builder::ProgramFile::tooLong(bytes.size());
+    return builder::ProgramFile::loaded(bytes);
+  };
+  builder::BuildResult built = builder::buildCartridge(input);
+  if (!built.writable()) throw std::runtime_error("the builder could not read the list");
+  cart.image.assign(built.image(), built.image() + cartridge::imageLength);
   return cart;
 }
-
-uint32_t slotOffset(const Image& image, int slot) { return tests::slotOffset(image.data(), uint32_t(slot)); }
 
 void setEndSlot(Image& image, int entry, uint32_t offset) {
   tests::setSlot(image.data(), uint32_t(entry + 1), offset, true);
@@ -80,7 +81,8 @@ Image storedCart(const Bytes& stored, uint32_t at) {
 }
 
 Bytes storedBytes(const Image& image, int entry) {
-  const uint32_t from = slotOffset(image, entry), to = slotOffset(image, entry + 1);
+  const uint32_t from = tests::slotOffset(image.data(), uint32_t(entry));
+  const uint32_t to = tests::slotOffset(image.data(), uint32_t(entry + 1));
   if (to <= from) return {};
   return Bytes(image.begin() + from, image.begin() + to);
 }
@@ -101,7 +103,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
       v.why = "the menu did not come up";
       return verdict();
     }
-    m.holdKey(kLetters[entry]);
+    m.holdKey(machine::letterKeyCode(char('A' + entry)));
   }
   if (menutest::runToLoader(m, 300) < 0) {
     v.why = "the loader was not called";
@@ -113,12 +115,21 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
   // besides its own areas.
   const Bytes stored = storedBytes(image, entry);
   const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
-  auto inSegment = [&reading](uint16_t a) {
+  // A refused segment with its end below its start that reads as a packed
+  // one whose stream is damaged: the decoder writes into its range up to
+  // the damage.
+  auto inDamagedPacked = [&reading](uint16_t a) {
+    if (!reading.refused) return false;
+    const cartridge::Segment& s = reading.segments[*reading.refused];
+    return s.endBelowStart() && cartridge::packableRange(s.last, s.first) &&
+           !cartridge::reachesLoaderArea(s.last, s.first) && a >= s.last && a <= s.first;
+  };
+  auto inSegment = [&reading, &inDamagedPacked](uint16_t a) {
     for (size_t i = 0; i < reading.segments.size() && i != reading.refused; ++i) {
       const cartridge::Segment& s = reading.segments[i];
       if (a >= s.first && uint32_t(a - s.first) < s.bytes) return true;
     }
-    return false;
+    return inDamagedPacked(a);
   };
   std::string badWrite;
   m.onWrite([&](uint16_t addr, uint8_t value, uint16_t pc) {
@@ -144,6 +155,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
   // routine, or the start wait, which goes on to the program's first
   // instruction. A call to an RTS comes straight back: the load goes on.
   const uint16_t startWait = menutest::label("start_wait");
+  const uint16_t launchCall = menutest::label("launch_call");  // the launch stub's JSR
   machine::Event last;
   last.kind = machine::EventKind::Fault;
   machine::RunResult r = m.runUntil(
@@ -157,7 +169,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
       },
       maxFrames);
   const bool programStart = r.reached() && last.kind == machine::EventKind::PageOneJsr &&
-                            last.value == startWait && last.pc == kLaunchCall;
+                            last.value == startWait && last.pc == launchCall;
   uint16_t runad = 0;
   if (programStart) {
     runad = uint16_t(m.ram(atari::RUNAD) | m.ram(atari::RUNAD + 1) << 8);
@@ -183,14 +195,16 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     v.started = v.coldStart ? 0 : programStart ? runad : e.value;
     if (!badWrite.empty()) {
       v.why = badWrite;
-    } else if (!v.coldStart && e.pc != kLaunchCall) {
+    } else if (!v.coldStart && e.pc != launchCall) {
       v.why = "a JSR to " + numbers::hex4(e.value) + " from " + numbers::hex4(e.pc) + ", not from the launch stub";
     } else if (!v.coldStart) {
       // The launch stub must be the menu's own, not bytes a segment left.
       const uint16_t tpl = menutest::label("launch_stub_tpl") - cartridge::windowStart;
-      for (uint16_t i = 0; i < 20; ++i) {
-        const uint16_t a = uint16_t(0x01EC + i);
-        const bool operand = a == 0x01F7 || a == 0x01F8 || a == 0x01FE || a == 0x01FF;
+      const uint16_t stub = menutest::label("LAUNCH_STUB");
+      const uint16_t call = menutest::label("CALL_TARGET"), exit = menutest::label("EXIT_TARGET");
+      for (uint16_t i = 0; i < menutest::label("LAUNCH_STUB_LEN"); ++i) {
+        const uint16_t a = uint16_t(stub + i);
+        const bool operand = a == call || a == call + 1 || a == exit || a == exit + 1;
         if (!operand && m.ram(a) != image[tpl + i]) {
           v.why = "the launch stub at " + numbers::hex4(a) + " is not the menu's";
           break;

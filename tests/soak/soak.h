@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "menu.h"
 
 namespace soak {
 
@@ -31,10 +31,9 @@ BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding);
 // offset `at`, exactly as given: nothing repairs them.
 Image storedCart(const Bytes& stored, uint32_t at = 0x2000);
 
-// Image offsets of the program under test: from its slot to its end slot.
-uint32_t slotOffset(const Image& image, int slot);
 // Moves the end of the last entry, `entry`, to `offset` (its slot flagged).
 void setEndSlot(Image& image, int entry, uint32_t offset);
+// The program's stored bytes: from its slot's offset to its end slot's.
 Bytes storedBytes(const Image& image, int entry);
 
 // --- Running ---------------------------------------------------------------

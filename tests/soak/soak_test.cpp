@@ -16,9 +16,12 @@
 #include <string>
 
 #include "soak.h"
-#include "tarvolin.h"
 
 using namespace soak;
+using cartridge::bankSize;
+using cartridge::endFlag;
+using cartridge::entryTable;
+using cartridge::slotSize;
 using tests::Segment;
 
 namespace {
@@ -211,7 +214,7 @@ Case makeCase(uint32_t seed, uint32_t caseNo) {
 
   if (imageStage) {
     Bytes stored = storedBytes(c.image, c.entry);
-    const uint32_t from = slotOffset(c.image, c.entry);
+    const uint32_t from = tests::slotOffset(c.image.data(), uint32_t(c.entry));
     bool movedEnd = false;
     for (uint32_t n = 1 + (r.below(3) == 0); n > 0; --n) {
       switch (r.below(5)) {
@@ -253,7 +256,7 @@ std::string report(uint32_t seed, uint32_t caseNo, const Case& c, const Verdict&
   std::ostringstream out;
   out << "seed " << seed << " case " << caseNo << ": " << v.why << "\n  damage: " << c.damage
       << "\n  program file: " << hex(c.file) << "\n  stored bytes (from image offset "
-      << slotOffset(c.image, c.entry) << "): " << hex(storedBytes(c.image, c.entry))
+      << tests::slotOffset(c.image.data(), uint32_t(c.entry)) << "): " << hex(storedBytes(c.image, c.entry))
       << "\n  segments read: " << segmentsRead(storedBytes(c.image, c.entry))
       << "\n  replay: TARVOLIN_SOAK_SEED=" << seed << " TARVOLIN_SOAK_CASE=" << caseNo << "\n";
   return out.str();

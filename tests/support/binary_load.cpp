@@ -7,10 +7,18 @@
 namespace tests {
 
 namespace {
+
 void addWord(Bytes &out, uint16_t w) {
   out.push_back(uint8_t(w));
   out.push_back(uint8_t(w >> 8));
 }
+
+Segment segmentFrom(uint16_t start, uint32_t length, uint8_t seed) {
+  Bytes data(length);
+  for (uint32_t i = 0; i < length; i++) data[i] = uint8_t(i * 7 + seed * 31 + (i >> 8));
+  return {start, data};
+}
+
 }  // namespace
 
 Bytes segmentBytes(const Segment &segment) {
@@ -34,6 +42,49 @@ Segment runSegment(uint16_t runad) { return {cartridge::RUNAD, {uint8_t(runad), 
 
 Segment initSegment(uint16_t initad) {
   return {cartridge::INITAD, {uint8_t(initad), uint8_t(initad >> 8)}};
+}
+
+Bytes segmentOfLength(uint16_t start, uint32_t length, uint8_t seed) {
+  return segmentBytes(segmentFrom(start, length, seed));
+}
+
+Bytes programOfLength(uint32_t length, uint8_t seed, bool setsRun) {
+  if (length < 13) throw std::invalid_argument("program too short");
+  const uint32_t most = 0x8000;  // data bytes in one segment
+  std::vector<Segment> segments;
+  uint32_t rest = length - 2 - (setsRun ? 6 : 0);  // less the $FF $FF header and the run segment
+  while (rest > 0) {
+    uint32_t data = rest - 4;
+    if (rest > 4 + most) data = (rest - 4 - most <= 4) ? most - 8 : most;
+    segments.push_back(segmentFrom(0x2000, data, uint8_t(seed + segments.size())));
+    rest -= 4 + data;
+  }
+  if (setsRun) segments.push_back(runSegment(0x2000));
+  return xex(segments);
+}
+
+Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra) {
+  const uint16_t loop = kMarkCode + 5;
+  std::vector<Segment> segments = {{kMarkCode,
+                                    {0xA9, mark,                                        // LDA #mark
+                                     0x8D, kMarkAddr & 0xFF, kMarkAddr >> 8,            // STA mark address
+                                     0x4C, uint8_t(loop & 0xFF), uint8_t(loop >> 8)}}};  // JMP *
+  segments.insert(segments.end(), extra.begin(), extra.end());
+  segments.push_back(runSegment(kMarkCode));
+  return xex(segments);
+}
+
+Bytes programWith(const Bytes &code, const Bytes &init, int initCalls) {
+  Bytes main = code;
+  const uint16_t loop = uint16_t(0x2000 + main.size());
+  main.insert(main.end(), {0x4C, uint8_t(loop & 0xFF), uint8_t(loop >> 8)});
+  std::vector<Segment> segments = {{0x2000, main}};
+  if (!init.empty()) {
+    segments.push_back({0x2E00, init});
+    for (int i = 0; i < initCalls; i++) segments.push_back(initSegment(0x2E00));
+  }
+  segments.push_back(runSegment(0x2000));
+  return xex(segments);
 }
 
 std::vector<Segment> parseXex(const Bytes &file) {

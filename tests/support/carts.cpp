@@ -15,6 +15,14 @@ void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged) {
   cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
 }
 
+uint32_t carSlotOffset(const Bytes &car, uint32_t k) {
+  return slotOffset(car.data() + cartridge::carHeaderLength, k);
+}
+
+uint8_t &imageByte(Bytes &car, uint32_t imageOffset) {
+  return car.at(cartridge::carHeaderLength + imageOffset);
+}
+
 Bytes carFile(const Bytes &image, uint32_t type) {
   Bytes car(cartridge::carHeaderLength);
   cartridge::writeCarHeader(car.data(), cartridge::imageChecksum(image.data(), image.size()), type);

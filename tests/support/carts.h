@@ -14,6 +14,10 @@ uint32_t slotOffset(const uint8_t *image, uint32_t k);
 // Writes `offset` into slot k, with the end flag as given.
 void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged);
 
+// The same of a CAR file's image, and a byte of it.
+uint32_t carSlotOffset(const Bytes &car, uint32_t k);
+uint8_t &imageByte(Bytes &car, uint32_t imageOffset);
+
 // A CAR file holding `image`, with the right checksum.
 Bytes carFile(const Bytes &image, uint32_t type = cartridge::carType);
 // Puts the right checksum into a CAR file's header after its image was edited.

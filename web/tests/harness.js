@@ -50,11 +50,13 @@ const findChromium = (given) => {
 
 const temporaryFolder = (name) => fs.mkdtempSync(path.join(os.tmpdir(), "tarvolin-studio-" + name + "-"));
 
-// Opens the page in a fresh browser. `url` defaults to the page's file.
-const openStudio = async ({ page: pagePath, chromium: chromiumPath, url }) => {
+// Opens the page in a fresh browser. `url` defaults to the page's file;
+// `init` is a script run in the page before its own.
+const openStudio = async ({ page: pagePath, chromium: chromiumPath, url, init }) => {
   const { chromium } = loadPlaywright();
   const browser = await chromium.launch({ executablePath: findChromium(chromiumPath) });
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const errors = [];
   const requests = [];

@@ -150,6 +150,56 @@ const cases = {
     await h.settled(page);
     const again = await h.download(page, "#download-car");
     assert.ok(again.bytes.equals(car), "the list opened again builds another cartridge");
+    // A line with a second bar: the title ends at the first, the rest names
+    // the file, which the page says.
+    fs.writeFileSync(path.join(folder, "bars.txt"), "Left|Right|game.xex\n");
+    await page.setInputFiles("#open-files", [path.join(folder, "bars.txt"), path.join(folder, "game.xex")]);
+    await h.settled(page);
+    assert.deepEqual(await listed(page), [["Left", "Right|game.xex"], ["game", "game.xex"]]);
+    assert.match(await page.textContent("#entries > li:nth-child(1) .notes"), /more than one “\|”: the title ends at the first, and the rest, Right\|game\.xex, names the file/);
+  },
+
+  // Files dropped on the page: the example list with its programs, then a
+  // cartridge, whose report and menu picture the page shows.
+  async dropped_files(page, folder) {
+    const drop = (files) =>
+      page.evaluate((files) => {
+        const transfer = new DataTransfer();
+        for (const f of files) transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
+        for (const type of ["dragenter", "dragover", "drop"])
+          document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, files.map((f) => ({ name: path.basename(f), bytes: [...fs.readFileSync(f)] })));
+    await drop([exampleList(), ...examplePrograms.map((p) => path.join(options.examples, p))]);
+    await h.settled(page);
+    assert.deepEqual((await listed(page)).map((r) => r[1]), examplePrograms);
+    const built = await h.download(page, "#download-car");
+    const file = path.join(folder, "examples.car");
+    fs.writeFileSync(file, built.bytes);
+    await page.fill("#entries > li:nth-child(1) input", "Changed");
+    await h.settled(page);
+    await drop([file]);
+    await h.settled(page);
+    assert.match(await page.textContent("#cartridge-source"), /Showing examples\.car as opened/);
+    const rows = await page.evaluate(() => window.studio.report.screen.rows.slice(0, 4).map((r) => r.trim()));
+    assert.deepEqual(rows, ["A. Witaj → Hello", "B. Zażółć gęślą jaźń", "C. Grüße unter dem Modul", "D. Regenbogen ↑↓"]);
+    const shot = await screenPixels(page);
+    assert.ok(shot && shot.differing > 1000, "no menu picture of the opened cartridge");
+  },
+
+  // More entries than the menu holds: those past the last are said to be
+  // left off, and the cartridge is the command line's, which reads no
+  // further either.
+  async more_entries_than_the_menu(page, folder) {
+    const files = someProgramFiles(folder, Array.from({ length: 28 }, (_, i) => 100 + i));
+    await page.setInputFiles("#add-files", files);
+    await h.settled(page);
+    const notes = await page.$$eval("#entries > li", (rows) => rows.map((r) => r.querySelector(".notes").textContent));
+    assert.equal(notes.length, 28);
+    for (let i = 0; i < 26; i++) assert.equal(notes[i], "");
+    for (const i of [26, 27]) assert.match(notes[i], /The menu holds 26 entries: this one is not on the cartridge/);
+    await sameAsCommandLine(page, folder);
+    const report = await page.evaluate(() => window.studio.report);
+    assert.equal(report.menuSize, 26);
   },
 
   // A logo picture: made 256 x 16 in two colours, shown in the preview and
@@ -190,10 +240,12 @@ const cases = {
   // others on the cartridge.
   async does_not_fit(page, folder) {
     const files = someProgramFiles(folder, [3000, 400000, 200000, 2000]);
-    await page.setInputFiles("#add-files", files);
+    fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
+    await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
     const v = await verdicts(page);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
+    assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
     for (const i of [0, 1]) assert.match(v[i], /Simulated start: starts at \$2000/);
     // The menu offers the entries before the first empty one.
     assert.match(v[3], /^Cannot be chosen: entry C is empty/);
@@ -250,6 +302,22 @@ const cases = {
     }
   },
 
+  // Where the browser starts no worker, the page runs the same code itself.
+  without_workers: {
+    init: () => {
+      window.Worker = function () {
+        throw new Error("no workers here");
+      };
+    },
+    async run(page, folder) {
+      await openExamples(page);
+      const car = await h.download(page, "#download-car");
+      assert.ok(car.bytes.equals(fs.readFileSync(path.join(options.host, "examples", "examples.car"))));
+      assert.deepEqual(await problems(page), []);
+      assert.ok((await screenPixels(page)).differing > 1000, "no menu picture");
+    },
+  },
+
   // Everything by keyboard: add programs, edit a title, move an entry,
   // remove one, download the cartridge.
   async keyboard_only(page, folder) {
@@ -299,14 +367,15 @@ const cases = {
 };
 
 (async () => {
-  const run = cases[caseName];
-  if (!run) {
+  const test = cases[caseName];
+  if (!test) {
     console.error("no case " + caseName + "; the cases: " + Object.keys(cases).join(" "));
     process.exit(2);
   }
   if (!options.page || !fs.existsSync(options.page)) h.skip("the studio page is missing (" + options.page + ")");
   const folder = h.temporaryFolder(caseName);
-  const studio = await h.openStudio({ page: options.page, chromium: options.chromium });
+  const run = test.run || test;
+  const studio = await h.openStudio({ page: options.page, chromium: options.chromium, init: test.init });
   try {
     await run(studio.page, folder, studio);
     assert.deepEqual(studio.errors, [], "the page reported errors");

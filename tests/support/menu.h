@@ -1,6 +1,6 @@
-// Helpers for the menu tests: carts built by the tarvolin program from a
-// menu list, the menu's labels, and a booted test machine. Files, binary-load
-// files and CAR files come from the common test support.
+// The menu program on the test machine: its labels (ld65's label file of
+// the build), a booted machine, runs to the loader and to the program's
+// start, and inputs tapped as a user taps them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "binary_load.h"
+#include "builds.h"
 #include "carts.h"
 #include "files.h"
 #include "machine.h"
@@ -18,29 +19,8 @@ namespace menutest {
 
 using namespace tests;
 
-// A program that stores `mark` at $0600 and loops: the way the tests see
-// which entry was started. Code at $2000, run through RUNAD.
-constexpr uint16_t kMarkAddr = 0x0600;
-constexpr uint16_t kMarkCode = 0x2000;
-Bytes markProgram(uint8_t mark);
-
-// One line of the menu list. An empty program with `missing` set names a
-// file that does not exist, which leaves the entry empty.
-struct Entry {
-  std::string title;
-  Bytes program;
-  bool missing = false;
-};
-// Entries 0..n-1 each running markProgram(k).
-std::vector<Entry> markEntries(int n);
-
-// Runs the built tarvolin program on a menu list of the entries, in a fresh
-// folder; returns the CAR file's bytes (header included).
-Bytes buildCart(const std::vector<Entry>& entries);
-
-// The image offset that slot k of a CAR file names, and a byte of its image.
-uint32_t slotOffset(const Bytes& car, int slot);
-uint8_t& imageByte(Bytes& car, uint32_t imageOffset);
+// Entries 0..n-1 each running markProgram(k + 1).
+std::vector<ListEntry> markEntries(int n);
 
 // The address of a label of the menu program (ld65 label file).
 uint16_t label(const std::string& name);
@@ -48,9 +28,6 @@ uint16_t label(const std::string& name);
 // A machine with the cart loaded and switched on.
 std::unique_ptr<machine::Machine> boot(const Bytes& car, machine::Config config = {});
 
-// Menu-program locations that tests look at.
-constexpr uint16_t kChosen = 0x01EB;
-constexpr uint16_t kMenuSize = 0x01EC;
 
 // Lets go of every key, console key, stick and fire button.
 void releaseInputs(machine::Machine& m);

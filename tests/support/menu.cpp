@@ -1,4 +1,4 @@
-#include "support.h"
+#include "menu.h"
 
 #include <map>
 #include <stdexcept>
@@ -7,44 +7,12 @@
 
 namespace menutest {
 
-Bytes markProgram(uint8_t mark) {
-  const uint16_t loop = kMarkCode + 5;
-  return xex({{kMarkCode,
-               {0xA9, mark,                                    // LDA #mark
-                0x8D, kMarkAddr & 0xFF, kMarkAddr >> 8,        // STA mark address
-                0x4C, uint8_t(loop & 0xFF), uint8_t(loop >> 8)}},  // JMP *
-              runSegment(kMarkCode)});
-}
-
-std::vector<Entry> markEntries(int n) {
-  std::vector<Entry> entries;
+std::vector<ListEntry> markEntries(int n) {
+  std::vector<ListEntry> entries;
   for (int k = 0; k < n; ++k)
     entries.push_back({"Program " + std::string(1, char('A' + k)), markProgram(uint8_t(k + 1))});
   return entries;
 }
-
-Bytes buildCart(const std::vector<Entry>& entries) {
-  TempDir dir;
-  std::string list;
-  for (size_t k = 0; k < entries.size(); ++k) {
-    std::string file = "p" + std::to_string(k) + ".xex";
-    if (!entries[k].missing) writeFile(dir / file, entries[k].program);
-    list += entries[k].title + "|" + file + "\n";
-  }
-  writeText(dir / "menu.txt", list);
-  RunOptions options;
-  options.workingDir = dir.path();
-  const RunResult run = runProgram(TARVOLIN_EXE, {"menu.txt", "cart.car"}, options);
-  Bytes car = readFile(dir / "cart.car");
-  if (run.status != 0 || car.empty()) throw std::runtime_error("tarvolin failed: " + run.output);
-  return car;
-}
-
-uint32_t slotOffset(const Bytes& car, int slot) {
-  return tests::slotOffset(car.data() + cartridge::carHeaderLength, uint32_t(slot));
-}
-
-uint8_t& imageByte(Bytes& car, uint32_t imageOffset) { return car.at(cartridge::carHeaderLength + imageOffset); }
 
 uint16_t label(const std::string& name) {
   static const std::map<std::string, uint16_t> labels = machine::readLabels(MENU_LABELS);

@@ -1,0 +1,80 @@
+// One build from start to end: the stages of stages.h in a row, and the
+// messages of each line in line order.
+
+#include "stages.h"
+
+namespace builder {
+
+namespace {
+
+// The message a line gives, if any, once its program was loaded and placed.
+std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const LoadedProgram &program,
+                                   const Entry &entry, const std::string &listName) {
+  const uint32_t number = k + 1;
+  if (line.kind == LineKind::tooLong) return Message{MessageKind::lineTooLong, listName, number, 0};
+  switch (program.outcome) {
+    case LoadOutcome::cannotLoad: return Message{MessageKind::cannotLoad, line.path, number, 0};
+    case LoadOutcome::isOutput: return Message{MessageKind::inputIsOutput, line.path, number, 0};
+    default: break;
+  }
+  if (entry.outcome == EntryOutcome::tooLarge)
+    return Message{MessageKind::programTooLarge, line.title, number, entry.need};
+  return std::nullopt;
+}
+
+}  // namespace
+
+BuildResult buildCartridge(const BuildInput &input) {
+  BuildResult result;
+  buildCartridge(input, result);
+  return result;
+}
+
+void buildCartridge(const BuildInput &input, BuildResult &result) {
+  result.listRead = false;
+  result.inputIsOutput = false;
+  result.car.clear();
+  result.messages.clear();
+  result.entries = {};
+  result.menuSize = 0;
+  const ReadList list = readMenuList(input.list);
+  if (list.isCartridge) {
+    result.messages.push_back({MessageKind::listIsCartridge, input.listName, 0, 0});
+    return;
+  }
+
+  // A failed read ends the build at its line; the lines before it are
+  // loaded and reported as in any build.
+  uint32_t lines = 0;
+  while (lines < cartridge::entryCount && list.lines[lines].kind != LineKind::unreadable) lines++;
+  std::array<LoadedProgram, cartridge::entryCount> programs;
+  for (uint32_t k = 0; k < lines; k++) programs[k] = loadProgram(list.lines[k], input.loadProgram);
+  placePrograms(programs, result.entries);
+  for (uint32_t k = 0; k < cartridge::entryCount; k++) {
+    result.entries[k].title = list.lines[k].title;
+    result.entries[k].path = list.lines[k].path;
+  }
+  for (uint32_t k = 0; k < lines; k++) {
+    std::optional<Message> message =
+        lineMessage(k, list.lines[k], programs[k], result.entries[k], input.listName);
+    if (message) result.messages.push_back(*message);
+    if (programs[k].outcome == LoadOutcome::isOutput) result.inputIsOutput = true;
+  }
+  if (lines < cartridge::entryCount) {
+    result.messages.push_back({MessageKind::listUnreadable, input.listName, lines + 1, 0});
+    return;
+  }
+
+  result.listRead = true;
+  result.menuSize = menuSize(result.entries);
+  result.car.resize(cartridge::carLength);
+  uint8_t *image = result.car.data() + cartridge::carHeaderLength;
+  writeEmptyImage(image);
+  if (input.logo) writeLogo(image, *input.logo);
+  writePrograms(image, programs, result.entries);
+  writeTitleRows(image, result.entries);
+  writeEntryTable(image, result.entries);
+  cartridge::writeCarHeader(result.car.data(), cartridge::imageChecksum(image, cartridge::imageLength));
+}
+
+}  // namespace builder

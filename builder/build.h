@@ -1,0 +1,193 @@
+// The Tarvolin build as a function over bytes: the library tarvolin_builder.
+//
+// A build takes the menu list's bytes, a way to get each program's bytes by
+// the path the list names, and the logo's bytes or none. It returns the CAR
+// file (a 16-byte header and the 1 MB image of CAR type 42, laid out as
+// format/cartridge.h says), the messages in the order a user reads them,
+// and what became of each of the 26 entries. It opens no file, prints
+// nothing and keeps no state between calls: two builds of the same input
+// give the same result, in one process or in two. It uses the C++ standard
+// library only (no system calls, no threads), so it builds for any system
+// and for the browser.
+//
+//   builder::BuildInput input;
+//   input.listName = "menu.txt";               // the name messages give the list
+//   input.list.bytes = ...;                    // its bytes (see MenuListReadLimit)
+//   input.loadProgram = [](const std::string &path, uint32_t limit) {
+//     return builder::ProgramFile::loaded(bytesOf(path));  // or cannotLoad(), ...
+//   };
+//   input.logo = std::nullopt;                 // the menu's own banner
+//   builder::BuildResult result = builder::buildCartridge(input);
+//   for (const builder::Message &m : result.messages) puts(builder::messageText(m).c_str());
+//   if (result.writable()) save(result.car);
+//
+// The tarvolin program (main.cpp) is a caller like any other: it reads the
+// files, refuses an input that is its output, prints the messages and
+// writes the CAR file. What it prints, message for message, is
+// messageText() of the messages here and of its own (listUnopenable,
+// inputIsOutput for the list or the logo, saveFailed).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cartridge.h"
+
+namespace builder {
+
+using Bytes = std::vector<uint8_t>;
+
+// --- Limits --------------------------------------------------------------------
+
+constexpr uint32_t lineLimit = 8192;   // bytes a menu-list line may have before its end
+constexpr uint32_t titleLimit = 47;    // bytes of a title kept; the rest up to the bar is skipped
+constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
+// The largest program file: with the run segment the build may add, it
+// fills the data banks exactly.
+constexpr uint32_t programLimit = cartridge::dataCapacity - cartridge::runSegmentLength;  // 516,090
+constexpr uint32_t logoPixels = 256 * 16;  // logo bytes used, one per pixel; the rest is ignored
+
+// --- Input -----------------------------------------------------------------------
+
+// The menu list as far as it was read.
+struct MenuList {
+  Bytes bytes;
+  // Reading stopped with an error after `bytes`: where the build reaches
+  // that point, it ends with listUnreadable and gives no cartridge.
+  bool readFailed = false;
+};
+
+// Tells a reader of the menu list when it has every byte a build reads:
+// the first 26 lines, or up to the line that passes lineLimit. Feed it the
+// list byte by byte; once it is complete, stop reading. So a list that
+// never ends a line (a device such as /dev/zero) is read no further than
+// lineLimit + 1 bytes.
+class MenuListReadLimit {
+ public:
+  void add(uint8_t byte);
+  bool complete() const { return complete_; }
+
+ private:
+  uint32_t lines_ = 0;       // lines ended so far
+  uint32_t lineBytes_ = 0;   // bytes of the current line before its end
+  bool afterCr_ = false;     // the last byte ended a line with CR
+  bool complete_ = false;
+};
+
+// What the caller answers when the build asks for a program file.
+struct ProgramFile {
+  enum class Outcome {
+    loaded,      // `bytes` is the whole file, at most the limit asked for
+    cannotLoad,  // it cannot be opened or read (Load Error)
+    isOutput,    // it is the output the caller will write (Input Error)
+    tooLong,     // it has more bytes than the limit: `length` says how many
+  };
+  Outcome outcome = Outcome::cannotLoad;
+  Bytes bytes;
+  // For tooLong: the file's whole length, more than the limit; the limit + 1
+  // for a file whose length is not known (a device or pipe may never end).
+  uint64_t length = 0;
+
+  static ProgramFile loaded(Bytes bytes);
+  static ProgramFile cannotLoad();
+  static ProgramFile isOutput();
+  static ProgramFile tooLong(uint64_t length);
+};
+
+// Gets the file that a menu-list line names, by the path as the line has
+// it (a relative path is the caller's business). Read at most `limit` bytes
+// (programLimit); a longer file is tooLong. Called once per line that names
+// a path of at most pathLimit bytes, in line order.
+using ProgramLoader = std::function<ProgramFile(const std::string &path, uint32_t limit)>;
+
+struct BuildInput {
+  std::string listName;  // how messages name the list: its path, for the command line
+  MenuList list;
+  ProgramLoader loadProgram;
+  // The logo: 256 x 16 pixels, one byte each, row by row, 0 background and
+  // anything else foreground. Bytes past logoPixels are ignored; a shorter
+  // logo repeats its last byte, an empty one is blank. None: the menu's own
+  // banner stays.
+  std::optional<Bytes> logo;
+};
+
+// --- Messages --------------------------------------------------------------------
+
+enum class MessageKind {
+  listUnopenable,   // Open Error "menu.txt".                 (the caller's: the list cannot be opened)
+  listUnreadable,   // Open Error "menu.txt".                 (reading the list failed)
+  listIsCartridge,  // Open Error "out.car" is a cartridge, not a menu list; the arguments look swapped.
+  lineTooLong,      // Line Error "menu.txt" line N is longer than 8192 bytes; the list ends there.
+  cannotLoad,       // Load Error "path".
+  inputIsOutput,    // Input Error "path" is the output file.
+  programTooLarge,  // Error with "title", need N bytes.
+  saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
+};
+
+struct Message {
+  MessageKind kind = MessageKind::cannotLoad;
+  std::string subject;  // the list's name, a path or a title, as the message quotes it
+  uint32_t line = 0;    // the menu-list line (1 to 26) it is about; 0 for the whole list
+  int64_t need = 0;     // programTooLarge: the bytes too many
+};
+
+// The message as one line of text, without its line end. Bytes of the
+// subject that are no printable character (control bytes, bytes that are
+// not UTF-8) show as \xHH, so that it never carries raw control bytes.
+std::string messageText(const Message &message);
+
+// --- Result ----------------------------------------------------------------------
+
+// What became of one line of the menu list.
+enum class EntryOutcome {
+  empty,          // no bar, or past the end of the list or a line that was too long
+  placed,         // its program is on the cartridge
+  cannotLoad,     // the path is too long, or the file cannot be loaded
+  isOutput,       // the file is the output
+  notAProgram,    // no binary-load file: skipped silently
+  tooLarge,       // it does not fit in the room left (or the file is too long)
+};
+
+struct Entry {
+  EntryOutcome outcome = EntryOutcome::empty;
+  std::string title;  // as the list has it, at most titleLimit bytes
+  std::string path;   // as the list has it, at most pathLimit bytes
+  // Image offsets: where the entry starts and ends (one past its last
+  // byte). An entry that is not placed takes no room: end == start, the
+  // position where a program of this line would have started.
+  uint32_t start = 0;
+  uint32_t end = 0;
+  int64_t need = 0;   // tooLarge: by how many bytes it does not fit
+};
+
+struct BuildResult {
+  // The list was read: the cartridge below is complete. False when reading
+  // the list failed or the list is a cartridge: then `car` is empty.
+  bool listRead = false;
+  // A program file was the output: the cartridge is built, but the caller
+  // must not write it (the file it would replace is an input).
+  bool inputIsOutput = false;
+  Bytes car;  // cartridge::carLength bytes: header, then the image
+  std::vector<Message> messages;
+  std::array<Entry, cartridge::entryCount> entries;
+  // How many entries the menu offers: A up to the one before the first
+  // entry from B on that is not placed (the later ones are stored but
+  // cannot be chosen).
+  uint32_t menuSize = 0;
+
+  // Whether the cartridge is to be written.
+  bool writable() const { return listRead && !inputIsOutput; }
+  const uint8_t *image() const { return car.data() + cartridge::carHeaderLength; }
+};
+
+BuildResult buildCartridge(const BuildInput &input);
+// The same build into `result`, whose storage it reuses (all its fields are
+// set anew): for callers that build again and again, such as the fuzzers
+// or an editor that rebuilds as the list changes.
+void buildCartridge(const BuildInput &input, BuildResult &result);
+
+}  // namespace builder

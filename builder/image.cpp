@@ -1,0 +1,77 @@
+// Writing the image: the empty image, the logo, the programs, the title
+// rows and the entry table, each into its part of the layout that
+// format/cartridge.h describes.
+
+#include <cstring>
+
+#include "stages.h"
+
+namespace builder {
+
+using namespace cartridge;
+
+// The bank tail (the menu bank image's last bytes) goes at the end of every
+// bank with the bank's number in it, then the menu bank image over bank 0.
+// The order matters: bank 0 keeps the menu bank image's own bank-number byte.
+void writeEmptyImage(uint8_t *image) {
+  memset(image, fillByte, imageLength);
+  const uint8_t *tail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  for (uint32_t n = 0; n < bankCount; n++) {
+    uint8_t *bankTail = image + n * bankSize + tailStart;
+    memcpy(bankTail, tail, tailLength);
+    bankTail[tailBankNumber] = uint8_t(n);
+  }
+  memcpy(image, tarvolin_bin, tarvolin_bin_len);
+}
+
+// A pixel past the end of a short logo repeats its last byte; an empty
+// logo is background.
+void writeLogo(uint8_t *image, const Bytes &pixels) {
+  const uint32_t pixelsPerByte = 8;
+  uint8_t last = pixels.empty() ? 0 : pixels.back();
+  for (uint32_t i = 0; i < logoAreaLength; i++) {
+    uint8_t bits = 0;
+    for (uint32_t j = 0; j < pixelsPerByte; j++) {
+      size_t pixel = size_t(i) * pixelsPerByte + j;
+      uint8_t value = pixel < pixels.size() ? pixels[pixel] : last;
+      bits = uint8_t(bits << 1 | (value != 0 ? 1 : 0));
+    }
+    image[logoArea + i] = bits;
+  }
+}
+
+// Straight across bank boundaries and over the bank tails they meet.
+void writePrograms(uint8_t *image, const std::array<LoadedProgram, entryCount> &programs,
+                   const Entries &entries) {
+  for (uint32_t k = 0; k < entryCount; k++) {
+    if (entries[k].outcome != EntryOutcome::placed) continue;
+    const Bytes &program = programs[k].program;
+    memcpy(image + entries[k].start, program.data(), program.size());
+  }
+}
+
+void writeTitleCells(uint8_t *cells, const std::string &title) {
+  encodeTitle(cells, titleCells, title.c_str(), title.size());
+}
+
+// The letter and the full stop of a placed entry's row stay as the menu
+// bank image has them.
+void writeTitleRows(uint8_t *image, const Entries &entries) {
+  for (uint32_t k = 0; k < entryCount; k++) {
+    uint8_t *row = image + rowAt(k);
+    if (entries[k].outcome == EntryOutcome::placed) {
+      writeTitleCells(row + rowTitle, entries[k].title);
+    } else {
+      row[rowLetter] = blankCode;
+      row[rowStop] = blankCode;
+    }
+  }
+}
+
+void writeEntryTable(uint8_t *image, const Entries &entries) {
+  for (uint32_t k = 0; k < entryCount; k++)
+    encodeSlot(image + slotAt(k), entries[k].start, entries[k].outcome != EntryOutcome::placed);
+  encodeSlot(image + slotAt(entryCount), entries[entryCount - 1].end, true);
+}
+
+}  // namespace builder

@@ -1,0 +1,92 @@
+// tarvolin: builds a menu cartridge for the Atari 8-bit XL/XE from a menu
+// list of up to 26 binary-load programs. The build itself is the library
+// (build.h); the program reads its inputs (inputs.h), prints the banner
+// and the messages, writes the CAR file whole or not at all (writeOutput,
+// output_file.h) and says by its exit status whether it did.
+
+#include <cstdio>
+
+#include "build.h"
+#include "inputs.h"
+#include "output_file.h"
+#include "system.h"
+
+namespace {
+
+const char creditText[] =
+    "Builds a menu cartridge of up to 26 Atari XL/XE programs (CAR type 42).\n";
+const char usageText[] = "use:\ntarvolin menu.txt file.car\n";
+
+// The build date as "Mmm dd yyyy". The compiler's date pads a one-digit day
+// with a blank ("Dec  8 2025"); the banner shows it as "Dec 08 2025".
+const char *versionText() {
+  static char text[] = __DATE__;
+  if (text[4] == ' ') text[4] = '0';
+  return text;
+}
+
+void print(const builder::Message &message) {
+  std::string line = builder::messageText(message) + "\n";
+  fwrite(line.data(), 1, line.size(), stdout);
+}
+
+void print(builder::MessageKind kind, const char *subject) { print(builder::Message{kind, subject, 0, 0}); }
+
+bool writeCar(FILE *out, const void *context) {
+  const builder::Bytes &car = *static_cast<const builder::Bytes *>(context);
+  return fwrite(car.data(), 1, car.size(), out) == car.size();
+}
+
+// One build. Returns 0, or 1 when nothing was written: the menu list could
+// not be opened or read or is a cartridge, an input is the output, or the
+// output could not be written.
+int build(const char *listPath, const char *logoPath, const char *outPath) {
+  const Inputs inputs(outPath);
+  builder::BuildInput input;
+  bool inputIsOutput = false;
+  if (logoPath && inputs.readLogo(logoPath, input.logo) == InputRead::isOutput) {
+    print(builder::MessageKind::inputIsOutput, logoPath);
+    inputIsOutput = true;
+  }
+  switch (inputs.readMenuList(listPath, input.list)) {
+    case InputRead::isOutput:
+      print(builder::MessageKind::inputIsOutput, listPath);
+      return 1;
+    case InputRead::cannotOpen:
+      print(builder::MessageKind::listUnopenable, listPath);
+      return 1;
+    case InputRead::read:
+      break;
+  }
+  input.listName = listPath;
+  input.loadProgram = [&inputs](const std::string &path, uint32_t limit) {
+    return inputs.loadProgram(path, limit);
+  };
+
+  const builder::BuildResult result = builder::buildCartridge(input);
+  for (const builder::Message &message : result.messages) print(message);
+  if (!result.writable() || inputIsOutput) return 1;
+  if (!writeOutput(outPath, writeCar, &result.car)) {
+    print(builder::MessageKind::saveFailed, outPath);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  startProgram(argc, argv);
+  printf("Tarvolin - ver: %s\n", versionText());
+  int status = 0;
+  if (argc == 3) {
+    status = build(argv[1], nullptr, argv[2]);
+  } else if (argc == 4) {
+    status = build(argv[1], argv[2], argv[3]);
+  } else {
+    fputs(creditText, stdout);
+    fputs(usageText, stdout);
+  }
+  printf("\n");
+  return status;
+}

@@ -1,0 +1,132 @@
+// Reading the menu list: 26 lines of title|path from the list's bytes, and
+// how far a reader of the list must go for a build to have them all.
+
+#include <cstring>
+
+#include "stages.h"
+
+namespace builder {
+
+void MenuListReadLimit::add(uint8_t byte) {
+  if (complete_) return;
+  if (afterCr_) {
+    afterCr_ = false;
+    if (byte == '\n') return;  // CR LF is one line end
+  }
+  if (byte == '\n' || byte == '\r') {
+    afterCr_ = byte == '\r';
+    lineBytes_ = 0;
+    if (++lines_ == cartridge::entryCount) complete_ = true;
+    return;
+  }
+  if (++lineBytes_ > lineLimit) complete_ = true;
+}
+
+namespace {
+
+// The list's bytes read one at a time, as from a stream: past the last
+// byte there is the end of the list, or a failed read when reading stopped
+// with an error there.
+class ListCursor {
+ public:
+  static constexpr int end = -1;
+  static constexpr int failed = -2;
+
+  explicit ListCursor(const MenuList &list) : list_(list) {}
+  int next() {
+    if (at_ < list_.bytes.size()) return list_.bytes[at_++];
+    return list_.readFailed ? failed : end;
+  }
+  void back() { at_--; }  // after a byte that next() returned
+  bool atEnd() const { return at_ >= list_.bytes.size() && !list_.readFailed; }
+
+ private:
+  const MenuList &list_;
+  size_t at_ = 0;
+};
+
+bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
+
+// After a CR: an LF right behind it belongs to the same line end; any other
+// byte is the start of the next line. False when that read failed.
+bool finishLineEnd(ListCursor &cursor, int c) {
+  if (c != '\r') return true;
+  int next = cursor.next();
+  if (next == ListCursor::failed) return false;
+  if (next != ListCursor::end && next != '\n') cursor.back();
+  return true;
+}
+
+// A field as a C string would hold it: up to its first NUL.
+std::string upToNul(const std::string &field) { return field.substr(0, field.find('\0')); }
+
+// One line. The title keeps its first titleLimit bytes (the rest up to the
+// bar is skipped), the path its first pathLimit bytes (a longer path makes
+// the line pathTooLong). Reading stops once the line has more than
+// lineLimit bytes before its end.
+ListLine readLine(ListCursor &cursor, bool firstLine) {
+  static const char byteOrderMark[] = "\xEF\xBB\xBF";
+  const size_t markLength = sizeof byteOrderMark - 1;
+  ListLine line;
+  std::string title;
+  uint32_t length = 0;  // bytes of the line so far
+  for (;;) {
+    if (cursor.atEnd()) return line;
+    int c = cursor.next();
+    if (c == ListCursor::failed) return {LineKind::unreadable, {}, {}};
+    if (c == ListCursor::end) break;
+    if (isLineEnd(c)) {
+      if (!finishLineEnd(cursor, c)) return {LineKind::unreadable, {}, {}};
+      break;
+    }
+    if (++length > lineLimit) return {LineKind::tooLong, {}, {}};
+    if (c == '|') {
+      line.kind = LineKind::program;
+      break;
+    }
+    if (title.size() < titleLimit) title += char(c);
+    if (firstLine && title.size() == markLength) {
+      firstLine = false;
+      if (title == byteOrderMark) title.clear();
+    }
+  }
+  line.title = upToNul(title);
+  if (line.kind == LineKind::empty) return line;
+
+  std::string path;
+  for (;;) {
+    int c = cursor.next();
+    if (c == ListCursor::failed) return {LineKind::unreadable, {}, {}};
+    if (c == ListCursor::end) break;
+    if (isLineEnd(c)) {
+      if (!finishLineEnd(cursor, c)) return {LineKind::unreadable, {}, {}};
+      break;
+    }
+    if (++length > lineLimit) return {LineKind::tooLong, {}, {}};
+    if (path.size() < pathLimit)
+      path += char(c);
+    else
+      line.kind = LineKind::pathTooLong;
+  }
+  line.path = upToNul(path);
+  return line;
+}
+
+}  // namespace
+
+ReadList readMenuList(const MenuList &list) {
+  ReadList read;
+  if (cartridge::startsAsCar(list.bytes.data(), list.bytes.size())) {
+    read.isCartridge = true;
+    return read;
+  }
+  ListCursor cursor(list);
+  for (uint32_t k = 0; k < cartridge::entryCount; k++) {
+    read.lines[k] = readLine(cursor, k == 0);
+    LineKind kind = read.lines[k].kind;
+    if (kind == LineKind::tooLong || kind == LineKind::unreadable) break;
+  }
+  return read;
+}
+
+}  // namespace builder

@@ -1,0 +1,38 @@
+// The text of each message, as the command line prints it.
+
+#include "build.h"
+#include "printable.h"
+
+namespace builder {
+
+namespace {
+
+// `text` in double quotes, bytes that are no printable character as \xHH.
+std::string quoted(const std::string &text) { return "\"" + printable(text) + "\""; }
+
+}  // namespace
+
+std::string messageText(const Message &message) {
+  const std::string subject = quoted(message.subject);
+  switch (message.kind) {
+    case MessageKind::listUnopenable:
+    case MessageKind::listUnreadable:
+      return "Open Error " + subject + ".";
+    case MessageKind::listIsCartridge:
+      return "Open Error " + subject + " is a cartridge, not a menu list; the arguments look swapped.";
+    case MessageKind::lineTooLong:
+      return "Line Error " + subject + " line " + std::to_string(message.line) + " is longer than " +
+             std::to_string(lineLimit) + " bytes; the list ends there.";
+    case MessageKind::cannotLoad:
+      return "Load Error " + subject + ".";
+    case MessageKind::inputIsOutput:
+      return "Input Error " + subject + " is the output file.";
+    case MessageKind::programTooLarge:
+      return "Error with " + subject + ", need " + std::to_string(message.need) + " bytes.";
+    case MessageKind::saveFailed:
+      return "Save Error " + subject + ".";
+  }
+  return subject;
+}
+
+}  // namespace builder

@@ -1,0 +1,84 @@
+// Loading and normalising each program: the file a line names, asked of
+// the caller, in the form the menu's loader reads.
+
+#include "stages.h"
+
+namespace builder {
+
+ProgramFile ProgramFile::loaded(Bytes bytes) {
+  ProgramFile file;
+  file.outcome = Outcome::loaded;
+  file.bytes = std::move(bytes);
+  return file;
+}
+
+ProgramFile ProgramFile::cannotLoad() { return ProgramFile(); }
+
+ProgramFile ProgramFile::isOutput() {
+  ProgramFile file;
+  file.outcome = Outcome::isOutput;
+  return file;
+}
+
+ProgramFile ProgramFile::tooLong(uint64_t length) {
+  ProgramFile file;
+  file.outcome = Outcome::tooLong;
+  file.length = length;
+  return file;
+}
+
+// The file read as a DOS reads it (cartridge::readFile), its segments put
+// back to back behind one $FF $FF.
+Bytes normaliseProgram(const uint8_t *file, size_t length) {
+  const cartridge::StreamReading read = cartridge::readFile(file, uint32_t(length));
+  if (!read.isProgram()) return {};
+  Bytes program(file, file + cartridge::binaryLoadHeaderLength);
+  program.reserve(length + cartridge::runSegmentLength);
+  for (const cartridge::Segment &segment : read.segments) {
+    if (segment.endBelowStart()) break;  // damaged: the program ends before this header
+    // Header and data; data that runs past the end of the file stays short.
+    program.insert(program.end(), file + segment.header, file + segment.data() + segment.bytes);
+  }
+  if (read.needsRunSegment()) {
+    uint8_t run[cartridge::runSegmentLength];
+    cartridge::writeRunSegment(run, read.segments.front().first);
+    program.insert(program.end(), run, run + sizeof run);
+  }
+  return program;
+}
+
+LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
+  LoadedProgram loaded;
+  if (line.kind == LineKind::pathTooLong) {
+    loaded.outcome = LoadOutcome::cannotLoad;
+    return loaded;
+  }
+  if (line.kind != LineKind::program) return loaded;
+  ProgramFile file = loader ? loader(line.path, programLimit) : ProgramFile::cannotLoad();
+  switch (file.outcome) {
+    case ProgramFile::Outcome::cannotLoad:
+      loaded.outcome = LoadOutcome::cannotLoad;
+      break;
+    case ProgramFile::Outcome::isOutput:
+      loaded.outcome = LoadOutcome::isOutput;
+      break;
+    case ProgramFile::Outcome::tooLong:
+      loaded.outcome = LoadOutcome::tooLong;
+      loaded.fileLength = file.length;
+      break;
+    case ProgramFile::Outcome::loaded:
+      // A loader that hands more than it was asked for gives a file that is
+      // too long, as one that keeps to the limit would have said.
+      if (file.bytes.size() > programLimit) {
+        loaded.outcome = LoadOutcome::tooLong;
+        loaded.fileLength = file.bytes.size();
+        break;
+      }
+      loaded.program = normaliseProgram(file.bytes.data(), file.bytes.size());
+      loaded.outcome = loaded.program.empty() ? LoadOutcome::notAProgram : LoadOutcome::ready;
+      break;
+  }
+  return loaded;
+}
+
+}  // namespace builder
