@@ -718,6 +718,13 @@
   chooser("open-button", "open-files", takeFiles);
   chooser("logo-button", "logo-file", async (files) => files.length && takeLogo(files[0]));
   $("logo-remove").addEventListener("click", removeLogo);
+  // The cartridge's file name: tarvolin.car unless the user gives another.
+  $("car-name").addEventListener("input", () => {
+    let name = $("car-name").value.trim().replace(/[\\/:*?"<>|]/g, "_") || "tarvolin.car";
+    if (!/\.car$/i.test(name)) name += ".car";
+    $("download-car").download = name;
+    $("download-car").textContent = "Download " + name;
+  });
 
   let depth = 0;
   document.addEventListener("dragenter", (d) => {

@@ -148,8 +148,11 @@ const cases = {
     assert.match(await page.textContent("#list-message"), /1 of its programs not dropped/);
     await page.setInputFiles("#add-files", [path.join(folder, "game (2).xex")]);
     await h.settled(page);
+    await page.fill("#car-name", "games");
     const again = await h.download(page, "#download-car");
     assert.ok(again.bytes.equals(car), "the list opened again builds another cartridge");
+    assert.equal(again.name, "games.car");
+    assert.equal(await page.textContent("#download-car"), "Download games.car");
     // A line with a second bar: the title ends at the first, the rest names
     // the file, which the page says.
     fs.writeFileSync(path.join(folder, "bars.txt"), "Left|Right|game.xex\n");
