@@ -14,10 +14,6 @@ using namespace tests;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 const json::Value* cartridgeOn(const json::Value& e) {
   for (const json::Value& w : e["warnings"].items)
     if (w["kind"].text == "cartridge-on") return &w;

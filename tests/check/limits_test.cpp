@@ -11,22 +11,6 @@ using namespace tests;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The launch stub's jump back to the loader, $01FD: JMP, then its target.
 constexpr uint8_t exitTargetLow = 0xFE, exitTargetHigh = 0xFF;
 
@@ -107,7 +91,7 @@ TEST(CheckLimits, MemoryStaysBoundedWhateverTheInitRoutinesDo) {
   EXPECT_EQ(run.status, 0) << run.output;
   for (char letter = 'A'; letter <= 'Z'; letter++)
     EXPECT_EQ(entry(run.report, letter)["start"]["result"].text, "not simulated further");
-  if (sanitized) GTEST_SKIP() << "memory is not measured under the address sanitizer";
+  if (underAddressSanitizer) GTEST_SKIP() << "memory is not measured under the address sanitizer";
   EXPECT_LE(run.peakMemory, 256LL << 20);
 }
 
