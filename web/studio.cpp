@@ -135,6 +135,18 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
+// The numbers the page needs, as JSON: the menu's entries and the entries
+// on a page, the characters of a title it shows, the logo's size.
+const char* studio_limits() {
+  static const std::string text =
+      "{\"entries\": " + std::to_string(cartridge::entryCount) +
+      ", \"pageEntries\": " + std::to_string(cartridge::entryCount) +
+      ", \"titleCharacters\": " + std::to_string(cartridge::titleCells) +
+      ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
+      ", \"logoHeight\": " + std::to_string(cartridge::logoLines) + "}";
+  return text.c_str();
+}
+
 // How much of a cartridge file the check and the picture read.
 size_t studio_read_limit() { return readLimit; }
 

@@ -10,6 +10,8 @@
 //   {id, kind: "open", name, bytes, pages}                              a cartridge file opened
 //   {id, kind: "check", name, bytes}                                    the full check
 // (pages: how many pages of the menu to picture). Answers:
+//   {kind: "ready", limits}                   the worker can take requests; limits as
+//                                             studio_limits gives them
 //   {id, kind: "built", build, car, screen}   build as studio_build gives it, car Uint8Array or null
 //   {id, kind: "opened", screen}
 //   {id, kind: "checked", report, ms, full}   report as tarvolin-check --json; full false
@@ -25,7 +27,7 @@ const studioWorker = (post) => {
   const queue = [];
   const ready = createStudio({ print() {}, printErr() {} }).then((m) => {
     studio = m;
-    post({ kind: "ready" });
+    post({ kind: "ready", limits: JSON.parse(studio.UTF8ToString(studio._studio_limits())) });
   });
 
   const withBytes = (bytes, use) => {
