@@ -11,8 +11,6 @@
   // a page (letters A to Z), the logo's size (a byte a pixel).
   let titleCharacters = 24, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
   let logoBytes = logoWidth * logoHeight;
-  // The pages of the menu the list fills.
-  const menuPages = () => Math.max(1, Math.ceil(Math.min(state.entries.length, menuEntries) / pageEntries));
 
   const state = {
     entries: [],      // {id, title, name, bytes (Uint8Array or null), notes: [], line}
@@ -426,7 +424,7 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, pages: menuPages() });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -516,7 +514,7 @@
     say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
     setDownload(null);
     clearReport("Checking " + file.name + "…");
-    request({ kind: "open", name: file.name, bytes, pages: 1 }, []);
+    request({ kind: "open", name: file.name, bytes }, []);
   };
 
   const setDownload = (bytes) => {
