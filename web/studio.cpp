@@ -35,26 +35,8 @@ int screenWidth = 0, screenHeight = 0, screenCount = 0;
 // so long that it turns twice), and until the new page is drawn.
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
-// No cartridge file is larger; tarvolin-check reads a longer one only this
-// far (and knows its length).
-constexpr size_t readLimit = 2 * cartridge::carLength;
+using check::readLimit;
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
 
 // What became of a line of the menu list, as the page names it.
 const char* outcomeName(builder::EntryOutcome outcome) {
@@ -142,7 +124,7 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   std::string messages, entries;
   for (const builder::Message& m : result.messages)
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
-                quoted(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
+                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
   for (const builder::Entry& e : result.entries)
     entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
@@ -153,11 +135,15 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
+// How much of a cartridge file the check and the picture read.
+size_t studio_read_limit() { return readLimit; }
+
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
-// report. `name` is the report's file. With `watch` 0 the started programs
-// are not watched after their start, which is most of a check's time: the
-// simulated starts come sooner, the cartridge-on warnings only from the
-// programs' code.
+// report. `name` is the report's file; `length` is the file's length, of
+// which `file` holds at least the first readLimit bytes. With `watch` 0 the
+// started programs are not watched after their start, which is most of a
+// check's time: the simulated starts come sooner, the cartridge-on warnings
+// only from the programs' code.
 const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;

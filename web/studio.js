@@ -683,6 +683,11 @@
           const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
           const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
           for (const w of found.warnings || []) words.push(sentence(w.text));
+          // Characters the menu cannot show come out as blanks.
+          const row = ((report.screen && report.screen.rows) || [])[i];
+          const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
+          const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
+          if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
           say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }
         verdict.classList.add("verdict");

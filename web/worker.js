@@ -47,10 +47,14 @@ const studioWorker = (post) => {
       studio._studio_free(at);
     }
   };
+  // A cartridge file as the checker reads it: its first bytes up to the
+  // read limit, and its whole length.
+  const withFile = (bytes, use) =>
+    withBytes(bytes.subarray(0, studio._studio_read_limit()), (at) => use(at, bytes.length));
   const copied = (at, length) => new Uint8Array(studio.HEAPU8.subarray(at, at + length));
 
   const screenOf = (bytes, pages) => {
-    const shown = withBytes(bytes, (at, length) => studio._studio_render(at, length, pages || 1));
+    const shown = withFile(bytes, (at, length) => studio._studio_render(at, length, pages || 1));
     if (shown < 0) return { shown, width: 0, height: 0, pictures: [] };
     const width = studio._studio_screen_width(), height = studio._studio_screen_height();
     const size = width * height * 4, pictures = [];
@@ -61,7 +65,7 @@ const studioWorker = (post) => {
   const check = (id, name, bytes, full) => {
     const began = performance.now();
     const report = withText(name, (n) =>
-      withBytes(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0))));
+      withFile(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0))));
     post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began, full });
   };
 
