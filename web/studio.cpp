@@ -157,7 +157,12 @@ size_t studio_read_limit() { return readLimit; }
 // started programs are not watched after their start, which is most of a
 // check's time: the simulated starts come sooner, the cartridge-on warnings
 // only from the programs' code.
-const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
+//
+// With `count` more than 0, only the entries `first` to first + count - 1
+// are started on the test machine (the rest count as not offered), so that
+// workers of the page can share the starts as tarvolin-check's threads do.
+const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch,
+                         int first, int count) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;
   check::Report report;
@@ -166,6 +171,9 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
                  report, image);
+  if (count > 0)
+    for (check::Entry& e : report.entries)
+      if (e.index < first || e.index >= first + count) e.offered = false;
   // One job: a page opened from a file has no threads.
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;

@@ -89,6 +89,10 @@ const cases = {
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(report.room, json.room);
+    // The starts shown first, shared out among the workers, are the full
+    // check's.
+    const starts = await page.evaluate(() => window.studio.starts);
+    assert.deepEqual(starts.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(await problems(page), []);
     for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
     const shot = await screenPixels(page);
@@ -208,6 +212,12 @@ const cases = {
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 26);
+    // The starts shown first come from several workers, each starting some
+    // of the entries: together they are the full check's.
+    const starts = await page.evaluate(() => window.studio.starts);
+    const text = (r) => r.entries.map((e) => e.start && e.start.text);
+    assert.deepEqual(text(starts), text(report));
+    for (const t of text(report)) assert.match(t, /^starts at \$2000/);
   },
 
   // A logo picture: made 256 x 16 in two colours, shown in the preview and
