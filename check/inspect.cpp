@@ -226,7 +226,7 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
     }
     if (s.bytes > 0) {
       addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
-      memory.put(s.first, image + e.start + s.data(), s.bytes);
+      memory.put(s.first, s.packed ? s.unpacked.data() : image + e.start + s.data(), s.bytes);
     }
     warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty(), limits.warningsKept);
     if (s.bytes < s.length())

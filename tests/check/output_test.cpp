@@ -18,10 +18,6 @@ using namespace tests;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 const Bytes& exampleCar() {
   static const Bytes car = readFile(TARVOLIN_EXAMPLE_CAR);
   return car;
@@ -157,6 +153,7 @@ TEST(CheckOutput, JobsBoundTheThreadsAndLeaveTheReportAsItIs) {
     EXPECT_EQ(runCheck(dir, {"--jobs", jobs, "--json", "cart.car"}).output, all.output);
   }
   if (!tracingAvailable()) GTEST_SKIP() << "threads are counted by tracing, which is not allowed here";
+  if (underAddressSanitizer) GTEST_SKIP() << "the address sanitizer runs a thread of its own";
   for (int jobs : {1, 2, 4}) {
     SCOPED_TRACE(jobs);
     int threads = 0;

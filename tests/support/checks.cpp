@@ -38,6 +38,10 @@ std::vector<std::string> warningKinds(const json::Value& e) {
   return kinds;
 }
 
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 bool hasProblem(const json::Value& report, const std::string& text) {
   for (const json::Value& p : report["problems"].items)
     if (p.text.find(text) != std::string::npos) return true;
