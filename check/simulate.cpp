@@ -470,6 +470,10 @@ Start EntryRun::run(int keyFrame) {
                 plural(uint64_t(s_.segments), "segment", "segments") + ", " +
                 plural(s_.initCallCount, "INIT call", "INIT calls");
       watchStart();
+      const Watch& w = s_.watch;
+      if (!w.complete && !w.access)
+        s_.text += "; watched for accesses to $D500..$D57F for " + seconds(w.seconds) + " of " +
+                   seconds(limits_.watchSeconds) + ", until " + w.stop;
     } else if (what == coldStart) {
       s_.outcome = Outcome::coldStart;
       s_.text = "the menu cold-starts after " + seconds(s_.seconds) + " instead of starting it";
