@@ -33,12 +33,6 @@ Bytes codeLike(size_t n, uint32_t seed) {
   return b;
 }
 
-Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7) {
-  auto tail = parseXex(markProgram(mark));
-  segments.insert(segments.end(), tail.begin(), tail.end());
-  return xex(segments);
-}
-
 // The cart with entry `entry` (the last) stored packed in place of its
 // plain form; earlier entries stay plain. Returns the stored packed bytes.
 Bytes packLastEntry(Bytes& car, int entry) {
@@ -64,20 +58,6 @@ Bytes packedSecondAt(uint32_t offset, const Bytes& program, Bytes* stored = null
   return car;
 }
 
-std::unique_ptr<machine::Machine> loadSecond(const Bytes& car) {
-  auto m = boot(car);
-  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  m->holdKey(0x15);  // B
-  EXPECT_EQ(runToLoader(*m), 1);
-  m->releaseKey();
-  return m;
-}
-
-Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n) {
-  Bytes b;
-  for (size_t i = 0; i < n; ++i) b.push_back(m.ram(uint16_t(addr + i)));
-  return b;
-}
 
 TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
   const struct {
@@ -95,7 +75,7 @@ TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes program = withMark(c.segments);
-    auto m = loadSecond(packedSecondAt(0x300, program));
+    auto m = loadByLetter(packedSecondAt(0x300, program), 1);
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
     EXPECT_EQ(m->ram(kMarkAddr), 7);
     for (const Segment& s : c.segments) EXPECT_EQ(ramAt(*m, s.start, s.data.size()), s.data) << std::hex << s.start;
@@ -113,7 +93,7 @@ TEST(Unpack, StreamsRunOnAcrossABankEnd) {
   const Bytes program = withMark({{0x3000, data}});
   for (uint32_t offset : {1u, 3u, 6u, 7u, 8u, 40u, 0x400u, 0x1000u}) {
     SCOPED_TRACE(offset);
-    auto m = loadSecond(packedSecondAt(offset, program));
+    auto m = loadByLetter(packedSecondAt(offset, program), 1);
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
     EXPECT_EQ(ramAt(*m, 0x3000, data.size()), data);
   }
@@ -124,7 +104,7 @@ TEST(Unpack, AnInitRoutineRunsRightAfterItsPackedSegment) {
   const Bytes init = {0xAD, 0x00, 0x30, 0x8D, 0x01, 0x06, 0x60};
   const Bytes data = codeLike(0x800, 8);
   const Bytes program = withMark({{0x2100, init}, {0x3000, data}, initSegment(0x2100), {0x3000, {0x99}}});
-  auto m = loadSecond(packedSecondAt(0x200, program));
+  auto m = loadByLetter(packedSecondAt(0x200, program), 1);
   ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
   EXPECT_EQ(m->ram(0x0601), data[0]);
   EXPECT_EQ(m->ram(0x3000), 0x99);
@@ -168,7 +148,7 @@ TEST(Unpack, DamagedStreamsEndInAColdStart) {
     Bytes car = built;
     c.damage(car);
     fixChecksum(car);
-    auto m = loadSecond(car);
+    auto m = loadByLetter(car, 1);
     std::vector<uint16_t> outside;
     m->onWrite([&m, &outside](uint16_t addr, uint8_t, uint16_t pc) {
       const bool stub = pc >= cartridge::loaderAreaStart && pc <= cartridge::loaderAreaEnd;
@@ -243,7 +223,7 @@ TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
       setSlot(&imageByte(car, 0), uint32_t(k), uint32_t(start + stored.size()), true);
     fixChecksum(car);
     EXPECT_EQ(cartridge::readStored(stored.data(), uint32_t(stored.size())).refused.has_value(), !c.sound);
-    auto m = loadSecond(car);
+    auto m = loadByLetter(car, 1);
     if (c.sound) {
       ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 300).reached());
       EXPECT_EQ(ramAt(*m, 0x3000, 4), (Bytes{1, 2, 1, 2}));
@@ -258,18 +238,11 @@ TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
 TEST(Unpack, WhileDecodingTheLoadersStackStaysWithinItsRunStack) {
   const Bytes program = withMark({{0x3000, codeLike(0x3000, 10)}, {0xA000, codeLike(0x900, 11)},
                                   {0x0140, Bytes(0x40, 0x30)}});
-  auto m = loadSecond(packedSecondAt(0x2F0, program));
-  uint16_t deepest = 0x01FF;
-  int pushes = 0;
-  m->onWrite([&m, &deepest, &pushes](uint16_t addr, uint8_t, uint16_t) {
-    if (addr == (0x0100 | m->cpu().s) && addr < 0x0200) {
-      ++pushes;
-      if (addr < deepest) deepest = addr;
-    }
-  });
+  auto m = loadByLetter(packedSecondAt(0x2F0, program), 1);
+  const auto stack = watchStack(*m);
   ASSERT_TRUE(m->runUntilPC(loaderReturn(*m), 600).reached());
-  EXPECT_GT(pushes, 100);
-  EXPECT_GE(deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
+  EXPECT_GT(stack->pushes, 100);
+  EXPECT_GE(stack->deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
   EXPECT_EQ(ramAt(*m, 0x3000, 0x3000), codeLike(0x3000, 10));
 }
 
