@@ -97,9 +97,10 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 // line names a program by the name it was added under) and the logo
 // (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
 // list and files. Returns the build as JSON: {"built": true|false,
-// "messages": [{"text", "line"}, ...], "entries": ["placed", ...]}: each
-// message with the line it is about (0: the whole list), and what became of
-// each of the list's first 26 lines. The CAR file's bytes are at
+// "messages": [{"text", "line", "packed"}, ...], "entries": ["placed",
+// ...]}: each message with the line it is about (0: the whole list) and
+// whether it says the program is stored packed (all others are problems),
+// and what became of each of the list's first 26 lines. The CAR file's bytes are at
 // studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo) {
@@ -125,7 +126,8 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   std::string messages, entries;
   for (const builder::Message& m : result.messages)
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
-                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
+                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
+                ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
   for (const builder::Entry& e : result.entries)
     entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +

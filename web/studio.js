@@ -579,9 +579,11 @@
     // Each message beside the entry of its line; the others above.
     for (const e of state.entries) e.buildMessages = [];
     const loose = [];
+    for (const e of state.entries) e.packedMessage = "";
     for (const message of m.build.messages) {
       const entry = message.line > 0 ? state.entries[message.line - 1] : null;
-      if (entry) entry.buildMessages.push(message.text);
+      if (entry && message.packed) entry.packedMessage = message.text;
+      else if (entry) entry.buildMessages.push(message.text);
       else loose.push(message.text);
     }
     state.buildMessages = m.build.messages.map((message) => message.text);
@@ -721,6 +723,7 @@
           const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
           const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
           if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
+          if (e.packedMessage) words.push("The build says: " + e.packedMessage + " It is stored packed to fit, and loads more slowly.");
           say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }
         verdict.classList.add("verdict");

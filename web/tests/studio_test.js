@@ -273,6 +273,19 @@ const cases = {
     assert.deepEqual(report.entries.slice(0, 4).map((e) => e.stored), [true, true, false, true]);
   },
 
+  // Programs that fit only packed: the build packs them, the page says so
+  // beside each, and the cartridge is the command line's.
+  async packed_to_fit(page, folder) {
+    const files = {};
+    for (const [i, name] of ["one", "two", "three"].entries()) files[name + ".xex"] = h.program(200000, i + 1, 0x11 * (i + 1));
+    await page.setInputFiles("#add-files", h.writeFiles(folder, files));
+    await h.settled(page);
+    const v = await verdicts(page);
+    assert.ok(v.some((t) => /The build says: Packed "[a-z]+", [\d,]+ bytes stored in [\d,]+\. It is stored packed to fit/.test(t)), v.join("\n"));
+    for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
+    await sameAsCommandLine(page, folder);
+  },
+
   // A damaged cartridge opened: the checker's problems, as tarvolin-check
   // reports them, and the menu picture.
   async damaged_cartridge(page, folder) {
