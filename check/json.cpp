@@ -8,11 +8,9 @@
 
 namespace check {
 
-namespace {
-
 // Always valid UTF-8: bytes that start no printable character are shown as
 // \xHH first, as the text report shows them.
-std::string quoted(const std::string& raw) {
+std::string jsonString(const std::string& raw) {
   const std::string text = printable(raw);
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -33,6 +31,10 @@ std::string quoted(const std::string& raw) {
   }
   return out + "\"";
 }
+
+namespace {
+
+std::string quoted(const std::string& text) { return jsonString(text); }
 
 std::string boolean(bool value) { return value ? "true" : "false"; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cartridge.h"
 #include "numbers.h"
 
 namespace check {
@@ -168,6 +169,11 @@ void warnCartridgeOn(Entry& e, const Limits& limits);
 
 void writeText(const Report& report, const Limits& limits, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);
+// A string as the JSON report writes one, in double quotes.
+std::string jsonString(const std::string& text);
+
+// No cartridge file is larger: the check reads a longer one only this far.
+constexpr size_t readLimit = 2 * cartridge::carLength;
 
 using numbers::grouped;  // "1,048,576"
 using numbers::hex4;     // "$2000"

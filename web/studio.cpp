@@ -35,26 +35,9 @@ int screenWidth = 0, screenHeight = 0, screenCount = 0;
 // so long that it turns twice), and until the new page is drawn.
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
-// No cartridge file is larger; tarvolin-check reads a longer one only this
-// far (and knows its length).
-constexpr size_t readLimit = 2 * cartridge::carLength;
+using check::readLimit;
+constexpr int pageEntries = int(cartridge::entryCount);  // entries on a page of the menu
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
 
 // What became of a line of the menu list, as the page names it.
 const char* outcomeName(builder::EntryOutcome outcome) {
@@ -142,7 +125,7 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   std::string messages, entries;
   for (const builder::Message& m : result.messages)
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
-                quoted(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
+                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
   for (const builder::Entry& e : result.entries)
     entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
@@ -153,11 +136,27 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
+// The numbers the page needs, as JSON: the menu's entries and the entries
+// on a page, the characters of a title it shows, the logo's size.
+const char* studio_limits() {
+  static const std::string text =
+      "{\"entries\": " + std::to_string(cartridge::entryCount) +
+      ", \"pageEntries\": " + std::to_string(pageEntries) +
+      ", \"titleCharacters\": " + std::to_string(cartridge::titleCells) +
+      ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
+      ", \"logoHeight\": " + std::to_string(cartridge::logoLines) + "}";
+  return text.c_str();
+}
+
+// How much of a cartridge file the check and the picture read.
+size_t studio_read_limit() { return readLimit; }
+
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
-// report. `name` is the report's file. With `watch` 0 the started programs
-// are not watched after their start, which is most of a check's time: the
-// simulated starts come sooner, the cartridge-on warnings only from the
-// programs' code.
+// report. `name` is the report's file; `length` is the file's length, of
+// which `file` holds at least the first readLimit bytes. With `watch` 0 the
+// started programs are not watched after their start, which is most of a
+// check's time: the simulated starts come sooner, the cartridge-on warnings
+// only from the programs' code.
 const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;
@@ -180,14 +179,14 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
 }
 
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare
-// image), runs it until the menu shows and renders the screen; then, for
-// each further page up to `pages`, turns the page with the joystick to the
-// right and renders that. Returns 1 when the menu came up, 0 when the
-// picture is whatever the machine showed instead (one picture), -1 when
-// there is no picture. The pictures are at studio_screen(), RGBA, one after
-// the other, studio_screen_count() of studio_screen_width() by
-// studio_screen_height().
-int studio_render(const uint8_t* file, size_t length, int pages) {
+// image; `length` as for studio_check), runs it until the menu shows and
+// renders the screen; then, for each further page of the menu, turns the
+// page with the joystick to the right and renders that. Returns 1 when the
+// menu came up, 0 when the picture is whatever the machine showed instead
+// (one picture), -1 when there is no picture. The pictures are at
+// studio_screen(), RGBA, one after the other, studio_screen_count() of
+// studio_screen_width() by studio_screen_height().
+int studio_render(const uint8_t* file, size_t length) {
   screenPixels.clear();
   screenWidth = screenHeight = screenCount = 0;
   // The checker's reading of the container: the image and the bank the
@@ -211,6 +210,7 @@ int studio_render(const uint8_t* file, size_t length, int pages) {
   // The menu draws its rows over a few frames after the display comes up.
   if (up) m.runFrames(settleFrames);
   if (!keep(m.render())) return -1;
+  const int pages = (report.menuSize + pageEntries - 1) / pageEntries;
   for (int page = 1; up && page < pages; page++) {
     m.setStick(0, machine::Direction::Right);
     if (!m.runFrames(stickFrames).reached()) break;

@@ -6,12 +6,11 @@
 "use strict";
 (() => {
   const $ = (id) => document.getElementById(id);
-  const titleCharacters = 24;   // what the menu shows of a title
-  const menuEntries = 26;       // lines of the menu list the build reads
-  const logoBytes = 256 * 16;   // a byte a pixel
-  const pageEntries = 26;       // entries on a page of the menu, letters A to Z
-  // The pages of the menu the list fills.
-  const menuPages = () => Math.max(1, Math.ceil(Math.min(state.entries.length, menuEntries) / pageEntries));
+  // The menu's numbers, as the binding gives them when it is ready: the
+  // characters of a title the menu shows, the entries it holds and those on
+  // a page (letters A to Z), the logo's size (a byte a pixel).
+  let titleCharacters = 24, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
+  let logoBytes = logoWidth * logoHeight;
 
   const state = {
     entries: [],      // {id, title, name, bytes (Uint8Array or null), notes: [], line}
@@ -91,6 +90,9 @@
     if (m.kind === "ready") {
       // The page is ready once the worker that builds is.
       if (readyWorkers++) return;
+      ({ titleCharacters, entries: menuEntries, pageEntries, logoWidth, logoHeight } = m.limits);
+      logoBytes = logoWidth * logoHeight;
+      showEntries();
       state.ready = performance.now();
       document.body.dataset.ready = "yes";
       say($("status"), "Ready.");
@@ -422,7 +424,7 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, pages: menuPages() });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -430,7 +432,7 @@
   const drawLogo = () => {
     const canvas = $("logo-preview");
     const context = canvas.getContext("2d");
-    const picture = context.createImageData(256, 16);
+    const picture = context.createImageData(logoWidth, logoHeight);
     for (let i = 0; i < logoBytes; i++) {
       // As the build reads it: a short file repeats its last byte.
       const source = state.logo;
@@ -452,20 +454,20 @@
     }
   };
 
-  // A picture the browser opens, fitted into 256 x 16 on black with its
+  // A picture the browser opens, fitted into the logo's size on black with its
   // proportions kept, each pixel foreground where it is light.
   const pictureToLogo = async (file) => {
     const bitmap = await createImageBitmap(file);
     const canvas = document.createElement("canvas");
-    canvas.width = 256;
-    canvas.height = 16;
+    canvas.width = logoWidth;
+    canvas.height = logoHeight;
     const context = canvas.getContext("2d");
     context.fillStyle = "black";
-    context.fillRect(0, 0, 256, 16);
-    const scale = Math.min(256 / bitmap.width, 16 / bitmap.height);
+    context.fillRect(0, 0, logoWidth, logoHeight);
+    const scale = Math.min(logoWidth / bitmap.width, logoHeight / bitmap.height);
     const w = Math.max(1, Math.round(bitmap.width * scale)), h = Math.max(1, Math.round(bitmap.height * scale));
-    context.drawImage(bitmap, Math.floor((256 - w) / 2), Math.floor((16 - h) / 2), w, h);
-    const pixels = context.getImageData(0, 0, 256, 16).data;
+    context.drawImage(bitmap, Math.floor((logoWidth - w) / 2), Math.floor((logoHeight - h) / 2), w, h);
+    const pixels = context.getImageData(0, 0, logoWidth, logoHeight).data;
     const logo = new Uint8Array(logoBytes);
     for (let i = 0; i < logoBytes; i++) {
       const light = 0.299 * pixels[i * 4] + 0.587 * pixels[i * 4 + 1] + 0.114 * pixels[i * 4 + 2];
@@ -485,7 +487,7 @@
       } else {
         const made = await pictureToLogo(file);
         state.logo = made.logo;
-        say($("logo-message"), "Logo made from " + file.name + " (" + made.size + "), fitted into 256 × 16 in two colours.");
+        say($("logo-message"), "Logo made from " + file.name + " (" + made.size + "), fitted into " + logoWidth + " × " + logoHeight + " in two colours.");
       }
     } catch (e) {
       say($("logo-message"), file.name + " cannot be opened as a picture: choose a PNG, GIF or JPEG file, or a .raw file.", "bad");
@@ -512,7 +514,7 @@
     say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
     setDownload(null);
     clearReport("Checking " + file.name + "…");
-    request({ kind: "open", name: file.name, bytes, pages: 1 }, []);
+    request({ kind: "open", name: file.name, bytes }, []);
   };
 
   const setDownload = (bytes) => {
@@ -683,6 +685,11 @@
           const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
           const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
           for (const w of found.warnings || []) words.push(sentence(w.text));
+          // Characters the menu cannot show come out as blanks.
+          const row = ((report.screen && report.screen.rows) || [])[i];
+          const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
+          const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
+          if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
           say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }
         verdict.classList.add("verdict");

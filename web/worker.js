@@ -6,15 +6,18 @@
 // its start). Requests come as messages, one at a time; a request that a
 // newer one follows before its check begins gets no check.
 //
-//   {id, kind: "build", list, programs: [{name, bytes}], logo, pages}  list and bytes Uint8Array, logo or null
-//   {id, kind: "open", name, bytes, pages}                              a cartridge file opened
-//   {id, kind: "check", name, bytes}                                    the full check
-// (pages: how many pages of the menu to picture). Answers:
+//   {id, kind: "build", list, programs: [{name, bytes}], logo}  list and bytes Uint8Array, logo or null
+//   {id, kind: "open", name, bytes}                              a cartridge file opened
+//   {id, kind: "check", name, bytes}                             the full check
+// Answers:
+//   {kind: "ready", limits}                   the worker can take requests; limits as
+//                                             studio_limits gives them
 //   {id, kind: "built", build, car, screen}   build as studio_build gives it, car Uint8Array or null
 //   {id, kind: "opened", screen}
 //   {id, kind: "checked", report, ms, full}   report as tarvolin-check --json; full false
 //                                             for the starts only, after "built" or "opened"
-// where screen is {shown, width, height, pictures} (RGBA, one a page),
+// where screen is {shown, width, height, pictures} (RGBA, one for each page
+// of the menu),
 // shown 1 when the menu came up, 0 when it did not, -1 when there is no
 // picture.
 "use strict";
@@ -25,7 +28,7 @@ const studioWorker = (post) => {
   const queue = [];
   const ready = createStudio({ print() {}, printErr() {} }).then((m) => {
     studio = m;
-    post({ kind: "ready" });
+    post({ kind: "ready", limits: JSON.parse(studio.UTF8ToString(studio._studio_limits())) });
   });
 
   const withBytes = (bytes, use) => {
@@ -47,10 +50,14 @@ const studioWorker = (post) => {
       studio._studio_free(at);
     }
   };
+  // A cartridge file as the checker reads it: its first bytes up to the
+  // read limit, and its whole length.
+  const withFile = (bytes, use) =>
+    withBytes(bytes.subarray(0, studio._studio_read_limit()), (at) => use(at, bytes.length));
   const copied = (at, length) => new Uint8Array(studio.HEAPU8.subarray(at, at + length));
 
-  const screenOf = (bytes, pages) => {
-    const shown = withBytes(bytes, (at, length) => studio._studio_render(at, length, pages || 1));
+  const screenOf = (bytes) => {
+    const shown = withFile(bytes, (at, length) => studio._studio_render(at, length));
     if (shown < 0) return { shown, width: 0, height: 0, pictures: [] };
     const width = studio._studio_screen_width(), height = studio._studio_screen_height();
     const size = width * height * 4, pictures = [];
@@ -61,7 +68,7 @@ const studioWorker = (post) => {
   const check = (id, name, bytes, full) => {
     const began = performance.now();
     const report = withText(name, (n) =>
-      withBytes(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0))));
+      withFile(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0))));
     post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began, full });
   };
 
@@ -75,7 +82,7 @@ const studioWorker = (post) => {
         studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0))));
     const result = JSON.parse(text);
     const car = result.built ? copied(studio._studio_car(), studio._studio_car_length()) : null;
-    const screen = car ? screenOf(car, request.pages) : { shown: -1, width: 0, height: 0, pictures: [] };
+    const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pictures: [] };
     const kept = car && car.slice();
     post({ id: request.id, kind: "built", build: result, car, screen }, car ? [car.buffer] : []);
     return kept;
@@ -96,7 +103,7 @@ const studioWorker = (post) => {
         bytes = build(request);
         name = "tarvolin.car";
       } else if (request.kind === "open") {
-        post({ id: request.id, kind: "opened", screen: screenOf(bytes, request.pages) });
+        post({ id: request.id, kind: "opened", screen: screenOf(bytes) });
       }
       await new Promise((resolve) => setTimeout(resolve, 0));
       if (bytes && request.id === latest && queue.length === 0) check(request.id, name, bytes, request.kind === "check");

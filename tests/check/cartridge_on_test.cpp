@@ -48,6 +48,7 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
       {"LDA $D4FF,X and STA $D600", {0xBD, 0xFF, 0xD4, 0x8D, 0x00, 0xD6}, {}, nullptr},
       {"zero-page and immediate bytes that look like $D5xx", {0xA9, 0xD5, 0xA5, 0x00, 0xA0, 0x05}, {},
        nullptr},
+      {"an OS call the test machine lacks, and nothing else", {0x20, 0x5C, 0xE4}, {}, nullptr},
   };
   TempDir dir;
   std::vector<ListEntry> entries;
@@ -74,6 +75,12 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
   EXPECT_FALSE(entry(run.report, 'F')["start"]["watch"]["complete"].boolean);
   EXPECT_LT(entry(run.report, 'F')["start"]["watch"]["seconds"].number, 0.1);
   EXPECT_EQ(entry(run.report, 'E')["start"]["watch"]["access"]["pc"].integer(), 0x2010);
+  // A watch that ended early says so in the start's line.
+  EXPECT_TRUE(contains(entry(run.report, 'K')["start"]["text"].text,
+                       "; watched for accesses to $D500..$D57F for 0.00 s of 2.00 s, until it calls "
+                       "the OS at $E45C"))
+      << entry(run.report, 'K')["start"]["text"].text;
+  EXPECT_FALSE(contains(entry(run.report, 'G')["start"]["text"].text, "watched"));
   EXPECT_EQ(entry(run.report, 'E')["cartAccesses"].items.size(), 0u);
   EXPECT_EQ(entry(run.report, 'B')["cartAccesses"][0]["address"].integer(), 0xD518);
 }

@@ -80,6 +80,24 @@ TEST(CheckLimits, TheLimitReachedIsNamedWithTheCallsMade) {
   EXPECT_TRUE(contains(run.output, " calls): it runs its own code at $2E0")) << run.output;
 }
 
+// A hostile menu bank: the cartridge's start, where CARTCS points, is a
+// jump to itself. The check waits its limit for the menu and says so.
+TEST(CheckLimits, AMenuBankThatNeverShowsEndsTheCheckInTime) {
+  TempDir dir;
+  Bytes car = buildCart({{"One", markProgram(1)}, {"Two", markProgram(2)}});
+  const uint32_t cartcs = cartridge::carHeaderLength + 0x1FFA;
+  const uint16_t start = uint16_t(car[cartcs] | car[cartcs + 1] << 8);
+  const uint32_t at = cartridge::carHeaderLength + (start - 0xA000);
+  car[at] = 0x4C;
+  car[at + 1] = uint8_t(start & 0xFF);
+  car[at + 2] = uint8_t(start >> 8);
+  fixChecksum(car);
+  const Checked run = checkFile(dir, car);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(hasProblem(run.report, "the menu does not come up within 2.00 s")) << run.output;
+  EXPECT_TRUE(hasProblem(run.report, "bank 0 differs from this tarvolin's menu bank in 3 bytes"));
+}
+
 // 26 entries, each an INIT that writes a colour register without end: the
 // check ends, and its memory stays bounded.
 TEST(CheckLimits, MemoryStaysBoundedWhateverTheInitRoutinesDo) {

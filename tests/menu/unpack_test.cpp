@@ -4,6 +4,7 @@
 // start; the loader's stack depth while it decodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -33,50 +34,33 @@ Bytes codeLike(size_t n, uint32_t seed) {
   return b;
 }
 
-Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7) {
-  auto tail = parseXex(markProgram(mark));
-  segments.insert(segments.end(), tail.begin(), tail.end());
-  return xex(segments);
+Bytes noise(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (auto& x : b) x = uint8_t(rng());
+  return b;
 }
 
-// The cart with entry `entry` (the last) stored packed in place of its
-// plain form; earlier entries stay plain. Returns the stored packed bytes.
-Bytes packLastEntry(Bytes& car, int entry) {
-  const uint32_t start = carSlotOffset(car, entry), end = carSlotOffset(car, entry + 1);
-  Bytes plain;
-  for (uint32_t o = start; o < end; ++o) plain.push_back(imageByte(car, o));
-  const cartridge::PackedProgram packed = cartridge::packProgram(plain.data(), plain.size());
-  EXPECT_GT(packed.packedSegments, 0u);
-  for (size_t i = 0; i < packed.bytes.size(); ++i) imageByte(car, uint32_t(start + i)) = packed.bytes[i];
-  for (int k = entry + 1; k <= int(cartridge::entryCount); ++k)
-    setSlot(&imageByte(car, 0), uint32_t(k), uint32_t(start + packed.bytes.size()), true);
-  fixChecksum(car);
-  return packed.bytes;
+// The stored bytes of entry k.
+Bytes storedEntry(Bytes& car, int k) {
+  const uint32_t start = carSlotOffset(car, uint32_t(k)), end = carSlotOffset(car, uint32_t(k + 1));
+  return Bytes(&imageByte(car, start), &imageByte(car, start) + (end - start));
 }
 
-// A cart whose entry 1 is `program`, packed, its stored bytes starting
-// `offset` bytes before the end of bank 1.
+// A cart built with --pack all whose entry 1 is `program`, stored packed
+// from `offset` bytes before the end of bank 1; entry 0, of noise, stays
+// plain and pads up to it.
 Bytes packedSecondAt(uint32_t offset, const Bytes& program, Bytes* stored = nullptr) {
   const uint32_t pad = cartridge::bankSize - offset;
-  Bytes car = buildCart({{"Padding", withMark({{0x4000, Bytes(pad - 24, 0x00)}}, 1)}, {"Packed", program}});
-  Bytes s = packLastEntry(car, 1);
+  Bytes car = buildCart({{"Padding", withMark({{0x4000, noise(pad - 24, offset)}}, 1)}, {"Packed", program}},
+                        {"--pack", "all"});
+  EXPECT_EQ(carSlotOffset(car, 1), 2 * cartridge::bankSize - offset);
+  const Bytes s = storedEntry(car, 1);
+  const cartridge::StreamReading reading = cartridge::readStored(s.data(), uint32_t(s.size()));
+  EXPECT_TRUE(std::any_of(reading.segments.begin(), reading.segments.end(),
+                          [](const cartridge::Segment& seg) { return seg.packed; }));
   if (stored) *stored = s;
   return car;
-}
-
-std::unique_ptr<machine::Machine> loadSecond(const Bytes& car) {
-  auto m = boot(car);
-  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  m->holdKey(0x15);  // B
-  EXPECT_EQ(runToLoader(*m), 1);
-  m->releaseKey();
-  return m;
-}
-
-Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n) {
-  Bytes b;
-  for (size_t i = 0; i < n; ++i) b.push_back(m.ram(uint16_t(addr + i)));
-  return b;
 }
 
 TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
@@ -95,7 +79,7 @@ TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes program = withMark(c.segments);
-    auto m = loadSecond(packedSecondAt(0x300, program));
+    auto m = loadByLetter(packedSecondAt(0x300, program), 1);
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
     EXPECT_EQ(m->ram(kMarkAddr), 7);
     for (const Segment& s : c.segments) EXPECT_EQ(ramAt(*m, s.start, s.data.size()), s.data) << std::hex << s.start;
@@ -113,7 +97,7 @@ TEST(Unpack, StreamsRunOnAcrossABankEnd) {
   const Bytes program = withMark({{0x3000, data}});
   for (uint32_t offset : {1u, 3u, 6u, 7u, 8u, 40u, 0x400u, 0x1000u}) {
     SCOPED_TRACE(offset);
-    auto m = loadSecond(packedSecondAt(offset, program));
+    auto m = loadByLetter(packedSecondAt(offset, program), 1);
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
     EXPECT_EQ(ramAt(*m, 0x3000, data.size()), data);
   }
@@ -124,7 +108,7 @@ TEST(Unpack, AnInitRoutineRunsRightAfterItsPackedSegment) {
   const Bytes init = {0xAD, 0x00, 0x30, 0x8D, 0x01, 0x06, 0x60};
   const Bytes data = codeLike(0x800, 8);
   const Bytes program = withMark({{0x2100, init}, {0x3000, data}, initSegment(0x2100), {0x3000, {0x99}}});
-  auto m = loadSecond(packedSecondAt(0x200, program));
+  auto m = loadByLetter(packedSecondAt(0x200, program), 1);
   ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
   EXPECT_EQ(m->ram(0x0601), data[0]);
   EXPECT_EQ(m->ram(0x3000), 0x99);
@@ -139,6 +123,7 @@ TEST(Unpack, DamagedStreamsEndInAColdStart) {
   Bytes stored;
   const Bytes built = packedSecondAt(0x100, program, &stored);
   const uint32_t start = carSlotOffset(built, 1);
+  ASSERT_FALSE(stored.empty());
   const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
   ASSERT_TRUE(reading.segments[0].packed);
   const uint32_t stream = reading.segments[0].data(), streamEnd = stream + reading.segments[0].stored;
@@ -168,7 +153,7 @@ TEST(Unpack, DamagedStreamsEndInAColdStart) {
     Bytes car = built;
     c.damage(car);
     fixChecksum(car);
-    auto m = loadSecond(car);
+    auto m = loadByLetter(car, 1);
     std::vector<uint16_t> outside;
     m->onWrite([&m, &outside](uint16_t addr, uint8_t, uint16_t pc) {
       const bool stub = pc >= cartridge::loaderAreaStart && pc <= cartridge::loaderAreaEnd;
@@ -243,7 +228,7 @@ TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
       setSlot(&imageByte(car, 0), uint32_t(k), uint32_t(start + stored.size()), true);
     fixChecksum(car);
     EXPECT_EQ(cartridge::readStored(stored.data(), uint32_t(stored.size())).refused.has_value(), !c.sound);
-    auto m = loadSecond(car);
+    auto m = loadByLetter(car, 1);
     if (c.sound) {
       ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 300).reached());
       EXPECT_EQ(ramAt(*m, 0x3000, 4), (Bytes{1, 2, 1, 2}));
@@ -258,18 +243,11 @@ TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
 TEST(Unpack, WhileDecodingTheLoadersStackStaysWithinItsRunStack) {
   const Bytes program = withMark({{0x3000, codeLike(0x3000, 10)}, {0xA000, codeLike(0x900, 11)},
                                   {0x0140, Bytes(0x40, 0x30)}});
-  auto m = loadSecond(packedSecondAt(0x2F0, program));
-  uint16_t deepest = 0x01FF;
-  int pushes = 0;
-  m->onWrite([&m, &deepest, &pushes](uint16_t addr, uint8_t, uint16_t) {
-    if (addr == (0x0100 | m->cpu().s) && addr < 0x0200) {
-      ++pushes;
-      if (addr < deepest) deepest = addr;
-    }
-  });
+  auto m = loadByLetter(packedSecondAt(0x2F0, program), 1);
+  const auto stack = watchStack(*m);
   ASSERT_TRUE(m->runUntilPC(loaderReturn(*m), 600).reached());
-  EXPECT_GT(pushes, 100);
-  EXPECT_GE(deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
+  EXPECT_GT(stack->pushes, 100);
+  EXPECT_GE(stack->deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
   EXPECT_EQ(ramAt(*m, 0x3000, 0x3000), codeLike(0x3000, 10));
 }
 

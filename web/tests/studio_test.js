@@ -117,6 +117,11 @@ const cases = {
     assert.equal(list, "Second / First|prog_b.xex\nprog a|prog_a.xex\nprog e|prog_e.xex\nprog d|prog_d.xex\n");
     const after = await screenPixels(page);
     assert.notDeepEqual(after.data, before.data, "the menu picture did not change with the list");
+    // A character the menu cannot show: the page says how the menu shows
+    // the title.
+    await page.fill("#entries > li:nth-child(3) input", "Snow ☃ man");
+    await h.settled(page);
+    assert.match(await page.textContent("#entries > li:nth-child(3) .verdict"), /The menu shows the title as “Snow {1,3}man”\./);
     // A title longer than the menu shows is cut to 24 characters, and said.
     await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu shows");
     await h.settled(page);
@@ -280,6 +285,20 @@ const cases = {
     assert.deepEqual(await problems(page), json.problems);
     assert.match(await page.textContent("#cartridge-source"), /Showing damaged\.car as opened/);
     assert.equal(await page.getAttribute("#download-car", "aria-disabled"), "true");
+    // A file longer than any cartridge: read as far as tarvolin-check reads
+    // it, with its length said as tarvolin-check says it.
+    const long = path.join(folder, "long.car");
+    fs.writeFileSync(long, Buffer.concat([car, Buffer.alloc(3 * 1048576, 0xaa)]));
+    await page.setInputFiles("#open-files", long);
+    await h.settled(page);
+    try {
+      execFileSync(tarvolinCheck(), ["--json", long], { encoding: "utf8" });
+      assert.fail("tarvolin-check finds no problem in a file of 4 MB");
+    } catch (e) {
+      json = JSON.parse(e.stdout);
+    }
+    assert.deepEqual(await problems(page), json.problems);
+    assert.equal(await page.evaluate(() => window.studio.report.container.bytes), json.container.bytes);
   },
 
   // The one file: everything inside it, nothing fetched, from file:// and
