@@ -210,8 +210,7 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
     case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
-      char text[16];
-      std::snprintf(text, sizeof text, "$%02X", opcode);
+      const std::string text = numbers::hex2(opcode);
       if (jams(opcode))
         return {true, e.pc,
                 "jams the CPU at " + hex4(e.pc) + " (opcode " + text +
