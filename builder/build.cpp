@@ -19,6 +19,8 @@ std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const Loade
   }
   if (entry.outcome == EntryOutcome::tooLarge)
     return Message{MessageKind::programTooLarge, line.title, number, entry.need};
+  if (entry.outcome == EntryOutcome::placed && entry.packed)
+    return Message{MessageKind::packed, line.title, number, 0, entry.plainBytes, entry.end - entry.start};
   return std::nullopt;
 }
 
@@ -47,12 +49,17 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   // loaded and reported as in any build.
   uint32_t lines = 0;
   while (lines < cartridge::entryCount && list.lines[lines].kind != LineKind::unreadable) lines++;
-  std::array<LoadedProgram, cartridge::entryCount> programs;
+  Programs programs;
   for (uint32_t k = 0; k < lines; k++) programs[k] = loadProgram(list.lines[k], input.loadProgram);
+  packPrograms(programs, input.packing, input.packProgress);
   placePrograms(programs, result.entries);
   for (uint32_t k = 0; k < cartridge::entryCount; k++) {
-    result.entries[k].title = list.lines[k].title;
-    result.entries[k].path = list.lines[k].path;
+    Entry &entry = result.entries[k];
+    entry.title = list.lines[k].title;
+    entry.path = list.lines[k].path;
+    if (entry.outcome != EntryOutcome::placed) continue;
+    entry.packed = programs[k].packed;
+    entry.plainBytes = entry.packed ? programs[k].plainLength : entry.end - entry.start;
   }
   for (uint32_t k = 0; k < lines; k++) {
     std::optional<Message> message =

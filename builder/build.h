@@ -104,6 +104,17 @@ struct ProgramFile {
 // a path of at most pathLimit bytes, in line order.
 using ProgramLoader = std::function<ProgramFile(const std::string &path, uint32_t limit)>;
 
+// Which programs are stored packed (format/pack.h), to be decoded by the
+// menu's loader as it loads them: slower to load, smaller to store.
+enum class Packing {
+  automatic,  // none while the whole list fits; otherwise those saving the
+              // most bytes first, until it fits (or every one is packed)
+  all,        // every program that packing makes shorter
+  none,       // never
+};
+// Told after each program packed: how many of how many.
+using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
+
 struct BuildInput {
   std::string listName;  // how messages name the list: its path, for the command line
   MenuList list;
@@ -113,6 +124,8 @@ struct BuildInput {
   // logo repeats its last byte, an empty one is blank. None: the menu's own
   // banner stays.
   std::optional<Bytes> logo;
+  Packing packing = Packing::automatic;
+  PackProgress packProgress;
 };
 
 // --- Messages --------------------------------------------------------------------
@@ -125,6 +138,7 @@ enum class MessageKind {
   cannotLoad,       // Load Error "path".
   inputIsOutput,    // Input Error "path" is the output file.
   programTooLarge,  // Error with "title", need N bytes.
+  packed,           // Packed "title", N bytes stored in M.
   saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
 };
 
@@ -133,6 +147,8 @@ struct Message {
   std::string subject;  // the list's name, a path or a title, as the message quotes it
   uint32_t line = 0;    // the menu-list line (1 to 26) it is about; 0 for the whole list
   int64_t need = 0;     // programTooLarge: the bytes too many
+  uint32_t plain = 0;   // packed: the program's bytes plain
+  uint32_t stored = 0;  //   and as stored
 };
 
 // The message as one line of text, without its line end. Bytes of the
@@ -162,6 +178,8 @@ struct Entry {
   uint32_t start = 0;
   uint32_t end = 0;
   int64_t need = 0;   // tooLarge: by how many bytes it does not fit
+  bool packed = false;      // placed: stored packed
+  uint32_t plainBytes = 0;  // placed: its bytes plain (end - start when not packed)
 };
 
 struct BuildResult {

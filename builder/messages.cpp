@@ -29,6 +29,9 @@ std::string messageText(const Message &message) {
       return "Input Error " + subject + " is the output file.";
     case MessageKind::programTooLarge:
       return "Error with " + subject + ", need " + std::to_string(message.need) + " bytes.";
+    case MessageKind::packed:
+      return "Packed " + subject + ", " + std::to_string(message.plain) + " bytes stored in " +
+             std::to_string(message.stored) + ".";
     case MessageKind::saveFailed:
       return "Save Error " + subject + ".";
   }

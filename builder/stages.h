@@ -52,7 +52,10 @@ struct LoadedProgram {
   LoadOutcome outcome = LoadOutcome::none;
   Bytes program;            // ready: normalised, as it is stored
   uint64_t fileLength = 0;  // tooLong: the file's length
+  bool packed = false;      // ready: `program` is stored packed (packing.cpp)
+  uint32_t plainLength = 0; // packed: its length plain
 };
+using Programs = std::array<LoadedProgram, cartridge::entryCount>;
 
 // Brings a binary-load file into the form the menu's loader reads: $FF $FF
 // once at the start, then segment headers and data back to back. Inner
@@ -66,6 +69,17 @@ Bytes normaliseProgram(const uint8_t *file, size_t length);
 // Asks the loader for the line's file, if the line names one, and
 // normalises it.
 LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader);
+
+// --- 2b. Packing (packing.cpp) ---------------------------------------------------------
+
+// Whether every ready program finds its place: the one rule of what fits.
+bool listFits(const Programs &programs);
+
+// Stores programs packed as `packing` asks: automatic packs none while the
+// list fits, and otherwise those saving the most first until it fits; all
+// packs every program that packing makes shorter; none packs nothing.
+// `progress`, if set, is told of each program packed.
+void packPrograms(Programs &programs, Packing packing, const PackProgress &progress);
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 

@@ -192,8 +192,11 @@ int checkScreen(const std::vector<uint8_t>& image, const Limits& limits, Report&
 // --- One entry -----------------------------------------------------------------
 
 // The opcodes with which an NMOS 6502 halts until the next power-on.
-bool jams(uint8_t opcode) { return (opcode & 0x0F) == 0x02 && opcode != 0x82 && opcode != 0xA2 &&
-                                   opcode != 0xC2 && opcode != 0xE2; }
+// ($02, $12, ... $F2 but for $82, $A2, $C2 and $E2, which take an operand.)
+bool jams(uint8_t opcode) {
+  return (opcode & 0x0F) == 0x02 && opcode != 0x82 && opcode != 0xA2 && opcode != 0xC2 &&
+         opcode != 0xE2;
+}
 
 // What a fault means for the entry: a limit of the test machine (an OS
 // call it lacks, an undocumented opcode that a real 6502 executes), or a
@@ -210,10 +213,9 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
     case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
-      const std::string text = numbers::hex2(opcode);
       if (jams(opcode))
         return {true, e.pc,
-                "jams the CPU at " + hex4(e.pc) + " (opcode " + text +
+                "jams the CPU at " + hex4(e.pc) + " (opcode " + numbers::hex2(opcode) +
                     "): a 6502 halts there until the next power-on"};
       return {false, e.pc, "uses an undocumented opcode at " + hex4(e.pc)};
     }

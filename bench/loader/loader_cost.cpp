@@ -38,15 +38,7 @@ uint64_t loadCycles(const Bytes& program, uint32_t padding = 0, bool packed = fa
   std::vector<ListEntry> entries;
   if (padding) entries.push_back({"Padding", xex({{0x4000, Bytes(padding - 12, 0)}, runSegment(0x4000)})});
   entries.push_back({"Load", program});
-  Bytes car = buildCart(entries);
-  if (packed) {
-    const uint32_t start = carSlotOffset(car, 0), end = carSlotOffset(car, 1);
-    Bytes plain(&imageByte(car, start), &imageByte(car, start) + (end - start));
-    const Bytes stored = cartridge::packProgram(plain.data(), plain.size()).bytes;
-    std::copy(stored.begin(), stored.end(), &imageByte(car, start));
-    for (uint32_t k = 1; k <= cartridge::entryCount; ++k) setSlot(&imageByte(car, 0), k, start + uint32_t(stored.size()), true);
-    fixChecksum(car);
-  }
+  const Bytes car = packed ? buildCart(entries, {"--pack", "all"}) : buildCart(entries);
   auto m = boot(car);
   if (padding) {
     if (!m->runUntilPC(label("menu_loop")).reached()) throw std::runtime_error("the menu did not come up");

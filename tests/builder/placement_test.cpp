@@ -97,7 +97,9 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   Bytes largest = programOfLength(programLimit, 1, false);
   ASSERT_EQ(largest.size(), programLimit);
   Bytes small = programOfLength(50);
-  Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}});
+  // Plain: packing would make room for the small one.
+  Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}},
+                               {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Small\", need 50 bytes.\n");
   EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x40, 0xA0, 0x00}));
   EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x40, 0xA0, 0x00}));
@@ -112,7 +114,7 @@ TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
   Bytes large = programOfLength(dataLimit - dataStart - 300000 + 100, 2);  // ends 100 past the limit
   Bytes small = programOfLength(50, 3);
   Build build = buildCartridge(dir, "First|1.xex\nLarge|2.xex\nSmall|3.xex\n",
-                               {{"1.xex", first}, {"2.xex", large}, {"3.xex", small}});
+                               {{"1.xex", first}, {"2.xex", large}, {"3.xex", small}}, {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Large\", need 100 bytes.\n");
   uint32_t p = dataStart + 300000;
   EXPECT_EQ(build.cart.slot(1), position(true, p));

@@ -153,7 +153,6 @@ TEST(CheckOutput, JobsBoundTheThreadsAndLeaveTheReportAsItIs) {
     EXPECT_EQ(runCheck(dir, {"--jobs", jobs, "--json", "cart.car"}).output, all.output);
   }
   if (!tracingAvailable()) GTEST_SKIP() << "threads are counted by tracing, which is not allowed here";
-  if (underAddressSanitizer) GTEST_SKIP() << "the address sanitizer runs a thread of its own";
   for (int jobs : {1, 2, 4}) {
     SCOPED_TRACE(jobs);
     int threads = 0;

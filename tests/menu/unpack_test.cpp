@@ -4,6 +4,7 @@
 // start; the loader's stack depth while it decodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -33,31 +34,34 @@ Bytes codeLike(size_t n, uint32_t seed) {
   return b;
 }
 
-// The cart with entry `entry` (the last) stored packed in place of its
-// plain form; earlier entries stay plain. Returns the stored packed bytes.
-Bytes packLastEntry(Bytes& car, int entry) {
-  const uint32_t start = carSlotOffset(car, entry), end = carSlotOffset(car, entry + 1);
-  Bytes plain;
-  for (uint32_t o = start; o < end; ++o) plain.push_back(imageByte(car, o));
-  const cartridge::PackedProgram packed = cartridge::packProgram(plain.data(), plain.size());
-  EXPECT_GT(packed.packedSegments, 0u);
-  for (size_t i = 0; i < packed.bytes.size(); ++i) imageByte(car, uint32_t(start + i)) = packed.bytes[i];
-  for (int k = entry + 1; k <= int(cartridge::entryCount); ++k)
-    setSlot(&imageByte(car, 0), uint32_t(k), uint32_t(start + packed.bytes.size()), true);
-  fixChecksum(car);
-  return packed.bytes;
+Bytes noise(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (auto& x : b) x = uint8_t(rng());
+  return b;
 }
 
-// A cart whose entry 1 is `program`, packed, its stored bytes starting
-// `offset` bytes before the end of bank 1.
+// The stored bytes of entry k.
+Bytes storedEntry(Bytes& car, int k) {
+  const uint32_t start = carSlotOffset(car, uint32_t(k)), end = carSlotOffset(car, uint32_t(k + 1));
+  return Bytes(&imageByte(car, start), &imageByte(car, start) + (end - start));
+}
+
+// A cart built with --pack all whose entry 1 is `program`, stored packed
+// from `offset` bytes before the end of bank 1; entry 0, of noise, stays
+// plain and pads up to it.
 Bytes packedSecondAt(uint32_t offset, const Bytes& program, Bytes* stored = nullptr) {
   const uint32_t pad = cartridge::bankSize - offset;
-  Bytes car = buildCart({{"Padding", withMark({{0x4000, Bytes(pad - 24, 0x00)}}, 1)}, {"Packed", program}});
-  Bytes s = packLastEntry(car, 1);
+  Bytes car = buildCart({{"Padding", withMark({{0x4000, noise(pad - 24, offset)}}, 1)}, {"Packed", program}},
+                        {"--pack", "all"});
+  EXPECT_EQ(carSlotOffset(car, 1), 2 * cartridge::bankSize - offset);
+  const Bytes s = storedEntry(car, 1);
+  const cartridge::StreamReading reading = cartridge::readStored(s.data(), uint32_t(s.size()));
+  EXPECT_TRUE(std::any_of(reading.segments.begin(), reading.segments.end(),
+                          [](const cartridge::Segment& seg) { return seg.packed; }));
   if (stored) *stored = s;
   return car;
 }
-
 
 TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
   const struct {
@@ -119,6 +123,7 @@ TEST(Unpack, DamagedStreamsEndInAColdStart) {
   Bytes stored;
   const Bytes built = packedSecondAt(0x100, program, &stored);
   const uint32_t start = carSlotOffset(built, 1);
+  ASSERT_FALSE(stored.empty());
   const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
   ASSERT_TRUE(reading.segments[0].packed);
   const uint32_t stream = reading.segments[0].data(), streamEnd = stream + reading.segments[0].stored;
