@@ -20,6 +20,8 @@ std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const Loade
   }
   if (entry.outcome == EntryOutcome::tooLarge)
     return Message{MessageKind::programTooLarge, line.title, number, entry.need};
+  if (entry.outcome == EntryOutcome::placed && entry.packed)
+    return Message{MessageKind::packed, line.title, number, 0, entry.plainBytes, entry.end - entry.start};
   return std::nullopt;
 }
 
@@ -34,57 +36,51 @@ BuildResult buildCartridge(const BuildInput &input) {
 void buildCartridge(const BuildInput &input, BuildResult &result) {
   result.listRead = false;
   result.inputIsOutput = false;
-  result.car.clear();
   result.messages.clear();
   result.entries.clear();
   result.menuSize = 0;
   const ReadList list = readMenuList(input.list);
   if (list.isCartridge) {
     result.messages.push_back({MessageKind::listIsCartridge, input.listName, 0, 0});
+    result.car.clear();
     return;
   }
 
-  // The image is put together as the lines are handled, a program at a
-  // time. A failed read ends the build at its line; the lines before it
-  // are loaded and reported as in any build.
-  result.car.assign(cartridge::carLength, 0);
-  uint8_t *image = result.car.data() + cartridge::carHeaderLength;
-  writeEmptyImage(image);
-  if (input.logo) writeLogo(image, *input.logo);
+  // A failed read ends the build at its line; the lines before it are
+  // loaded and reported as in any build.
+  uint32_t lines = 0;
+  while (lines < list.lines.size() && list.lines[lines].kind != LineKind::unreadable) lines++;
   const uint32_t limit = dataLimitOf(list);
-  uint32_t position = cartridge::dataStart, placed = 0;
-  bool unreadable = false;
-  for (uint32_t k = 0; k < list.lines.size(); k++) {
-    const ListLine &line = list.lines[k];
-    if (line.kind == LineKind::unreadable) {
-      result.messages.push_back({MessageKind::listUnreadable, input.listName, k + 1, 0});
-      unreadable = true;
-      break;
+  Programs programs = loadPrograms(list, lines, input.loadProgram);
+  packPrograms(programs, limit, input.packing, input.packProgress);
+  const uint32_t placed = placePrograms(programs, limit, result.entries);
+  for (uint32_t k = 0; k < lines; k++) {
+    Entry &entry = result.entries[k];
+    entry.title = list.lines[k].title;
+    entry.path = list.lines[k].path;
+    if (entry.outcome == EntryOutcome::placed) {
+      entry.packed = programs[k].packed;
+      entry.plainBytes = entry.packed ? programs[k].plainLength : entry.end - entry.start;
     }
-    Entry entry;
-    entry.title = line.title;
-    entry.path = line.path;
-    LoadedProgram program;
-    if (line.kind == LineKind::program && placed == cartridge::maxEntries) {
-      entry.start = entry.end = position;
-      entry.outcome = EntryOutcome::menuFull;
-    } else {
-      program = loadProgram(line, input.loadProgram);
-      placeProgram(program, limit, position, placed, entry);
-      writeProgram(image, program, entry);
-    }
-    std::optional<Message> message = lineMessage(k, line, program, entry, input.listName);
+    std::optional<Message> message = lineMessage(k, list.lines[k], programs[k], entry, input.listName);
     if (message) result.messages.push_back(*message);
-    if (program.outcome == LoadOutcome::isOutput) result.inputIsOutput = true;
-    result.entries.push_back(std::move(entry));
+    if (programs[k].outcome == LoadOutcome::isOutput) result.inputIsOutput = true;
   }
-  if (unreadable) {
+  if (lines < list.lines.size()) {
+    result.messages.push_back({MessageKind::listUnreadable, input.listName, lines + 1, 0});
     result.car.clear();
     return;
   }
 
   result.listRead = true;
   result.menuSize = placed;
+  // Every byte is written below: header and image. A result built before
+  // keeps its storage as it is.
+  result.car.resize(cartridge::carLength);
+  uint8_t *image = result.car.data() + cartridge::carHeaderLength;
+  writeEmptyImage(image);
+  if (input.logo) writeLogo(image, *input.logo);
+  writePrograms(image, programs, result.entries);
   writeTitles(image, result.entries, placed);
   writeEntryTables(image, result.entries, placed);
   cartridge::writeCarHeader(result.car.data(), cartridge::imageChecksum(image, cartridge::imageLength));

@@ -6,9 +6,9 @@
 // format/cartridge.h says), the messages in the order a user reads them,
 // and what became of each line of the menu list. It opens no file, prints
 // nothing and keeps no state between calls: two builds of the same input
-// give the same result, in one process or in two. It uses the C++ standard
-// library only (no system calls, no threads), so it builds for any system
-// and for the browser.
+// give the same result, in one process or in two. Besides the format
+// library and printable() it uses the C++ standard library only (no system
+// calls, no threads), so it builds for any system and for the browser.
 //
 //   builder::BuildInput input;
 //   input.listName = "menu.txt";               // the name messages give the list
@@ -108,6 +108,17 @@ struct ProgramFile {
 // a path of at most pathLimit bytes, in line order.
 using ProgramLoader = std::function<ProgramFile(const std::string &path, uint32_t limit)>;
 
+// Which programs are stored packed (format/pack.h), to be decoded by the
+// menu's loader as it loads them: slower to load, smaller to store.
+enum class Packing {
+  automatic,  // none while the whole list fits; otherwise those saving the
+              // most bytes first, until it fits (or every one is packed)
+  all,        // every program that packing makes shorter
+  none,       // never
+};
+// Told after each program packed: how many of how many.
+using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
+
 struct BuildInput {
   std::string listName;  // how messages name the list: its path, for the command line
   MenuList list;
@@ -117,6 +128,8 @@ struct BuildInput {
   // logo repeats its last byte, an empty one is blank. None: the menu's own
   // banner stays.
   std::optional<Bytes> logo;
+  Packing packing = Packing::automatic;
+  PackProgress packProgress;
 };
 
 // --- Messages --------------------------------------------------------------------
@@ -130,6 +143,7 @@ enum class MessageKind {
   inputIsOutput,    // Input Error "path" is the output file.
   programTooLarge,  // Error with "title", need N bytes.
   menuFull,         // Error with "title", the menu is full: 255 entries.
+  packed,           // Packed "title", N bytes stored in M.
   saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
 };
 
@@ -138,6 +152,8 @@ struct Message {
   std::string subject;  // the list's name, a path or a title, as the message quotes it
   uint32_t line = 0;    // the menu-list line (1 on) it is about; 0 for the whole list
   int64_t need = 0;     // programTooLarge: the bytes too many
+  uint32_t plain = 0;   // packed: the program's bytes plain
+  uint32_t stored = 0;  //   and as stored
 };
 
 // The message as one line of text, without its line end. Bytes of the
@@ -151,7 +167,7 @@ std::string messageText(const Message &message);
 enum class EntryOutcome {
   empty,          // no bar, or a line that was too long
   placed,         // its program is on the cartridge, as entry `index`
-  menuFull,       // it names a program, but 255 entries were placed before it: not loaded
+  menuFull,       // it names a program, but 255 programs were found before it: not loaded
   cannotLoad,     // the path is too long, or the file cannot be loaded
   isOutput,       // the file is the output
   notAProgram,    // no binary-load file: skipped silently
@@ -172,6 +188,8 @@ struct Entry {
   uint32_t start = 0;
   uint32_t end = 0;
   int64_t need = 0;   // tooLarge: by how many bytes it does not fit
+  bool packed = false;      // placed: stored packed
+  uint32_t plainBytes = 0;  // placed: its bytes plain (end - start when not packed)
 };
 
 struct BuildResult {
@@ -189,6 +207,7 @@ struct BuildResult {
 
   // Whether the cartridge is to be written.
   bool writable() const { return listRead && !inputIsOutput; }
+  // The image inside `car`; only when the list was read.
   const uint8_t *image() const { return car.data() + cartridge::carHeaderLength; }
 };
 

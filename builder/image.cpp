@@ -41,9 +41,12 @@ void writeLogo(uint8_t *image, const Bytes &pixels) {
 }
 
 // Straight across bank boundaries and over the bank tails they meet.
-void writeProgram(uint8_t *image, const LoadedProgram &program, const Entry &entry) {
-  if (entry.outcome != EntryOutcome::placed) return;
-  memcpy(image + entry.start, program.program.data(), program.program.size());
+void writePrograms(uint8_t *image, const Programs &programs, const Entries &entries) {
+  for (size_t k = 0; k < programs.size(); k++) {
+    if (entries[k].outcome != EntryOutcome::placed) continue;
+    const Bytes &program = programs[k].program;
+    memcpy(image + entries[k].start, program.data(), program.size());
+  }
 }
 
 void writeTitleCells(uint8_t *cells, const std::string &title) {

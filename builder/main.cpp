@@ -4,7 +4,9 @@
 // and the messages, writes the CAR file whole or not at all (writeOutput,
 // output_file.h) and says by its exit status whether it did.
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "build.h"
 #include "inputs.h"
@@ -15,7 +17,7 @@ namespace {
 
 const char creditText[] =
     "Builds a menu cartridge of up to 255 Atari XL/XE programs (CAR type 42).\n";
-const char usageText[] = "use:\ntarvolin menu.txt file.car\n";
+const char usageText[] = "use:\ntarvolin [--pack auto|all|none] menu.txt [logo.raw] file.car\n";
 
 // The build date as "Mmm dd yyyy". The compiler's date pads a one-digit day
 // with a blank ("Dec  8 2025"); the banner shows it as "Dec 08 2025".
@@ -40,9 +42,20 @@ bool writeCar(FILE *out, const void *context) {
 // One build. Returns 0, or 1 when nothing was written: the menu list could
 // not be opened or read or is a cartridge, an input is the output, or the
 // output could not be written.
-int build(const char *listPath, const char *logoPath, const char *outPath) {
+int build(const char *listPath, const char *logoPath, const char *outPath, builder::Packing packing) {
   const Inputs inputs(outPath);
   builder::BuildInput input;
+  input.packing = packing;
+  // A line a second on the console (standard error, beside the messages)
+  // while packing takes longer than a second.
+  const auto started = std::chrono::steady_clock::now();
+  auto shown = started;
+  input.packProgress = [started, &shown](uint32_t done, uint32_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - started < std::chrono::seconds(1) || now - shown < std::chrono::seconds(1)) return;
+    shown = now;
+    fprintf(stderr, "Packing: %u of %u programs\n", done, total);
+  };
   bool inputIsOutput = false;
   if (logoPath && inputs.readLogo(logoPath, input.logo) == InputRead::isOutput) {
     print(builder::MessageKind::inputIsOutput, logoPath);
@@ -79,10 +92,20 @@ int main(int argc, char **argv) {
   startProgram(argc, argv);
   printf("Tarvolin - ver: %s\n", versionText());
   int status = 0;
-  if (argc == 3) {
-    status = build(argv[1], nullptr, argv[2]);
-  } else if (argc == 4) {
-    status = build(argv[1], argv[2], argv[3]);
+  builder::Packing packing = builder::Packing::automatic;
+  bool packingKnown = true;
+  if (argc >= 3 && strcmp(argv[1], "--pack") == 0) {
+    if (strcmp(argv[2], "auto") == 0) packing = builder::Packing::automatic;
+    else if (strcmp(argv[2], "all") == 0) packing = builder::Packing::all;
+    else if (strcmp(argv[2], "none") == 0) packing = builder::Packing::none;
+    else packingKnown = false;
+    argc -= 2;
+    argv += 2;
+  }
+  if (packingKnown && argc == 3) {
+    status = build(argv[1], nullptr, argv[2], packing);
+  } else if (packingKnown && argc == 4) {
+    status = build(argv[1], argv[2], argv[3], packing);
   } else {
     fputs(creditText, stdout);
     fputs(usageText, stdout);

@@ -32,6 +32,9 @@ std::string messageText(const Message &message) {
     case MessageKind::menuFull:
       return "Error with " + subject + ", the menu is full: " + std::to_string(cartridge::maxEntries) +
              " entries.";
+    case MessageKind::packed:
+      return "Packed " + subject + ", " + std::to_string(message.plain) + " bytes stored in " +
+             std::to_string(message.stored) + ".";
     case MessageKind::saveFailed:
       return "Save Error " + subject + ".";
   }

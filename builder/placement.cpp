@@ -26,6 +26,7 @@ EntryOutcome unplaced(LoadOutcome outcome) {
     case LoadOutcome::cannotLoad: return EntryOutcome::cannotLoad;
     case LoadOutcome::isOutput: return EntryOutcome::isOutput;
     case LoadOutcome::notAProgram: return EntryOutcome::notAProgram;
+    case LoadOutcome::leftOut: return EntryOutcome::menuFull;
     case LoadOutcome::tooLong:
     case LoadOutcome::ready: return EntryOutcome::tooLarge;
     case LoadOutcome::none: break;
@@ -41,24 +42,30 @@ uint32_t dataLimitOf(const ReadList &list) {
   return cartridge::dataLimitFor(std::min(named, cartridge::maxEntries));
 }
 
-void placeProgram(const LoadedProgram &program, uint32_t limit, uint32_t &position, uint32_t &placed,
-                  Entry &entry) {
-  entry.start = entry.end = position;
-  entry.need = 0;
-  entry.index = 0;
-  entry.outcome = unplaced(program.outcome);
-  if (program.outcome == LoadOutcome::tooLong) {
-    entry.need = tooLongNeed(position, limit, program.fileLength);
-  } else if (program.outcome == LoadOutcome::ready) {
-    uint64_t end = uint64_t(position) + program.program.size();
-    if (end > limit) {
-      entry.need = int64_t(end - limit);
-    } else {
-      entry.outcome = EntryOutcome::placed;
-      entry.index = placed++;
-      entry.end = position = uint32_t(end);
+uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {
+  entries.resize(programs.size());
+  uint32_t position = cartridge::dataStart, placed = 0;
+  for (size_t k = 0; k < programs.size(); k++) {
+    const LoadedProgram &program = programs[k];
+    Entry &entry = entries[k];
+    entry.start = entry.end = position;
+    entry.need = 0;
+    entry.index = 0;
+    entry.outcome = unplaced(program.outcome);
+    if (program.outcome == LoadOutcome::tooLong) {
+      entry.need = tooLongNeed(position, limit, program.fileLength);
+    } else if (program.outcome == LoadOutcome::ready) {
+      uint64_t end = uint64_t(position) + program.program.size();
+      if (end > limit) {
+        entry.need = int64_t(end - limit);
+      } else {
+        entry.outcome = EntryOutcome::placed;
+        entry.index = placed++;
+        entry.end = position = uint32_t(end);
+      }
     }
   }
+  return placed;
 }
 
 }  // namespace builder

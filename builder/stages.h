@@ -46,13 +46,18 @@ ReadList readMenuList(const MenuList &list);
 
 // --- 2. Loading and normalising each program (programs.cpp) -------------------------
 
-enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong };
+// leftOut: the line names a program after 255 were found before it; it is
+// not loaded.
+enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong, leftOut };
 
 struct LoadedProgram {
   LoadOutcome outcome = LoadOutcome::none;
   Bytes program;            // ready: normalised, as it is stored
   uint64_t fileLength = 0;  // tooLong: the file's length
+  bool packed = false;      // ready: `program` is stored packed (packing.cpp)
+  uint32_t plainLength = 0; // packed: its length plain
 };
+using Programs = std::vector<LoadedProgram>;  // one per line
 
 // Brings a binary-load file into the form the menu's loader reads: $FF $FF
 // once at the start, then segment headers and data back to back. Inner
@@ -66,6 +71,21 @@ Bytes normaliseProgram(const uint8_t *file, size_t length);
 // Asks the loader for the line's file, if the line names one, and
 // normalises it.
 LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader);
+// The programs of the lines before `lines`: each line's, up to the 255th
+// program found; a line that names a program after that is left out.
+Programs loadPrograms(const ReadList &list, uint32_t lines, const ProgramLoader &loader);
+
+// --- 2b. Packing (packing.cpp) ---------------------------------------------------------
+
+// Whether every ready program finds its place below `limit`: the one rule
+// of what fits.
+bool listFits(const Programs &programs, uint32_t limit);
+
+// Stores programs packed as `packing` asks: automatic packs none while the
+// list fits, and otherwise those saving the most first until it fits; all
+// packs every program that packing makes shorter; none packs nothing.
+// `progress`, if set, is told of each program packed.
+void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress);
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 
@@ -74,14 +94,12 @@ LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader);
 // for every line that names a program (up to 255 of them), placed or not.
 uint32_t dataLimitOf(const ReadList &list);
 
-// Places programs back to back from the data start. `position` is where the
-// next one starts, `placed` how many entries there are so far. A ready
-// program that ends at or before `limit` becomes the next entry there; a
-// line that names a program after 255 entries is left out (not loaded);
-// every other line takes no room. Fills the entry's outcome, index, start,
-// end and need.
-void placeProgram(const LoadedProgram &program, uint32_t limit, uint32_t &position, uint32_t &placed,
-                  Entry &entry);
+// Places the programs back to back from the data start, line by line: a
+// ready program that ends at or before `limit` becomes the next entry, at
+// the running position; every other line takes no room there. Fills each
+// line's outcome, index, start, end and need; returns how many entries
+// there are.
+uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries);
 
 // --- 4. Writing the image (image.cpp) -------------------------------------------------
 
@@ -91,8 +109,8 @@ void writeEmptyImage(uint8_t *image);
 // Packs the logo's pixels into the logo area, eight to a byte, leftmost in
 // bit 7 (see BuildInput::logo).
 void writeLogo(uint8_t *image, const Bytes &pixels);
-// Copies a placed program to its place.
-void writeProgram(uint8_t *image, const LoadedProgram &program, const Entry &entry);
+// Copies each placed program to its place.
+void writePrograms(uint8_t *image, const Programs &programs, const Entries &entries);
 // Converts a title into the 24 title cells at `cells`, as internal codes;
 // cells past the title's end keep what they held.
 void writeTitleCells(uint8_t *cells, const std::string &title);

@@ -8,11 +8,9 @@
 
 namespace check {
 
-namespace {
-
 // Always valid UTF-8: bytes that start no printable character are shown as
 // \xHH first, as the text report shows them.
-std::string quoted(const std::string& raw) {
+std::string jsonString(const std::string& raw) {
   const std::string text = printable(raw);
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -33,6 +31,10 @@ std::string quoted(const std::string& raw) {
   }
   return out + "\"";
 }
+
+namespace {
+
+std::string quoted(const std::string& text) { return jsonString(text); }
 
 std::string boolean(bool value) { return value ? "true" : "false"; }
 
@@ -89,7 +91,7 @@ std::string start(const Start& s) {
 }
 
 std::string entry(const Entry& e) {
-  std::string out = "    {\"letter\": " + quoted(std::string(1, e.letter)) +
+  std::string out = "    {\"page\": " + std::to_string(e.page) + ", \"letter\": " + quoted(std::string(1, e.letter)) +
                     ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
   if (!e.stored) return out + "}";
   out += ", \"title\": " + quoted(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
@@ -130,13 +132,16 @@ void writeJson(const Report& r, std::FILE* out) {
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
+    text += "  \"layout\": " + quoted(r.paged ? "pages" : "before pages") + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
-    text += "  \"room\": {\"capacity\": " + std::to_string(cartridge::fixedDataCapacity) +
+    text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
+    text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +
             ", \"used\": " + std::to_string(r.used) + ", \"free\": " + std::to_string(r.free) +
-            ", \"usedPercent\": " + number(100.0 * r.used / cartridge::fixedDataCapacity) + "},\n";
+            ", \"usedPercent\": " + number(100.0 * r.used / r.capacity) + "},\n";
     text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) +
             ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + quoted(r.screen.note) +
             ", \"rows\": " + strings(r.screen.rows) +
+            ", \"pages\": " + list(r.screen.pages, strings) +
             ", \"problems\": " + strings(r.screen.problems) + "},\n";
     text += "  \"entries\": [\n";
     for (size_t i = 0; i < r.entries.size(); i++)

@@ -37,8 +37,6 @@ const char usageText[] =
 
 constexpr int statusSound = 0, statusProblems = 1, statusTrouble = 2;
 
-// No cartridge file is larger; a longer file is read only this far.
-constexpr size_t readLimit = 2 * cartridge::carLength;
 constexpr unsigned maxJobs = 1024;
 
 struct Options {
@@ -97,9 +95,9 @@ std::FILE* openCartridge(const std::string& path) {
 #endif
 }
 
-// Reads up to readLimit bytes. `length` is the file's length: from the
+// Reads up to check::readLimit bytes. `length` is the file's length: from the
 // file system for a regular file, else what was read, with `more` set when
-// the stream goes on past readLimit. False with a reason when the file
+// the stream goes on past check::readLimit. False with a reason when the file
 // cannot be read.
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t& length, bool& more,
               std::string& why) {
@@ -108,13 +106,13 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t& le
     why = std::strerror(errno);
     return false;
   }
-  const bool read = readStreamBytes(f, bytes, why, readLimit);
+  const bool read = readStreamBytes(f, bytes, why, check::readLimit);
   struct stat info;
   const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
   std::fclose(f);
   if (!read) return false;
-  more = bytes.size() > readLimit;
-  bytes.resize(std::min(bytes.size(), readLimit));
+  more = bytes.size() > check::readLimit;
+  bytes.resize(std::min(bytes.size(), check::readLimit));
   length = bytes.size();
   if (regular && uint64_t(info.st_size) >= length) {
     length = uint64_t(info.st_size);

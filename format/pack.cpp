@@ -33,7 +33,7 @@ uint32_t highOf(uint32_t offset) { return (offset - 1) / 256 + 1; }
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kChainDepth = 192;
 constexpr uint32_t kNiceLength = 192;   // a match this long ends the search
-constexpr uint32_t kEveryLength = 48;   // lengths relaxed one by one up to here
+constexpr uint32_t kEveryLength = 48;   // lengths relaxed one by one up to here, then the longest
 constexpr uint32_t kRepeatScan = 1024;  // how far a repeat is compared
 
 // The cheapest way found to a position, ending in a literal or in a copy.
@@ -138,6 +138,7 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
   copy[0].cost = 0;  // the start: a literal follows without a flag bit
   MatchFinder finder(data, n);
   std::vector<std::pair<uint32_t, uint32_t>> found;
+  uint32_t repeatOffset = 0, repeatLength = 0, repeatAt = 0;  // the last repeat compared
 
   auto relaxCopy = [&](uint32_t to, uint32_t cost, const Arrival &a) {
     if (cost < copy[to].cost) {
@@ -174,12 +175,14 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
     if (literal[i].cost != kNone && literal[i].offset <= i) {
       const uint32_t offset = literal[i].offset;
       const uint32_t most = std::min({n - i, packMaxNumber, kRepeatScan});
-      uint32_t length = 0;
+      // One byte on from a repeat at the same offset, it is one shorter.
+      uint32_t length = offset == repeatOffset && repeatAt + 1 == i && repeatLength > 1 ? repeatLength - 1 : 0;
       while (length < most && data[i + length] == data[i + length - offset]) ++length;
-      for (uint32_t l = 1; l <= length; ++l) {
-        if (l > kEveryLength && l != length) continue;
+      repeatOffset = offset;
+      repeatLength = length;
+      repeatAt = i;
+      for (uint32_t l = 1; l <= length; l = l < kEveryLength || l == length ? l + 1 : length)
         relaxCopy(i + l, literal[i].cost + 1 + numberBits(l), {0, i, offset, true, false});
-      }
     }
     // Matches at new offsets, after whichever arrival is cheaper.
     finder.find(i, found);
@@ -189,10 +192,8 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
     uint32_t shorter = 1;
     for (const auto &[offset, longest] : found) {
       const uint32_t head = base + 1 + numberBits(highOf(offset)) + 8;
-      for (uint32_t l = shorter + 1; l <= longest; ++l) {
-        if (l > kEveryLength && l != longest) continue;
+      for (uint32_t l = shorter + 1; l <= longest; l = l < kEveryLength || l == longest ? l + 1 : longest)
         relaxCopy(i + l, head + numberBits(l - 1), {0, i, offset, false, fromLiteral});
-      }
       shorter = longest;
     }
   }

@@ -10,14 +10,17 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .import copy_load_stubs, copy_launch_stub, call_cart_off
+        .import copy_load_stubs, copy_launch_stub, call_cart_off, unpack_segment
         .export load_entry, set_source, advance_source, at_end
         .export set_dest, advance_dest, copy_run
+        .export next_byte, next_source_page, segment_fits, segment_done  ; for unpack.s
 
         .segment "CODE"
 
 ; load_entry: loads entry A, from position A of the position tables to
-; position A + 1.
+; position A + 1. A segment stored packed (its header's end below its
+; start) goes to unpack_segment, which decodes it and comes back to
+; complete, the segment's end.
 ;   in:  A = entry index, below ENTRY_TOTAL;
 ;        CRITIC 1, DMACTL 0, interrupts enabled, bank 0 selected
 ;   out: returns when the stored program ends cleanly after a segment, RUNAD
@@ -67,7 +70,14 @@ segment:
         jsr     next_byte
         jsr     READ_BYTE
         sta     SEG_END+1
-        jsr     segment_fits            ; before a byte of it is written
+        cmp     DEST_PTR+1              ; an end below the start: packed
+        bcc     packed
+        bne     plain
+        lda     SEG_END
+        cmp     DEST_PTR
+        bcs     plain
+packed: jmp     unpack_segment          ; it comes back to complete
+plain:  jsr     segment_fits            ; before a byte of it is written
         bcs     fail
         jsr     next_byte
 
@@ -111,6 +121,7 @@ next:   jsr     at_end                  ; copy_run left the source past the segm
         jmp     segment
 done:   rts                             ; the program ends after this segment
 .endproc
+segment_done = load_entry::complete
 
 ; next_byte: advances the source pointer, cold-starting if that reaches the
 ; end position: the stored program is cut short.

@@ -82,6 +82,7 @@ read_done:
         select_bank 0                   ; bank 0 again
         rts
         .assert * = READ_STUB + READ_STUB_LEN, error, "read stub must end at $01FF"
+        .assert read_byte - write_byte = WRITE_PART_LEN, error, "the write part's length"
         .reloc
         .assert read_stub_tpl + READ_STUB_LEN = launch_stub_tpl, error, "templates must be adjacent"
 

@@ -35,25 +35,21 @@ int screenWidth = 0, screenHeight = 0, screenCount = 0;
 // so long that it turns twice), and until the new page is drawn.
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
-// No cartridge file is larger; tarvolin-check reads a longer one only this
-// far (and knows its length).
-constexpr size_t readLimit = 2 * cartridge::carLength;
+using check::readLimit;
+constexpr int pageEntries = int(cartridge::entryCount);  // entries on a page of the menu
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
+
+// What became of a line of the menu list, as the page names it.
+const char* outcomeName(builder::EntryOutcome outcome) {
+  switch (outcome) {
+    case builder::EntryOutcome::empty: return "empty";
+    case builder::EntryOutcome::placed: return "placed";
+    case builder::EntryOutcome::cannotLoad: return "cannot load";
+    case builder::EntryOutcome::isOutput: return "is output";
+    case builder::EntryOutcome::notAProgram: return "not a program";
+    case builder::EntryOutcome::tooLarge: return "too large";
   }
-  return out + "\"";
+  return "";
 }
 
 // Adds a picture to the pictures rendered, as RGBA; false for none.
@@ -97,20 +93,29 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
   programs[name].assign(bytes, bytes + length);
 }
 
-// Builds a cartridge from the menu list's bytes, the programs added and the
-// logo (haveLogo 0: the menu's own banner). Returns the build's messages as
-// JSON: {"built": true|false, "messages": ["...", ...]}; the CAR file's bytes
-// are at studio_car() when built. A line of the list names a program by the
-// name it was added under.
+// Builds a cartridge from the menu list's bytes, the programs added (a
+// line names a program by the name it was added under) and the logo
+// (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
+// list and files. Returns the build as JSON: {"built": true|false,
+// "messages": [{"text", "line", "packed"}, ...], "entries": ["placed",
+// ...]}: each message with the line it is about (0: the whole list) and
+// whether it says the program is stored packed (all others are problems),
+// and what became of each of the list's first 26 lines. The CAR file's bytes are at
+// studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo) {
   builder::BuildInput input;
   input.listName = "menu.txt";
-  input.list.bytes.assign(list, list + listLength);
-  input.loadProgram = [](const std::string& path, uint32_t limit) {
+  // As the command line reads a list: no further than the build reads.
+  builder::MenuListReadLimit limit;
+  for (size_t i = 0; i < listLength && !limit.complete(); i++) {
+    limit.add(list[i]);
+    input.list.bytes.push_back(list[i]);
+  }
+  input.loadProgram = [](const std::string& path, uint32_t most) {
     const auto program = programs.find(path);
     if (program == programs.end()) return builder::ProgramFile::cannotLoad();
-    if (program->second.size() > limit) return builder::ProgramFile::tooLong(program->second.size());
+    if (program->second.size() > most) return builder::ProgramFile::tooLong(program->second.size());
     return builder::ProgramFile::loaded(program->second);
   };
   if (haveLogo) input.logo = std::vector<uint8_t>(logo, logo + std::min(logoLength, size_t(builder::logoPixels)));
@@ -118,23 +123,48 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   builtCar.clear();
   if (result.writable()) builtCar = std::move(result.car);
 
-  std::string lines;
-  for (const builder::Message& message : result.messages)
-    lines += (lines.empty() ? "" : ", ") + quoted(builder::messageText(message));
+  std::string messages, entries;
+  for (const builder::Message& m : result.messages)
+    messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
+                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
+                ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
+  for (const builder::Entry& e : result.entries)
+    entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
-                ", \"messages\": [" + lines + "]}";
+                ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
   return buildReport.c_str();
 }
 
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
+// The numbers the page needs, as JSON: the menu's entries and the entries
+// on a page, the characters of a title it shows, the logo's size.
+const char* studio_limits() {
+  static const std::string text =
+      "{\"entries\": " + std::to_string(cartridge::entryCount) +
+      ", \"pageEntries\": " + std::to_string(pageEntries) +
+      ", \"titleCharacters\": " + std::to_string(cartridge::titleCells) +
+      ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
+      ", \"logoHeight\": " + std::to_string(cartridge::logoLines) + "}";
+  return text.c_str();
+}
+
+// How much of a cartridge file the check and the picture read.
+size_t studio_read_limit() { return readLimit; }
+
 // Checks a cartridge file's bytes as tarvolin-check does; returns its JSON
-// report. `name` is the report's file. With `watch` 0 the started programs
-// are not watched after their start, which is most of a check's time: the
-// simulated starts come sooner, the cartridge-on warnings only from the
-// programs' code.
-const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
+// report. `name` is the report's file; `length` is the file's length, of
+// which `file` holds at least the first readLimit bytes. With `watch` 0 the
+// started programs are not watched after their start, which is most of a
+// check's time: the simulated starts come sooner, the cartridge-on warnings
+// only from the programs' code.
+//
+// With `count` more than 0, only the entries `first` to first + count - 1
+// are started on the test machine (the rest count as not offered), so that
+// workers of the page can share the starts as tarvolin-check's threads do.
+const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch,
+                         int first, int count) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;
   check::Report report;
@@ -143,6 +173,9 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
                  report, image);
+  if (count > 0)
+    for (check::Entry& e : report.entries)
+      if (e.index < first || e.index >= first + count) e.offered = false;
   // One job: a page opened from a file has no threads.
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;
@@ -156,14 +189,14 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
 }
 
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare
-// image), runs it until the menu shows and renders the screen; then, for
-// each further page up to `pages`, turns the page with the joystick to the
-// right and renders that. Returns 1 when the menu came up, 0 when the
-// picture is whatever the machine showed instead (one picture), -1 when
-// there is no picture. The pictures are at studio_screen(), RGBA, one after
-// the other, studio_screen_count() of studio_screen_width() by
-// studio_screen_height().
-int studio_render(const uint8_t* file, size_t length, int pages) {
+// image; `length` as for studio_check), runs it until the menu shows and
+// renders the screen; then, for each further page of the menu, turns the
+// page with the joystick to the right and renders that. Returns 1 when the
+// menu came up, 0 when the picture is whatever the machine showed instead
+// (one picture), -1 when there is no picture. The pictures are at
+// studio_screen(), RGBA, one after the other, studio_screen_count() of
+// studio_screen_width() by studio_screen_height().
+int studio_render(const uint8_t* file, size_t length) {
   screenPixels.clear();
   screenWidth = screenHeight = screenCount = 0;
   // The checker's reading of the container: the image and the bank the
@@ -187,6 +220,7 @@ int studio_render(const uint8_t* file, size_t length, int pages) {
   // The menu draws its rows over a few frames after the display comes up.
   if (up) m.runFrames(settleFrames);
   if (!keep(m.render())) return -1;
+  const int pages = (report.menuSize + pageEntries - 1) / pageEntries;
   for (int page = 1; up && page < pages; page++) {
     m.setStick(0, machine::Direction::Right);
     if (!m.runFrames(stickFrames).reached()) break;

@@ -6,12 +6,11 @@
 "use strict";
 (() => {
   const $ = (id) => document.getElementById(id);
-  const titleCharacters = 24;   // what the menu shows of a title
-  const menuEntries = 26;       // lines of the menu list the build reads
-  const logoBytes = 256 * 16;   // a byte a pixel
-  const pageEntries = 26;       // entries on a page of the menu, letters A to Z
-  // The pages of the menu the list fills.
-  const menuPages = () => Math.max(1, Math.ceil(Math.min(state.entries.length, menuEntries) / pageEntries));
+  // The menu's numbers, as the binding gives them when it is ready: the
+  // characters of a title the menu shows, the entries it holds and those on
+  // a page (letters A to Z), the logo's size (a byte a pixel).
+  let titleCharacters = 24, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
+  let logoBytes = logoWidth * logoHeight;
 
   const state = {
     entries: [],      // {id, title, name, bytes (Uint8Array or null), notes: [], line}
@@ -50,9 +49,10 @@
 
   // --- The worker -------------------------------------------------------------
 
-  // Two workers of the same code: `send` builds, pictures and checks the
-  // starts, `sendFull` checks in full.
-  let send = null, sendFull = null;
+  // Workers of the same code (worker.js): `builders[0]` builds and
+  // pictures the menu, all of `builders` share the starts of the entries,
+  // `full` checks in full.
+  let builders = [], full = null;
   const startWorker = () => {
     const source = $("studio-worker").textContent;
     const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -65,9 +65,10 @@
       };
       return (message, transfer) => worker.postMessage(message, transfer || []);
     };
+    const sharing = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
     try {
-      send = start();
-      sendFull = start();
+      builders = Array.from({ length: sharing }, start);
+      full = start();
     } catch (e) {
       startHere(source);
     }
@@ -77,13 +78,38 @@
   const startHere = (source) => {
     const studioWorker = new Function(source + "\nreturn studioWorker;")();
     const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
-    send = sendFull = (message) => handle(message);
+    builders = [(message) => handle(message)];
+    full = builders[0];
+  };
+
+  // The checks of a cartridge: its entries' starts shared out among the
+  // builders, and the full check.
+  const checkCartridge = (id, name, bytes) => {
+    const share = Math.ceil(menuEntries / builders.length);
+    state.parts = { id, reports: [] };
+    builders.forEach((send, i) => send({ id, kind: "check", name, bytes, full: false, first: i * share, count: share }));
+    full({ id, kind: "check", name, bytes, full: true });
+  };
+
+  // The starts' report from the parts: each entry from the part that
+  // started it, the problems of all, each once.
+  const joinParts = (parts) => {
+    const report = structuredClone(parts[0].report);
+    const problems = new Set();
+    for (const part of parts) {
+      (part.report.entries || []).forEach((e, i) => {
+        if (i >= part.first && i < part.first + part.count) report.entries[i] = e;
+      });
+      for (const p of part.report.problems) problems.add(p);
+    }
+    report.problems = [...problems];
+    return report;
   };
 
   const request = (message, transfer) => {
     message.id = ++state.request;
     state.sentAt.set(message.id, performance.now());
-    send(message, transfer);
+    builders[0](message, transfer);
   };
 
   let readyWorkers = 0;
@@ -91,6 +117,9 @@
     if (m.kind === "ready") {
       // The page is ready once the worker that builds is.
       if (readyWorkers++) return;
+      ({ titleCharacters, entries: menuEntries, pageEntries, logoWidth, logoHeight } = (state.limits = m.limits));
+      logoBytes = logoWidth * logoHeight;
+      showEntries();
       state.ready = performance.now();
       document.body.dataset.ready = "yes";
       say($("status"), "Ready.");
@@ -100,13 +129,16 @@
     const since = performance.now() - state.sentAt.get(m.id);
     if (m.kind === "built") {
       showBuild(m, since);
-      if (m.car) sendFull({ id: m.id, kind: "check", name: "tarvolin.car", bytes: m.car });
+      if (m.car) checkCartridge(m.id, "tarvolin.car", m.car);
     } else if (m.kind === "opened") {
       showScreen(m.screen);
-      sendFull({ id: m.id, kind: "check", name: state.car.name, bytes: state.car.bytes });
-    } else if (m.kind === "checked" && !(state.full === m.id && !m.full)) {
-      if (m.full) state.full = m.id;
-      showReport(m.report, since, m.ms, m.full);
+      checkCartridge(m.id, state.car.name, state.car.bytes);
+    } else if (m.kind === "checked" && m.full) {
+      state.full = m.id;
+      showReport(m.report, since, m.full);
+    } else if (m.kind === "checked" && state.full !== m.id && state.parts.id === m.id) {
+      state.parts.reports.push(m);
+      if (state.parts.reports.length === builders.length) showReport(joinParts(state.parts.reports), since, false);
     }
   };
 
@@ -422,7 +454,7 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, pages: menuPages() });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -430,7 +462,7 @@
   const drawLogo = () => {
     const canvas = $("logo-preview");
     const context = canvas.getContext("2d");
-    const picture = context.createImageData(256, 16);
+    const picture = context.createImageData(logoWidth, logoHeight);
     for (let i = 0; i < logoBytes; i++) {
       // As the build reads it: a short file repeats its last byte.
       const source = state.logo;
@@ -452,20 +484,20 @@
     }
   };
 
-  // A picture the browser opens, fitted into 256 x 16 on black with its
+  // A picture the browser opens, fitted into the logo's size on black with its
   // proportions kept, each pixel foreground where it is light.
   const pictureToLogo = async (file) => {
     const bitmap = await createImageBitmap(file);
     const canvas = document.createElement("canvas");
-    canvas.width = 256;
-    canvas.height = 16;
+    canvas.width = logoWidth;
+    canvas.height = logoHeight;
     const context = canvas.getContext("2d");
     context.fillStyle = "black";
-    context.fillRect(0, 0, 256, 16);
-    const scale = Math.min(256 / bitmap.width, 16 / bitmap.height);
+    context.fillRect(0, 0, logoWidth, logoHeight);
+    const scale = Math.min(logoWidth / bitmap.width, logoHeight / bitmap.height);
     const w = Math.max(1, Math.round(bitmap.width * scale)), h = Math.max(1, Math.round(bitmap.height * scale));
-    context.drawImage(bitmap, Math.floor((256 - w) / 2), Math.floor((16 - h) / 2), w, h);
-    const pixels = context.getImageData(0, 0, 256, 16).data;
+    context.drawImage(bitmap, Math.floor((logoWidth - w) / 2), Math.floor((logoHeight - h) / 2), w, h);
+    const pixels = context.getImageData(0, 0, logoWidth, logoHeight).data;
     const logo = new Uint8Array(logoBytes);
     for (let i = 0; i < logoBytes; i++) {
       const light = 0.299 * pixels[i * 4] + 0.587 * pixels[i * 4 + 1] + 0.114 * pixels[i * 4 + 2];
@@ -485,7 +517,7 @@
       } else {
         const made = await pictureToLogo(file);
         state.logo = made.logo;
-        say($("logo-message"), "Logo made from " + file.name + " (" + made.size + "), fitted into 256 × 16 in two colours.");
+        say($("logo-message"), "Logo made from " + file.name + " (" + made.size + "), fitted into " + logoWidth + " × " + logoHeight + " in two colours.");
       }
     } catch (e) {
       say($("logo-message"), file.name + " cannot be opened as a picture: choose a PNG, GIF or JPEG file, or a .raw file.", "bad");
@@ -512,7 +544,7 @@
     say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
     setDownload(null);
     clearReport("Checking " + file.name + "…");
-    request({ kind: "open", name: file.name, bytes, pages: 1 }, []);
+    request({ kind: "open", name: file.name, bytes }, []);
   };
 
   const setDownload = (bytes) => {
@@ -544,20 +576,23 @@
   };
 
   const showBuild = (m, since) => {
+    // Each message beside the entry of its line; the others above.
     for (const e of state.entries) e.buildMessages = [];
-    // Each message beside the entry it names, by its path or its title.
     const loose = [];
-    for (const text of m.build.messages) {
-      const quoted = (text.match(/"(.*)"/) || [])[1];
-      const entry = state.entries.find((e) => e.name !== null && (e.name === quoted || e.title === quoted) && !e.buildMessages.length);
-      if (entry) entry.buildMessages.push(text);
-      else loose.push(text);
+    for (const e of state.entries) e.packedMessage = "";
+    for (const message of m.build.messages) {
+      const entry = message.line > 0 ? state.entries[message.line - 1] : null;
+      if (entry && message.packed) entry.packedMessage = message.text;
+      else if (entry) entry.buildMessages.push(message.text);
+      else loose.push(message.text);
     }
-    state.buildMessages = m.build.messages;
+    state.buildMessages = m.build.messages.map((message) => message.text);
     [...$("entries").children].forEach((li, i) => {
       const e = state.entries[i];
       const verdict = li.querySelector(".verdict");
+      const outcome = (e.outcome = m.build.entries[i]);
       if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
+      else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
       else say(verdict, e.bytes && i < menuEntries ? "Checking…" : "");
       verdict.classList.add("verdict");
     });
@@ -620,8 +655,9 @@
 
   // The checker's report: first of the starts only (full false), then in
   // full, as tarvolin-check gives it.
-  const showReport = (report, since, ms, full) => {
+  const showReport = (report, since, full) => {
     state.report = report;
+    if (!full) state.starts = report;
     if (full) state.settled = state.request;
     const timing = state.timings[state.request];
     if (state.car && state.car.built && timing) timing[full ? "full" : "checked"] = since;
@@ -672,7 +708,7 @@
     if (state.car && state.car.built) {
       [...$("entries").children].forEach((li, i) => {
         const e = state.entries[i];
-        if (!e.bytes || i >= menuEntries || e.buildMessages.length) return;
+        if (!e.bytes || i >= menuEntries || e.outcome !== "placed") return;
         const found = (report.entries || [])[i];
         const verdict = li.querySelector(".verdict");
         if (!found || !found.stored) {
@@ -682,6 +718,12 @@
           const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
           const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
           for (const w of found.warnings || []) words.push(sentence(w.text));
+          // Characters the menu cannot show come out as blanks.
+          const row = ((report.screen && report.screen.rows) || [])[i];
+          const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
+          const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
+          if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
+          if (e.packedMessage) words.push("The build says: " + e.packedMessage + " It is stored packed to fit, and loads more slowly.");
           say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }
         verdict.classList.add("verdict");
@@ -717,6 +759,13 @@
   chooser("open-button", "open-files", takeFiles);
   chooser("logo-button", "logo-file", async (files) => files.length && takeLogo(files[0]));
   $("logo-remove").addEventListener("click", removeLogo);
+  // The cartridge's file name: tarvolin.car unless the user gives another.
+  $("car-name").addEventListener("input", () => {
+    let name = $("car-name").value.trim().replace(/[\\/:*?"<>|]/g, "_") || "tarvolin.car";
+    if (!/\.car$/i.test(name)) name += ".car";
+    $("download-car").download = name;
+    $("download-car").textContent = "Download " + name;
+  });
 
   let depth = 0;
   document.addEventListener("dragenter", (d) => {

@@ -7,6 +7,9 @@
 //   - the 32 KB segment into plain RAM again, stored from 3 bytes before a
 //     bank's end, so that its header straddles the bank boundary and no
 //     source page starts where a destination page does.
+// And the compressed figure: a program of real code (real_code.c, much of
+// cc65's runtime library, about 32 KB in one segment) stored packed, its
+// cycles per byte loaded.
 // Each program ends with its run segment. The display is off during the
 // load, so ANTIC takes no cycles; the vertical blank's short form (CRITIC 1)
 // runs once a frame and is counted too.
@@ -14,6 +17,8 @@
 #include <stdexcept>
 
 #include "menu.h"
+#include "pack.h"
+#include "programs.h"
 
 using namespace menutest;
 
@@ -29,11 +34,12 @@ Bytes data(size_t n) {
 
 // The loader's cycles for the program as entry 0, or as entry 1 behind a
 // padding entry of `padding` stored bytes.
-uint64_t loadCycles(const Bytes& program, uint32_t padding = 0) {
+uint64_t loadCycles(const Bytes& program, uint32_t padding = 0, bool packed = false) {
   std::vector<ListEntry> entries;
   if (padding) entries.push_back({"Padding", xex({{0x4000, Bytes(padding - 12, 0)}, runSegment(0x4000)})});
   entries.push_back({"Load", program});
-  auto m = boot(buildCart(entries));
+  const Bytes car = packed ? buildCart(entries, {"--pack", "all"}) : buildCart(entries);
+  auto m = boot(car);
   if (padding) {
     if (!m->runUntilPC(label("menu_loop")).reached()) throw std::runtime_error("the menu did not come up");
     m->holdKey(0x15);  // B
@@ -45,8 +51,8 @@ uint64_t loadCycles(const Bytes& program, uint32_t padding = 0) {
   return m->cycles() - start;
 }
 
-void report(const char* what, uint64_t cycles, int target) {
-  const double perByte = double(cycles) / kData;
+void report(const char* what, uint64_t cycles, int target, uint32_t bytes = kData) {
+  const double perByte = double(cycles) / bytes;
   std::printf("  %-52s %6.2f  (target: at most %d)%s\n", what, perByte, target, perByte > target ? "  MISSED" : "");
 }
 
@@ -64,6 +70,15 @@ int main() {
     report("into plain RAM, $2000..$9FFF", loadCycles(plain), 16);
     report("into RAM under the window, 4 x $A000..$BFFF", loadCycles(window), 24);
     report("into plain RAM, stored across a bank boundary", loadCycles(plain, cartridge::bankSize - 3), 16);
+
+    const Bytes real = readFile(REAL_CODE_XEX);
+    const cartridge::StreamReading reading = cartridge::readStored(real.data(), uint32_t(real.size()));
+    uint32_t loaded = 0;
+    for (const cartridge::Segment& s : reading.segments) loaded += s.length();
+    const Bytes stored = cartridge::packProgram(real.data(), real.size()).bytes;
+    std::printf("compressed: CPU cycles per byte loaded, %u bytes of real code stored in %zu (%.1f%%)\n", loaded,
+                stored.size(), 100.0 * double(stored.size()) / double(real.size()));
+    report("packed, into plain RAM", loadCycles(real, 0, true), 60, loaded);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "loader_cost: %s\n", e.what());
     return 1;

@@ -103,7 +103,9 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   Bytes largest = programOfLength(programLimit, 1, false);
   ASSERT_EQ(largest.size(), programLimit);
   Bytes small = programOfLength(50);
-  Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}});
+  // Plain: packing would make room for the small one.
+  Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}},
+                               {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Small\", need 50 bytes.\n");
   EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
   EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
@@ -120,7 +122,7 @@ TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
   Bytes large = programOfLength(dataLimit - dataStart - 300000 + 100, 2);  // ends 100 past the limit
   Bytes small = programOfLength(50, 3);
   Build build = buildCartridge(dir, "First|1.xex\nLarge|2.xex\nSmall|3.xex\n",
-                               {{"1.xex", first}, {"2.xex", large}, {"3.xex", small}});
+                               {{"1.xex", first}, {"2.xex", large}, {"3.xex", small}}, {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Large\", need 100 bytes.\n");
   uint32_t p = dataStart + 300000;
   EXPECT_EQ(build.cart.slot(1), position(false, p)) << "Small is entry B";
@@ -154,7 +156,7 @@ TEST(Placement, AFileLongerThanTheLargestProgramIsNotPlaced) {
       files.push_back({"before.xex", programOfLength(c.before, 1)});
     }
     menu += "Long|long.xex\nSmall|small.xex\n";
-    Build build = buildCartridge(dir, menu, files);
+    Build build = buildCartridge(dir, menu, files, {"--pack", "none"});
     uint32_t k = c.before ? 1 : 0;
     uint32_t p = dataStart + c.before;
     EXPECT_EQ(messages(build.output), "Error with \"Long\", need " + std::to_string(c.need) + " bytes.\n");
@@ -313,7 +315,7 @@ TEST(Placement, TheLastProgramMayEndRightBelowTheFurtherTitles) {
     const uint32_t last = cartridge::dataLimitFor(n) - dataStart - (n - 1) * small + over;
     menu += "Last|last.xex\n";
     files.push_back({"last.xex", programOfLength(last, 99)});
-    Build build = buildCartridge(dir, menu, files);
+    Build build = buildCartridge(dir, menu, files, {"--pack", "none"});
     const uint8_t *image = build.cart.image();
     if (over) {
       EXPECT_EQ(messages(build.output), "Error with \"Last\", need 1 bytes.\n");

@@ -14,10 +14,6 @@ using namespace tests;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 const json::Value* cartridgeOn(const json::Value& e) {
   for (const json::Value& w : e["warnings"].items)
     if (w["kind"].text == "cartridge-on") return &w;
@@ -32,7 +28,8 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
     const char* text;  // in the warning; null: no warning
   } cases[] = {
       {"INC $D500,X as a timing filler", {0xA2, 0x00, 0xFE, 0x00, 0xD5, 0xE8, 0x4C, 0x02, 0x20}, {},
-       "its code accesses $D500 at $2002, and accessed $D500 at $2002 on the test machine"},
+       "its code accesses $D500 at $2002, and the test machine saw it access $D500 at $2002 after "
+       "its start"},
       {"a SID chip driven at $D518", {0xA9, 0x0F, 0x8D, 0x18, 0xD5}, {},
        "its code accesses $D518 at $2002"},
       {"a read of $D57F", {0xAD, 0x7F, 0xD5}, {}, "accesses $D57F at $2000"},
@@ -42,7 +39,7 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
       {"an access behind an indirect jump",
        {0xA9, 0x10, 0x8D, 0x00, 0x06, 0xA9, 0x20, 0x8D, 0x01, 0x06, 0x6C, 0x00, 0x06, 0xEA, 0xEA,
         0xEA, 0xEE, 0x00, 0xD5},
-       {}, "it accessed $D500 at $2010 on the test machine after its start"},
+       {}, "the test machine saw it access $D500 at $2010 after its start:"},
       // After a call the stand-in OS lacks: following finds it, the watch
       // ends at the call and says so.
       {"an access after an OS call the test machine lacks", {0x20, 0x5C, 0xE4, 0x8D, 0x00, 0xD5}, {},
@@ -52,6 +49,7 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
       {"LDA $D4FF,X and STA $D600", {0xBD, 0xFF, 0xD4, 0x8D, 0x00, 0xD6}, {}, nullptr},
       {"zero-page and immediate bytes that look like $D5xx", {0xA9, 0xD5, 0xA5, 0x00, 0xA0, 0x05}, {},
        nullptr},
+      {"an OS call the test machine lacks, and nothing else", {0x20, 0x5C, 0xE4}, {}, nullptr},
   };
   TempDir dir;
   std::vector<ListEntry> entries;
@@ -78,6 +76,12 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
   EXPECT_FALSE(entry(run.report, 'F')["start"]["watch"]["complete"].boolean);
   EXPECT_LT(entry(run.report, 'F')["start"]["watch"]["seconds"].number, 0.1);
   EXPECT_EQ(entry(run.report, 'E')["start"]["watch"]["access"]["pc"].integer(), 0x2010);
+  // A watch that ended early says so in the start's line.
+  EXPECT_TRUE(contains(entry(run.report, 'K')["start"]["text"].text,
+                       "; watched for accesses to $D500..$D57F for 0.00 s of 2.00 s, until it calls "
+                       "the OS at $E45C"))
+      << entry(run.report, 'K')["start"]["text"].text;
+  EXPECT_FALSE(contains(entry(run.report, 'G')["start"]["text"].text, "watched"));
   EXPECT_EQ(entry(run.report, 'E')["cartAccesses"].items.size(), 0u);
   EXPECT_EQ(entry(run.report, 'B')["cartAccesses"][0]["address"].integer(), 0xD518);
 }

@@ -80,7 +80,7 @@ TEST(CheckContents, TheExampleCartridgesTable) {
   int bytes = 0;
   for (char letter : {'A', 'B', 'C', 'D'}) bytes += entry(run.report, letter)["bytes"].integer();
   EXPECT_EQ(run.report["room"]["used"].integer(), bytes);
-  EXPECT_FALSE(entry(run.report, 'E')["stored"].boolean);
+  EXPECT_EQ(run.report["entries"].items.size(), 4u) << "the entries, and no more";
 }
 
 TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
@@ -103,8 +103,10 @@ TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
     used += e["bytes"].integer();
   }
   EXPECT_EQ(r["room"]["used"].integer(), used);
-  EXPECT_EQ(r["room"]["free"].integer(), 516096 - used);
-  EXPECT_NEAR(r["room"]["usedPercent"].number, 100.0 * used / 516096, 0.001);
+  const int capacity = int(cartridge::dataCapacity);
+  EXPECT_EQ(r["room"]["capacity"].integer(), capacity);
+  EXPECT_EQ(r["room"]["free"].integer(), capacity - used);
+  EXPECT_NEAR(r["room"]["usedPercent"].number, 100.0 * used / capacity, 0.001);
   EXPECT_EQ(entry(r, 'Z')["lastBank"].integer(), (8192 + used - 1) / 8192);
 }
 
@@ -159,7 +161,7 @@ TEST(CheckContents, EntriesAfterAnEmptyLineMoveUpAndAreOffered) {
   EXPECT_TRUE(c["offered"].boolean);
   EXPECT_EQ(c["title"].text, "Four");
   EXPECT_EQ(c["start"]["result"].text, "starts");
-  EXPECT_FALSE(entry(r, 'D')["stored"].boolean);
+  EXPECT_EQ(r["entries"].items.size(), 3u);
   EXPECT_EQ(r["problems"].items.size(), 0u);
 }
 
@@ -169,7 +171,7 @@ TEST(CheckContents, AnEmptyCartridgeHoldsNoProgram) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(hasProblem(run.report, "the cartridge holds no program"));
   EXPECT_EQ(run.report["room"]["used"].integer(), 0);
-  EXPECT_EQ(run.report["room"]["free"].integer(), 516096);
+  EXPECT_EQ(run.report["room"]["free"].integer(), int(cartridge::dataCapacity));
   EXPECT_FALSE(run.report["screen"]["checked"].boolean);
 }
 

@@ -11,22 +11,6 @@ using namespace tests;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The launch stub's jump back to the loader, $01FD: JMP, then its target.
 constexpr uint8_t exitTargetLow = 0xFE, exitTargetHigh = 0xFF;
 
@@ -96,6 +80,24 @@ TEST(CheckLimits, TheLimitReachedIsNamedWithTheCallsMade) {
   EXPECT_TRUE(contains(run.output, " calls): it runs its own code at $2E0")) << run.output;
 }
 
+// A hostile menu bank: the cartridge's start, where CARTCS points, is a
+// jump to itself. The check waits its limit for the menu and says so.
+TEST(CheckLimits, AMenuBankThatNeverShowsEndsTheCheckInTime) {
+  TempDir dir;
+  Bytes car = buildCart({{"One", markProgram(1)}, {"Two", markProgram(2)}});
+  const uint32_t cartcs = cartridge::carHeaderLength + 0x1FFA;
+  const uint16_t start = uint16_t(car[cartcs] | car[cartcs + 1] << 8);
+  const uint32_t at = cartridge::carHeaderLength + (start - 0xA000);
+  car[at] = 0x4C;
+  car[at + 1] = uint8_t(start & 0xFF);
+  car[at + 2] = uint8_t(start >> 8);
+  fixChecksum(car);
+  const Checked run = checkFile(dir, car);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(hasProblem(run.report, "the menu does not come up within 2.00 s")) << run.output;
+  EXPECT_TRUE(hasProblem(run.report, "bank 0 differs from this tarvolin's menu bank in 3 bytes"));
+}
+
 // 26 entries, each an INIT that writes a colour register without end: the
 // check ends, and its memory stays bounded.
 TEST(CheckLimits, MemoryStaysBoundedWhateverTheInitRoutinesDo) {
@@ -107,7 +109,7 @@ TEST(CheckLimits, MemoryStaysBoundedWhateverTheInitRoutinesDo) {
   EXPECT_EQ(run.status, 0) << run.output;
   for (char letter = 'A'; letter <= 'Z'; letter++)
     EXPECT_EQ(entry(run.report, letter)["start"]["result"].text, "not simulated further");
-  if (sanitized) GTEST_SKIP() << "memory is not measured under the address sanitizer";
+  if (underAddressSanitizer) GTEST_SKIP() << "memory is not measured under the address sanitizer";
   EXPECT_LE(run.peakMemory, 256LL << 20);
 }
 

@@ -18,10 +18,6 @@ using namespace tests;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 const Bytes& exampleCar() {
   static const Bytes car = readFile(TARVOLIN_EXAMPLE_CAR);
   return car;

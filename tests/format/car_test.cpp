@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "carts.h"
 #include "cartridge.h"
 
 namespace {
 
 using namespace cartridge;
-using Bytes = std::vector<uint8_t>;
+using tests::Bytes;
 using Faults = std::vector<CarFault>;
 
 Bytes anImage() {
@@ -18,16 +19,9 @@ Bytes anImage() {
   return image;
 }
 
-Bytes carOf(const Bytes &image, uint32_t type = carType) {
-  Bytes car(carHeaderLength);
-  writeCarHeader(car.data(), imageChecksum(image.data(), image.size()), type);
-  car.insert(car.end(), image.begin(), image.end());
-  return car;
-}
-
 TEST(CarContainer, WrittenHeaderReadsBack) {
   const Bytes image = anImage();
-  const Bytes car = carOf(image);
+  const Bytes car = tests::carFile(image);
   EXPECT_EQ(Bytes(car.begin(), car.begin() + 8), (Bytes{'C', 'A', 'R', 'T', 0, 0, 0, 42}));
   EXPECT_EQ(Bytes(car.begin() + 12, car.begin() + 16), (Bytes{0, 0, 0, 0}));
   const CarFile read = readCar(car.data(), car.size());
@@ -50,8 +44,8 @@ TEST(CarContainer, WhatStartsAsACarFile) {
     Bytes start;
     bool car;
   } cases[] = {
-      {"type 42", carOf(image), true},
-      {"type 75", carOf(image, carTypeBank0), true},
+      {"type 42", tests::carFile(image), true},
+      {"type 75", tests::carFile(image, carTypeBank0), true},
       {"the first seven bytes are enough", {'C', 'A', 'R', 'T', 0, 0, 0}, true},
       {"six are not", {'C', 'A', 'R', 'T', 0, 0}, false},
       {"a title starting with CART", Bytes(cartoon.begin(), cartoon.end()), false},
@@ -63,14 +57,14 @@ TEST(CarContainer, WhatStartsAsACarFile) {
 
 TEST(CarContainer, FilesAndTheirFaults) {
   const Bytes image = anImage();
-  const Bytes good = carOf(image);
+  const Bytes good = tests::carFile(image);
   Bytes badSum = good;
   badSum[11] ^= 1;
   Bytes cut = good;
   cut.resize(cut.size() - bankSize);
   Bytes longer = good;
   longer.push_back(0);
-  Bytes otherTypeAndCut = carOf(image, 41);
+  Bytes otherTypeAndCut = tests::carFile(image, 41);
   otherTypeAndCut.resize(carLength - 1);
   Bytes noSignature = good;
   noSignature[0] = 'X';
@@ -80,13 +74,13 @@ TEST(CarContainer, FilesAndTheirFaults) {
     Faults faults;
   } cases[] = {
       {"type 42", good, {}},
-      {"type 75", carOf(image, carTypeBank0), {}},
+      {"type 75", tests::carFile(image, carTypeBank0), {}},
       {"a raw image", image, {}},
       {"an empty file", {}, {CarFault::noSignature}},
       {"no signature", noSignature, {CarFault::noSignature}},
       {"a header cut short", Bytes(good.begin(), good.begin() + 10), {CarFault::wrongLength}},
       {"a header alone", Bytes(good.begin(), good.begin() + 16), {CarFault::wrongLength}},
-      {"type 41", carOf(image, 41), {CarFault::unknownType}},
+      {"type 41", tests::carFile(image, 41), {CarFault::unknownType}},
       {"a bank missing", cut, {CarFault::wrongLength}},
       {"a byte too many", longer, {CarFault::wrongLength}},
       {"type 41 and a byte missing", otherTypeAndCut, {CarFault::unknownType, CarFault::wrongLength}},
@@ -105,7 +99,7 @@ TEST(CarContainer, FilesAndTheirFaults) {
 
 TEST(CarContainer, FaultsAreSaidWithTheirNumbers) {
   const Bytes image = anImage();
-  Bytes car = carOf(image, 41);
+  Bytes car = tests::carFile(image, 41);
   car[11] = uint8_t(car[11] + 1);
   car.resize(car.size() - bankSize);
   const CarFile cut = readCar(car.data(), car.size());
@@ -113,7 +107,7 @@ TEST(CarContainer, FaultsAreSaidWithTheirNumbers) {
   EXPECT_EQ(describe(CarFault::wrongLength, cut),
             "the CAR header is followed by 1,040,384 image bytes, not 1,048,576");
 
-  Bytes sum = carOf(image);
+  Bytes sum = tests::carFile(image);
   sum[8] = 0x00, sum[9] = 0x01, sum[10] = 0xF2, sum[11] = 0xA3;
   const CarFile bad = readCar(sum.data(), sum.size());
   ASSERT_EQ(bad.faults, Faults{CarFault::badChecksum});

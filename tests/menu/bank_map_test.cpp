@@ -22,6 +22,8 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
     const char* label;
     uint32_t value;
   } equates[] = {
+      {"WINDOW_START", windowStart},
+      {"WINDOW_END", windowEnd},
       {"ENTRY_TABLE", inBank0(entryTable)},
       {"ENTRY_SLOTS", slotCount},
       {"SLOT_SIZE", slotSize},

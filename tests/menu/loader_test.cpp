@@ -22,14 +22,6 @@ Bytes pattern(size_t n, uint8_t first) {
   return b;
 }
 
-// The mark program's code and run segments after the given ones: the
-// program ends up storing `mark` at $0600 and looping at $2005.
-Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7) {
-  auto tail = parseXex(markProgram(mark));
-  segments.insert(segments.end(), tail.begin(), tail.end());
-  return xex(segments);
-}
-
 // A stored program of exactly `length` bytes (at least 25): the mark program
 // with a padding segment at $4000 in front.
 Bytes sizedProgram(uint32_t length, uint8_t mark) {
@@ -41,17 +33,6 @@ Bytes sizedProgram(uint32_t length, uint8_t mark) {
 // of bank 1; entry 0 pads up to it.
 Bytes cartWithSecondAt(uint32_t offset, const Bytes& program) {
   return buildCart({{"Padding", sizedProgram(cartridge::bankSize - offset, 1)}, {"Under test", program}});
-}
-
-// Runs a menu of the cart and chooses entry `entry` by its letter; stops
-// when the loader is called.
-std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry) {
-  auto m = boot(car);
-  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  m->holdKey(machine::letterKeyCode(char('A' + entry)));
-  EXPECT_EQ(runToLoader(*m), entry);
-  m->releaseKey();
-  return m;
 }
 
 // The targets of the JSRs from page 1 (the launch stub's calls) from event
@@ -68,12 +49,6 @@ bool selectedBank(const machine::Machine& m, int bank, size_t fromEvent = 0) {
   for (size_t i = fromEvent; i < ev.size(); ++i)
     if (ev[i].kind == EventKind::BankSelect && ev[i].value == bank) return true;
   return false;
-}
-
-Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n) {
-  Bytes b;
-  for (size_t i = 0; i < n; ++i) b.push_back(m.ram(uint16_t(addr + i)));
-  return b;
 }
 
 // A byte of a segment as the loader stores it: where, what, and by which of
@@ -515,16 +490,9 @@ TEST(Loader, WhileCopyingTheLoadersStackStaysWithinItsRunStack) {
   const Bytes program = withMark({{0x3000, pattern(0x3000, 0x10)}, {0xA000, pattern(0x900, 0x20)},
                                   {0xD000, {1, 2}}, {0x0140, pattern(0x40, 0x30)}});
   auto m = loadByLetter(cartWithSecondAt(0x300, program), 1);
-  uint16_t deepest = 0x01FF;
-  int pushes = 0;
-  m->onWrite([&m, &deepest, &pushes](uint16_t addr, uint8_t, uint16_t) {
-    if (addr == (0x0100 | m->cpu().s) && addr < 0x0200) {
-      ++pushes;
-      if (addr < deepest) deepest = addr;
-    }
-  });
+  const auto stack = watchStack(*m);
   ASSERT_TRUE(m->runUntilPC(loaderReturn(*m)).reached());
-  EXPECT_GT(pushes, 100);
-  EXPECT_GE(deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
+  EXPECT_GT(stack->pushes, 100);
+  EXPECT_GE(stack->deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
   EXPECT_EQ(ramAt(*m, 0x3000, 0x3000), pattern(0x3000, 0x10));
 }

@@ -5,6 +5,7 @@
 
 #include "build.h"
 #include "numbers.h"
+#include "pack.h"
 #include "stages.h"
 
 namespace soak {
@@ -114,12 +115,21 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
   // besides its own areas.
   const Bytes stored = storedBytes(image, entry);
   const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
-  auto inSegment = [&reading](uint16_t a) {
+  // A refused segment with its end below its start that reads as a packed
+  // one whose stream is damaged: the decoder writes into its range up to
+  // the damage.
+  auto inDamagedPacked = [&reading](uint16_t a) {
+    if (!reading.refused) return false;
+    const cartridge::Segment& s = reading.segments[*reading.refused];
+    return s.endBelowStart() && cartridge::packableRange(s.last, s.first) &&
+           !cartridge::reachesLoaderArea(s.last, s.first) && a >= s.last && a <= s.first;
+  };
+  auto inSegment = [&reading, &inDamagedPacked](uint16_t a) {
     for (size_t i = 0; i < reading.segments.size() && i != reading.refused; ++i) {
       const cartridge::Segment& s = reading.segments[i];
       if (a >= s.first && uint32_t(a - s.first) < s.bytes) return true;
     }
-    return false;
+    return inDamagedPacked(a);
   };
   std::string badWrite;
   m.onWrite([&](uint16_t addr, uint8_t value, uint16_t pc) {

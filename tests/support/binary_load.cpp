@@ -74,6 +74,12 @@ Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra) {
   return xex(segments);
 }
 
+Bytes withMark(std::vector<Segment> segments, uint8_t mark) {
+  const std::vector<Segment> tail = parseXex(markProgram(mark));
+  segments.insert(segments.end(), tail.begin(), tail.end());
+  return xex(segments);
+}
+
 Bytes programWith(const Bytes &code, const Bytes &init, int initCalls) {
   Bytes main = code;
   const uint16_t loop = uint16_t(0x2000 + main.size());

@@ -39,6 +39,10 @@ constexpr uint16_t kMarkAddr = 0x0600;
 constexpr uint16_t kMarkCode = 0x2000;
 Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra = {});
 
+// The mark program's code and run segments after the given ones: the
+// program ends up storing `mark` at kMarkAddr and looping at kMarkCode + 5.
+Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7);
+
 // A program at $2000 that runs `code` and then loops; an INIT routine at
 // $2E00, `init`, called `initCalls` times (none without `init`).
 Bytes programWith(const Bytes &code, const Bytes &init = {}, int initCalls = 1);

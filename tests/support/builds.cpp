@@ -26,11 +26,14 @@ Bytes position(bool flagged, uint32_t offset) {
 }
 
 Build buildCartridge(const TempDir &dir, const std::string &menu,
-                     const std::vector<std::pair<std::string, Bytes>> &files) {
+                     const std::vector<std::pair<std::string, Bytes>> &files,
+                     const std::vector<std::string> &options) {
   writeText(dir / "menu.txt", menu);
   for (const auto &file : files) writeFile(dir / file.first, file.second);
   Build build;
-  RunResult run = runTarvolin(dir, {"menu.txt", "out.car"});
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"menu.txt", "out.car"});
+  RunResult run = runTarvolin(dir, args);
   build.status = run.status;
   build.output = run.output;
   build.cart.car = readFile(dir / "out.car");
@@ -46,7 +49,7 @@ std::string messages(const std::string &output) {
   return output.substr(lineEnd + 1, output.size() - lineEnd - 2);
 }
 
-Bytes buildCart(const std::vector<ListEntry> &entries) {
+Bytes buildCart(const std::vector<ListEntry> &entries, const std::vector<std::string> &options) {
   const TempDir dir;
   std::string menu;
   std::vector<std::pair<std::string, Bytes>> files;
@@ -60,7 +63,7 @@ Bytes buildCart(const std::vector<ListEntry> &entries) {
     menu += e.title + "|" + name + "\n";
     if (!e.missing) files.push_back({name, e.program});
   }
-  const Build build = buildCartridge(dir, menu, files);
+  const Build build = buildCartridge(dir, menu, files, options);
   if (build.status != 0 || build.cart.car.size() != cartridge::carLength)
     throw std::runtime_error("tarvolin failed: " + build.output);
   return build.cart.car;

@@ -29,14 +29,16 @@ struct Cartridge {
 Bytes position(bool flagged, uint32_t offset);  // a slot as the finished image holds it
 
 // Writes `menu` as menu.txt and the named files into `dir`, builds out.car
-// and reads it back. `output` receives what the program printed.
+// and reads it back, with `options` (such as --pack all) before the
+// arguments. `output` receives what the program printed.
 struct Build {
   Cartridge cart;
   std::string output;
   int status = -1;
 };
 Build buildCartridge(const TempDir &dir, const std::string &menu,
-                     const std::vector<std::pair<std::string, Bytes>> &files = {});
+                     const std::vector<std::pair<std::string, Bytes>> &files = {},
+                     const std::vector<std::string> &options = {});
 
 // What a build printed between its banner line and its final empty line;
 // "<no banner>" when the output does not have that frame.
@@ -53,6 +55,6 @@ struct ListEntry {
 };
 // Builds a cartridge of the entries in a fresh folder and returns the CAR
 // file's bytes; throws std::runtime_error when tarvolin fails.
-Bytes buildCart(const std::vector<ListEntry> &entries);
+Bytes buildCart(const std::vector<ListEntry> &entries, const std::vector<std::string> &options = {});
 
 }  // namespace tests

@@ -28,14 +28,18 @@ Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson,
   return c;
 }
 
-const json::Value& entry(const json::Value& report, char letter) {
-  return report["entries"][size_t(letter - 'A')];
+const json::Value& entry(const json::Value& report, char letter, int page) {
+  return report["entries"][size_t(26 * (page - 1) + letter - 'A')];
 }
 
 std::vector<std::string> warningKinds(const json::Value& e) {
   std::vector<std::string> kinds;
   for (const json::Value& w : e["warnings"].items) kinds.push_back(w["kind"].text);
   return kinds;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
 }
 
 bool hasProblem(const json::Value& report, const std::string& text) {

@@ -30,8 +30,27 @@ Checked runCheck(const TempDir& dir, const std::vector<std::string>& args,
 Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson = true,
                   const std::vector<std::string>& extra = {});
 
-// The entry of a report with the given letter.
-const json::Value& entry(const json::Value& report, char letter);
+// Whether the tests, and so the checker they run, are built with the
+// address sanitizer, which changes the memory a program takes, adds a
+// thread of its own and does not run traced.
+constexpr bool underAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// Whether `text` contains `part`.
+bool contains(const std::string& text, const std::string& part);
+
+// The entry of a report with the given letter, on the given page.
+const json::Value& entry(const json::Value& report, char letter, int page = 1);
 // The kinds of an entry's warnings.
 std::vector<std::string> warningKinds(const json::Value& entry);
 // Whether some problem of the report contains `text`.

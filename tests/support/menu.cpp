@@ -95,6 +95,36 @@ const Bytes& menuImage() {
   return image;
 }
 
+std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry) {
+  auto m = boot(car);
+  if (!m->runUntilPC(label("menu_loop")).reached()) throw std::runtime_error("the menu did not come up");
+  m->holdKey(machine::letterKeyCode(char('A' + entry)));
+  const int chosen = runToLoader(*m);
+  if (chosen != entry)
+    throw std::runtime_error("the loader was called with " + std::to_string(chosen) + ", not " +
+                             std::to_string(entry));
+  m->releaseKey();
+  return m;
+}
+
+Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n) {
+  Bytes b;
+  for (size_t i = 0; i < n; ++i) b.push_back(m.ram(uint16_t(addr + i)));
+  return b;
+}
+
+std::shared_ptr<StackWatch> watchStack(machine::Machine& m) {
+  auto watch = std::make_shared<StackWatch>();
+  machine::Machine* machine = &m;
+  m.onWrite([machine, watch](uint16_t addr, uint8_t, uint16_t) {
+    if (addr == (0x0100 | machine->cpu().s) && addr < 0x0200) {
+      ++watch->pushes;
+      if (addr < watch->deepest) watch->deepest = addr;
+    }
+  });
+  return watch;
+}
+
 bool happenedSince(const machine::Machine& m, size_t from, machine::EventKind kind) {
   const auto& events = m.events();
   for (size_t i = from; i < events.size(); ++i)

@@ -42,6 +42,22 @@ machine::RunResult runToProgramStart(machine::Machine& m, int maxFrames = 300);
 // Where the loader returns to; call while the machine is at its entry.
 uint16_t loaderReturn(const machine::Machine& m);
 
+// Boots the cart, waits for the menu and chooses entry `entry` by its
+// letter; stops when the loader is called. Throws std::runtime_error when
+// the menu does not come up or the loader is not called with that entry.
+std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry);
+
+// `n` bytes of RAM from `addr` on.
+Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n);
+
+// Watches the CPU's pushes from now on: how many, and the deepest stack
+// byte they reached. Interrupts included; keep the watch while it runs.
+struct StackWatch {
+  int pushes = 0;
+  uint16_t deepest = 0x01FF;
+};
+std::shared_ptr<StackWatch> watchStack(machine::Machine& m);
+
 // Whether an event of this kind was logged from event number `from` on.
 bool happenedSince(const machine::Machine& m, size_t from, machine::EventKind kind);
 

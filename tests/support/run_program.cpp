@@ -38,6 +38,25 @@ void ordinaryEnvironment() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The environment of a traced child: this process's, with LeakSanitizer's
+// check at exit turned off in a sanitizer build. That check stops the
+// program by tracing it from a thread of its own, which a process that is
+// traced already cannot allow: it would fail the run and add a thread.
+std::vector<std::string> tracedEnvironment() {
+  std::vector<std::string> variables;
+  bool sanitizerOptions = false;
+  for (char **v = environ; *v; v++) {
+    std::string variable = *v;
+    if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+      variable += ":detect_leaks=0";
+      sanitizerOptions = true;
+    }
+    variables.push_back(variable);
+  }
+  if (!sanitizerOptions) variables.push_back("ASAN_OPTIONS=detect_leaks=0");
+  return variables;
+}
+
 bool setLimit(int resource, long long value) {
   if (value < 0) return true;
   struct rlimit limit;
@@ -106,6 +125,10 @@ RunResult runProgram(const std::string &program,
   for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
   const bool traced = bool(options.atSystemCall);
+  std::vector<std::string> environment = traced ? tracedEnvironment() : std::vector<std::string>();
+  std::vector<char *> envp;
+  for (std::string &variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   int pipeEnds[2], errorEnds[2];
   if (pipe(pipeEnds) != 0) return result;
@@ -130,7 +153,10 @@ RunResult runProgram(const std::string &program,
         !setLimit(RLIMIT_CPU, options.cpuSeconds))
       _exit(126);
     if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
-    execv(program.c_str(), argv.data());
+    if (traced)
+      execve(program.c_str(), argv.data(), envp.data());
+    else
+      execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(pipeEnds[1]);

@@ -89,6 +89,10 @@ const cases = {
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(report.room, json.room);
+    // The starts shown first, shared out among the workers, are the full
+    // check's.
+    const starts = await page.evaluate(() => window.studio.starts);
+    assert.deepEqual(starts.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(await problems(page), []);
     for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
     const shot = await screenPixels(page);
@@ -117,6 +121,11 @@ const cases = {
     assert.equal(list, "Second / First|prog_b.xex\nprog a|prog_a.xex\nprog e|prog_e.xex\nprog d|prog_d.xex\n");
     const after = await screenPixels(page);
     assert.notDeepEqual(after.data, before.data, "the menu picture did not change with the list");
+    // A character the menu cannot show: the page says how the menu shows
+    // the title.
+    await page.fill("#entries > li:nth-child(3) input", "Snow ☃ man");
+    await h.settled(page);
+    assert.match(await page.textContent("#entries > li:nth-child(3) .verdict"), /The menu shows the title as “Snow {1,3}man”\./);
     // A title longer than the menu shows is cut to 24 characters, and said.
     await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu shows");
     await h.settled(page);
@@ -148,8 +157,11 @@ const cases = {
     assert.match(await page.textContent("#list-message"), /1 of its programs not dropped/);
     await page.setInputFiles("#add-files", [path.join(folder, "game (2).xex")]);
     await h.settled(page);
+    await page.fill("#car-name", "games");
     const again = await h.download(page, "#download-car");
     assert.ok(again.bytes.equals(car), "the list opened again builds another cartridge");
+    assert.equal(again.name, "games.car");
+    assert.equal(await page.textContent("#download-car"), "Download games.car");
     // A line with a second bar: the title ends at the first, the rest names
     // the file, which the page says.
     fs.writeFileSync(path.join(folder, "bars.txt"), "Left|Right|game.xex\n");
@@ -200,6 +212,12 @@ const cases = {
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 26);
+    // The starts shown first come from several workers, each starting some
+    // of the entries: together they are the full check's.
+    const starts = await page.evaluate(() => window.studio.starts);
+    const text = (r) => r.entries.map((e) => e.start && e.start.text);
+    assert.deepEqual(text(starts), text(report));
+    for (const t of text(report)) assert.match(t, /^starts at \$2000/);
   },
 
   // A logo picture: made 256 x 16 in two colours, shown in the preview and
@@ -240,10 +258,12 @@ const cases = {
   // others on the cartridge.
   async does_not_fit(page, folder) {
     const files = someProgramFiles(folder, [3000, 400000, 200000, 2000]);
-    await page.setInputFiles("#add-files", files);
+    fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
+    await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
     const v = await verdicts(page);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
+    assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
     for (const i of [0, 1]) assert.match(v[i], /Simulated start: starts at \$2000/);
     // The menu offers the entries before the first empty one.
     assert.match(v[3], /^Cannot be chosen: entry C is empty/);
@@ -251,6 +271,19 @@ const cases = {
     assert.equal(car.length, 1048592);
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.slice(0, 4).map((e) => e.stored), [true, true, false, true]);
+  },
+
+  // Programs that fit only packed: the build packs them, the page says so
+  // beside each, and the cartridge is the command line's.
+  async packed_to_fit(page, folder) {
+    const files = {};
+    for (const [i, name] of ["one", "two", "three"].entries()) files[name + ".xex"] = h.program(200000, i + 1, 0x11 * (i + 1));
+    await page.setInputFiles("#add-files", h.writeFiles(folder, files));
+    await h.settled(page);
+    const v = await verdicts(page);
+    assert.ok(v.some((t) => /The build says: Packed "[a-z]+", [\d,]+ bytes stored in [\d,]+\. It is stored packed to fit/.test(t)), v.join("\n"));
+    for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
+    await sameAsCommandLine(page, folder);
   },
 
   // A damaged cartridge opened: the checker's problems, as tarvolin-check
@@ -275,6 +308,20 @@ const cases = {
     assert.deepEqual(await problems(page), json.problems);
     assert.match(await page.textContent("#cartridge-source"), /Showing damaged\.car as opened/);
     assert.equal(await page.getAttribute("#download-car", "aria-disabled"), "true");
+    // A file longer than any cartridge: read as far as tarvolin-check reads
+    // it, with its length said as tarvolin-check says it.
+    const long = path.join(folder, "long.car");
+    fs.writeFileSync(long, Buffer.concat([car, Buffer.alloc(3 * 1048576, 0xaa)]));
+    await page.setInputFiles("#open-files", long);
+    await h.settled(page);
+    try {
+      execFileSync(tarvolinCheck(), ["--json", long], { encoding: "utf8" });
+      assert.fail("tarvolin-check finds no problem in a file of 4 MB");
+    } catch (e) {
+      json = JSON.parse(e.stdout);
+    }
+    assert.deepEqual(await problems(page), json.problems);
+    assert.equal(await page.evaluate(() => window.studio.report.container.bytes), json.container.bytes);
   },
 
   // The one file: everything inside it, nothing fetched, from file:// and
@@ -298,6 +345,22 @@ const cases = {
     } finally {
       server.close();
     }
+  },
+
+  // Where the browser starts no worker, the page runs the same code itself.
+  without_workers: {
+    init: () => {
+      window.Worker = function () {
+        throw new Error("no workers here");
+      };
+    },
+    async run(page, folder) {
+      await openExamples(page);
+      const car = await h.download(page, "#download-car");
+      assert.ok(car.bytes.equals(fs.readFileSync(path.join(options.host, "examples", "examples.car"))));
+      assert.deepEqual(await problems(page), []);
+      assert.ok((await screenPixels(page)).differing > 1000, "no menu picture");
+    },
   },
 
   // Everything by keyboard: add programs, edit a title, move an entry,
@@ -349,14 +412,15 @@ const cases = {
 };
 
 (async () => {
-  const run = cases[caseName];
-  if (!run) {
+  const test = cases[caseName];
+  if (!test) {
     console.error("no case " + caseName + "; the cases: " + Object.keys(cases).join(" "));
     process.exit(2);
   }
   if (!options.page || !fs.existsSync(options.page)) h.skip("the studio page is missing (" + options.page + ")");
   const folder = h.temporaryFolder(caseName);
-  const studio = await h.openStudio({ page: options.page, chromium: options.chromium });
+  const run = test.run || test;
+  const studio = await h.openStudio({ page: options.page, chromium: options.chromium, init: test.init });
   try {
     await run(studio.page, folder, studio);
     assert.deepEqual(studio.errors, [], "the page reported errors");

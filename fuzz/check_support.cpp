@@ -1,0 +1,82 @@
+// The checker's fuzz targets' shared part (see check_support.h).
+#include "check_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cartridge.h"
+#include "fuzz_support.h"
+#include "printable.h"
+#include "report.h"
+
+namespace fuzz {
+
+namespace {
+
+// Small enough for many executions a second, through the same code as the
+// command line's limits: a menu that is slow to show and every entry are
+// cut short sooner.
+check::Limits fuzzLimits() {
+  check::Limits limits;
+  limits.loaderCyclesPerByte = 30;
+  limits.entrySeconds = 0.05;
+  limits.watchSeconds = 0.05;
+  limits.menuSeconds = 0.5;
+  return limits;
+}
+
+std::string written(void (*write)(const check::Report&, const check::Limits&, std::FILE*),
+                    const check::Report& report, const check::Limits& limits) {
+  char* text = nullptr;
+  size_t length = 0;
+  std::FILE* out = open_memstream(&text, &length);
+  require(out != nullptr, "a memory stream opens");
+  write(report, limits, out);
+  std::fclose(out);
+  std::string s(text, length);
+  std::free(text);
+  return s;
+}
+
+// Every line of a report is printable UTF-8: nothing from the cartridge
+// reaches the terminal or a JSON reader raw.
+void requirePrintable(const std::string& text, const char* what) {
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    require(printable(line) == line, what);
+    from = end + 1;
+  }
+}
+
+}  // namespace
+
+void checkCartridgeFile(const std::vector<uint8_t>& file) {
+  static const check::Limits limits = fuzzLimits();
+  check::Report report;
+  report.file = "fuzz.car";
+  std::vector<uint8_t> image;
+  check::inspect(file, file.size(), limits, report, image);
+  require(report.fileBytes == file.size(), "the file's length is reported");
+  require(image.empty() || image.size() == cartridge::imageLength, "an image is whole");
+  require(!report.menuCartridge || report.entries.size() == cartridge::entryCount,
+          "a cartridge of this menu has every entry");
+  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
+  for (const check::Entry& e : report.entries) {
+    require(e.warnings.size() <= limits.warningsKept + 1, "warnings are bounded");
+    require(e.simulated.initCalls.size() <= limits.initCallsKept, "INIT calls kept are bounded");
+    require(e.simulated.initCalls.size() <= e.simulated.initCallCount, "INIT calls are counted");
+    if (e.offered && report.screen.up)
+      require(e.simulated.outcome != check::Outcome::notSimulated, "an offered entry is simulated");
+  }
+  requirePrintable(written(check::writeText, report, limits), "the text report is printable");
+  requirePrintable(written([](const check::Report& r, const check::Limits&,
+                              std::FILE* out) { check::writeJson(r, out); },
+                           report, limits),
+                   "the JSON report is printable");
+}
+
+}  // namespace fuzz

@@ -1,0 +1,391 @@
+; The decoder of packed segments: fills a segment from its packed stream
+; while it loads (the stream is described in format/pack.h). Literal runs
+; go from the data bank through the run stubs, as plain data does; copies
+; go RAM to RAM through the same stubs with the cartridge off, so under the
+; window too. Like the rest of the loader it uses no zero page: its state
+; lies in the read stub's write part, which a packed segment does not use,
+; the destination in the plain run stub's operand and the source in the
+; read stub's. Its calls stay within the loader's RUN_STACK: read_number,
+; one call deep, reads its bytes itself rather than through get_byte.
+;
+; While a segment is decoded, PLAIN_DST holds the destination less $100,
+; the operand a run of 256 bytes would start from: a run of n bytes adds n
+; to it and starts its Y at 256 - n, and then the operand is again the
+; destination less $100. DEST_PTR holds the segment's start less $100.
+
+        .include "bank.inc"
+        .include "hardware.inc"
+        .include "os.inc"
+        .include "page1.inc"
+
+        .import segment_fits, next_byte, at_end, next_source_page, segment_done
+        .import read_stub_tpl
+        .export unpack_segment
+
+        .assert PACK_OFFSET + 2 = DEST_PTR && PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
+
+        .segment "CODE"
+
+; fail_if_cs: cold-starts when C is set (damaged or cut-short data).
+.macro  fail_if_cs
+        .local  fine
+        bcc     fine
+        jmp     COLDSV
+fine:
+.endmacro
+
+.macro  fail_if_cc
+        .local  fine
+        bcs     fine
+        jmp     COLDSV
+fine:
+.endmacro
+
+; take_bit: the stream's next bit into C; A changed, Y kept. From the
+; decoder's own level (not inside a call of its own).
+.macro  take_bit
+        .local  have
+        asl     PACK_BITS
+        bne     have
+        jsr     get_byte
+        sec                             ; the marker bit behind the last
+        rol     a
+        sta     PACK_BITS
+have:
+.endmacro
+
+; unpack_segment: loads a packed segment; the loader jumps here with the
+; header read, as it stands stored: DEST_PTR its last address, SEG_END its
+; first, the source pointer on the header's last byte. It checks the
+; segment as the loader checks a plain one, and its range, decodes it, and
+; jumps on to segment_done with the source pointer past the stream.
+; Cold-starts on a segment the loader refuses, a stream that is cut short
+; by the entry's end or does not fill the segment exactly, and a copy that
+; reaches before the segment's start.
+.proc unpack_segment
+        lda     DEST_PTR                ; its first and last address
+        ldx     SEG_END
+        stx     DEST_PTR
+        sta     SEG_END
+        lda     DEST_PTR+1
+        ldx     SEG_END+1
+        stx     DEST_PTR+1
+        sta     SEG_END+1
+        jsr     segment_fits
+        fail_if_cs
+        lda     SEG_END+1               ; wholly below the window or under it
+        ldx     DEST_PTR+1
+        cpx     #>WINDOW_START
+        bcs     under
+        cmp     #>WINDOW_START
+        fail_if_cs
+        bcc     ranged                  ; always
+under:  cmp     #>(WINDOW_END + 1)
+        fail_if_cs
+ranged: jsr     next_byte               ; past the header: the stream
+
+        ldx     END_SLOT
+        lda     POS_LOW,x
+        sta     PACK_STOP
+        lda     #$80                    ; no bits: only the marker
+        sta     PACK_BITS
+        lda     #1                      ; a repeat before any match: offset 1
+        sta     PACK_OFFSET
+        lsr     a
+        sta     PACK_OFFSET+1
+        lda     DEST_PTR
+        sta     PLAIN_DST
+        ldx     DEST_PTR+1
+        dex
+        stx     PLAIN_DST+1
+        stx     DEST_PTR+1
+
+; A literal: a number, then as many bytes from the stream.
+literal:
+        jsr     read_number
+        jsr     check_room
+literal_run:
+        lda     PACK_LEN+1              ; the common case: short, within the
+        bne     bounded                 ; source page, short of the stop byte
+        lda     SRC_ADDR
+        clc
+        adc     PACK_LEN
+        bcs     bounded
+        lda     PACK_STOP
+        sec
+        sbc     SRC_ADDR
+        cmp     PACK_LEN
+        bcc     bounded
+        lda     #0
+        sec
+        sbc     PACK_LEN
+        tay                             ; all of it in one run
+        lda     #0
+        sta     PACK_LEN
+        beq     literal_copy            ; always
+
+bounded:                                ; each bound as 256 - its length,
+        lda     SRC_ADDR                ; the largest wins
+        sec
+        sbc     PACK_STOP
+        beq     at_stop
+        bcs     by_page                 ; the stop byte lies behind
+        tay                             ; ahead in this page: it bounds
+        bcc     by_length               ; always
+at_stop:
+        jsr     at_end                  ; the end position: the stream is cut
+        fail_if_cs
+by_page:
+        ldy     SRC_ADDR
+by_length:
+        lda     PACK_LEN+1
+        bne     take                    ; 256 or more left
+        sty     RUN_FIRST
+        lda     #0
+        sec
+        sbc     PACK_LEN
+        cmp     RUN_FIRST
+        bcc     take
+        tay
+take:   tya                             ; PACK_LEN less the run: + Y - 256
+        clc
+        adc     PACK_LEN
+        sta     PACK_LEN
+        lda     PACK_LEN+1
+        adc     #$FF
+        sta     PACK_LEN+1
+
+literal_copy:                           ; Y = 256 - the run's length
+        sty     RUN_FIRST
+        lda     SRC_ADDR
+        sec
+        sbc     RUN_FIRST
+        sta     PLAIN_SRC
+        lda     SRC_ADDR+1
+        sbc     #0
+        sta     PLAIN_SRC+1
+        lda     SRC_BANK
+        sta     PLAIN_BANK
+        lda     PLAIN_DST
+        sec
+        sbc     RUN_FIRST
+        sta     PLAIN_DST
+        bcc     :+
+        inc     PLAIN_DST+1
+:       jsr     pack_run
+        lda     PLAIN_SRC               ; the source past the run, which
+        sta     SRC_ADDR                ; stayed in its page
+        bne     :+
+        jsr     next_source_page
+:       lda     PACK_LEN
+        ora     PACK_LEN+1
+        beq     :+
+        jmp     literal_run
+:       take_bit                        ; after a literal: 0 a repeat, 1 a match
+        bcs     match
+        jsr     read_number             ; a repeat: the length
+        jmp     copy
+
+; A match: its offset's high number (256 ends the stream), its low byte,
+; then a number one less than its length.
+match:  jsr     read_number
+        ldx     PACK_LEN+1
+        beq     :+
+        jmp     last
+:
+        ldx     PACK_LEN
+        dex
+        stx     PACK_OFFSET+1
+        jsr     get_byte
+        clc
+        adc     #1
+        sta     PACK_OFFSET
+        bcc     :+
+        inc     PACK_OFFSET+1
+:       lda     PLAIN_DST               ; no further back than the start:
+        sec                             ; offset <= destination - start
+        sbc     DEST_PTR
+        tax
+        lda     PLAIN_DST+1
+        sbc     DEST_PTR+1
+        tay
+        cpx     PACK_OFFSET
+        tya
+        sbc     PACK_OFFSET+1
+        fail_if_cc
+        jsr     read_number
+        inc     PACK_LEN
+        bne     copy
+        inc     PACK_LEN+1
+        bne     copy
+        jmp     COLDSV                  ; a length of 65,536
+
+; A copy of PACK_LEN bytes from PACK_OFFSET back, in runs of up to 256.
+copy:   jsr     check_room
+copy_next:
+        ldy     #0
+        lda     PACK_LEN+1
+        beq     short
+        dec     PACK_LEN+1              ; 256 of it
+        jmp     copy_run_at
+short:  sec
+        sbc     PACK_LEN                ; 0 - the length
+        tay
+        lda     #0
+        sta     PACK_LEN
+copy_run_at:
+        sty     RUN_FIRST
+        lda     PLAIN_DST
+        sec
+        sbc     RUN_FIRST
+        sta     PLAIN_DST
+        bcc     :+
+        inc     PLAIN_DST+1
+:       lda     PLAIN_DST               ; from the destination less the offset
+        sec
+        sbc     PACK_OFFSET
+        sta     PLAIN_SRC
+        lda     PLAIN_DST+1
+        sbc     PACK_OFFSET+1
+        sta     PLAIN_SRC+1
+        lda     #NO_BANK                ; RAM to RAM, the cartridge off
+        sta     PLAIN_BANK
+        jsr     pack_run
+        lda     PACK_LEN
+        ora     PACK_LEN+1
+        bne     copy_next
+        take_bit                        ; after a copy: 0 a literal, 1 a match
+        bcs     :+
+        jmp     literal
+:       jmp     match
+
+; The end: a high number of exactly 256, with the segment exactly full
+; (the destination less $100 is then the segment's end less $FF).
+last:   dex
+        bne     broken
+        lda     PACK_LEN
+        bne     broken
+        lda     PLAIN_DST
+        clc
+        adc     #$FF
+        tax
+        lda     PLAIN_DST+1
+        adc     #0
+        cmp     SEG_END+1
+        bne     broken
+        cpx     SEG_END
+        bne     broken
+        ldx     #WRITE_PART_LEN         ; the write part back for what follows
+:       lda     read_stub_tpl-1,x
+        sta     READ_STUB-1,x
+        dex
+        bne     :-
+        jmp     segment_done
+broken: jmp     COLDSV
+.endproc
+
+; check_room: cold-starts unless PACK_LEN bytes fit before the segment's end.
+;   in:  PLAIN_DST = destination - $100, SEG_END; PACK_LEN
+;   out: A, X, Y changed
+.proc check_room
+        lda     SEG_END                 ; end - (destination - $100): the
+        sec                             ; room left plus $FF
+        sbc     PLAIN_DST
+        tax
+        lda     SEG_END+1
+        sbc     PLAIN_DST+1
+        tay
+        txa                             ; less the length: $FF or more left?
+        sec
+        sbc     PACK_LEN
+        tax
+        tya
+        sbc     PACK_LEN+1
+        fail_if_cc
+        bne     fits
+        inx
+        beq     fits
+        jmp     COLDSV
+fits:   rts
+.endproc
+
+; pack_run: copies one run through the run stub of the segment's region.
+;   in:  Y = the run's first index; PLAIN_BANK, PLAIN_SRC, PLAIN_DST
+;   out: bank 0 on; A changed, Y = 0
+.proc pack_run
+        lda     SEG_END+1
+        cmp     #>WINDOW_START
+        bcs     window
+        jmp     COPY_PLAIN
+window: lda     PLAIN_BANK              ; the same run by the window stub
+        sta     WINDOW_BANK
+        lda     PLAIN_SRC
+        sta     WINDOW_SRC
+        lda     PLAIN_SRC+1
+        sta     WINDOW_SRC+1
+        lda     PLAIN_DST
+        sta     WINDOW_DST
+        lda     PLAIN_DST+1
+        sta     WINDOW_DST+1
+        jmp     COPY_WINDOW
+.endproc
+
+; get_byte: the stream's next byte.
+;   out: A = the byte; the source pointer past it; cold start when the
+;        source pointer stood at the entry's end; X changed, Y kept
+.proc get_byte
+        lda     SRC_ADDR
+        cmp     PACK_STOP
+        bne     read
+        jsr     at_end
+        fail_if_cs
+read:   jsr     READ_BYTE
+        inc     SRC_ADDR
+        beq     page
+        rts
+page:   pha
+        jsr     next_source_page
+        pla
+        rts
+.endproc
+
+; take_own_bit: take_bit inside read_number, a call deeper than the decoder:
+; the byte is read here, with no call of get_byte between.
+.macro  take_own_bit
+        .local  read, have
+        asl     PACK_BITS
+        bne     have
+        lda     SRC_ADDR
+        cmp     PACK_STOP
+        bne     read
+        jsr     at_end
+        fail_if_cs
+read:   jsr     READ_BYTE
+        sec
+        rol     a
+        sta     PACK_BITS
+        inc     SRC_ADDR                ; C kept
+        bne     have
+        php
+        jsr     next_source_page
+        plp
+have:
+.endmacro
+
+; read_number: the stream's next number.
+;   out: PACK_LEN = 1..65535; cold start on a number of more than 16 bits;
+;        A, X changed, Y kept
+.proc read_number
+        lda     #1
+        sta     PACK_LEN
+        lsr     a
+        sta     PACK_LEN+1
+more:   take_own_bit
+        bcc     done
+        take_own_bit
+        rol     PACK_LEN
+        rol     PACK_LEN+1
+        bcc     more
+        jmp     COLDSV
+done:   rts
+.endproc
