@@ -95,7 +95,8 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 
 // Builds a cartridge from the menu list's bytes, the programs added (a
 // line names a program by the name it was added under) and the logo
-// (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
+// (haveLogo 0: the menu's own banner), packing its programs as tarvolin's
+// --pack says (0 auto, 1 all, 2 none), as tarvolin builds it from the same
 // list and files. Returns the build as JSON: {"built": true|false,
 // "messages": [{"text", "line", "packed"}, ...], "entries": ["placed",
 // ...]}: each message with the line it is about (0: the whole list) and
@@ -103,8 +104,11 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 // and what became of each of the list's first 26 lines. The CAR file's bytes are at
 // studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
-                         size_t logoLength, int haveLogo) {
+                         size_t logoLength, int haveLogo, int packing) {
   builder::BuildInput input;
+  input.packing = packing == 1   ? builder::Packing::all
+                  : packing == 2 ? builder::Packing::none
+                                 : builder::Packing::automatic;
   input.listName = "menu.txt";
   // As the command line reads a list: no further than the build reads.
   builder::MenuListReadLimit limit;

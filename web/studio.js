@@ -447,6 +447,15 @@
     build();
   };
 
+  // The command that builds the same cartridge from the downloads.
+  const showCommandLine = () => {
+    const packing = $("packing").value;
+    const name = $("download-car").download;
+    $("with-logo").hidden = !state.logo;
+    $("command-line").textContent = "tarvolin " + (packing === "auto" ? "" : "--pack " + packing + " ") + "menu.txt " +
+      (state.logo ? "logo.raw " : "") + (/^[\w.-]+$/.test(name) ? name : "\"" + name + "\"");
+  };
+
   const build = () => {
     if (!state.entries.length) {
       state.settled = ++state.request;
@@ -454,7 +463,8 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, packing: $("packing").value });
+    showCommandLine();
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -765,7 +775,9 @@
     if (!/\.car$/i.test(name)) name += ".car";
     $("download-car").download = name;
     $("download-car").textContent = "Download " + name;
+    showCommandLine();
   });
+  $("packing").addEventListener("change", build);
 
   let depth = 0;
   document.addEventListener("dragenter", (d) => {
