@@ -97,9 +97,10 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 // line names a program by the name it was added under) and the logo
 // (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
 // list and files. Returns the build as JSON: {"built": true|false,
-// "messages": [{"text", "line"}, ...], "entries": ["placed", ...]}: each
-// message with the line it is about (0: the whole list), and what became of
-// each of the list's first 26 lines. The CAR file's bytes are at
+// "messages": [{"text", "line", "packed"}, ...], "entries": ["placed",
+// ...]}: each message with the line it is about (0: the whole list) and
+// whether it says the program is stored packed (all others are problems),
+// and what became of each of the list's first 26 lines. The CAR file's bytes are at
 // studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo) {
@@ -125,7 +126,8 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   std::string messages, entries;
   for (const builder::Message& m : result.messages)
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
-                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
+                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
+                ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
   for (const builder::Entry& e : result.entries)
     entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
@@ -157,7 +159,12 @@ size_t studio_read_limit() { return readLimit; }
 // started programs are not watched after their start, which is most of a
 // check's time: the simulated starts come sooner, the cartridge-on warnings
 // only from the programs' code.
-const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
+//
+// With `count` more than 0, only the entries `first` to first + count - 1
+// are started on the test machine (the rest count as not offered), so that
+// workers of the page can share the starts as tarvolin-check's threads do.
+const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch,
+                         int first, int count) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;
   check::Report report;
@@ -166,6 +173,9 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
                  report, image);
+  if (count > 0)
+    for (check::Entry& e : report.entries)
+      if (e.index < first || e.index >= first + count) e.offered = false;
   // One job: a page opened from a file has no threads.
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;

@@ -89,6 +89,10 @@ const cases = {
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(report.room, json.room);
+    // The starts shown first, shared out among the workers, are the full
+    // check's.
+    const starts = await page.evaluate(() => window.studio.starts);
+    assert.deepEqual(starts.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(await problems(page), []);
     for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
     const shot = await screenPixels(page);
@@ -208,6 +212,12 @@ const cases = {
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 26);
+    // The starts shown first come from several workers, each starting some
+    // of the entries: together they are the full check's.
+    const starts = await page.evaluate(() => window.studio.starts);
+    const text = (r) => r.entries.map((e) => e.start && e.start.text);
+    assert.deepEqual(text(starts), text(report));
+    for (const t of text(report)) assert.match(t, /^starts at \$2000/);
   },
 
   // A logo picture: made 256 x 16 in two colours, shown in the preview and
@@ -261,6 +271,19 @@ const cases = {
     assert.equal(car.length, 1048592);
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.slice(0, 4).map((e) => e.stored), [true, true, false, true]);
+  },
+
+  // Programs that fit only packed: the build packs them, the page says so
+  // beside each, and the cartridge is the command line's.
+  async packed_to_fit(page, folder) {
+    const files = {};
+    for (const [i, name] of ["one", "two", "three"].entries()) files[name + ".xex"] = h.program(200000, i + 1, 0x11 * (i + 1));
+    await page.setInputFiles("#add-files", h.writeFiles(folder, files));
+    await h.settled(page);
+    const v = await verdicts(page);
+    assert.ok(v.some((t) => /The build says: Packed "[a-z]+", [\d,]+ bytes stored in [\d,]+\. It is stored packed to fit/.test(t)), v.join("\n"));
+    for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
+    await sameAsCommandLine(page, folder);
   },
 
   // A damaged cartridge opened: the checker's problems, as tarvolin-check
