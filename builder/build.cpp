@@ -35,13 +35,13 @@ BuildResult buildCartridge(const BuildInput &input) {
 void buildCartridge(const BuildInput &input, BuildResult &result) {
   result.listRead = false;
   result.inputIsOutput = false;
-  result.car.clear();
   result.messages.clear();
   result.entries = {};
   result.menuSize = 0;
   const ReadList list = readMenuList(input.list);
   if (list.isCartridge) {
     result.messages.push_back({MessageKind::listIsCartridge, input.listName, 0, 0});
+    result.car.clear();
     return;
   }
 
@@ -69,11 +69,14 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   }
   if (lines < cartridge::entryCount) {
     result.messages.push_back({MessageKind::listUnreadable, input.listName, lines + 1, 0});
+    result.car.clear();
     return;
   }
 
   result.listRead = true;
   result.menuSize = menuSize(result.entries);
+  // Every byte is written below: header and image. A result built before
+  // keeps its storage as it is.
   result.car.resize(cartridge::carLength);
   uint8_t *image = result.car.data() + cartridge::carHeaderLength;
   writeEmptyImage(image);

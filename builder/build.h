@@ -6,9 +6,9 @@
 // format/cartridge.h says), the messages in the order a user reads them,
 // and what became of each of the 26 entries. It opens no file, prints
 // nothing and keeps no state between calls: two builds of the same input
-// give the same result, in one process or in two. It uses the C++ standard
-// library only (no system calls, no threads), so it builds for any system
-// and for the browser.
+// give the same result, in one process or in two. Besides the format
+// library and printable() it uses the C++ standard library only (no system
+// calls, no threads), so it builds for any system and for the browser.
 //
 //   builder::BuildInput input;
 //   input.listName = "menu.txt";               // the name messages give the list
@@ -199,6 +199,7 @@ struct BuildResult {
 
   // Whether the cartridge is to be written.
   bool writable() const { return listRead && !inputIsOutput; }
+  // The image inside `car`; only when the list was read.
   const uint8_t *image() const { return car.data() + cartridge::carHeaderLength; }
 };
 

@@ -94,8 +94,8 @@ void warnCartridgeOn(Entry& e, const Limits& limits) {
     if (w.access) text += ", and ";
   }
   if (w.access)
-    text += std::string(text.empty() ? "it " : "") + "accessed " + hex4(w.access->address) +
-            " at " + hex4(w.access->pc) + " on the test machine after its start";
+    text += "the test machine saw it access " + hex4(w.access->address) + " at " +
+            hex4(w.access->pc) + " after its start";
   text += ": on a cartridge of this type any access to " + range(selectionFirst, selectionLast) +
           " switches the cartridge back on, so the program may fail when started from it";
   if (e.simulated.outcome != Outcome::starts)

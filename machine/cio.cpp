@@ -50,9 +50,9 @@
 //
 // Every screen write goes through the memory map, so with the cartridge or
 // BASIC showing in the window a screen there is not written, as on the Atari.
-#include <cstdio>
 
 #include "impl.h"
+#include "numbers.h"
 
 namespace machine {
 
@@ -66,11 +66,7 @@ constexpr uint16_t kDisplayListBytes = 32;
 constexpr uint8_t kEditorHandler = 0x06;
 constexpr uint8_t kSuccess = 0x01, kAlreadyOpen = 0x81, kNotOpen = 0x85;
 
-std::string hex(unsigned v, int digits = 2) {
-  char b[8];
-  std::snprintf(b, sizeof b, "$%0*X", digits, v);
-  return b;
-}
+std::string hex(unsigned v, int digits = 2) { return numbers::hex(v, digits); }
 
 const char* commandName(uint8_t c) {
   switch (c) {

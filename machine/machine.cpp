@@ -3,27 +3,15 @@
 // (cartridge.cpp), ANTIC and the beam (antic.cpp), the inputs (input.cpp),
 // the stand-in OS (os.cpp) and the renderer (render.cpp).
 #include <algorithm>
-#include <cstdio>
 
 #include "impl.h"
+#include "numbers.h"
+#include "system.h"
 
 namespace machine {
 
-namespace {
-
-std::string hex4(uint16_t v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "$%04X", v);
-  return b;
-}
-
-std::string hex2(uint8_t v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "$%02X", v);
-  return b;
-}
-
-}  // namespace
+using numbers::hex2;
+using numbers::hex4;
 
 const char* eventKindName(EventKind k) {
   switch (k) {
@@ -195,16 +183,12 @@ Machine::Machine(const Config& c) : impl_(std::make_unique<Impl>(c)) {}
 Machine::~Machine() = default;
 
 bool Machine::loadCAR(const std::string& path, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = "cannot open " + path;
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!readFileBytes(path.c_str(), bytes, why)) {
+    if (error) *error = "cannot open " + path + ": " + why;
     return false;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
   return loadCARBytes(bytes, error);
 }
 

@@ -47,21 +47,13 @@
 //   0 is set, then JSR (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS)
 //   with S = $FF if the cartridge is on with CART 0 and CARTFG bit 2, else
 //   JMP (DOSVEC) if BOOT? bit 0 is set, else StartedWithoutCartridge.
-#include <cstdio>
 
 #include "impl.h"
+#include "numbers.h"
 
 namespace machine {
 
-namespace {
-
-std::string hex(unsigned v, int digits) {
-  char b[8];
-  std::snprintf(b, sizeof b, "$%0*X", digits, v);
-  return b;
-}
-
-}  // namespace
+using numbers::hex;
 
 void Machine::Impl::pushReturn(uint16_t to) {
   uint16_t ret = to - 1;  // RTS adds one

@@ -95,15 +95,20 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 
 // Builds a cartridge from the menu list's bytes, the programs added (a
 // line names a program by the name it was added under) and the logo
-// (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
+// (haveLogo 0: the menu's own banner), packing its programs as tarvolin's
+// --pack says (0 auto, 1 all, 2 none), as tarvolin builds it from the same
 // list and files. Returns the build as JSON: {"built": true|false,
-// "messages": [{"text", "line"}, ...], "entries": ["placed", ...]}: each
-// message with the line it is about (0: the whole list), and what became of
-// each of the list's first 26 lines. The CAR file's bytes are at
+// "messages": [{"text", "line", "packed"}, ...], "entries": ["placed",
+// ...]}: each message with the line it is about (0: the whole list) and
+// whether it says the program is stored packed (all others are problems),
+// and what became of each of the list's first 26 lines. The CAR file's bytes are at
 // studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
-                         size_t logoLength, int haveLogo) {
+                         size_t logoLength, int haveLogo, int packing) {
   builder::BuildInput input;
+  input.packing = packing == 1   ? builder::Packing::all
+                  : packing == 2 ? builder::Packing::none
+                                 : builder::Packing::automatic;
   input.listName = "menu.txt";
   // As the command line reads a list: no further than the build reads.
   builder::MenuListReadLimit limit;
@@ -125,7 +130,8 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   std::string messages, entries;
   for (const builder::Message& m : result.messages)
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
-                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
+                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
+                ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
   for (const builder::Entry& e : result.entries)
     entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
@@ -157,7 +163,12 @@ size_t studio_read_limit() { return readLimit; }
 // started programs are not watched after their start, which is most of a
 // check's time: the simulated starts come sooner, the cartridge-on warnings
 // only from the programs' code.
-const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch) {
+//
+// With `count` more than 0, only the entries `first` to first + count - 1
+// are started on the test machine (the rest count as not offered), so that
+// workers of the page can share the starts as tarvolin-check's threads do.
+const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch,
+                         int first, int count) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;
   check::Report report;
@@ -166,6 +177,9 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
                  report, image);
+  if (count > 0)
+    for (check::Entry& e : report.entries)
+      if (e.index < first || e.index >= first + count) e.offered = false;
   // One job: a page opened from a file has no threads.
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   char* text = nullptr;

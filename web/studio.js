@@ -49,9 +49,10 @@
 
   // --- The worker -------------------------------------------------------------
 
-  // Two workers of the same code: `send` builds, pictures and checks the
-  // starts, `sendFull` checks in full.
-  let send = null, sendFull = null;
+  // Workers of the same code (worker.js): `builders[0]` builds and
+  // pictures the menu, all of `builders` share the starts of the entries,
+  // `full` checks in full.
+  let builders = [], full = null;
   const startWorker = () => {
     const source = $("studio-worker").textContent;
     const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -64,9 +65,10 @@
       };
       return (message, transfer) => worker.postMessage(message, transfer || []);
     };
+    const sharing = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
     try {
-      send = start();
-      sendFull = start();
+      builders = Array.from({ length: sharing }, start);
+      full = start();
     } catch (e) {
       startHere(source);
     }
@@ -76,13 +78,38 @@
   const startHere = (source) => {
     const studioWorker = new Function(source + "\nreturn studioWorker;")();
     const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
-    send = sendFull = (message) => handle(message);
+    builders = [(message) => handle(message)];
+    full = builders[0];
+  };
+
+  // The checks of a cartridge: its entries' starts shared out among the
+  // builders, and the full check.
+  const checkCartridge = (id, name, bytes) => {
+    const share = Math.ceil(menuEntries / builders.length);
+    state.parts = { id, reports: [] };
+    builders.forEach((send, i) => send({ id, kind: "check", name, bytes, full: false, first: i * share, count: share }));
+    full({ id, kind: "check", name, bytes, full: true });
+  };
+
+  // The starts' report from the parts: each entry from the part that
+  // started it, the problems of all, each once.
+  const joinParts = (parts) => {
+    const report = structuredClone(parts[0].report);
+    const problems = new Set();
+    for (const part of parts) {
+      (part.report.entries || []).forEach((e, i) => {
+        if (i >= part.first && i < part.first + part.count) report.entries[i] = e;
+      });
+      for (const p of part.report.problems) problems.add(p);
+    }
+    report.problems = [...problems];
+    return report;
   };
 
   const request = (message, transfer) => {
     message.id = ++state.request;
     state.sentAt.set(message.id, performance.now());
-    send(message, transfer);
+    builders[0](message, transfer);
   };
 
   let readyWorkers = 0;
@@ -90,7 +117,7 @@
     if (m.kind === "ready") {
       // The page is ready once the worker that builds is.
       if (readyWorkers++) return;
-      ({ titleCharacters, entries: menuEntries, pageEntries, logoWidth, logoHeight } = m.limits);
+      ({ titleCharacters, entries: menuEntries, pageEntries, logoWidth, logoHeight } = (state.limits = m.limits));
       logoBytes = logoWidth * logoHeight;
       showEntries();
       state.ready = performance.now();
@@ -102,13 +129,16 @@
     const since = performance.now() - state.sentAt.get(m.id);
     if (m.kind === "built") {
       showBuild(m, since);
-      if (m.car) sendFull({ id: m.id, kind: "check", name: "tarvolin.car", bytes: m.car });
+      if (m.car) checkCartridge(m.id, "tarvolin.car", m.car);
     } else if (m.kind === "opened") {
       showScreen(m.screen);
-      sendFull({ id: m.id, kind: "check", name: state.car.name, bytes: state.car.bytes });
-    } else if (m.kind === "checked" && !(state.full === m.id && !m.full)) {
-      if (m.full) state.full = m.id;
-      showReport(m.report, since, m.ms, m.full);
+      checkCartridge(m.id, state.car.name, state.car.bytes);
+    } else if (m.kind === "checked" && m.full) {
+      state.full = m.id;
+      showReport(m.report, since, m.full);
+    } else if (m.kind === "checked" && state.full !== m.id && state.parts.id === m.id) {
+      state.parts.reports.push(m);
+      if (state.parts.reports.length === builders.length) showReport(joinParts(state.parts.reports), since, false);
     }
   };
 
@@ -417,6 +447,15 @@
     build();
   };
 
+  // The command that builds the same cartridge from the downloads.
+  const showCommandLine = () => {
+    const packing = $("packing").value;
+    const name = $("download-car").download;
+    $("with-logo").hidden = !state.logo;
+    $("command-line").textContent = "tarvolin " + (packing === "auto" ? "" : "--pack " + packing + " ") + "menu.txt " +
+      (state.logo ? "logo.raw " : "") + (/^[\w.-]+$/.test(name) ? name : "\"" + name + "\"");
+  };
+
   const build = () => {
     if (!state.entries.length) {
       state.settled = ++state.request;
@@ -424,7 +463,8 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, packing: $("packing").value });
+    showCommandLine();
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -549,9 +589,11 @@
     // Each message beside the entry of its line; the others above.
     for (const e of state.entries) e.buildMessages = [];
     const loose = [];
+    for (const e of state.entries) e.packedMessage = "";
     for (const message of m.build.messages) {
       const entry = message.line > 0 ? state.entries[message.line - 1] : null;
-      if (entry) entry.buildMessages.push(message.text);
+      if (entry && message.packed) entry.packedMessage = message.text;
+      else if (entry) entry.buildMessages.push(message.text);
       else loose.push(message.text);
     }
     state.buildMessages = m.build.messages.map((message) => message.text);
@@ -623,8 +665,9 @@
 
   // The checker's report: first of the starts only (full false), then in
   // full, as tarvolin-check gives it.
-  const showReport = (report, since, ms, full) => {
+  const showReport = (report, since, full) => {
     state.report = report;
+    if (!full) state.starts = report;
     if (full) state.settled = state.request;
     const timing = state.timings[state.request];
     if (state.car && state.car.built && timing) timing[full ? "full" : "checked"] = since;
@@ -690,6 +733,7 @@
           const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
           const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
           if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
+          if (e.packedMessage) words.push("The build says: " + e.packedMessage + " It is stored packed to fit, and loads more slowly.");
           say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
         }
         verdict.classList.add("verdict");
@@ -731,7 +775,9 @@
     if (!/\.car$/i.test(name)) name += ".car";
     $("download-car").download = name;
     $("download-car").textContent = "Download " + name;
+    showCommandLine();
   });
+  $("packing").addEventListener("change", build);
 
   let depth = 0;
   document.addEventListener("dragenter", (d) => {

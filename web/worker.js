@@ -1,25 +1,27 @@
 // The studio's worker: runs the binding (createStudio, just above in the
 // same script) away from the page, so that the page never waits on a build
-// or a check. The page starts two: one builds, pictures the menu and checks
-// each entry's start; the other checks the cartridge in full, as
+// or a check. The page starts several: the first builds and pictures the
+// menu; it and the others then share the starts of the entries, each
+// checking some of them; one more checks the cartridge in full, as
 // tarvolin-check does, which takes longer (it watches every program after
-// its start). Requests come as messages, one at a time; a request that a
-// newer one follows before its check begins gets no check.
+// its start). Requests come as messages, one at a time; one that a newer
+// one follows before it begins is dropped.
 //
-//   {id, kind: "build", list, programs: [{name, bytes}], logo}  list and bytes Uint8Array, logo or null
-//   {id, kind: "open", name, bytes}                              a cartridge file opened
-//   {id, kind: "check", name, bytes}                             the full check
+//   {id, kind: "build", list, programs: [{name, bytes}], logo, packing}
+//                                                                list and bytes Uint8Array, logo or null,
+//                                                                packing as tarvolin's --pack
+//   {id, kind: "open", bytes}                                    a cartridge file opened
+//   {id, kind: "check", name, bytes, full, first, count}         the check (full) or the starts of
+//                                                                entries first.. (count of them)
 // Answers:
 //   {kind: "ready", limits}                   the worker can take requests; limits as
 //                                             studio_limits gives them
 //   {id, kind: "built", build, car, screen}   build as studio_build gives it, car Uint8Array or null
 //   {id, kind: "opened", screen}
-//   {id, kind: "checked", report, ms, full}   report as tarvolin-check --json; full false
-//                                             for the starts only, after "built" or "opened"
+//   {id, kind: "checked", report, ms, full, first, count}   report as tarvolin-check --json
 // where screen is {shown, width, height, pictures} (RGBA, one for each page
-// of the menu),
-// shown 1 when the menu came up, 0 when it did not, -1 when there is no
-// picture.
+// of the menu), shown 1 when the menu came up, 0 when it did not, -1 when
+// there is no picture.
 "use strict";
 
 const studioWorker = (post) => {
@@ -65,11 +67,13 @@ const studioWorker = (post) => {
     return { shown, width, height, pictures };
   };
 
-  const check = (id, name, bytes, full) => {
+  const check = (request) => {
     const began = performance.now();
+    const { id, name, bytes, full, first, count } = request;
     const report = withText(name, (n) =>
-      withFile(bytes, (at, length) => studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0))));
-    post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began, full });
+      withFile(bytes, (at, length) =>
+        studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0, first || 0, count || 0))));
+    post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began, full, first, count });
   };
 
   const build = (request) => {
@@ -79,34 +83,28 @@ const studioWorker = (post) => {
     const logo = request.logo || new Uint8Array(0);
     const text = withBytes(request.list, (listAt, listLength) =>
       withBytes(logo, (logoAt, logoLength) =>
-        studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0))));
+        studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0,
+          ["auto", "all", "none"].indexOf(request.packing || "auto")))));
     const result = JSON.parse(text);
     const car = result.built ? copied(studio._studio_car(), studio._studio_car_length()) : null;
     const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pictures: [] };
-    const kept = car && car.slice();
     post({ id: request.id, kind: "built", build: result, car, screen }, car ? [car.buffer] : []);
-    return kept;
   };
 
-  // One request at a time; the check of a request waits for a turn of the
-  // event loop, so that a newer request can arrive and take its place.
+  // One request at a time, each after a turn of the event loop, so that a
+  // newer request can arrive and take the place of an older one.
   let running = false;
   const next = async () => {
     if (running) return;
     running = true;
     await ready;
     while (queue.length) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
       const request = queue.shift();
       if (request.id < latest) continue;
-      let name = request.name, bytes = request.bytes;
-      if (request.kind === "build") {
-        bytes = build(request);
-        name = "tarvolin.car";
-      } else if (request.kind === "open") {
-        post({ id: request.id, kind: "opened", screen: screenOf(bytes) });
-      }
-      await new Promise((resolve) => setTimeout(resolve, 0));
-      if (bytes && request.id === latest && queue.length === 0) check(request.id, name, bytes, request.kind === "check");
+      if (request.kind === "build") build(request);
+      else if (request.kind === "open") post({ id: request.id, kind: "opened", screen: screenOf(request.bytes) });
+      else check(request);
     }
     running = false;
   };

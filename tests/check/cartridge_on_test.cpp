@@ -28,7 +28,8 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
     const char* text;  // in the warning; null: no warning
   } cases[] = {
       {"INC $D500,X as a timing filler", {0xA2, 0x00, 0xFE, 0x00, 0xD5, 0xE8, 0x4C, 0x02, 0x20}, {},
-       "its code accesses $D500 at $2002, and accessed $D500 at $2002 on the test machine"},
+       "its code accesses $D500 at $2002, and the test machine saw it access $D500 at $2002 after "
+       "its start"},
       {"a SID chip driven at $D518", {0xA9, 0x0F, 0x8D, 0x18, 0xD5}, {},
        "its code accesses $D518 at $2002"},
       {"a read of $D57F", {0xAD, 0x7F, 0xD5}, {}, "accesses $D57F at $2000"},
@@ -38,7 +39,7 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
       {"an access behind an indirect jump",
        {0xA9, 0x10, 0x8D, 0x00, 0x06, 0xA9, 0x20, 0x8D, 0x01, 0x06, 0x6C, 0x00, 0x06, 0xEA, 0xEA,
         0xEA, 0xEE, 0x00, 0xD5},
-       {}, "it accessed $D500 at $2010 on the test machine after its start"},
+       {}, "the test machine saw it access $D500 at $2010 after its start:"},
       // After a call the stand-in OS lacks: following finds it, the watch
       // ends at the call and says so.
       {"an access after an OS call the test machine lacks", {0x20, 0x5C, 0xE4, 0x8D, 0x00, 0xD5}, {},

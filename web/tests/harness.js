@@ -100,13 +100,20 @@ const xex = (segments, run) => {
 };
 
 // A program of `size` bytes (12 at the least) that starts at $2000 and
-// loops there; its data carries `mark` so that programs differ. A large one
-// loads segments of up to 32 KB into $2000.. again and again.
-const program = (size, mark) => {
+// loops there; its data is a sequence that `mark` starts, so that programs
+// differ and packing makes them no shorter. A large one loads segments of
+// up to 32 KB into $2000.. again and again. With `fill`, the data is that
+// byte throughout instead, which packs well.
+const program = (size, mark, fill) => {
   const segments = [];
+  let x = (mark * 2654435761) >>> 0;
   for (let left = size - 2 - 6; left > 0;) {
     const length = Math.min(0x8000, left - 4);
-    const data = Buffer.alloc(Math.max(3, length), mark & 0xff);
+    const data = Buffer.alloc(Math.max(3, length));
+    for (let i = 0; i < data.length; i++) {
+      x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+      data[i] = fill === undefined ? x >>> 24 : fill;
+    }
     data[0] = 0x4c;  // JMP $2000
     data[1] = 0x00;
     data[2] = 0x20;
@@ -165,10 +172,11 @@ const hostTool = (folder, relative, name) => {
   return tool;
 };
 
-// Runs tarvolin in `folder` as a user would: tarvolin menu.txt [logo.raw] out.car.
-const commandLineBuild = (tarvolin, folder, logo) => {
+// Runs tarvolin in `folder` as a user would: tarvolin [options] menu.txt
+// [logo.raw] out.car.
+const commandLineBuild = (tarvolin, folder, logo, options = []) => {
   const out = path.join(folder, "command-line.car");
-  execFileSync(tarvolin, logo ? ["menu.txt", logo, out] : ["menu.txt", out], { cwd: folder, stdio: "pipe" });
+  execFileSync(tarvolin, [...options, "menu.txt", ...(logo ? [logo] : []), out], { cwd: folder, stdio: "pipe" });
   return fs.readFileSync(out);
 };
 

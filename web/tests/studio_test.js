@@ -41,7 +41,7 @@ const someProgramFiles = (folder, sizes) => {
 
 // Saves what the page downloads into `folder` and builds the same list there
 // with the command line: the cartridges must be the same bytes.
-const sameAsCommandLine = async (page, folder, withLogo) => {
+const sameAsCommandLine = async (page, folder, withLogo, options) => {
   const list = await h.download(page, "#download-list");
   assert.equal(list.name, "menu.txt");
   fs.writeFileSync(path.join(folder, "menu.txt"), list.bytes);
@@ -54,7 +54,7 @@ const sameAsCommandLine = async (page, folder, withLogo) => {
   }
   const car = await h.download(page, "#download-car");
   assert.equal(car.name, "tarvolin.car");
-  const expected = h.commandLineBuild(tarvolin(), folder, logo);
+  const expected = h.commandLineBuild(tarvolin(), folder, logo, options);
   assert.ok(car.bytes.equals(expected), "the page's tarvolin.car differs from the command line's cartridge");
   return { list: list.bytes.toString("utf8"), car: car.bytes };
 };
@@ -208,6 +208,12 @@ const cases = {
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 26);
+    // The starts shown first come from several workers, each starting some
+    // of the entries: together they are the full check's.
+    const starts = await page.evaluate(() => window.studio.starts);
+    const text = (r) => r.entries.map((e) => e.start && e.start.text);
+    assert.deepEqual(text(starts), text(report));
+    for (const t of text(report)) assert.match(t, /^starts at \$2000/);
   },
 
   // A logo picture: made 256 x 16 in two colours, shown in the preview and
@@ -261,6 +267,31 @@ const cases = {
     assert.equal(car.length, 1048592);
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.slice(0, 4).map((e) => e.stored), [true, true, false, true]);
+  },
+
+  // Programs that fit only packed: the build packs them, the page says so
+  // beside each, and the cartridge is the command line's.
+  async packed_to_fit(page, folder) {
+    const files = {};
+    for (const [i, name] of ["one", "two", "three"].entries()) files[name + ".xex"] = h.program(200000, i + 1, 0x11 * (i + 1));
+    await page.setInputFiles("#add-files", h.writeFiles(folder, files));
+    await h.settled(page);
+    const v = await verdicts(page);
+    assert.ok(v.some((t) => /The build says: Packed "[a-z]+", [\d,]+ bytes stored in [\d,]+\. It is stored packed to fit/.test(t)), v.join("\n"));
+    for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
+    await sameAsCommandLine(page, folder);
+    assert.equal(await page.textContent("#command-line"), "tarvolin menu.txt tarvolin.car");
+    // Every program packed, or none: the command line's --pack all and
+    // --pack none, which the page names.
+    await page.selectOption("#packing", "all");
+    await h.settled(page);
+    assert.equal((await verdicts(page)).filter((t) => /Packed "/.test(t)).length, 3);
+    await sameAsCommandLine(page, folder, false, ["--pack", "all"]);
+    assert.equal(await page.textContent("#command-line"), "tarvolin --pack all menu.txt tarvolin.car");
+    await page.selectOption("#packing", "none");
+    await h.settled(page);
+    assert.match((await verdicts(page))[2], /^The build says: Error with "three", need \d+ bytes/);
+    await sameAsCommandLine(page, folder, false, ["--pack", "none"]);
   },
 
   // A damaged cartridge opened: the checker's problems, as tarvolin-check
