@@ -201,10 +201,12 @@ const cases = {
     const files = someProgramFiles(folder, Array.from({ length: 28 }, (_, i) => 100 + i));
     await page.setInputFiles("#add-files", files);
     await h.settled(page);
-    const notes = await page.$$eval("#entries > li", (rows) => rows.map((r) => r.querySelector(".notes").textContent));
+    const notes = await verdicts(page);
     assert.equal(notes.length, 28);
-    for (let i = 0; i < 26; i++) assert.equal(notes[i], "");
-    for (const i of [26, 27]) assert.match(notes[i], /The menu holds 26 entries: this one is not on the cartridge/);
+    for (let i = 0; i < 26; i++) assert.match(notes[i], /^Simulated start: starts at \$2000/);
+    for (const i of [26, 27]) assert.match(notes[i], /The menu holds 26 entries: the build reads no further, so this one is not on the cartridge/);
+    const letters = await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent));
+    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ", "–", "–"]);
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 26);
@@ -390,16 +392,16 @@ const cases = {
       for (let i = 0; i < 40; i++) {
         await page.keyboard.press("Tab");
         const label = await page.evaluate(() => document.activeElement.getAttribute("aria-label"));
-        if (label === "Title of entry " + n) return;
+        if (label === "Title of line " + n) return;
       }
       assert.fail("no title box of entry " + n + " reached by Tab");
     };
-    await focusTitle("A");
+    await focusTitle("1");
     await page.keyboard.press("End");
     await page.keyboard.type(" one");
     await page.keyboard.press("Alt+ArrowDown");
     await h.settled(page);
-    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Title of entry B");
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Title of line 2");
     // Space on the focused Remove button of entry C.
     for (let i = 0; i < 3; i++) await page.keyboard.press("Tab");
     assert.match(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), /^Remove “prog a one”/);
