@@ -97,7 +97,8 @@ std::string entry(const Entry& e) {
   out += ", \"title\": " + quoted(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
          ", \"firstBank\": " + std::to_string(e.firstBank) +
          ", \"lastBank\": " + std::to_string(e.lastBank) +
-         ", \"segments\": " + std::to_string(e.segments) + ", \"loads\": " +
+         ", \"segments\": " + std::to_string(e.segments) + ", \"packed\": " + boolean(e.packed) +
+         ", \"loaded\": " + std::to_string(e.loaded) + ", \"loads\": " +
          list(e.loads,
               [](const Range& r) {
                 // No blanks: a program may have 100,000 ranges.

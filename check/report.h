@@ -24,8 +24,9 @@ struct Range {
 // smaller ones, through the same code.
 struct Limits {
   // Each entry's simulated load, from its key press, INIT routines
-  // included: the loader's cost for its bytes at this many cycles a byte
-  // (well above what it needs), plus entrySeconds.
+  // included: the loader's cost for its stored and its loaded bytes at this
+  // many cycles a byte (well above what it needs, packed too), plus
+  // entrySeconds.
   int loaderCyclesPerByte = 200;
   double entrySeconds = 10.0;
   // After a program starts, the test machine watches it this long for
@@ -101,6 +102,8 @@ struct Entry {
   uint32_t bytes() const { return end - start; }
   int firstBank = 0, lastBank = 0;
   int segments = 0;
+  bool packed = false;              // some of its segments are stored packed
+  uint32_t loaded = 0;              // the data bytes its segments load (decoded)
   std::vector<Range> loads;         // the RAM it loads, adjacent segments joined
   std::vector<uint16_t> initCalls;  // the INIT routines its segments set, in order
   std::optional<uint16_t> run;      // RUNAD after the load

@@ -85,6 +85,7 @@ void table(const Report& r, size_t shown, std::FILE* out) {
            padded(banks(e), 5) + rightAligned(grouped(uint64_t(e.segments)), 10) + "  " +
            padded(e.initCalls.empty() ? "-" : grouped(e.initCalls.size()), 4) + "  " +
            padded(e.run ? hex4(*e.run) : "-", 5) + "  " + loads(e, shown);
+    if (e.packed) row += "  (packed: " + grouped(e.loaded) + " bytes loaded)";
     if (!e.offered) row += "  (cannot be chosen)";
     line(out, row);
   }
