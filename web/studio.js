@@ -144,6 +144,7 @@
       if (readyWorkers++) return;
       ({ titleCharacters, entries: menuEntries, pageEntries, logoWidth, logoHeight } = (state.limits = m.limits));
       logoBytes = logoWidth * logoHeight;
+      $("menu-entries").textContent = menuEntries;
       showEntries();
       state.ready = performance.now();
       document.body.dataset.ready = "yes";

@@ -172,7 +172,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
                             last.value == startWait && last.pc == launchCall;
   uint16_t runad = 0;
   if (programStart) {
-    runad = uint16_t(m.ram(atari::RUNAD) | m.ram(atari::RUNAD + 1) << 8);
+    runad = menutest::ramWord(m, atari::RUNAD);
     // The start wait written where it runs is the menu's own.
     const uint16_t tpl = menutest::label("start_wait_tpl") - 0xA000;
     for (uint16_t i = 0; i < menutest::label("START_WAIT_LEN") && badWrite.empty(); ++i)
