@@ -6,6 +6,7 @@
 
 #include "atari.h"
 #include "cartridge.h"
+#include "pack.h"
 #include "report.h"
 
 extern const unsigned char tarvolin_bin[];
@@ -280,6 +281,13 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
     const std::string which =
         "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
     if (stream.refused == i) {
+      if (s.endBelowStart() && packableRange(s.last, s.first) && !reachesLoaderArea(s.last, s.first))
+        return refuse(e, "damaged",
+                      which + " at " + place(e.start + s.header) +
+                          " ends below its start: a packed segment of " + range(s.last, s.first) +
+                          " whose stream is damaged (cut short, filling it short or over, or copying "
+                          "from before its start)",
+                      "the menu cold-starts after decoding part of it");
       if (s.endBelowStart())
         return refuse(e, "refused",
                       which + " at " + place(e.start + s.header) + " ends below its start",
@@ -289,6 +297,8 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
                         ", where the menu's loader keeps its code and state",
                     "the menu cold-starts instead");
     }
+    e.packed |= s.packed;
+    e.loaded += s.bytes;
     if (s.bytes > 0) {
       addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
       memory.put(s.first, s.packed ? s.unpacked.data() : image + e.start + s.data(), s.bytes);

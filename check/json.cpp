@@ -97,7 +97,8 @@ std::string entry(const Entry& e) {
   out += ", \"title\": " + quoted(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
          ", \"firstBank\": " + std::to_string(e.firstBank) +
          ", \"lastBank\": " + std::to_string(e.lastBank) +
-         ", \"segments\": " + std::to_string(e.segments) + ", \"loads\": " +
+         ", \"segments\": " + std::to_string(e.segments) + ", \"packed\": " + boolean(e.packed) +
+         ", \"loaded\": " + std::to_string(e.loaded) + ", \"loads\": " +
          list(e.loads,
               [](const Range& r) {
                 // No blanks: a program may have 100,000 ranges.
@@ -149,6 +150,7 @@ void writeJson(const Report& r, std::FILE* out) {
     text += "  ],\n";
   }
   text += "  \"problems\": " + strings(r.problems) + ",\n";
+  text += "  \"verdict\": " + quoted(verdict(r)) + ",\n";
   text += "  \"sound\": " + boolean(r.problems.empty()) + "\n}\n";
   std::fputs(text.c_str(), out);
 }

@@ -24,8 +24,9 @@ struct Range {
 // smaller ones, through the same code.
 struct Limits {
   // Each entry's simulated load, from its key press, INIT routines
-  // included: the loader's cost for its bytes at this many cycles a byte
-  // (well above what it needs), plus entrySeconds.
+  // included: the loader's cost for its stored and its loaded bytes at this
+  // many cycles a byte (well above what it needs, packed too), plus
+  // entrySeconds.
   int loaderCyclesPerByte = 200;
   double entrySeconds = 10.0;
   // After a program starts, the test machine watches it this long for
@@ -102,6 +103,8 @@ struct Entry {
   uint32_t bytes() const { return end - start; }
   int firstBank = 0, lastBank = 0;
   int segments = 0;
+  bool packed = false;              // some of its segments are stored packed
+  uint32_t loaded = 0;              // the data bytes its segments load (decoded)
   std::vector<Range> loads;         // the RAM it loads, adjacent segments joined
   std::vector<uint16_t> initCalls;  // the INIT routines its segments set, in order
   std::optional<uint16_t> run;      // RUNAD after the load
@@ -179,6 +182,11 @@ void warnCartridgeOn(Entry& e, const Limits& limits);
 // How the report names an entry: its letter, with its page in front when
 // the menu has more than one ("3C").
 std::string entryName(const Report& report, const Entry& e);
+
+// The report's closing sentence: "No problems: ..." with what was shown of
+// the entries (those the test machine followed only part of the way named),
+// or how many problems were found (verdict.cpp).
+std::string verdict(const Report& report);
 
 void writeText(const Report& report, const Limits& limits, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);

@@ -497,7 +497,7 @@ Start EntryRun::run(int keyFrame) {
   }
   pressed_ = double(m.cycles()) / m.cyclesPerSecond();
   deadline_ = m.frame() + uint64_t(framesFor(m, limits_.entrySeconds +
-                                                    double(e_.bytes()) * limits_.loaderCyclesPerByte /
+                                                    double(e_.bytes() + e_.loaded) * limits_.loaderCyclesPerByte /
                                                         m.cyclesPerSecond()));
   watchAll();
   for (;;) {

@@ -91,6 +91,7 @@ void table(const Report& r, size_t shown, std::FILE* out) {
            padded(banks(e), 5) + rightAligned(grouped(uint64_t(e.segments)), 10) + "  " +
            padded(e.initCalls.empty() ? "-" : grouped(e.initCalls.size()), 4) + "  " +
            padded(e.run ? hex4(*e.run) : "-", 5) + "  " + loads(e, shown);
+    if (e.packed) row += "  (packed: " + grouped(e.loaded) + " bytes loaded)";
     if (!e.offered) row += "  (cannot be chosen)";
     line(out, row);
   }
@@ -169,7 +170,7 @@ void writeText(const Report& r, const Limits& limits, std::FILE* out) {
   }
   line(out, "");
   if (r.problems.empty()) {
-    line(out, "No problems: the cartridge is sound and every entry the menu offers starts.");
+    line(out, verdict(r));
     return;
   }
   line(out, std::string("Problems (") + std::to_string(r.problems.size()) + "):");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "pack.h"
 #include "stages.h"
 
 namespace {
@@ -74,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(result.writable() == result.listRead, "no file served is the output");
   if (result.listRead) {
     fuzz::require(result.car.size() == carLength, "a cartridge is one CAR file");
+    // A list too large for the cartridge has some of its programs packed.
+    const size_t plain = programs.size();
+    for (const builder::Entry& entry : result.entries)
+      if (entry.packed && programs.size() == plain)
+        for (size_t i = 0; i < plain; i++)
+          programs.push_back(packProgram(programs[i].data(), programs[i].size()).bytes);
     fuzz::checkBuiltImage(result.image(), programs);
   }
   uint32_t line = 0;

@@ -151,10 +151,12 @@ copy_window:
         select_bank 0                   ; bank byte: WINDOW_BANK
 window_load:
         lda     $FF00,y                 ; operand: WINDOW_SRC
+window_off:
         select_bank NO_BANK
 window_store:
         sta     $FF00,y                 ; operand: WINDOW_DST
         iny
+window_next:
         bne     copy_window
         beq     read_done
 copy_plain:
@@ -167,6 +169,7 @@ plain_store:
         bne     plain_byte
         beq     read_done
         .assert * = RUN_STUBS + RUN_STUBS_LEN, error, "run stubs size"
+        .assert copy_plain - copy_window = WINDOW_STUB_LEN, error, "the window stub's length"
         .reloc
 
         .segment "CODE"

@@ -1,17 +1,19 @@
 ; The decoder of packed segments: fills a segment from its packed stream
 ; while it loads (the stream is described in format/pack.h). Literal runs
-; go from the data bank through the run stubs, as plain data does; copies
-; go RAM to RAM through the same stubs with the cartridge off, so under the
-; window too. Like the rest of the loader it uses no zero page: its state
-; lies in the read stub's write part, which a packed segment does not use,
-; the destination in the plain run stub's operand and the source in the
-; read stub's. Its calls stay within the loader's RUN_STACK: read_number,
-; one call deep, reads its bytes itself rather than through get_byte.
+; go from the data bank through the window run stub, as plain data does;
+; copies go RAM to RAM through the same stub with the cartridge off, so
+; under the window too; a literal of one byte is stored alone. Like the
+; rest of the loader it uses no zero page: its state lies in the read
+; stub's write part, which a packed segment does not use, the destination
+; in the run stub's operand and the source in the read stub's. Its calls
+; stay within the loader's RUN_STACK: read_number, one call deep, reads its
+; bytes itself rather than through get_byte.
 ;
-; While a segment is decoded, PLAIN_DST holds the destination less $100,
+; While a segment is decoded, PACK_DST holds the destination less $100,
 ; the operand a run of 256 bytes would start from: a run of n bytes adds n
 ; to it and starts its Y at 256 - n, and then the operand is again the
-; destination less $100. DEST_PTR holds the segment's start less $100.
+; destination less $100. PACK_ROOM counts the bytes still to come, and
+; PACK_SIZE - PACK_ROOM those decoded, which no copy may reach beyond.
 
         .include "bank.inc"
         .include "hardware.inc"
@@ -19,10 +21,10 @@
         .include "page1.inc"
 
         .import segment_fits, next_byte, at_end, next_source_page, segment_done
-        .import read_stub_tpl
+        .import read_stub_tpl, run_stubs_tpl
         .export unpack_segment
 
-        .assert PACK_OFFSET + 2 = DEST_PTR && PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
+        .assert PACK_OFFSET + 2 = PACK_ROOM && PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
 
         .segment "CODE"
 
@@ -58,10 +60,10 @@ have:
 ; header read, as it stands stored: DEST_PTR its last address, SEG_END its
 ; first, the source pointer on the header's last byte. It checks the
 ; segment as the loader checks a plain one, and its range, decodes it, and
-; jumps on to segment_done with the source pointer past the stream.
-; Cold-starts on a segment the loader refuses, a stream that is cut short
-; by the entry's end or does not fill the segment exactly, and a copy that
-; reaches before the segment's start.
+; jumps on to segment_done with the source pointer past the stream and
+; SEG_END its last address. Cold-starts on a segment the loader refuses, a
+; stream that is cut short by the entry's end or does not fill the segment
+; exactly, and a copy that reaches before the segment's start.
 .proc unpack_segment
         lda     DEST_PTR                ; its first and last address
         ldx     SEG_END
@@ -79,7 +81,15 @@ have:
         bcs     under
         cmp     #>WINDOW_START
         fail_if_cs
-        bcc     ranged                  ; always
+        lda     #$4C                    ; below: the switch-off a JMP over it,
+        sta     PACK_STORE_ONE          ; the loop back to the load
+        lda     #<window_store
+        sta     PACK_STORE_ONE+1
+        lda     #>window_store
+        sta     PACK_STORE_ONE+2
+        lda     #<(window_load - (window_next + 2))
+        sta     window_next+1
+        jmp     ranged
 under:  cmp     #>(WINDOW_END + 1)
         fail_if_cs
 ranged: jsr     next_byte               ; past the header: the stream
@@ -93,17 +103,48 @@ ranged: jsr     next_byte               ; past the header: the stream
         sta     PACK_OFFSET
         lsr     a
         sta     PACK_OFFSET+1
-        lda     DEST_PTR
-        sta     PLAIN_DST
+        lda     DEST_PTR                ; the destination less $100
+        sta     PACK_DST
         ldx     DEST_PTR+1
         dex
-        stx     PLAIN_DST+1
-        stx     DEST_PTR+1
+        stx     PACK_DST+1
+        lda     SEG_END                 ; the length: last - first + 1
+        sec
+        sbc     DEST_PTR
+        tay
+        lda     SEG_END+1
+        sbc     DEST_PTR+1
+        tax
+        iny
+        bne     :+
+        inx
+:       sty     PACK_SIZE
+        stx     PACK_SIZE+1
+        sty     PACK_ROOM
+        stx     PACK_ROOM+1
 
 ; A literal: a number, then as many bytes from the stream.
 literal:
-        jsr     read_number
-        jsr     check_room
+        take_bit                        ; a number of 1 is one 0 bit
+        bcs     literal_number
+        lda     PACK_ROOM               ; one byte, stored alone
+        bne     :+
+        lda     PACK_ROOM+1
+        bne     room_page
+        jmp     COLDSV
+room_page:
+        dec     PACK_ROOM+1
+:       dec     PACK_ROOM
+        jsr     get_byte
+        inc     PACK_DST
+        bne     :+
+        inc     PACK_DST+1
+:       ldy     #$FF
+        jsr     PACK_STORE_ONE
+        jmp     after_literal
+literal_number:
+        jsr     read_rest
+        jsr     take_room
 literal_run:
         lda     PACK_LEN+1              ; the common case: short, within the
         bne     bounded                 ; source page, short of the stop byte
@@ -160,97 +201,112 @@ literal_copy:                           ; Y = 256 - the run's length
         lda     SRC_ADDR
         sec
         sbc     RUN_FIRST
-        sta     PLAIN_SRC
+        sta     PACK_SRC
         lda     SRC_ADDR+1
         sbc     #0
-        sta     PLAIN_SRC+1
+        sta     PACK_SRC+1
         lda     SRC_BANK
-        sta     PLAIN_BANK
-        lda     PLAIN_DST
+        sta     PACK_BANK
+        lda     PACK_DST
         sec
         sbc     RUN_FIRST
-        sta     PLAIN_DST
+        sta     PACK_DST
         bcc     :+
-        inc     PLAIN_DST+1
-:       jsr     pack_run
-        lda     PLAIN_SRC               ; the source past the run, which
+        inc     PACK_DST+1
+:       jsr     COPY_WINDOW
+        lda     PACK_SRC                ; the source past the run, which
         sta     SRC_ADDR                ; stayed in its page
         bne     :+
         jsr     next_source_page
 :       lda     PACK_LEN
         ora     PACK_LEN+1
-        beq     :+
+        beq     after_literal
         jmp     literal_run
-:       take_bit                        ; after a literal: 0 a repeat, 1 a match
+after_literal:
+        take_bit                        ; after a literal: 0 a repeat, 1 a match
         bcs     match
         jsr     read_number             ; a repeat: the length
         jmp     copy
 
 ; A match: its offset's high number (256 ends the stream), its low byte,
 ; then a number one less than its length.
-match:  jsr     read_number
+match:  take_bit                        ; a high number of 1: the offset's
+        bcs     high                    ; high byte 0
+        lda     #0
+        beq     low                     ; always
+high:   jsr     read_rest
         ldx     PACK_LEN+1
         beq     :+
         jmp     last
-:
-        ldx     PACK_LEN
+:       ldx     PACK_LEN
         dex
-        stx     PACK_OFFSET+1
+        txa
+low:    sta     PACK_OFFSET+1
         jsr     get_byte
         clc
         adc     #1
         sta     PACK_OFFSET
         bcc     :+
         inc     PACK_OFFSET+1
-:       lda     PLAIN_DST               ; no further back than the start:
-        sec                             ; offset <= destination - start
-        sbc     DEST_PTR
+:       clc                             ; no further back than the start:
+        adc     PACK_ROOM               ; offset + room <= length
         tax
-        lda     PLAIN_DST+1
-        sbc     DEST_PTR+1
-        tay
-        cpx     PACK_OFFSET
-        tya
-        sbc     PACK_OFFSET+1
-        fail_if_cc
-        jsr     read_number
+        lda     PACK_OFFSET+1
+        adc     PACK_ROOM+1
+        fail_if_cs
+        cmp     PACK_SIZE+1
+        bcc     length
+        bne     broken
+        cpx     PACK_SIZE
+        beq     length
+        bcs     broken
+length: take_bit                        ; a length of 2 is one 0 bit
+        bcs     long
+        lda     #2
+        sta     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
+        beq     copy                    ; always
+long:   jsr     read_rest
         inc     PACK_LEN
         bne     copy
         inc     PACK_LEN+1
         bne     copy
-        jmp     COLDSV                  ; a length of 65,536
+broken: jmp     COLDSV                  ; a length of 65,536
 
 ; A copy of PACK_LEN bytes from PACK_OFFSET back, in runs of up to 256.
-copy:   jsr     check_room
+copy:   jsr     take_room
 copy_next:
-        ldy     #0
         lda     PACK_LEN+1
-        beq     short
-        dec     PACK_LEN+1              ; 256 of it
-        jmp     copy_run_at
-short:  sec
-        sbc     PACK_LEN                ; 0 - the length
+        bne     copy_page
+        lda     PACK_DST                ; the rest in one run
+        clc
+        adc     PACK_LEN
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       lda     #0
+        sec
+        sbc     PACK_LEN
         tay
         lda     #0
         sta     PACK_LEN
-copy_run_at:
-        sty     RUN_FIRST
-        lda     PLAIN_DST
-        sec
-        sbc     RUN_FIRST
-        sta     PLAIN_DST
-        bcc     :+
-        inc     PLAIN_DST+1
-:       lda     PLAIN_DST               ; from the destination less the offset
+        beq     copy_from               ; always
+copy_page:
+        dec     PACK_LEN+1              ; 256 of it
+        inc     PACK_DST+1
+        ldy     #0
+copy_from:
+        lda     PACK_DST                ; from the destination less the offset
         sec
         sbc     PACK_OFFSET
-        sta     PLAIN_SRC
-        lda     PLAIN_DST+1
+        sta     PACK_SRC
+        lda     PACK_DST+1
         sbc     PACK_OFFSET+1
-        sta     PLAIN_SRC+1
+        sta     PACK_SRC+1
         lda     #NO_BANK                ; RAM to RAM, the cartridge off
-        sta     PLAIN_BANK
-        jsr     pack_run
+        sta     PACK_BANK
+        jsr     COPY_WINDOW
         lda     PACK_LEN
         ora     PACK_LEN+1
         bne     copy_next
@@ -259,75 +315,47 @@ copy_run_at:
         jmp     literal
 :       jmp     match
 
-; The end: a high number of exactly 256, with the segment exactly full
-; (the destination less $100 is then the segment's end less $FF).
+; The end: a high number of exactly 256, with the segment exactly full.
 last:   dex
         bne     broken
         lda     PACK_LEN
         bne     broken
-        lda     PLAIN_DST
+        lda     PACK_ROOM
+        ora     PACK_ROOM+1
+        bne     broken
+        lda     PACK_DST                ; the segment's end: destination - 1
         clc
         adc     #$FF
-        tax
-        lda     PLAIN_DST+1
+        sta     SEG_END
+        lda     PACK_DST+1
         adc     #0
-        cmp     SEG_END+1
-        bne     broken
-        cpx     SEG_END
-        bne     broken
+        sta     SEG_END+1
+        ldx     #WINDOW_STUB_LEN        ; the window stub as it was
+:       lda     run_stubs_tpl-1,x
+        sta     RUN_STUBS-1,x
+        dex
+        bne     :-
         ldx     #WRITE_PART_LEN         ; the write part back for what follows
 :       lda     read_stub_tpl-1,x
         sta     READ_STUB-1,x
         dex
         bne     :-
         jmp     segment_done
-broken: jmp     COLDSV
 .endproc
 
-; check_room: cold-starts unless PACK_LEN bytes fit before the segment's end.
-;   in:  PLAIN_DST = destination - $100, SEG_END; PACK_LEN
-;   out: A, X, Y changed
-.proc check_room
-        lda     SEG_END                 ; end - (destination - $100): the
-        sec                             ; room left plus $FF
-        sbc     PLAIN_DST
-        tax
-        lda     SEG_END+1
-        sbc     PLAIN_DST+1
-        tay
-        txa                             ; less the length: $FF or more left?
+; take_room: takes PACK_LEN bytes of the segment's room; cold-starts when
+; they do not fit.
+;   out: A changed; X, Y kept
+.proc take_room
+        lda     PACK_ROOM
         sec
         sbc     PACK_LEN
-        tax
-        tya
+        sta     PACK_ROOM
+        lda     PACK_ROOM+1
         sbc     PACK_LEN+1
+        sta     PACK_ROOM+1
         fail_if_cc
-        bne     fits
-        inx
-        beq     fits
-        jmp     COLDSV
-fits:   rts
-.endproc
-
-; pack_run: copies one run through the run stub of the segment's region.
-;   in:  Y = the run's first index; PLAIN_BANK, PLAIN_SRC, PLAIN_DST
-;   out: bank 0 on; A changed, Y = 0
-.proc pack_run
-        lda     SEG_END+1
-        cmp     #>WINDOW_START
-        bcs     window
-        jmp     COPY_PLAIN
-window: lda     PLAIN_BANK              ; the same run by the window stub
-        sta     WINDOW_BANK
-        lda     PLAIN_SRC
-        sta     WINDOW_SRC
-        lda     PLAIN_SRC+1
-        sta     WINDOW_SRC+1
-        lda     PLAIN_DST
-        sta     WINDOW_DST
-        lda     PLAIN_DST+1
-        sta     WINDOW_DST+1
-        jmp     COPY_WINDOW
+        rts
 .endproc
 
 ; get_byte: the stream's next byte.
@@ -372,7 +400,8 @@ read:   jsr     READ_BYTE
 have:
 .endmacro
 
-; read_number: the stream's next number.
+; read_number: the stream's next number; read_rest: the rest of one whose
+; first bit, a 1, was taken.
 ;   out: PACK_LEN = 1..65535; cold start on a number of more than 16 bits;
 ;        A, X changed, Y kept
 .proc read_number
@@ -382,10 +411,18 @@ have:
         sta     PACK_LEN+1
 more:   take_own_bit
         bcc     done
-        take_own_bit
+data:   take_own_bit
         rol     PACK_LEN
         rol     PACK_LEN+1
         bcc     more
         jmp     COLDSV
 done:   rts
+.endproc
+
+.proc read_rest
+        lda     #1
+        sta     PACK_LEN
+        lsr     a
+        sta     PACK_LEN+1
+        beq     read_number::data       ; always
 .endproc

@@ -95,16 +95,21 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 
 // Builds a cartridge from the menu list's bytes, the programs added (a
 // line names a program by the name it was added under) and the logo
-// (haveLogo 0: the menu's own banner), as tarvolin builds it from the same
+// (haveLogo 0: the menu's own banner), packing its programs as tarvolin's
+// --pack says (0 auto, 1 all, 2 none), as tarvolin builds it from the same
 // list and files. Returns the build as JSON: {"built": true|false,
-// "messages": [{"text", "line", "packed"}, ...], "entries": ["placed",
-// ...]}: each message with the line it is about (0: the whole list) and
-// whether it says the program is stored packed (all others are problems),
-// and what became of each of the list's first 26 lines. The CAR file's bytes are at
+// "messages": [{"text", "line", "packed"}, ...], "entries": [{"outcome",
+// "index"}, ...]}: each message with the line it is about (0: the whole
+// list) and whether it says the program is stored packed (all others are
+// problems), and for each line the build read what became of it and the
+// entry of the menu it is (-1: none). The CAR file's bytes are at
 // studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
-                         size_t logoLength, int haveLogo) {
+                         size_t logoLength, int haveLogo, int packing) {
   builder::BuildInput input;
+  input.packing = packing == 1   ? builder::Packing::all
+                  : packing == 2 ? builder::Packing::none
+                                 : builder::Packing::automatic;
   input.listName = "menu.txt";
   // As the command line reads a list: no further than the build reads.
   builder::MenuListReadLimit limit;
@@ -128,8 +133,10 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
                 check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
                 ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
-  for (const builder::Entry& e : result.entries)
-    entries += std::string(entries.empty() ? "\"" : ", \"") + outcomeName(e.outcome) + "\"";
+  // Each line's entry: the line's own in a menu of one page.
+  for (size_t line = 0; line < result.entries.size(); line++)
+    entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" +
+               outcomeName(result.entries[line].outcome) + "\", \"index\": " + std::to_string(line) + "}";
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
                 ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
   return buildReport.c_str();

@@ -30,7 +30,32 @@
 
   const grouped = (n) => n.toLocaleString("en-US");
   const bytesText = (n) => grouped(n) + (n === 1 ? " byte" : " bytes");
-  const letterOf = (i) => (i < menuEntries ? String.fromCharCode(65 + i) : "–");
+  // The menu's pages: more entries than one page holds.
+  const paged = () => menuEntries > pageEntries;
+  // The entry each row of the list becomes: what the last build said of its
+  // line, else as the rows stand (one entry a line, or with pages one for
+  // each line with a program); -1 for none.
+  const entryNumbers = () => {
+    let placed = 0;
+    return state.entries.map((e, i) => {
+      const said = state.lines && state.lines[i];
+      if (said && state.linesFor === state.entries.map((x) => x.id).join()) return said.index;
+      if (!paged()) return i < menuEntries ? i : -1;
+      return e.bytes && e.name !== null && placed < menuEntries ? placed++ : -1;
+    });
+  };
+  // An entry's letter, with its page where the menu has more than one.
+  const letterOf = (n, pages) =>
+    n < 0 ? "–" : String.fromCharCode(65 + (n % pageEntries)) + (pages > 1 ? " " + (Math.floor(n / pageEntries) + 1) : "");
+  const pagesOf = (numbers) => Math.max(1, Math.ceil((Math.max(-1, ...numbers) + 1) / pageEntries));
+  const showLetters = () => {
+    const numbers = entryNumbers(), pages = pagesOf(numbers);
+    [...$("entries").children].forEach((li, i) => {
+      const letter = li.querySelector(".letter");
+      letter.textContent = letterOf(numbers[i], pages);
+      letter.title = (numbers[i] < 0 ? "No entry of the menu" : pages > 1 ? "Page " + (Math.floor(numbers[i] / pageEntries) + 1) : "Entry") + "; drag to move";
+    });
+  };
   const characters = (text) => Array.from(text);
   // The checker's phrases as sentences.
   const sentence = (t) => (t ? t[0].toUpperCase() + t.slice(1) + (/[.!?]$/.test(t) ? "" : ".") : "");
@@ -119,6 +144,7 @@
       if (readyWorkers++) return;
       ({ titleCharacters, entries: menuEntries, pageEntries, logoWidth, logoHeight } = (state.limits = m.limits));
       logoBytes = logoWidth * logoHeight;
+      $("menu-entries").textContent = menuEntries;
       showEntries();
       state.ready = performance.now();
       document.body.dataset.ready = "yes";
@@ -289,7 +315,7 @@
     changed();
     const row = $("entries").children[to];
     if (row && focusSelector) row.querySelector(focusSelector).focus();
-    say($("list-message"), "Moved “" + (e.title || "the empty entry") + "” to " + (to < menuEntries ? "letter " + letterOf(to) : "place " + (to + 1)) + ".");
+    say($("list-message"), "Moved “" + (e.title || "the empty entry") + "” to line " + (to + 1) + " of the menu list.");
   };
 
   const remove = (index) => {
@@ -328,15 +354,12 @@
     const li = document.createElement("li");
     li.draggable = true;
     li.dataset.entry = e.id;
-    if (i >= menuEntries) li.classList.add("beyond");
     const letter = document.createElement("span");
     letter.className = "letter";
-    letter.textContent = letterOf(i);
-    letter.title = "Drag to move";
     const input = document.createElement("input");
     input.type = "text";
     input.value = e.title;
-    input.setAttribute("aria-label", "Title of entry " + (i < menuEntries ? letterOf(i) : i + 1));
+    input.setAttribute("aria-label", "Title of line " + (i + 1));
     input.disabled = e.name === null;
     const titleNote = document.createElement("p");
     titleNote.className = "message warn";
@@ -373,9 +396,7 @@
     verdict.className = "verdict message";
     const notes = document.createElement("ul");
     notes.className = "notes";
-    const allNotes = [...e.notes];
-    if (i >= menuEntries) allNotes.push({ text: "The menu holds " + menuEntries + " entries: this one is not on the cartridge.", kind: "warn" });
-    for (const n of allNotes) {
+    for (const n of e.notes) {
       const item = document.createElement("li");
       item.textContent = n.text;
       if (n.kind) item.className = n.kind;
@@ -411,6 +432,7 @@
   const showEntries = () => {
     const list = $("entries");
     list.replaceChildren(...state.entries.map(entryRow));
+    showLetters();
     $("empty-list").hidden = state.entries.length > 0;
     // Dropping on the end of the list moves an entry to the end.
     list.ondragover = (d) => {
@@ -447,6 +469,15 @@
     build();
   };
 
+  // The command that builds the same cartridge from the downloads.
+  const showCommandLine = () => {
+    const packing = $("packing").value;
+    const name = $("download-car").download;
+    $("with-logo").hidden = !state.logo;
+    $("command-line").textContent = "tarvolin " + (packing === "auto" ? "" : "--pack " + packing + " ") + "menu.txt " +
+      (state.logo ? "logo.raw " : "") + (/^[\w.-]+$/.test(name) ? name : "\"" + name + "\"");
+  };
+
   const build = () => {
     if (!state.entries.length) {
       state.settled = ++state.request;
@@ -454,7 +485,8 @@
       return;
     }
     const list = new TextEncoder().encode(listText());
-    request({ kind: "build", list, programs: programsNamed(), logo: state.logo });
+    request({ kind: "build", list, programs: programsNamed(), logo: state.logo, packing: $("packing").value });
+    showCommandLine();
   };
 
   // --- The logo ---------------------------------------------------------------
@@ -587,13 +619,19 @@
       else loose.push(message.text);
     }
     state.buildMessages = m.build.messages.map((message) => message.text);
+    state.lines = m.build.entries;
+    state.linesFor = state.entries.map((x) => x.id).join();
+    showLetters();
     [...$("entries").children].forEach((li, i) => {
       const e = state.entries[i];
       const verdict = li.querySelector(".verdict");
-      const outcome = (e.outcome = m.build.entries[i]);
-      if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
+      const said = m.build.entries[i];
+      const outcome = (e.outcome = said ? said.outcome : "not read");
+      li.classList.toggle("beyond", !said);
+      if (!said) say(verdict, "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
+      else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
       else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
-      else say(verdict, e.bytes && i < menuEntries ? "Checking…" : "");
+      else say(verdict, outcome === "placed" ? "Checking…" : "");
       verdict.classList.add("verdict");
     });
     if (!m.car) {
@@ -706,10 +744,11 @@
 
     // Beside each entry of the list: its simulated start and warnings.
     if (state.car && state.car.built) {
+      const numbers = entryNumbers();
       [...$("entries").children].forEach((li, i) => {
         const e = state.entries[i];
-        if (!e.bytes || i >= menuEntries || e.outcome !== "placed") return;
-        const found = (report.entries || [])[i];
+        if (e.outcome !== "placed") return;
+        const found = (report.entries || [])[numbers[i]];
         const verdict = li.querySelector(".verdict");
         if (!found || !found.stored) {
           say(verdict, "Not on the cartridge.", "bad");
@@ -719,7 +758,7 @@
           const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
           for (const w of found.warnings || []) words.push(sentence(w.text));
           // Characters the menu cannot show come out as blanks.
-          const row = ((report.screen && report.screen.rows) || [])[i];
+          const row = numbers[i] < pageEntries ? ((report.screen && report.screen.rows) || [])[numbers[i]] : null;
           const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
           const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
           if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
@@ -765,7 +804,9 @@
     if (!/\.car$/i.test(name)) name += ".car";
     $("download-car").download = name;
     $("download-car").textContent = "Download " + name;
+    showCommandLine();
   });
+  $("packing").addEventListener("change", build);
 
   let depth = 0;
   document.addEventListener("dragenter", (d) => {

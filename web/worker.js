@@ -7,7 +7,9 @@
 // its start). Requests come as messages, one at a time; one that a newer
 // one follows before it begins is dropped.
 //
-//   {id, kind: "build", list, programs: [{name, bytes}], logo}  list and bytes Uint8Array, logo or null
+//   {id, kind: "build", list, programs: [{name, bytes}], logo, packing}
+//                                                                list and bytes Uint8Array, logo or null,
+//                                                                packing as tarvolin's --pack
 //   {id, kind: "open", bytes}                                    a cartridge file opened
 //   {id, kind: "check", name, bytes, full, first, count}         the check (full) or the starts of
 //                                                                entries first.. (count of them)
@@ -81,7 +83,8 @@ const studioWorker = (post) => {
     const logo = request.logo || new Uint8Array(0);
     const text = withBytes(request.list, (listAt, listLength) =>
       withBytes(logo, (logoAt, logoLength) =>
-        studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0))));
+        studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0,
+          ["auto", "all", "none"].indexOf(request.packing || "auto")))));
     const result = JSON.parse(text);
     const car = result.built ? copied(studio._studio_car(), studio._studio_car_length()) : null;
     const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pictures: [] };

@@ -197,10 +197,15 @@ TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
        {"refused"},
        "segment 2 ($01F0..$01FF) reaches into",
        "cold start"},
-      {"a segment that ends below its start",
+      {"a segment that ends below its start, across $A000",
        {},
        {"refused"},
        "ends below its start",
+       "cold start"},
+      {"a segment that ends below its start, read as a damaged packed one",
+       {},
+       {"damaged"},
+       "ends below its start: a packed segment of $2F01..$3000 whose stream is damaged",
        "cold start"},
       {"a segment into the cartridge control",
        xex({code, Segment{0xD500, {0x00, 0x00, 0x00}}, run}),
@@ -238,7 +243,10 @@ TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
       car = buildCart({{"Case", xex({code, Segment{0x3000, {1, 2}}, run})}});
       const size_t header = carHeaderLength + dataStart + 2 + 12;  // the second segment's header
       ASSERT_EQ(car[header + 1], 0x30);
-      car[header + 3] = 0x2F;  // its end: $2F01
+      if (c.kinds[0] == "refused")
+        car[header + 1] = 0xC0;  // $C000..$3001: as packed it would cross $A000
+      else
+        car[header + 3] = 0x2F;  // $3000..$2F01: packed $2F01..$3000, its stream two bytes
       fixChecksum(car);
     } else {
       car = buildCart({{"Case", c.program}});
@@ -252,6 +260,60 @@ TEST(CheckContents, WarningsSayWhatWillHappenOnTheAtari) {
     EXPECT_EQ(a["start"]["result"].text, c.result) << a["start"]["text"].text;
     EXPECT_EQ(checked.status, std::string(c.result) == "starts" ? 0 : 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A program of `length` data bytes at $2000, the first `repeats` of one
+// byte (they pack) and the rest noise (it does not).
+Bytes partlyPacking(uint32_t length, uint32_t repeats, uint32_t seed) {
+  Bytes data(length);
+  uint32_t x = seed * 2654435761u + 1;
+  for (uint32_t i = 0; i < length; i++) data[i] = i < repeats ? 0x11 : uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  return xex({{0x2000, data}, runSegment(0x2000)});
+}
+
+// Packed entries: what is stored and what is loaded, the room as stored,
+// the simulated start through the menu's decoder.
+TEST(CheckContents, PackedEntriesSayTheirStoredAndLoadedBytes) {
+  TempDir dir;
+  const Bytes packs = partlyPacking(0x4000, 0x3000, 1), plain = partlyPacking(0x800, 0, 2);
+  const Checked run = checkFile(dir, buildCart({{"Packs", packs}, {"Plain", plain}}, {"--pack", "all"}));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const json::Value& a = entry(run.report, 'A');
+  const json::Value& b = entry(run.report, 'B');
+  EXPECT_TRUE(a["packed"].boolean);
+  EXPECT_EQ(a["loaded"].integer(), 0x4000 + 2);
+  EXPECT_LT(a["bytes"].integer(), 0x1400);
+  EXPECT_FALSE(b["packed"].boolean);
+  EXPECT_EQ(b["loaded"].integer(), 0x800 + 2);
+  EXPECT_EQ(b["bytes"].integer(), int(plain.size()));
+  EXPECT_EQ(run.report["room"]["used"].integer(), a["bytes"].integer() + b["bytes"].integer());
+  EXPECT_EQ(a["start"]["result"].text, "starts") << a["start"]["text"].text;
+  ASSERT_EQ(a["loads"].items.size(), 2u);
+  EXPECT_EQ(a["loads"].items[0]["first"].integer(), 0x2000);
+  EXPECT_EQ(a["loads"].items[0]["last"].integer(), 0x5FFF);
+
+  const Checked text = checkFile(dir, buildCart({{"Packs", packs}, {"Plain", plain}}, {"--pack", "all"}), false);
+  EXPECT_NE(text.output.find("(packed: 16,386 bytes loaded)"), std::string::npos) << text.output;
+}
+
+// A packed segment whose stream is cut short: a damaged program, which
+// the menu cold-starts after decoding part of it.
+TEST(CheckContents, ADamagedPackedStreamIsAWarningAndAColdStart) {
+  TempDir dir;
+  Bytes car = buildCart({{"Packs", partlyPacking(0x4000, 0x3000, 3)}}, {"--pack", "all"});
+  const uint32_t end = carSlotOffset(car, 1) - 20;  // inside the stream's last literal
+  for (uint32_t k = 1; k <= cartridge::entryCount; k++) setSlot(&imageByte(car, 0), k, end, true);
+  fixChecksum(car);
+  const Checked run = checkFile(dir, car);
+  EXPECT_EQ(run.status, 1);
+  const json::Value& a = entry(run.report, 'A');
+  EXPECT_EQ(warningKinds(a), (std::vector<std::string>{"damaged"}));
+  EXPECT_NE(a["warnings"].items[0]["text"].text.find("whose stream is damaged"), std::string::npos);
+  EXPECT_EQ(a["start"]["result"].text, "cold start") << a["start"]["text"].text;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "binary_load.h"
 #include "pack.h"
 #include "programs.h"
 
@@ -16,26 +17,12 @@ namespace {
 
 using namespace cartridge;
 using Bytes = std::vector<uint8_t>;
+using tests::codeLike;
 
 Bytes randomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes b(n);
   for (auto &x : b) x = uint8_t(rng());
-  return b;
-}
-
-// Data like a program's: a few hundred "instructions" drawn from a small
-// set, with operands that repeat now and then.
-Bytes codeLike(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) {
-    const uint8_t op[] = {0xA9, 0x8D, 0xAD, 0x20, 0x4C, 0xD0, 0x60, 0xE8, 0xC8};
-    b.push_back(op[rng() % 9]);
-    if (rng() % 3) b.push_back(uint8_t(rng() % 16));
-    if (rng() % 2) b.push_back(uint8_t(0x20 + rng() % 4));
-  }
-  b.resize(n);
   return b;
 }
 

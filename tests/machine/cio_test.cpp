@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "fixture.h"
+#include "menu.h"
 
 namespace {
 
 using namespace machine;
 using namespace machine_test;
+using menutest::ramWord;
 
 constexpr uint16_t kCode = 0x0600;   // the calling routine
 constexpr uint16_t kName = 0x0680;   // a device name
 constexpr uint16_t kBuffer = 0x0700;  // text to put
 constexpr uint16_t kRecord = 0x06F0;  // Y, P, X, A after the call
 
-uint16_t word(const Machine& m, uint16_t a) { return uint16_t(m.ram(a) | m.ram(a + 1) << 8); }
 
 class Cio : public Fixture {
  protected:
@@ -66,7 +67,7 @@ class Cio : public Fixture {
   }
   uint8_t status() { return m().ram(kRecord); }
   bool negative() { return m().ram(kRecord + 1) & 0x80; }
-  uint16_t screen() { return word(m(), atari::SAVMSC); }
+  uint16_t screen() { return ramWord(m(), atari::SAVMSC); }
   uint8_t cell(int row, int col) { return m().ram(uint16_t(screen() + 40 * row + col)); }
 };
 
@@ -74,7 +75,7 @@ TEST_F(Cio, CloseAndOpenOfTheEditorPutTheScreenBelowRamtop) {
   if (!boot()) GTEST_SKIP() << "fixture start not assembled";
   // The OS opened E: on IOCB 0 at its start, below RAMTOP $A0.
   EXPECT_EQ(m().ram(atari::IOCB + atari::ICHID), 0x06);
-  EXPECT_EQ(word(m(), atari::SDLSTL), 0x9C20);
+  EXPECT_EQ(ramWord(m(), atari::SDLSTL), 0x9C20);
   for (int n = 1; n < 8; ++n) EXPECT_EQ(m().ram(atari::IOCB + 16 * n + atari::ICHID), 0xFF) << "IOCB " << n;
 
   // RAMTOP $C0, as a program raises it; the screen then lies under the
@@ -109,15 +110,15 @@ TEST_F(Cio, CloseAndOpenOfTheEditorPutTheScreenBelowRamtop) {
   for (size_t i = 0; i < dl.size(); ++i) EXPECT_EQ(m().ram(uint16_t(0xBC20 + i)), dl[i]) << "display list byte " << i;
   EXPECT_EQ(m().ram(0xBC1F), 0x5A) << "nothing below the display list";
   EXPECT_EQ(screen(), 0xBC40);
-  EXPECT_EQ(word(m(), atari::SDLSTL), 0xBC20);
-  EXPECT_EQ(word(m(), atari::MEMTOP), 0xBC1F);
+  EXPECT_EQ(ramWord(m(), atari::SDLSTL), 0xBC20);
+  EXPECT_EQ(ramWord(m(), atari::MEMTOP), 0xBC1F);
   EXPECT_EQ(m().ram(atari::SDMCTL), 0x22);
   EXPECT_EQ(m().ram(atari::COLOR2), 0x94);
   EXPECT_EQ(m().ram(atari::CHBAS), 0xE0);
   EXPECT_EQ(m().ram(atari::LMARGN), 2);
   EXPECT_EQ(m().ram(atari::RMARGN), 39);
   EXPECT_EQ(m().ram(atari::ROWCRS), 0);
-  EXPECT_EQ(word(m(), atari::COLCRS), 2);
+  EXPECT_EQ(ramWord(m(), atari::COLCRS), 2);
   for (int i = 0; i < 960; ++i)
     ASSERT_EQ(m().ram(uint16_t(0xBC40 + i)), i == 2 ? 0x80 : 0x00) << "screen byte " << i << " (the cursor at 2)";
 
@@ -137,7 +138,7 @@ TEST_F(Cio, WithTheCartridgeInTheWindowTheScreenThereIsNotWritten) {
   iocb0(0x03);
   ASSERT_TRUE(call().reached());
   EXPECT_EQ(status(), 1);
-  EXPECT_EQ(word(m(), atari::SDLSTL), 0xBC20);
+  EXPECT_EQ(ramWord(m(), atari::SDLSTL), 0xBC20);
   EXPECT_EQ(m().ram(0xBC20), 0x5A) << "the display list went to the cartridge";
   EXPECT_EQ(m().ram(0xBC40), 0x5A) << "the screen was not cleared";
 }
@@ -174,7 +175,7 @@ TEST_F(Cio, PutCharsAndPutRecordWriteTheScreenAndScrollIt) {
   EXPECT_EQ(cell(1, 6), 0x2F);
   EXPECT_EQ(cell(1, 7), 0x2B);
   EXPECT_EQ(cell(2, 2), 0x80) << "the cursor on the next row";
-  EXPECT_EQ(word(m(), atari::IOCB + atari::ICBLL), 3) << "the bytes put";
+  EXPECT_EQ(ramWord(m(), atari::IOCB + atari::ICBLL), 3) << "the bytes put";
 
   // Down to the last row and one row further: the screen scrolls up a row.
   std::vector<uint8_t> lines(20, 0x9B);

@@ -15,8 +15,6 @@ namespace {
 
 const uint8_t kKeyA = machine::letterKeyCode('A'), kKeyB = machine::letterKeyCode('B');
 
-uint16_t word(const machine::Machine& m, uint16_t a) { return uint16_t(m.ram(a) | m.ram(a + 1) << 8); }
-
 std::string program(const std::string& name) { return std::string(TEST_BUILD_DIR) + "/cc65_" + name + ".xex"; }
 
 // The screen editor's GRAPHICS 0 display list for a screen at $BC40.
@@ -53,7 +51,7 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
   auto m = startFirst(markProgram(1), {}, &osLeft);
   ASSERT_EQ(m->cpu().pc, kMarkCode);
   const machine::Cpu cpu = m->cpu();
-  const uint16_t back = uint16_t(word(*m, uint16_t(0x0100 + uint8_t(cpu.s + 1))) + 1);
+  const uint16_t back = uint16_t(ramWord(*m, uint16_t(0x0100 + uint8_t(cpu.s + 1))) + 1);
   const struct {
     const char* what;
     int value, expected;
@@ -63,11 +61,11 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
       // The OS's record of the RAM and the cartridge it found at power-on.
       {"RAMSIZ", m->ram(atari::RAMSIZ), 0xC0},
       {"TRAMSZ", m->ram(atari::TRAMSZ), 0},
-      {"MEMTOP", word(*m, atari::MEMTOP), 0xBC1F},
-      {"SDLSTL/H", word(*m, atari::SDLSTL), 0xBC20},
-      {"SAVMSC", word(*m, atari::SAVMSC), 0xBC40},
+      {"MEMTOP", ramWord(*m, atari::MEMTOP), 0xBC1F},
+      {"SDLSTL/H", ramWord(*m, atari::SDLSTL), 0xBC20},
+      {"SAVMSC", ramWord(*m, atari::SAVMSC), 0xBC40},
       {"ROWCRS", m->ram(atari::ROWCRS), 0},
-      {"COLCRS", word(*m, atari::COLCRS), 2},
+      {"COLCRS", ramWord(*m, atari::COLCRS), 2},
       {"LMARGN", m->ram(atari::LMARGN), 2},
       {"RMARGN", m->ram(atari::RMARGN), 39},
       {"IOCB 0 open for E:", m->ram(atari::IOCB + atari::ICHID), 0x06},
@@ -91,9 +89,9 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
       {"TRIG0", m->peek(atari::TRIG0), 1},
       {"TRIG1", m->peek(atari::TRIG1), 1},
       // The way back to the menu.
-      {"DOSVEC", word(*m, atari::DOSVEC), 0x0100},
-      {"DOSINI", word(*m, atari::DOSINI), 0x0100},
-      {"CASINI", word(*m, atari::CASINI), 0x0100},
+      {"DOSVEC", ramWord(*m, atari::DOSVEC), 0x0100},
+      {"DOSINI", ramWord(*m, atari::DOSINI), 0x0100},
+      {"CASINI", ramWord(*m, atari::CASINI), 0x0100},
       {"BOOT?", m->ram(atari::BOOTQ), 3},
       {"COLDST", m->ram(atari::COLDST), 0},
       {"a return leads to the launch stub's cold start", back, 0x01F9},
@@ -145,7 +143,7 @@ TEST(StartState, ProgramsUsingAllTheirRamFindItUnchangedByTheirOwnPrinting) {
     auto m = startFirst(readFile(program(name)));
     for (int frames = 0; frames < 600 && m->ram(0x0602) != 1; frames += 10) ASSERT_TRUE(m->runFrames(10).reached());
     ASSERT_EQ(m->ram(0x0602), 1) << "the program did not finish";
-    EXPECT_EQ(word(*m, 0x0600), 0) << "bytes of its data changed by printing";
+    EXPECT_EQ(ramWord(*m, 0x0600), 0) << "bytes of its data changed by printing";
     // 30 lines scrolled the screen: rows 0..22 hold lines 8..30, from the
     // left margin (cc65's start-up sets it to 0).
     auto row = [&m](int r) {

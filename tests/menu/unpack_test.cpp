@@ -18,22 +18,6 @@ using machine::EventKind;
 
 namespace {
 
-// Data that packs as programs do: instructions from a small set, operands
-// that repeat, now and then a stretch of one byte.
-Bytes codeLike(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) {
-    const uint8_t op[] = {0xA9, 0x8D, 0xAD, 0x20, 0x4C, 0xD0, 0x60, 0xE8, 0xC8, 0x00};
-    b.push_back(op[rng() % 10]);
-    if (rng() % 3) b.push_back(uint8_t(rng() % 16));
-    if (rng() % 2) b.push_back(uint8_t(0x20 + rng() % 4));
-    if (rng() % 97 == 0) b.insert(b.end(), rng() % 300, uint8_t(rng()));
-  }
-  b.resize(n);
-  return b;
-}
-
 Bytes noise(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes b(n);

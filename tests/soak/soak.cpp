@@ -43,19 +43,23 @@ bool loaderArea(uint16_t a) {
 
 std::string hex(const Bytes& bytes) { return numbers::hexBytes(bytes.data(), bytes.size()); }
 
-BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
+BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding, builder::Packing packing) {
   std::string list;
   BuiltCart cart;
   Bytes paddingFile;
   if (padding) {
     if (padding < 13) throw std::runtime_error("padding of at least 13 bytes");
-    paddingFile = tests::xex({{0x4000, Bytes(padding - 12, 0x00)}, tests::runSegment(0x4000)});
+    Bytes noise(padding - 12);  // it never packs: its length stays
+    uint32_t x = padding;
+    for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    paddingFile = tests::xex({{0x4000, noise}, tests::runSegment(0x4000)});
     list += "Padding|padding.xex\n";
     cart.entry = 1;
     cart.entries = 2;
   }
   list += "Damaged|damaged.xex\n";
   builder::BuildInput input;
+  input.packing = packing;
   input.list.bytes.assign(list.begin(), list.end());
   input.loadProgram = [&](const std::string& path, uint32_t limit) {
     const Bytes& bytes = path == "padding.xex" ? paddingFile : file;
@@ -172,7 +176,7 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
                             last.value == startWait && last.pc == launchCall;
   uint16_t runad = 0;
   if (programStart) {
-    runad = uint16_t(m.ram(atari::RUNAD) | m.ram(atari::RUNAD + 1) << 8);
+    runad = menutest::ramWord(m, atari::RUNAD);
     // The start wait written where it runs is the menu's own.
     const uint16_t tpl = menutest::label("start_wait_tpl") - 0xA000;
     for (uint16_t i = 0; i < menutest::label("START_WAIT_LEN") && badWrite.empty(); ++i)

@@ -1,5 +1,6 @@
 #include "binary_load.h"
 
+#include <random>
 #include <stdexcept>
 
 #include "cartridge.h"
@@ -72,6 +73,20 @@ Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra) {
   segments.insert(segments.end(), extra.begin(), extra.end());
   segments.push_back(runSegment(kMarkCode));
   return xex(segments);
+}
+
+Bytes codeLike(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b;
+  while (b.size() < n) {
+    const uint8_t op[] = {0xA9, 0x8D, 0xAD, 0x20, 0x4C, 0xD0, 0x60, 0xE8, 0xC8, 0x00};
+    b.push_back(op[rng() % 10]);
+    if (rng() % 3) b.push_back(uint8_t(rng() % 16));
+    if (rng() % 2) b.push_back(uint8_t(0x20 + rng() % 4));
+    if (rng() % 97 == 0) b.insert(b.end(), rng() % 300, uint8_t(rng()));
+  }
+  b.resize(n);
+  return b;
 }
 
 Bytes withMark(std::vector<Segment> segments, uint8_t mark) {

@@ -39,6 +39,10 @@ constexpr uint16_t kMarkAddr = 0x0600;
 constexpr uint16_t kMarkCode = 0x2000;
 Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra = {});
 
+// Data that packs as programs do: instructions from a small set, operands
+// that repeat, now and then a stretch of one byte. The same for a seed.
+Bytes codeLike(size_t n, uint32_t seed);
+
 // The mark program's code and run segments after the given ones: the
 // program ends up storing `mark` at kMarkAddr and looping at kMarkCode + 5.
 Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7);

@@ -59,7 +59,7 @@ machine::RunResult runToProgramStart(machine::Machine& m, int maxFrames) {
       [wait](const machine::Event& e) { return e.kind == machine::EventKind::PageOneJsr && e.value == wait; },
       maxFrames);
   if (!r.reached()) return r;
-  const uint16_t run = uint16_t(m.ram(atari::RUNAD) | m.ram(atari::RUNAD + 1) << 8);
+  const uint16_t run = ramWord(m, atari::RUNAD);
   return m.runUntilPC(run, int(limit - m.frame()) + 1);
 }
 
@@ -105,6 +105,10 @@ std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry) {
                              std::to_string(entry));
   m->releaseKey();
   return m;
+}
+
+uint16_t ramWord(const machine::Machine& m, uint16_t addr) {
+  return uint16_t(m.ram(addr) | m.ram(uint16_t(addr + 1)) << 8);
 }
 
 Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n) {

@@ -47,6 +47,8 @@ uint16_t loaderReturn(const machine::Machine& m);
 // the menu does not come up or the loader is not called with that entry.
 std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry);
 
+// The little-endian word in RAM at `addr`.
+uint16_t ramWord(const machine::Machine& m, uint16_t addr);
 // `n` bytes of RAM from `addr` on.
 Bytes ramAt(const machine::Machine& m, uint16_t addr, size_t n);
 

@@ -172,10 +172,11 @@ const hostTool = (folder, relative, name) => {
   return tool;
 };
 
-// Runs tarvolin in `folder` as a user would: tarvolin menu.txt [logo.raw] out.car.
-const commandLineBuild = (tarvolin, folder, logo) => {
+// Runs tarvolin in `folder` as a user would: tarvolin [options] menu.txt
+// [logo.raw] out.car.
+const commandLineBuild = (tarvolin, folder, logo, options = []) => {
   const out = path.join(folder, "command-line.car");
-  execFileSync(tarvolin, logo ? ["menu.txt", logo, out] : ["menu.txt", out], { cwd: folder, stdio: "pipe" });
+  execFileSync(tarvolin, [...options, "menu.txt", ...(logo ? [logo] : []), out], { cwd: folder, stdio: "pipe" });
   return fs.readFileSync(out);
 };
 

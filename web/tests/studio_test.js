@@ -41,7 +41,7 @@ const someProgramFiles = (folder, sizes) => {
 
 // Saves what the page downloads into `folder` and builds the same list there
 // with the command line: the cartridges must be the same bytes.
-const sameAsCommandLine = async (page, folder, withLogo) => {
+const sameAsCommandLine = async (page, folder, withLogo, options) => {
   const list = await h.download(page, "#download-list");
   assert.equal(list.name, "menu.txt");
   fs.writeFileSync(path.join(folder, "menu.txt"), list.bytes);
@@ -54,7 +54,7 @@ const sameAsCommandLine = async (page, folder, withLogo) => {
   }
   const car = await h.download(page, "#download-car");
   assert.equal(car.name, "tarvolin.car");
-  const expected = h.commandLineBuild(tarvolin(), folder, logo);
+  const expected = h.commandLineBuild(tarvolin(), folder, logo, options);
   assert.ok(car.bytes.equals(expected), "the page's tarvolin.car differs from the command line's cartridge");
   return { list: list.bytes.toString("utf8"), car: car.bytes };
 };
@@ -89,10 +89,6 @@ const cases = {
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(report.room, json.room);
-    // The starts shown first, shared out among the workers, are the full
-    // check's.
-    const starts = await page.evaluate(() => window.studio.starts);
-    assert.deepEqual(starts.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(await problems(page), []);
     for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
     const shot = await screenPixels(page);
@@ -205,10 +201,12 @@ const cases = {
     const files = someProgramFiles(folder, Array.from({ length: 28 }, (_, i) => 100 + i));
     await page.setInputFiles("#add-files", files);
     await h.settled(page);
-    const notes = await page.$$eval("#entries > li", (rows) => rows.map((r) => r.querySelector(".notes").textContent));
+    const notes = await verdicts(page);
     assert.equal(notes.length, 28);
-    for (let i = 0; i < 26; i++) assert.equal(notes[i], "");
-    for (const i of [26, 27]) assert.match(notes[i], /The menu holds 26 entries: this one is not on the cartridge/);
+    for (let i = 0; i < 26; i++) assert.match(notes[i], /^Simulated start: starts at \$2000/);
+    for (const i of [26, 27]) assert.match(notes[i], /The menu holds 26 entries: the build reads no further, so this one is not on the cartridge/);
+    const letters = await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent));
+    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ", "–", "–"]);
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 26);
@@ -284,6 +282,18 @@ const cases = {
     assert.ok(v.some((t) => /The build says: Packed "[a-z]+", [\d,]+ bytes stored in [\d,]+\. It is stored packed to fit/.test(t)), v.join("\n"));
     for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
     await sameAsCommandLine(page, folder);
+    assert.equal(await page.textContent("#command-line"), "tarvolin menu.txt tarvolin.car");
+    // Every program packed, or none: the command line's --pack all and
+    // --pack none, which the page names.
+    await page.selectOption("#packing", "all");
+    await h.settled(page);
+    assert.equal((await verdicts(page)).filter((t) => /Packed "/.test(t)).length, 3);
+    await sameAsCommandLine(page, folder, false, ["--pack", "all"]);
+    assert.equal(await page.textContent("#command-line"), "tarvolin --pack all menu.txt tarvolin.car");
+    await page.selectOption("#packing", "none");
+    await h.settled(page);
+    assert.match((await verdicts(page))[2], /^The build says: Error with "three", need \d+ bytes/);
+    await sameAsCommandLine(page, folder, false, ["--pack", "none"]);
   },
 
   // A damaged cartridge opened: the checker's problems, as tarvolin-check
@@ -382,16 +392,16 @@ const cases = {
       for (let i = 0; i < 40; i++) {
         await page.keyboard.press("Tab");
         const label = await page.evaluate(() => document.activeElement.getAttribute("aria-label"));
-        if (label === "Title of entry " + n) return;
+        if (label === "Title of line " + n) return;
       }
       assert.fail("no title box of entry " + n + " reached by Tab");
     };
-    await focusTitle("A");
+    await focusTitle("1");
     await page.keyboard.press("End");
     await page.keyboard.type(" one");
     await page.keyboard.press("Alt+ArrowDown");
     await h.settled(page);
-    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Title of entry B");
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Title of line 2");
     // Space on the focused Remove button of entry C.
     for (let i = 0; i < 3; i++) await page.keyboard.press("Tab");
     assert.match(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), /^Remove “prog a one”/);
