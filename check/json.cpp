@@ -147,6 +147,7 @@ void writeJson(const Report& r, std::FILE* out) {
     text += "  ],\n";
   }
   text += "  \"problems\": " + strings(r.problems) + ",\n";
+  text += "  \"verdict\": " + quoted(verdict(r)) + ",\n";
   text += "  \"sound\": " + boolean(r.problems.empty()) + "\n}\n";
   std::fputs(text.c_str(), out);
 }

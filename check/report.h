@@ -170,6 +170,11 @@ std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool
 // warn about.
 void warnCartridgeOn(Entry& e, const Limits& limits);
 
+// The report's closing sentence: "No problems: ..." with what was shown of
+// the entries (those the test machine followed only part of the way named),
+// or how many problems were found (verdict.cpp).
+std::string verdict(const Report& report);
+
 void writeText(const Report& report, const Limits& limits, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);
 // A string as the JSON report writes one, in double quotes.

@@ -157,7 +157,7 @@ void writeText(const Report& r, const Limits& limits, std::FILE* out) {
   }
   line(out, "");
   if (r.problems.empty()) {
-    line(out, "No problems: the cartridge is sound and every entry the menu offers starts.");
+    line(out, verdict(r));
     return;
   }
   line(out, std::string("Problems (") + std::to_string(r.problems.size()) + "):");

@@ -178,4 +178,56 @@ TEST(CheckStart, StackPageSegmentsAreRefusedWhereTheReportSaysSo) {
   EXPECT_NE(warningKinds(entry(run.report, 'G')), std::vector<std::string>{}) << "$01F0..$01FF";
 }
 
+// The closing sentence says what the simulation showed: an entry that the
+// test machine follows only part of the way is no failure, but neither is it
+// said to start. The JSON report's verdict is the text report's last line.
+TEST(CheckStart, TheVerdictSaysWhichEntriesWereFollowedOnlyPartOfTheWay) {
+  const Segment code{0x2000, {0x4C, 0x00, 0x20}};
+  const Segment run{0x02E0, {0x00, 0x20}};
+  const Segment init{0x02E2, {0x00, 0x2E}};
+  // Its INIT routine calls an OS routine that the stand-in lacks.
+  const Bytes beyond = xex({code, Segment{0x2E00, {0x20, 0x5C, 0xE4, 0x60}}, init, run});
+  const Bytes starts = markProgram(1);
+  const Bytes coldStart = xex({code, Segment{0x2E00, {0x4C, 0x77, 0xE4}}, init, run});
+  const std::string sound = "No problems: the cartridge is sound";
+  const std::string asFar =
+      " only as far as the test machine goes (not simulated further), with no failure up to "
+      "there.";
+  const struct {
+    const char* what;
+    std::vector<Bytes> programs;
+    int status;
+    std::string verdict;
+  } cases[] = {
+      {"all start", {starts, starts}, 0, sound + " and every entry the menu offers starts."},
+      {"a lone entry that starts", {starts}, 0, sound + " and every entry the menu offers starts."},
+      {"one of two followed part of the way",
+       {starts, beyond},
+       0,
+       sound + "; 1 of the 2 entries the menu offers starts, and 1 (B) was followed" + asFar},
+      {"two of three",
+       {beyond, starts, beyond},
+       0,
+       sound + "; 1 of the 3 entries the menu offers starts, and 2 (A, C) were followed" + asFar},
+      {"none of two starts", {beyond, beyond}, 0,
+       sound + "; 0 of the 2 entries the menu offers start, and 2 (A, B) were followed" + asFar},
+      {"a lone entry followed part of the way", {beyond}, 0,
+       sound + "; its one entry (A) was followed" + asFar},
+      {"a failure besides", {beyond, coldStart}, 1, "1 problem found"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ListEntry> entries;
+    for (const Bytes& program : c.programs) entries.push_back({"Entry", program});
+    const Bytes car = buildCart(entries);
+    const Checked json = checkFile(dir, car);
+    EXPECT_EQ(json.status, c.status) << json.output;
+    EXPECT_EQ(json.report["verdict"].text, c.verdict);
+    const Checked text = checkFile(dir, car, false);
+    EXPECT_EQ(text.status, c.status);
+    if (c.status == 0) EXPECT_TRUE(contains(text.output, "\n\n" + c.verdict + "\n")) << text.output;
+  }
+}
+
 }  // namespace
