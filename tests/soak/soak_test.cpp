@@ -65,6 +65,7 @@ Bytes baseProgram(Rng& r) {
       {0x2100, {0x60}},  // RTS
       tests::initSegment(0x2100),
       {0x3100, pattern(1 + r.below(16), 0x40)},
+      {0x3200, Bytes(8 + r.below(400), uint8_t(r.below(256)))},  // packs, when the case packs
       tests::runSegment(0x2000),
   };
   return tests::xex(s);
@@ -210,11 +211,13 @@ Case makeCase(uint32_t seed, uint32_t caseNo) {
   }
   uint32_t padding = 0;
   if (r.coin()) padding = bankSize - 1 - r.below(uint32_t(c.file.size()));
-  BuiltCart built = buildWithBuilder(c.file, padding);
+  const bool packed = r.below(3) == 0;
+  BuiltCart built = buildWithBuilder(c.file, padding, packed ? builder::Packing::all : builder::Packing::none);
   c.image = std::move(built.image);
   c.entry = built.entry;
   c.entries = built.entries;
   if (padding) damage << "padding " << padding << " bytes; ";
+  if (packed) damage << "packed; ";
 
   if (imageStage) {
     Bytes stored = storedBytes(c.image, c.entry);
@@ -297,17 +300,23 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
   const uint32_t first = only && *only ? envNumber("TARVOLIN_SOAK_CASE", 0) : 0;
   const uint32_t last = only && *only ? first + 1 : cases;
 
-  int coldStarts = 0, starts = 0, stored = 0, failures = 0, checkedByReader = 0;
+  int coldStarts = 0, starts = 0, stored = 0, failures = 0, packed = 0, checkedByReader = 0;
   for (uint32_t k = first; k < last; ++k) {
     const Case c = makeCase(seed, k);
     if (storedBytes(c.image, c.entry).empty() || (c.image[entryTable + slotSize * c.entry] & endFlag)) {
       continue;  // the builder found no program in the file: nothing to choose
     }
     ++stored;
+    const Bytes bytes = storedBytes(c.image, c.entry);
+    for (const cartridge::Segment& s : cartridge::readStored(bytes.data(), uint32_t(bytes.size())).segments)
+      if (s.packed) {
+        ++packed;
+        break;
+      }
     Verdict v = chooseAndRun(c.image, c.entry, c.entries);
-    if (v.pass && foretold(storedBytes(c.image, c.entry))) {
+    if (v.pass && foretold(bytes)) {
       ++checkedByReader;
-      v.why = disagreement(storedBytes(c.image, c.entry), v);
+      v.why = disagreement(bytes, v);
       v.pass = v.why.empty();
     }
     if (!v.pass) {
@@ -319,9 +328,9 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
     (v.coldStart ? coldStarts : starts)++;
   }
   EXPECT_EQ(failures, 0) << "of " << stored << " stored programs (seed " << seed << ")";
-  std::printf("soak: seed %u, %u cases, %d stored, %d cold starts, %d starts, %d failures, %d "
-              "foretold by the format library's reader\n",
-              seed, last - first, stored, coldStarts, starts, failures, checkedByReader);
+  std::printf("soak: seed %u, %u cases, %d stored (%d with a sound packed segment), %d cold starts, %d starts, "
+              "%d failures, %d foretold by the format library's reader\n",
+              seed, last - first, stored, packed, coldStarts, starts, failures, checkedByReader);
   if (!only && cases >= 100) {
     // A soak in which every program fails the same way tests little.
     EXPECT_GT(coldStarts, int(stored / 10));
