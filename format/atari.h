@@ -55,6 +55,7 @@ constexpr uint16_t PORTB = 0xD301;  // bit 0 clear: OS ROM off; bit 1 set: BASIC
 constexpr uint8_t PORTB_BASIC_OFF = 0x02;
 // Whole PORTA values: one stick pushed, the other centred.
 constexpr uint8_t STICK1_DOWN = 0xFD, STICK2_DOWN = 0xDF, STICK1_UP = 0xFE, STICK2_UP = 0xEF;
+constexpr uint8_t STICK1_LEFT = 0xFB, STICK2_LEFT = 0xBF, STICK1_RIGHT = 0xF7, STICK2_RIGHT = 0x7F;
 
 // --- ANTIC -------------------------------------------------------------------------
 
@@ -84,6 +85,7 @@ constexpr uint16_t SAVMSC = 0x0058;  // the screen's first byte
 constexpr uint16_t OLDROW = 0x005A, OLDCOL = 0x005B, OLDCHR = 0x005D;
 constexpr uint16_t OLDADR = 0x005E;  // the cell under the cursor (2 bytes)
 constexpr uint16_t RAMTOP = 0x006A;  // page above the last RAM page
+constexpr uint16_t TRAMSZ = 0x0006;  // 1 when the OS found a cartridge at power-on
 
 constexpr uint16_t SDMCTL = 0x022F;  // shadow of DMACTL
 constexpr uint16_t SDLSTL = 0x0230, SDLSTH = 0x0231;  // shadow of the display list address
@@ -92,6 +94,7 @@ constexpr uint16_t COLOR0 = 0x02C4, COLOR1 = 0x02C5, COLOR2 = 0x02C6, COLOR3 = 0
 constexpr uint16_t COLOR4 = 0x02C8;  // shadows of COLPF0..COLPF3 and COLBK
 constexpr uint16_t RUNAD = 0x02E0;   // run address of the binary-load standard
 constexpr uint16_t INITAD = 0x02E2;  // initialisation address of the binary-load standard
+constexpr uint16_t RAMSIZ = 0x02E4;  // the RAM size the OS found, in pages
 constexpr uint16_t MEMTOP = 0x02E5;  // top of free memory
 constexpr uint16_t CRSINH = 0x02F0;  // cursor inhibit
 constexpr uint16_t CHACT = 0x02F3;   // shadow of CHACTL

@@ -23,7 +23,8 @@
 //   Cold start: PORTB = $FD (OS ROM on, BASIC on); hardware: DMACTL 0,
 //   NMIEN $40 (vertical blank on), IRQEN $C0 (keyboard interrupt on),
 //   CHACTL 2, CHBASE $E0; clears $0008..$007F and $0200..$03FF; CASINI 0;
-//   POKMSK $C0, CHACT 2, CH $FF; RAMTOP $A0; IOCBs 1..7 closed and E: open
+//   POKMSK $C0, CHACT 2, CH $FF; RAMTOP and RAMSIZ $A0, TRAMSZ 1 with a
+//   cartridge in the window (TRIG3 1, CART 0) and 0 without; IOCBs 1..7 closed and E: open
 //   on IOCB 0, which puts the GRAPHICS 0 screen below RAMTOP (display list
 //   $9C20, screen $9C40, MEMTOP $9C1F; see cio.cpp); BASICF 0, GINTLK =
 //   TRIG3; S = $FF; then the cartridge start protocol. It does not select a
@@ -104,6 +105,9 @@ void Machine::Impl::coldStart() {
   osWrite(atari::CASINI + 1, 0);
   osWrite(atari::WARMST, 0x00);
   osWrite(atari::RAMTOP, 0xA0);  // BASIC or the cartridge occupies $A000..$BFFF
+  osWrite(atari::RAMSIZ, 0xA0);  // the RAM found below it
+  // The OS's record of a cartridge found at power-on.
+  osWrite(atari::TRAMSZ, ioRead(atari::TRIG3) && osRead(atari::CART) == 0 ? 1 : 0);
   startDefaults(*this);
   initIocbs();
   osWrite(atari::BASICF, 0);

@@ -92,7 +92,7 @@ under:  cmp     #>(WINDOW_END + 1)
 ranged: jsr     next_byte               ; past the header: the stream
 
         ldx     END_SLOT
-        lda     ENTRY_TABLE+3,x
+        lda     POS_LOW,x
         sta     PACK_STOP
         lda     #$80                    ; no bits: only the marker
         sta     PACK_BITS

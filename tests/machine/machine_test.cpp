@@ -41,6 +41,8 @@ TEST_P(CartridgeStart, FromAnyTailedBankEndsInBankZeroAtCartcsWithAnEmptyStack) 
   EXPECT_EQ(m.selectedBank(), 0);
   EXPECT_EQ(m.ram(0x80), 0xFF) << "stack pointer when the cartridge started";
   EXPECT_EQ(m.ram(0x81), 0x00) << "the program ran from bank 0";
+  EXPECT_EQ(m.ram(atari::TRAMSZ), 1) << "the OS found a cartridge";
+  EXPECT_EQ(m.ram(atari::RAMSIZ), 0xA0) << "RAM up to the cartridge";
   const auto& ev = m.events();
   ASSERT_GE(ev.size(), 3u);
   EXPECT_EQ(ev[0].kind, EventKind::ColdStart);
@@ -187,6 +189,9 @@ TEST_F(Fixture, NoCartridgeToStartStopsTheRun) {
     EXPECT_EQ(r.reason, StopReason::StartedWithoutCartridge) << c.what;
     EXPECT_TRUE(m.stopped());
     EXPECT_EQ(m.events().back().kind, EventKind::StartedWithoutCartridge) << c.what;
+    const bool found = c.loadCartridge && c.offset != 0x1FFC;  // a CART byte of 0
+    EXPECT_EQ(m.ram(atari::TRAMSZ), found ? 1 : 0) << c.what << ": the cartridge the OS found";
+    EXPECT_EQ(m.ram(atari::RAMSIZ), 0xA0) << c.what << ": RAM up to BASIC";
     EXPECT_EQ(m.runFrames(1).reason, StopReason::Refused) << c.what;
   }
 }

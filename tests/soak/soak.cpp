@@ -79,8 +79,8 @@ void setEndSlot(Image& image, int entry, uint32_t offset) {
 Image storedCart(const Bytes& stored, uint32_t at) {
   Image image = emptyCart();
   std::copy(stored.begin(), stored.end(), image.begin() + at);
-  tests::setSlot(image.data(), 0, at, false);
-  setEndSlot(image, 0, at + uint32_t(stored.size()));
+  const uint32_t positions[] = {at, at + uint32_t(stored.size())};
+  cartridge::writeEntries(image.data(), positions, 1);
   return image;
 }
 
