@@ -221,6 +221,13 @@ const cases = {
     const starts = await page.evaluate(() => window.studio.starts);
     const text = (r) => r.entries.map((e) => e.start && e.start.text);
     assert.deepEqual(text(starts), text(report));
+    // The cartridge opened again: both pages pictured as before.
+    const car = path.join(folder, "two-pages.car");
+    fs.writeFileSync(car, (await h.download(page, "#download-car")).bytes);
+    await page.setInputFiles("#open-files", car);
+    await h.settled(page);
+    assert.match(await page.textContent("#cartridge-source"), /Showing two-pages\.car as opened/);
+    assert.deepEqual((await screenPixels(page, 1)).data, second.data, "page 2 of the opened cartridge differs");
 
     // 256 programs: the menu holds 255, the last is left out and said.
     const more = someProgramFiles(folder, Array.from({ length: 256 }, (_, i) => 60 + (i % 7)));
