@@ -7,7 +7,7 @@
 ; stub's write part, which a packed segment does not use, the destination
 ; in the run stub's operand and the source in the read stub's. Its calls
 ; stay within the loader's RUN_STACK: read_number, one call deep, reads its
-; bytes itself rather than through get_byte.
+; bytes itself rather than through refill.
 ;
 ; While a segment is decoded, PACK_DST holds the destination less $100,
 ; the operand a run of 256 bytes would start from: a run of n bytes adds n
@@ -36,6 +36,7 @@
 fine:
 .endmacro
 
+; fail_if_cc: cold-starts when C is clear.
 .macro  fail_if_cc
         .local  fine
         bcs     fine
@@ -43,8 +44,8 @@ fine:
 fine:
 .endmacro
 
-; take_bit: the stream's next bit into C; A changed, Y kept. From the
-; decoder's own level (not inside a call of its own).
+; take_bit: the stream's next bit into C; A and X changed, Y kept. From
+; the decoder's own level (not inside a call of its own).
 .macro  take_bit
         .local  have
         asl     PACK_BITS

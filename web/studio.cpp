@@ -36,7 +36,7 @@ int screenWidth = 0, screenHeight = 0, screenCount = 0;
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
 using check::readLimit;
-constexpr int pageEntries = int(cartridge::entryCount);  // entries on a page of the menu
+using cartridge::pageEntries;
 
 
 // What became of a line of the menu list, as the page names it.
@@ -44,6 +44,7 @@ const char* outcomeName(builder::EntryOutcome outcome) {
   switch (outcome) {
     case builder::EntryOutcome::empty: return "empty";
     case builder::EntryOutcome::placed: return "placed";
+    case builder::EntryOutcome::menuFull: return "menu full";
     case builder::EntryOutcome::cannotLoad: return "cannot load";
     case builder::EntryOutcome::isOutput: return "is output";
     case builder::EntryOutcome::notAProgram: return "not a program";
@@ -133,10 +134,11 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
                 check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
                 ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
-  // Each line's entry: the line's own in a menu of one page.
-  for (size_t line = 0; line < result.entries.size(); line++)
-    entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" +
-               outcomeName(result.entries[line].outcome) + "\", \"index\": " + std::to_string(line) + "}";
+  for (const builder::Entry& e : result.entries) {
+    const bool placed = e.outcome == builder::EntryOutcome::placed;
+    entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" + outcomeName(e.outcome) +
+               "\", \"index\": " + (placed ? std::to_string(e.index) : "-1") + "}";
+  }
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
                 ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
   return buildReport.c_str();
@@ -149,7 +151,7 @@ size_t studio_car_length() { return builtCar.size(); }
 // on a page, the characters of a title it shows, the logo's size.
 const char* studio_limits() {
   static const std::string text =
-      "{\"entries\": " + std::to_string(cartridge::entryCount) +
+      "{\"entries\": " + std::to_string(cartridge::maxEntries) +
       ", \"pageEntries\": " + std::to_string(pageEntries) +
       ", \"titleCharacters\": " + std::to_string(cartridge::titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
@@ -227,8 +229,7 @@ int studio_render(const uint8_t* file, size_t length) {
   // The menu draws its rows over a few frames after the display comes up.
   if (up) m.runFrames(settleFrames);
   if (!keep(m.render())) return -1;
-  const int pages = (report.menuSize + pageEntries - 1) / pageEntries;
-  for (int page = 1; up && page < pages; page++) {
+  for (int page = 1; up && page < report.pages; page++) {
     m.setStick(0, machine::Direction::Right);
     if (!m.runFrames(stickFrames).reached()) break;
     m.setStick(0, machine::Direction::None);

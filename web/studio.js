@@ -37,9 +37,10 @@
   // each line with a program); -1 for none.
   const entryNumbers = () => {
     let placed = 0;
+    const current = state.lines && state.linesFor === state.entries.map((x) => x.id).join();
     return state.entries.map((e, i) => {
-      const said = state.lines && state.lines[i];
-      if (said && state.linesFor === state.entries.map((x) => x.id).join()) return said.index;
+      const said = current && state.lines[i];
+      if (said) return said.index;
       if (!paged()) return i < menuEntries ? i : -1;
       return e.bytes && e.name !== null && placed < menuEntries ? placed++ : -1;
     });
@@ -628,7 +629,9 @@
       const said = m.build.entries[i];
       const outcome = (e.outcome = said ? said.outcome : "not read");
       li.classList.toggle("beyond", !said);
-      if (!said) say(verdict, "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
+      if (!said) say(verdict, paged()
+        ? "The build reads no further into the menu list: this line is not on the cartridge."
+        : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
       else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
       else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
       else say(verdict, outcome === "placed" ? "Checking…" : "");
@@ -733,7 +736,7 @@
         if (number) td.className = "number";
         tr.append(td);
       };
-      cell(e.letter);
+      cell(e.letter + (report.pages > 1 ? " " + e.page : ""));
       cell(e.title);
       cell(bytesText(e.bytes), true);
       cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));
@@ -758,7 +761,9 @@
           const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
           for (const w of found.warnings || []) words.push(sentence(w.text));
           // Characters the menu cannot show come out as blanks.
-          const row = numbers[i] < pageEntries ? ((report.screen && report.screen.rows) || [])[numbers[i]] : null;
+          const screen = report.screen || {};
+          const page = (screen.pages || [screen.rows || []])[Math.floor(numbers[i] / pageEntries)] || [];
+          const row = page[numbers[i] % pageEntries];
           const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
           const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
           if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");

@@ -51,6 +51,7 @@ TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
   const struct {
     const char* name;
     std::vector<Segment> segments;
+    bool packedLast = false;
   } cases[] = {
       {"plain RAM, 8 KB", {{0x3000, codeLike(0x2000, 1)}}},
       {"plain RAM, a run of 12 KB", {{0x3000, Bytes(0x3000, 0x55)}}},
@@ -59,10 +60,17 @@ TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
       {"zero page and page 1 below the loader's area", {{0x0080, Bytes(0x130, 0)}}},
       {"several segments, plain and packed", {{0x3000, codeLike(0x300, 4)}, {0x5000, {1, 2, 3}},
                                               {0xB000, codeLike(0x800, 5)}, {0x6000, codeLike(0x1000, 6)}}},
+      {"a run of the window's 8 KB", {{0xA000, Bytes(0x2000, 0xC3)}}},
+      {"the last segment packed, its stream ending at the entry's end", {{0x3000, codeLike(0x700, 7)}}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes program = withMark(c.segments);
+    Bytes program = withMark(c.segments);
+    if (c.packedLast) {  // the mark program first, the packed segment after it
+      std::vector<Segment> mark = parseXex(markProgram(7));
+      mark.insert(mark.end(), c.segments.begin(), c.segments.end());
+      program = xex(mark);
+    }
     auto m = loadByLetter(packedSecondAt(0x300, program), 1);
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
     EXPECT_EQ(m->ram(kMarkAddr), 7);
