@@ -29,6 +29,7 @@ std::vector<uint8_t> builtCar;
 std::string buildReport, checkReport;
 std::vector<uint8_t> screenPixels;
 int screenWidth = 0, screenHeight = 0, screenCount = 0;
+int screenEntries = 0;  // entries the menu pictured offers
 
 // Frames the test machine runs: at most until the menu shows (2 s), after
 // it shows until its rows are drawn, holding the stick to turn a page (not
@@ -207,7 +208,7 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
 // studio_screen_width() by studio_screen_height().
 int studio_render(const uint8_t* file, size_t length) {
   screenPixels.clear();
-  screenWidth = screenHeight = screenCount = 0;
+  screenWidth = screenHeight = screenCount = screenEntries = 0;
   // The checker's reading of the container: the image and the bank the
   // cartridge powers up in.
   check::Report report;
@@ -215,6 +216,7 @@ int studio_render(const uint8_t* file, size_t length) {
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length,
                  check::Limits(), report, image);
   if (image.empty()) return -1;
+  screenEntries = report.menuSize;
   machine::Config config;
   config.powerOnBank = report.powerOnBank;
   config.keepEvents = false;
@@ -242,5 +244,6 @@ const uint8_t* studio_screen() { return screenPixels.data(); }
 int studio_screen_width() { return screenWidth; }
 int studio_screen_height() { return screenHeight; }
 int studio_screen_count() { return screenCount; }
+int studio_screen_entries() { return screenEntries; }
 
 }  // extern "C"

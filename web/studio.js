@@ -77,8 +77,8 @@
 
   // Workers of the same code (worker.js): `builders[0]` builds and
   // pictures the menu, all of `builders` share the starts of the entries,
-  // `full` checks in full.
-  let builders = [], full = null;
+  // all of `fulls` share the full check.
+  let builders = [], fulls = [];
   const startWorker = () => {
     const source = $("studio-worker").textContent;
     const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -94,7 +94,7 @@
     const sharing = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
     try {
       builders = Array.from({ length: sharing }, start);
-      full = start();
+      fulls = Array.from({ length: sharing }, start);
     } catch (e) {
       startHere(source);
     }
@@ -104,31 +104,38 @@
   const startHere = (source) => {
     const studioWorker = new Function(source + "\nreturn studioWorker;")();
     const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
-    builders = [(message) => handle(message)];
-    full = builders[0];
+    builders = fulls = [(message) => handle(message)];
   };
 
-  // The checks of a cartridge: its entries' starts shared out among the
-  // builders, and the full check.
-  const checkCartridge = (id, name, bytes) => {
-    const share = Math.ceil(menuEntries / builders.length);
-    state.parts = { id, reports: [] };
-    builders.forEach((send, i) => send({ id, kind: "check", name, bytes, full: false, first: i * share, count: share }));
-    full({ id, kind: "check", name, bytes, full: true });
-  };
-
-  // The starts' report from the parts: each entry from the part that
-  // started it, the problems of all, each once.
-  const joinParts = (parts) => {
-    const report = structuredClone(parts[0].report);
-    const problems = new Set();
-    for (const part of parts) {
-      (part.report.entries || []).forEach((e, i) => {
-        if (i >= part.first && i < part.first + part.count) report.entries[i] = e;
-      });
-      for (const p of part.report.problems) problems.add(p);
+  // The checks of a cartridge whose menu offers `entries`: the starts, then
+  // the full check, each shared out among its workers, a run of entries
+  // each.
+  const checkCartridge = (id, name, bytes, entries) => {
+    state.parts = { id, starts: [], full: [] };
+    for (const [workers, full] of [[builders, false], [fulls, true]]) {
+      const share = Math.max(1, Math.ceil(entries / workers.length));
+      workers.forEach((send, i) => send({ id, kind: "check", name, bytes, full, first: i * share, count: share }));
     }
-    report.problems = [...problems];
+  };
+
+  // One report from the parts: each entry from the part that started it,
+  // and the problems as one check lists them: those of the whole cartridge
+  // (every part has them, first), then those of the entries in order (each
+  // part's last ones, from its failed starts).
+  const joinParts = (parts) => {
+    parts.sort((a, b) => a.first - b.first);
+    const report = structuredClone(parts[0].report);
+    const mine = (part, i) => i >= part.first && i < part.first + part.count;
+    parts.forEach((part, k) => {
+      const entries = part.report.entries || [];
+      entries.forEach((e, i) => {
+        if (mine(part, i)) report.entries[i] = e;
+      });
+      if (k === 0) return;
+      const failed = entries.filter((e, i) => mine(part, i) && e.start && e.start.failed).length;
+      report.problems.push(...part.report.problems.slice(part.report.problems.length - failed));
+    });
+    report.sound = report.problems.length === 0;
     return report;
   };
 
@@ -156,16 +163,17 @@
     const since = performance.now() - state.sentAt.get(m.id);
     if (m.kind === "built") {
       showBuild(m, since);
-      if (m.car) checkCartridge(m.id, "tarvolin.car", m.car);
+      if (m.car) checkCartridge(m.id, "tarvolin.car", m.car, m.screen.entries);
     } else if (m.kind === "opened") {
       showScreen(m.screen);
-      checkCartridge(m.id, state.car.name, state.car.bytes);
-    } else if (m.kind === "checked" && m.full) {
-      state.full = m.id;
-      showReport(m.report, since, m.full);
-    } else if (m.kind === "checked" && state.full !== m.id && state.parts.id === m.id) {
-      state.parts.reports.push(m);
-      if (state.parts.reports.length === builders.length) showReport(joinParts(state.parts.reports), since, false);
+      checkCartridge(m.id, state.car.name, state.car.bytes, m.screen.entries);
+    } else if (m.kind === "checked" && state.parts.id === m.id) {
+      const parts = state.parts[m.full ? "full" : "starts"];
+      parts.push(m);
+      if (parts.length < (m.full ? fulls : builders).length) return;
+      if (m.full) state.full = m.id;
+      else if (state.full === m.id) return;  // the full check came first
+      showReport(joinParts(parts), since, m.full);
     }
   };
 

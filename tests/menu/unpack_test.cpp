@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -86,12 +87,16 @@ namespace {
 // place: in the header, in the stream's first bytes, deep inside it.
 TEST(Unpack, StreamsRunOnAcrossABankEnd) {
   const Bytes data = codeLike(0x1800, 7);
-  const Bytes program = withMark({{0x3000, data}});
-  for (uint32_t offset : {1u, 3u, 6u, 7u, 8u, 40u, 0x400u, 0x1000u}) {
-    SCOPED_TRACE(offset);
-    auto m = loadByLetter(packedSecondAt(offset, program), 1);
-    ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
-    EXPECT_EQ(ramAt(*m, 0x3000, data.size()), data);
+  for (uint16_t start : {uint16_t(0x3000), uint16_t(0xA400)}) {  // plain RAM, under the window
+    const Bytes program = withMark({{start, data}});
+    for (uint32_t offset : {1u, 3u, 6u, 7u, 8u, 40u, 0x400u, 0x1000u}) {
+      char where[64];
+      std::snprintf(where, sizeof where, "%u bytes before the bank's end, to $%04X", offset, start);
+      SCOPED_TRACE(where);
+      auto m = loadByLetter(packedSecondAt(offset, program), 1);
+      ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
+      EXPECT_EQ(ramAt(*m, start, data.size()), data);
+    }
   }
 }
 

@@ -322,6 +322,38 @@ const cases = {
     await sameAsCommandLine(page, folder, false, ["--pack", "none"]);
   },
 
+  // Entries whose starts fail, among others that start, checked by several
+  // workers: the report the page shows is tarvolin-check's, problem for
+  // problem.
+  async failing_starts(page, folder) {
+    // An INIT routine that is a BRK: the test machine stops there.
+    const brk = h.xex([{ at: 0x3000, bytes: [0x00, 0x00] }, { at: 0x02e2, bytes: [0x00, 0x30] }], 0x3000);
+    const files = someProgramFiles(folder, [500, 600]);
+    fs.writeFileSync(path.join(folder, "brk1.xex"), brk);
+    fs.writeFileSync(path.join(folder, "brk2.xex"), brk);
+    files.push(path.join(folder, "brk1.xex"), ...someProgramFiles(folder, [500, 600, 700]).slice(2), path.join(folder, "brk2.xex"));
+    await page.setInputFiles("#add-files", files);
+    await h.settled(page);
+    const { car } = await sameAsCommandLine(page, folder);
+    const file = path.join(folder, "failing.car");
+    fs.writeFileSync(file, car);
+    let json;
+    try {
+      execFileSync(tarvolinCheck(), ["--json", file], { encoding: "utf8" });
+      assert.fail("tarvolin-check finds no problem");
+    } catch (e) {
+      json = JSON.parse(e.stdout);
+    }
+    assert.equal(json.problems.filter((p) => /^entry [CE]\b/.test(p)).length, 2, json.problems.join("\n"));
+    const report = await page.evaluate(() => window.studio.report);
+    assert.deepEqual(report.problems, json.problems);
+    assert.deepEqual(report.entries.map((e) => e.start), json.entries.map((e) => e.start));
+    assert.equal(report.sound, json.sound);
+    assert.deepEqual(await problems(page), json.problems);
+    const v = await verdicts(page);
+    for (const i of [2, 4]) assert.match(v[i], /^Simulated start: INIT at \$3000/);
+  },
+
   // A damaged cartridge opened: the checker's problems, as tarvolin-check
   // reports them, and the menu picture.
   async damaged_cartridge(page, folder) {
