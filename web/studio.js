@@ -141,6 +141,7 @@
 
   const request = (message, transfer) => {
     message.id = ++state.request;
+    state.sentAt.clear();  // answers to older requests are not shown
     state.sentAt.set(message.id, performance.now());
     builders[0](message, transfer);
   };
@@ -627,7 +628,6 @@
       else if (entry) entry.buildMessages.push(message.text);
       else loose.push(message.text);
     }
-    state.buildMessages = m.build.messages.map((message) => message.text);
     state.lines = m.build.entries;
     state.linesFor = state.entries.map((x) => x.id).join();
     showLetters();
