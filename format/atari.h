@@ -53,6 +53,15 @@ constexpr uint8_t SKSTAT_KEY = 0x04;
 constexpr uint16_t PORTA = 0xD300;  // joysticks 1 (bits 0..3) and 2 (bits 4..7)
 constexpr uint16_t PORTB = 0xD301;  // bit 0 clear: OS ROM off; bit 1 set: BASIC ROM off
 constexpr uint8_t PORTB_BASIC_OFF = 0x02;
+constexpr uint16_t PACTL = 0xD302;  // port A control: bit 2 set, PORTA is the data register, clear its direction
+constexpr uint16_t PBCTL = 0xD303;  // port B control, the same for PORTB
+constexpr uint8_t PIA_CTL_DATA = 0x04;  // the control bit that puts the data register at the port's address
+// A control register as the OS sets it: the data register at the port's
+// address, the peripheral line CA2/CB2 an output held high, no interrupt.
+constexpr uint8_t PIA_CTL_OS = 0x3C;
+// Port B with every line high, as its pull-ups hold it at power-on: the
+// OS ROM on, BASIC and the self-test ROM off, the main RAM.
+constexpr uint8_t PORTB_POWER_ON = 0xFF;
 // Whole PORTA values: one stick pushed, the other centred.
 constexpr uint8_t STICK1_DOWN = 0xFD, STICK2_DOWN = 0xDF, STICK1_UP = 0xFE, STICK2_UP = 0xEF;
 constexpr uint8_t STICK1_LEFT = 0xFB, STICK2_LEFT = 0xBF, STICK1_RIGHT = 0xF7, STICK2_RIGHT = 0x7F;

@@ -10,7 +10,7 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .import copy_load_stubs, copy_launch_stub, call_cart_off, unpack_segment
+        .import copy_load_stubs, copy_launch_stub, call_cart_off, unpack_segment, cold_start
         .export load_entry, set_source, advance_source, at_end
         .export set_dest, advance_dest, copy_run
         .export next_byte, next_source_page, segment_fits, segment_done  ; for unpack.s
@@ -85,7 +85,7 @@ data:   jsr     copy_run
         bcs     complete
         jsr     at_end
         bcc     data
-fail:   jmp     COLDSV                  ; the data ends inside the segment
+fail:   jmp     cold_start              ; the data ends inside the segment
 
 complete:
         lda     INITAD

@@ -8,7 +8,7 @@
         .include "pages.inc"
 
         .import clear_stub_tpl, copy_launch_stub, copy_start_wait, call_cart_off
-        .import load_entry, menu_loop, page_setup, clear_menu_ram
+        .import load_entry, menu_loop, page_setup, clear_menu_ram, cold_start
         .export start, handover, escape, escape_tpl, shadow_regs, shadow_values
         .export wait_for_release, open_screen
 
@@ -163,7 +163,7 @@ shadows:
         and     RUNAD+1
         cmp     #$FF
         bne     launch_program
-        jmp     COLDSV                  ; no run address: back to the menu
+        jmp     cold_start              ; no run address: back to the menu
 
 launch_program:
         jsr     copy_launch_stub

@@ -21,7 +21,7 @@
         .include "page1.inc"
 
         .import segment_fits, next_byte, at_end, next_source_page, segment_done
-        .import read_stub_tpl, run_stubs_tpl
+        .import read_stub_tpl, run_stubs_tpl, cold_start
         .export unpack_segment
 
         .assert PACK_OFFSET + 2 = PACK_ROOM && PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
@@ -32,7 +32,7 @@
 .macro  fail_if_cs
         .local  fine
         bcc     fine
-        jmp     COLDSV
+        jmp     cold_start
 fine:
 .endmacro
 
@@ -40,7 +40,7 @@ fine:
 .macro  fail_if_cc
         .local  fine
         bcs     fine
-        jmp     COLDSV
+        jmp     cold_start
 fine:
 .endmacro
 
@@ -129,7 +129,7 @@ literal:
         bne     :+
         lda     PACK_ROOM+1
         bne     room_page
-        jmp     COLDSV
+        jmp     cold_start
 room_page:
         dec     PACK_ROOM+1
 :       dec     PACK_ROOM
@@ -280,7 +280,7 @@ long:   jsr     read_rest
         bne     copy
         inc     PACK_LEN+1
         bne     copy
-broken: jmp     COLDSV                  ; a length of 65,536
+broken: jmp     cold_start              ; a length of 65,536
 
 ; A copy of PACK_LEN bytes from PACK_OFFSET back, in runs of up to 256;
 ; one of less than 256 the short way.
@@ -356,7 +356,7 @@ after_copy:
         jmp     literal
 :       jmp     match
 
-spoilt: jmp     COLDSV
+spoilt: jmp     cold_start
 
 ; The end: a high number of exactly 256, with the segment exactly full.
 last:   dex
@@ -482,7 +482,7 @@ data:   take_own_bit
         rol     PACK_LEN
         rol     PACK_LEN+1
         bcc     more
-        jmp     COLDSV
+        jmp     cold_start
 .endproc
 
 .proc read_rest
