@@ -325,3 +325,21 @@ TEST(MenuPages, ProgramsOverTheWholeCartridgeStart) {
     EXPECT_EQ(m->ram(0x4000), uint8_t((entry + 1) ^ 0x5A)) << "its data loaded";
   }
 }
+
+// A program on a further page that leaves through JMP (DOSVEC) brings the
+// menu back on page 1.
+TEST(MenuPages, AProgramLeavingThroughDosvecBringsBackPageOne) {
+  auto entries = markEntries(60);
+  entries[55].program = xex({{0x2000, {0x6C, 0x0A, 0x00}}, runSegment(0x2000)});  // JMP (DOSVEC)
+  const Bytes car = buildCart(entries);
+  auto m = boot(car);
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  chooseOnItsPage(*m, 55, 60);
+  ASSERT_EQ(runToLoader(*m), 55);
+  const size_t before = m->events().size();
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
+  EXPECT_TRUE(happenedSince(*m, before, machine::EventKind::ColdStart));
+  m->runFrames(2);
+  EXPECT_EQ(shownPage(*m), 0);
+  EXPECT_EQ(displayedRows(*m), pageRows(60, 0));
+}
