@@ -12,6 +12,7 @@ std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const Loade
                                    const Entry &entry, const std::string &listName) {
   const uint32_t number = k + 1;
   if (line.kind == LineKind::tooLong) return Message{MessageKind::lineTooLong, listName, number, 0};
+  if (entry.outcome == EntryOutcome::menuFull) return Message{MessageKind::menuFull, line.title, number, 0};
   switch (program.outcome) {
     case LoadOutcome::cannotLoad: return Message{MessageKind::cannotLoad, line.path, number, 0};
     case LoadOutcome::isOutput: return Message{MessageKind::inputIsOutput, line.path, number, 0};
@@ -36,7 +37,7 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   result.listRead = false;
   result.inputIsOutput = false;
   result.messages.clear();
-  result.entries = {};
+  result.entries.clear();
   result.menuSize = 0;
   const ReadList list = readMenuList(input.list);
   if (list.isCartridge) {
@@ -48,33 +49,31 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   // A failed read ends the build at its line; the lines before it are
   // loaded and reported as in any build.
   uint32_t lines = 0;
-  while (lines < cartridge::entryCount && list.lines[lines].kind != LineKind::unreadable) lines++;
-  Programs programs;
-  for (uint32_t k = 0; k < lines; k++) programs[k] = loadProgram(list.lines[k], input.loadProgram);
-  packPrograms(programs, input.packing, input.packProgress);
-  placePrograms(programs, result.entries);
-  for (uint32_t k = 0; k < cartridge::entryCount; k++) {
+  while (lines < list.lines.size() && list.lines[lines].kind != LineKind::unreadable) lines++;
+  const uint32_t limit = dataLimitOf(list);
+  Programs programs = loadPrograms(list, lines, input.loadProgram);
+  packPrograms(programs, limit, input.packing, input.packProgress);
+  const uint32_t placed = placePrograms(programs, limit, result.entries);
+  for (uint32_t k = 0; k < lines; k++) {
     Entry &entry = result.entries[k];
     entry.title = list.lines[k].title;
     entry.path = list.lines[k].path;
-    if (entry.outcome != EntryOutcome::placed) continue;
-    entry.packed = programs[k].packed;
-    entry.plainBytes = entry.packed ? programs[k].plainLength : entry.end - entry.start;
-  }
-  for (uint32_t k = 0; k < lines; k++) {
-    std::optional<Message> message =
-        lineMessage(k, list.lines[k], programs[k], result.entries[k], input.listName);
+    if (entry.outcome == EntryOutcome::placed) {
+      entry.packed = programs[k].packed;
+      entry.plainBytes = entry.packed ? programs[k].plainLength : entry.end - entry.start;
+    }
+    std::optional<Message> message = lineMessage(k, list.lines[k], programs[k], entry, input.listName);
     if (message) result.messages.push_back(*message);
     if (programs[k].outcome == LoadOutcome::isOutput) result.inputIsOutput = true;
   }
-  if (lines < cartridge::entryCount) {
+  if (lines < list.lines.size()) {
     result.messages.push_back({MessageKind::listUnreadable, input.listName, lines + 1, 0});
     result.car.clear();
     return;
   }
 
   result.listRead = true;
-  result.menuSize = menuSize(result.entries);
+  result.menuSize = placed;
   // Every byte is written below: header and image. A result built before
   // keeps its storage as it is.
   result.car.resize(cartridge::carLength);
@@ -82,8 +81,8 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   writeEmptyImage(image);
   if (input.logo) writeLogo(image, *input.logo);
   writePrograms(image, programs, result.entries);
-  writeTitleRows(image, result.entries);
-  writeEntryTable(image, result.entries);
+  writeTitles(image, result.entries, placed);
+  writeEntryTables(image, result.entries, placed);
   cartridge::writeCarHeader(result.car.data(), cartridge::imageChecksum(image, cartridge::imageLength));
 }
 

@@ -4,7 +4,7 @@
 // the path the list names, and the logo's bytes or none. It returns the CAR
 // file (a 16-byte header and the 1 MB image of CAR type 42, laid out as
 // format/cartridge.h says), the messages in the order a user reads them,
-// and what became of each of the 26 entries. It opens no file, prints
+// and what became of each line of the menu list. It opens no file, prints
 // nothing and keeps no state between calls: two builds of the same input
 // give the same result, in one process or in two. Besides the format
 // library and printable() it uses the C++ standard library only (no system
@@ -48,7 +48,10 @@ constexpr uint32_t titleLimit = 47;    // bytes of a title kept; the rest up to 
 constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.
-constexpr uint32_t programLimit = cartridge::dataCapacity - cartridge::runSegmentLength;  // 516,090
+constexpr uint32_t programLimit = cartridge::dataCapacity - cartridge::runSegmentLength;  // 1,040,359
+// Lines of the menu list read at most; a list never ends sooner than this
+// for want of a line end (lineLimit ends it first).
+constexpr uint32_t listLineLimit = 65536;
 constexpr uint32_t logoPixels = 256 * 16;  // logo bytes used, one per pixel; the rest is ignored
 
 // --- Input -----------------------------------------------------------------------
@@ -62,10 +65,11 @@ struct MenuList {
 };
 
 // Tells a reader of the menu list when it has every byte a build reads:
-// the first 26 lines, or up to the line that passes lineLimit. Feed it the
-// list byte by byte; once it is complete, stop reading. So a list that
-// never ends a line (a device such as /dev/zero) is read no further than
-// lineLimit + 1 bytes.
+// the first listLineLimit lines, or up to the line that passes lineLimit.
+// Feed it the list byte by byte; once it is complete, stop reading. So a
+// list that never ends a line (a device such as /dev/zero) is read no
+// further than lineLimit + 1 bytes, and one of endless empty lines no
+// further than listLineLimit of them.
 class MenuListReadLimit {
  public:
   void add(uint8_t byte);
@@ -138,6 +142,7 @@ enum class MessageKind {
   cannotLoad,       // Load Error "path".
   inputIsOutput,    // Input Error "path" is the output file.
   programTooLarge,  // Error with "title", need N bytes.
+  menuFull,         // Error with "title", the menu is full: 255 entries.
   packed,           // Packed "title", N bytes stored in M.
   saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
 };
@@ -145,7 +150,7 @@ enum class MessageKind {
 struct Message {
   MessageKind kind = MessageKind::cannotLoad;
   std::string subject;  // the list's name, a path or a title, as the message quotes it
-  uint32_t line = 0;    // the menu-list line (1 to 26) it is about; 0 for the whole list
+  uint32_t line = 0;    // the menu-list line (1 on) it is about; 0 for the whole list
   int64_t need = 0;     // programTooLarge: the bytes too many
   uint32_t plain = 0;   // packed: the program's bytes plain
   uint32_t stored = 0;  //   and as stored
@@ -160,8 +165,9 @@ std::string messageText(const Message &message);
 
 // What became of one line of the menu list.
 enum class EntryOutcome {
-  empty,          // no bar, or past the end of the list or a line that was too long
-  placed,         // its program is on the cartridge
+  empty,          // no bar, or a line that was too long
+  placed,         // its program is on the cartridge, as entry `index`
+  menuFull,       // it names a program, but 255 programs were found before it: not loaded
   cannotLoad,     // the path is too long, or the file cannot be loaded
   isOutput,       // the file is the output
   notAProgram,    // no binary-load file: skipped silently
@@ -170,10 +176,14 @@ enum class EntryOutcome {
 
 struct Entry {
   EntryOutcome outcome = EntryOutcome::empty;
+  // placed: the entry's number, 0 first: the placed programs in line order,
+  // so a line that yields none takes no letter. Entry i is letter i mod 26
+  // on page i / 26 of the menu.
+  uint32_t index = 0;
   std::string title;  // as the list has it, at most titleLimit bytes
   std::string path;   // as the list has it, at most pathLimit bytes
   // Image offsets: where the entry starts and ends (one past its last
-  // byte). An entry that is not placed takes no room: end == start, the
+  // byte). A line that is not placed takes no room: end == start, the
   // position where a program of this line would have started.
   uint32_t start = 0;
   uint32_t end = 0;
@@ -191,10 +201,8 @@ struct BuildResult {
   bool inputIsOutput = false;
   Bytes car;  // cartridge::carLength bytes: header, then the image
   std::vector<Message> messages;
-  std::array<Entry, cartridge::entryCount> entries;
-  // How many entries the menu offers: A up to the one before the first
-  // entry from B on that is not placed (the later ones are stored but
-  // cannot be chosen).
+  std::vector<Entry> entries;  // one per line of the list read, in order
+  // How many entries the menu offers: every placed program, 255 at most.
   uint32_t menuSize = 0;
 
   // Whether the cartridge is to be written.

@@ -41,9 +41,8 @@ void writeLogo(uint8_t *image, const Bytes &pixels) {
 }
 
 // Straight across bank boundaries and over the bank tails they meet.
-void writePrograms(uint8_t *image, const std::array<LoadedProgram, entryCount> &programs,
-                   const Entries &entries) {
-  for (uint32_t k = 0; k < entryCount; k++) {
+void writePrograms(uint8_t *image, const Programs &programs, const Entries &entries) {
+  for (size_t k = 0; k < programs.size(); k++) {
     if (entries[k].outcome != EntryOutcome::placed) continue;
     const Bytes &program = programs[k].program;
     memcpy(image + entries[k].start, program.data(), program.size());
@@ -54,24 +53,25 @@ void writeTitleCells(uint8_t *cells, const std::string &title) {
   encodeTitle(cells, titleCells, title.c_str(), title.size());
 }
 
-// The letter and the full stop of a placed entry's row stay as the menu
-// bank image has them.
-void writeTitleRows(uint8_t *image, const Entries &entries) {
-  for (uint32_t k = 0; k < entryCount; k++) {
-    uint8_t *row = image + rowAt(k);
-    if (entries[k].outcome == EntryOutcome::placed) {
-      writeTitleCells(row + rowTitle, entries[k].title);
-    } else {
-      row[rowLetter] = blankCode;
-      row[rowStop] = blankCode;
+// The letters and full stops of the first page's rows are the entry
+// tables' (writeEntryTables). A title shorter than its cells ends in blanks.
+void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
+  for (const Entry &entry : entries)
+    if (entry.outcome == EntryOutcome::placed) {
+      uint8_t *cells = image + titleCellsAt(count, entry.index);
+      memset(cells, blankCode, titleCells);
+      writeTitleCells(cells, entry.title);
     }
-  }
 }
 
-void writeEntryTable(uint8_t *image, const Entries &entries) {
-  for (uint32_t k = 0; k < entryCount; k++)
-    encodeSlot(image + slotAt(k), entries[k].start, entries[k].outcome != EntryOutcome::placed);
-  encodeSlot(image + slotAt(entryCount), entries[entryCount - 1].end, true);
+void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
+  std::vector<uint32_t> positions(count + 1, dataStart);
+  for (const Entry &entry : entries)
+    if (entry.outcome == EntryOutcome::placed) {
+      positions[entry.index] = entry.start;
+      positions[entry.index + 1] = entry.end;
+    }
+  writeEntries(image, positions.data(), count);
 }
 
 }  // namespace builder

@@ -1,5 +1,5 @@
 // tarvolin: builds a menu cartridge for the Atari 8-bit XL/XE from a menu
-// list of up to 26 binary-load programs. The build itself is the library
+// list of up to 255 binary-load programs. The build itself is the library
 // (build.h); the program reads its inputs (inputs.h), prints the banner
 // and the messages, writes the CAR file whole or not at all (writeOutput,
 // output_file.h) and says by its exit status whether it did.
@@ -16,7 +16,7 @@
 namespace {
 
 const char creditText[] =
-    "Builds a menu cartridge of up to 26 Atari XL/XE programs (CAR type 42).\n";
+    "Builds a menu cartridge of up to 255 Atari XL/XE programs (CAR type 42).\n";
 const char usageText[] = "use:\ntarvolin [--pack auto|all|none] menu.txt [logo.raw] file.car\n";
 
 // The build date as "Mmm dd yyyy". The compiler's date pads a one-digit day

@@ -1,4 +1,4 @@
-// Reading the menu list: 26 lines of title|path from the list's bytes, and
+// Reading the menu list: its lines of title|path from the list's bytes, and
 // how far a reader of the list must go for a build to have them all.
 
 #include <cstring>
@@ -16,7 +16,7 @@ void MenuListReadLimit::add(uint8_t byte) {
   if (byte == '\n' || byte == '\r') {
     afterCr_ = byte == '\r';
     lineBytes_ = 0;
-    if (++lines_ == cartridge::entryCount) complete_ = true;
+    if (++lines_ == listLineLimit) complete_ = true;
     return;
   }
   if (++lineBytes_ > lineLimit) complete_ = true;
@@ -121,9 +121,9 @@ ReadList readMenuList(const MenuList &list) {
     return read;
   }
   ListCursor cursor(list);
-  for (uint32_t k = 0; k < cartridge::entryCount; k++) {
-    read.lines[k] = readLine(cursor, k == 0);
-    LineKind kind = read.lines[k].kind;
+  while (!cursor.atEnd() && read.lines.size() < listLineLimit) {
+    read.lines.push_back(readLine(cursor, read.lines.empty()));
+    LineKind kind = read.lines.back().kind;
     if (kind == LineKind::tooLong || kind == LineKind::unreadable) break;
   }
   return read;

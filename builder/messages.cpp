@@ -29,6 +29,9 @@ std::string messageText(const Message &message) {
       return "Input Error " + subject + " is the output file.";
     case MessageKind::programTooLarge:
       return "Error with " + subject + ", need " + std::to_string(message.need) + " bytes.";
+    case MessageKind::menuFull:
+      return "Error with " + subject + ", the menu is full: " + std::to_string(cartridge::maxEntries) +
+             " entries.";
     case MessageKind::packed:
       return "Packed " + subject + ", " + std::to_string(message.plain) + " bytes stored in " +
              std::to_string(message.stored) + ".";

@@ -10,22 +10,22 @@
 
 namespace builder {
 
-bool listFits(const Programs &programs) {
+bool listFits(const Programs &programs, uint32_t limit) {
   Entries entries;
-  placePrograms(programs, entries);
-  for (uint32_t k = 0; k < cartridge::entryCount; k++)
+  placePrograms(programs, limit, entries);
+  for (size_t k = 0; k < programs.size(); k++)
     if (programs[k].outcome == LoadOutcome::ready && entries[k].outcome != EntryOutcome::placed) return false;
   return true;
 }
 
-void packPrograms(Programs &programs, Packing packing, const PackProgress &progress) {
+void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress) {
   if (packing == Packing::none) return;
-  if (packing == Packing::automatic && listFits(programs)) return;
+  if (packing == Packing::automatic && listFits(programs, limit)) return;
 
   std::vector<uint32_t> ready;
-  for (uint32_t k = 0; k < cartridge::entryCount; k++)
+  for (uint32_t k = 0; k < programs.size(); k++)
     if (programs[k].outcome == LoadOutcome::ready) ready.push_back(k);
-  std::array<Bytes, cartridge::entryCount> packed;
+  std::vector<Bytes> packed(programs.size());
   uint32_t done = 0;
   for (uint32_t k : ready) {
     packed[k] = cartridge::packProgram(programs[k].program.data(), programs[k].program.size()).bytes;
@@ -35,7 +35,7 @@ void packPrograms(Programs &programs, Packing packing, const PackProgress &progr
   std::stable_sort(ready.begin(), ready.end(), [&](uint32_t a, uint32_t b) { return saving(a) > saving(b); });
   for (uint32_t k : ready) {
     if (saving(k) <= 0) break;
-    if (packing == Packing::automatic && listFits(programs)) break;
+    if (packing == Packing::automatic && listFits(programs, limit)) break;
     programs[k].plainLength = uint32_t(programs[k].program.size());
     programs[k].program = std::move(packed[k]);
     programs[k].packed = true;

@@ -1,6 +1,7 @@
 // Placing the programs: back to back from the data start, each line at the
 // running position, which only a placed program moves on.
 
+#include <algorithm>
 #include <climits>
 
 #include "stages.h"
@@ -9,14 +10,12 @@ namespace builder {
 
 namespace {
 
-using cartridge::dataLimit;
-
 // How far a file too long to be loaded would pass the data limit at
 // position `start`: the whole file's end beyond the limit, and never less
 // than its excess over the largest program, which is what counts at the
 // first positions. At most INT_MAX, as the message has always said.
-int64_t tooLongNeed(uint32_t start, uint64_t length) {
-  int64_t need = int64_t(start) + int64_t(length) - int64_t(dataLimit);
+int64_t tooLongNeed(uint32_t start, uint32_t limit, uint64_t length) {
+  int64_t need = int64_t(start) + int64_t(length) - int64_t(limit);
   int64_t over = int64_t(length) - int64_t(programLimit);
   if (need < over) need = over;
   return need > INT_MAX ? INT_MAX : need;
@@ -27,6 +26,7 @@ EntryOutcome unplaced(LoadOutcome outcome) {
     case LoadOutcome::cannotLoad: return EntryOutcome::cannotLoad;
     case LoadOutcome::isOutput: return EntryOutcome::isOutput;
     case LoadOutcome::notAProgram: return EntryOutcome::notAProgram;
+    case LoadOutcome::leftOut: return EntryOutcome::menuFull;
     case LoadOutcome::tooLong:
     case LoadOutcome::ready: return EntryOutcome::tooLarge;
     case LoadOutcome::none: break;
@@ -36,32 +36,36 @@ EntryOutcome unplaced(LoadOutcome outcome) {
 
 }  // namespace
 
-void placePrograms(const std::array<LoadedProgram, cartridge::entryCount> &programs, Entries &entries) {
-  uint32_t position = cartridge::dataStart;
-  for (uint32_t k = 0; k < cartridge::entryCount; k++) {
+uint32_t dataLimitOf(const ReadList &list) {
+  uint32_t named = 0;
+  for (const ListLine &line : list.lines) named += line.kind == LineKind::program;
+  return cartridge::dataLimitFor(std::min(named, cartridge::maxEntries));
+}
+
+uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {
+  entries.resize(programs.size());
+  uint32_t position = cartridge::dataStart, placed = 0;
+  for (size_t k = 0; k < programs.size(); k++) {
     const LoadedProgram &program = programs[k];
     Entry &entry = entries[k];
     entry.start = entry.end = position;
     entry.need = 0;
+    entry.index = 0;
     entry.outcome = unplaced(program.outcome);
     if (program.outcome == LoadOutcome::tooLong) {
-      entry.need = tooLongNeed(position, program.fileLength);
+      entry.need = tooLongNeed(position, limit, program.fileLength);
     } else if (program.outcome == LoadOutcome::ready) {
       uint64_t end = uint64_t(position) + program.program.size();
-      if (end > dataLimit) {
-        entry.need = int64_t(end - dataLimit);
+      if (end > limit) {
+        entry.need = int64_t(end - limit);
       } else {
         entry.outcome = EntryOutcome::placed;
+        entry.index = placed++;
         entry.end = position = uint32_t(end);
       }
     }
   }
-}
-
-uint32_t menuSize(const Entries &entries) {
-  uint32_t size = 1;
-  while (size < cartridge::entryCount && entries[size].outcome == EntryOutcome::placed) size++;
-  return size;
+  return placed;
 }
 
 }  // namespace builder

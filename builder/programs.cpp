@@ -81,4 +81,18 @@ LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
   return loaded;
 }
 
+Programs loadPrograms(const ReadList &list, uint32_t lines, const ProgramLoader &loader) {
+  Programs programs(lines);
+  uint32_t found = 0;
+  for (uint32_t k = 0; k < lines; k++) {
+    if (list.lines[k].kind == LineKind::program && found == cartridge::maxEntries) {
+      programs[k].outcome = LoadOutcome::leftOut;
+      continue;
+    }
+    programs[k] = loadProgram(list.lines[k], loader);
+    found += programs[k].outcome == LoadOutcome::ready;
+  }
+  return programs;
+}
+
 }  // namespace builder

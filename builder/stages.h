@@ -1,7 +1,7 @@
 // The stages of a build, in the order buildCartridge (build.cpp) runs them:
-// read the list, load and normalise each program, place the programs, then
-// write the image: the empty image, the logo, the programs, the title rows
-// and the entry table. Each stage takes what the one before it gave; none
+// read the list; write the empty image and the logo; for each line, load
+// and normalise its program, place it and write it; then write the titles
+// and the entry tables. Each stage takes what the one before it gave; none
 // keeps state. Declared here for the tests and fuzzers; callers use build.h.
 #pragma once
 
@@ -15,12 +15,12 @@ extern const uint32_t tarvolin_bin_len;
 
 namespace builder {
 
-using Entries = std::array<Entry, cartridge::entryCount>;
+using Entries = std::vector<Entry>;
 
 // --- 1. Reading the menu list (menu_list.cpp) -------------------------------------
 
 enum class LineKind {
-  empty,        // no bar: an empty entry; so is every line after the list's end
+  empty,        // no bar: no entry
   program,      // title and path
   pathTooLong,  // a path of more than pathLimit bytes: never loaded
   tooLong,      // more than lineLimit bytes before its end: the list ends here
@@ -35,18 +35,20 @@ struct ListLine {
 
 struct ReadList {
   bool isCartridge = false;  // the list starts as a CAR file does: no line is read
-  std::array<ListLine, cartridge::entryCount> lines;
+  // Every line read, listLineLimit at most; a line that is too long or
+  // whose reading failed is the last.
+  std::vector<ListLine> lines;
 };
 
-// Reads the first 26 lines: title|path, ended by LF, CR LF, a lone CR or
-// the end of the bytes. A UTF-8 byte-order mark before the first title is
-// dropped. After a line that is too long, or one whose reading failed,
-// every line is empty.
+// Reads the lines: title|path, ended by LF, CR LF, a lone CR or the end of
+// the bytes. A UTF-8 byte-order mark before the first title is dropped.
 ReadList readMenuList(const MenuList &list);
 
 // --- 2. Loading and normalising each program (programs.cpp) -------------------------
 
-enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong };
+// leftOut: the line names a program after 255 were found before it; it is
+// not loaded.
+enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong, leftOut };
 
 struct LoadedProgram {
   LoadOutcome outcome = LoadOutcome::none;
@@ -55,7 +57,7 @@ struct LoadedProgram {
   bool packed = false;      // ready: `program` is stored packed (packing.cpp)
   uint32_t plainLength = 0; // packed: its length plain
 };
-using Programs = std::array<LoadedProgram, cartridge::entryCount>;
+using Programs = std::vector<LoadedProgram>;  // one per line
 
 // Brings a binary-load file into the form the menu's loader reads: $FF $FF
 // once at the start, then segment headers and data back to back. Inner
@@ -69,25 +71,35 @@ Bytes normaliseProgram(const uint8_t *file, size_t length);
 // Asks the loader for the line's file, if the line names one, and
 // normalises it.
 LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader);
+// The programs of the lines before `lines`: each line's, up to the 255th
+// program found; a line that names a program after that is left out.
+Programs loadPrograms(const ReadList &list, uint32_t lines, const ProgramLoader &loader);
 
 // --- 2b. Packing (packing.cpp) ---------------------------------------------------------
 
-// Whether every ready program finds its place: the one rule of what fits.
-bool listFits(const Programs &programs);
+// Whether every ready program finds its place below `limit`: the one rule
+// of what fits.
+bool listFits(const Programs &programs, uint32_t limit);
 
 // Stores programs packed as `packing` asks: automatic packs none while the
 // list fits, and otherwise those saving the most first until it fits; all
 // packs every program that packing makes shorter; none packs nothing.
 // `progress`, if set, is told of each program packed.
-void packPrograms(Programs &programs, Packing packing, const PackProgress &progress);
+void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress);
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 
+// The data limit of a build of this list: the titles of the entries past
+// the first page take room right below bank 127's tail, and room is kept
+// for every line that names a program (up to 255 of them), placed or not.
+uint32_t dataLimitOf(const ReadList &list);
+
 // Places the programs back to back from the data start, line by line: a
-// ready program that ends at or before the data limit is placed at the
-// running position; every other entry takes no room there. Fills each
-// entry's outcome, start, end and need.
-void placePrograms(const std::array<LoadedProgram, cartridge::entryCount> &programs, Entries &entries);
+// ready program that ends at or before `limit` becomes the next entry, at
+// the running position; every other line takes no room there. Fills each
+// line's outcome, index, start, end and need; returns how many entries
+// there are.
+uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries);
 
 // --- 4. Writing the image (image.cpp) -------------------------------------------------
 
@@ -98,19 +110,14 @@ void writeEmptyImage(uint8_t *image);
 // bit 7 (see BuildInput::logo).
 void writeLogo(uint8_t *image, const Bytes &pixels);
 // Copies each placed program to its place.
-void writePrograms(uint8_t *image, const std::array<LoadedProgram, cartridge::entryCount> &programs,
-                   const Entries &entries);
+void writePrograms(uint8_t *image, const Programs &programs, const Entries &entries);
 // Converts a title into the 24 title cells at `cells`, as internal codes;
 // cells past the title's end keep what they held.
 void writeTitleCells(uint8_t *cells, const std::string &title);
-// A placed entry's row gets its title; an entry that is not placed loses
-// its letter and full stop and shows blank.
-void writeTitleRows(uint8_t *image, const Entries &entries);
-// Slot k holds entry k's start, its end flag set when entry k is not
-// placed; slot 26 the end of entry 25, flagged.
-void writeEntryTable(uint8_t *image, const Entries &entries);
-
-// How many entries the menu offers (BuildResult::menuSize).
-uint32_t menuSize(const Entries &entries);
+// Each placed entry's title: in its title row on the first page, in bank
+// 127 past it.
+void writeTitles(uint8_t *image, const Entries &entries, uint32_t count);
+// The entry tables (cartridge::writeEntries) of the `count` placed entries.
+void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count);
 
 }  // namespace builder

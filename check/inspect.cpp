@@ -75,6 +75,8 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
 // from the menu bank image.
 bool writtenByBuild(uint32_t offset) {
   if (offset < slotAt(slotCount)) return true;
+  if (offset >= layoutMark && offset < furtherTitles + 2) return true;
+  if (offset >= positionLow && offset < positionTablesEnd) return true;
   if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
   if (offset >= titleRows && offset < rowAt(entryCount)) {
     const uint32_t column = (offset - titleRows) % titleRowLength;
@@ -103,7 +105,7 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
             std::to_string(k - 1);
       return {};
     }
-    if (slot->offset > dataLimit) {
+    if (slot->offset > fixedDataLimit) {
       why = "slot " + std::to_string(k) + " of the entry table lies beyond the data banks";
       return {};
     }
@@ -112,8 +114,55 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
   return slots;
 }
 
-// Checks that the image is a cartridge of this menu; returns its slots.
-std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
+// The entry positions of the paged layout (the count + 1 of them), or an
+// empty vector with a problem when the tables do not hold together as a
+// build writes them: the position tables, the first page's slots and the
+// further titles' address.
+std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
+  const uint32_t count = image[entryTotal];
+  const uint32_t limit = dataLimitFor(count);
+  std::vector<uint32_t> positions;
+  for (uint32_t i = 0; i <= count; i++) {
+    const std::string which = "position " + std::to_string(i) + " of the entry tables";
+    const uint8_t high = image[positionHigh + i];
+    if (image[positionBank + i] >= bankCount || high < (windowStart >> 8) || high > (windowEnd >> 8)) {
+      why = which + " names no place in the image";
+      return {};
+    }
+    const uint32_t at = readPosition(image, i);
+    if (i == 0 && at != dataStart) {
+      why = which + " is not the data start, bank 1 $A000";
+      return {};
+    }
+    if (i > 0 && at < positions.back()) {
+      why = which + " lies before position " + std::to_string(i - 1);
+      return {};
+    }
+    if (at > limit) {
+      why = which + " lies beyond the data limit, " + place(limit);
+      return {};
+    }
+    positions.push_back(at);
+  }
+  for (uint32_t k = 0; k < slotCount; k++) {
+    const std::optional<Slot> slot = decodeSlot(image + slotAt(k));
+    if (!slot || slot->offset != positions[std::min(k, count)] || slot->flagged != (k >= count)) {
+      why = "slot " + std::to_string(k) + " of the entry table differs from the position tables";
+      return {};
+    }
+  }
+  const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
+  if ((image[furtherTitles] | image[furtherTitles + 1] << 8) != further) {
+    why = "the address of the further pages' titles is not " + hex4(further);
+    return {};
+  }
+  return positions;
+}
+
+// Checks that the image is a cartridge of this menu, of either layout;
+// returns the positions of its entries: the paged layout's, or the 27
+// slots of one made before pages (with `slots` then).
+std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
   const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
   if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
     r.problems.push_back(
@@ -121,10 +170,26 @@ std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
     return {};
   }
   std::string why;
-  std::vector<Slot> slots = readEntryTable(image, why);
-  if (slots.empty()) {
+  std::vector<uint32_t> positions;
+  r.paged = image[layoutMark] == layoutPaged;
+  if (r.paged) {
+    positions = readPositions(image, why);
+  } else if (image[layoutMark] == layoutFixed) {
+    slots = readEntryTable(image, why);
+    for (const Slot& slot : slots) positions.push_back(slot.offset);
+  } else {
+    why = "its layout mark at " + hex4(cpuAddress(layoutMark)) + " is " +
+          numbers::hex2(image[layoutMark]) + ", neither layout's";
+  }
+  if (positions.empty()) {
     r.problems.push_back("not a cartridge of this menu: " + why);
     return {};
+  }
+  if (!r.paged) {
+    // Its menu program is that tarvolin's own, not this one's.
+    r.notes.push_back("made by a tarvolin before menu pages: at most 26 entries, programs in banks 1 "
+                      "to 63, and the menu offers the entries before the first empty one");
+    return positions;
   }
   uint32_t differing = 0, first = 0;
   for (uint32_t i = 0; i < bankSize; i++)
@@ -132,9 +197,9 @@ std::vector<Slot> readMenuBank(const uint8_t* image, Report& r) {
   if (differing)
     r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
                          (differing == 1 ? " byte" : " bytes") +
-                         " outside the entry table, logo and titles, the first at " +
+                         " outside the entry tables, logo and titles, the first at " +
                          hex4(cpuAddress(first)));
-  return slots;
+  return positions;
 }
 
 // --- Stored programs -------------------------------------------------------------
@@ -272,16 +337,58 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
   }
 }
 
-void readEntries(const uint8_t* image, const std::vector<Slot>& slots, const Limits& limits,
-                 Report& r) {
+// Reads an entry's stored program, its warnings and the code it loads.
+void readEntry(const uint8_t* image, const Limits& limits, Entry& e) {
+  e.firstBank = int(bankOf(e.start));
+  e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
+  Memory memory;
+  readProgram(image, limits, e, memory);
+  std::vector<uint16_t> starts = e.initCalls;
+  if (e.run) starts.insert(starts.begin(), *e.run);
+  e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts);
+  e.cartAccessCount = e.cartAccesses.size();
+  if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
+}
+
+// The paged layout: every entry stored and offered, on its page.
+void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positions,
+                      const Limits& limits, Report& r) {
+  const uint32_t count = uint32_t(positions.size() - 1);
+  r.menuSize = int(count);
+  r.pages = int(pageCount(count));
+  r.capacity = dataCapacity;
+  r.used = positions[count] - dataStart + furtherTitleBytes(count);
+  r.free = r.capacity - r.used;
+  r.entries.resize(count);
+  for (uint32_t k = 0; k < count; k++) {
+    Entry& e = r.entries[k];
+    e.index = int(k);
+    e.letter = char('A' + k % pageEntries);
+    e.page = int(k / pageEntries) + 1;
+    e.stored = e.offered = true;
+    e.start = positions[k];
+    e.end = positions[k + 1];
+    e.title = decodeTitle(image + titleCellsAt(count, k), titleCells);
+    readEntry(image, limits, e);
+  }
+  if (count == 0)
+    r.problems.push_back(
+        "the cartridge holds no program: at power-on the menu switches the cartridge off");
+}
+
+// An image made before pages: 26 entries, the menu offers those before the
+// first empty one from B on.
+void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, const Limits& limits,
+                      Report& r) {
   r.menuSize = int(entryCount);
   for (uint32_t k = 1; k < entryCount; k++)
     if (slots[k].flagged) {
       r.menuSize = int(k);
       break;
     }
+  r.capacity = fixedDataCapacity;
   r.used = slots[entryCount].offset - dataStart;
-  r.free = dataCapacity - r.used;
+  r.free = r.capacity - r.used;
   int stored = 0;
   for (uint32_t k = 0; k < entryCount; k++) {
     Entry& e = r.entries[k];
@@ -290,8 +397,6 @@ void readEntries(const uint8_t* image, const std::vector<Slot>& slots, const Lim
     stored++;
     e.start = slots[k].offset;
     e.end = slots[k + 1].offset;
-    e.firstBank = int(bankOf(e.start));
-    e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
     e.title = decodeTitle(image + rowAt(k) + rowTitle, titleCells);
     e.offered = int(k) < r.menuSize;
     if (!e.offered) {
@@ -301,13 +406,7 @@ void readEntries(const uint8_t* image, const std::vector<Slot>& slots, const Lim
       r.problems.push_back(std::string("entry ") + e.letter +
                            " is stored but cannot be chosen: " + e.unreachable);
     }
-    Memory memory;
-    readProgram(image, limits, e, memory);
-    std::vector<uint16_t> starts = e.initCalls;
-    if (e.run) starts.insert(starts.begin(), *e.run);
-    e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts);
-    e.cartAccessCount = e.cartAccesses.size();
-    if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
+    readEntry(image, limits, e);
   }
   if (stored == 0) {
     r.problems.push_back(
@@ -319,6 +418,10 @@ void readEntries(const uint8_t* image, const std::vector<Slot>& slots, const Lim
 
 }  // namespace
 
+std::string entryName(const Report& r, const Entry& e) {
+  return (r.pages > 1 ? std::to_string(e.page) : std::string()) + e.letter;
+}
+
 void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits& limits,
              Report& r, std::vector<uint8_t>& image) {
   image.clear();
@@ -329,10 +432,14 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
   }
   const uint8_t* bytes = readContainer(file, fileLength, r);
   if (!bytes) return;
-  const std::vector<Slot> slots = readMenuBank(bytes, r);
-  if (slots.empty()) return;
+  std::vector<Slot> slots;
+  const std::vector<uint32_t> positions = readMenuBank(bytes, r, slots);
+  if (positions.empty()) return;
   r.menuCartridge = true;
-  readEntries(bytes, slots, limits, r);
+  if (r.paged)
+    readPagedEntries(bytes, positions, limits, r);
+  else
+    readFixedEntries(bytes, slots, limits, r);
   image.assign(bytes, bytes + imageLength);
 }
 

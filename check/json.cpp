@@ -91,7 +91,7 @@ std::string start(const Start& s) {
 }
 
 std::string entry(const Entry& e) {
-  std::string out = "    {\"letter\": " + quoted(std::string(1, e.letter)) +
+  std::string out = "    {\"page\": " + std::to_string(e.page) + ", \"letter\": " + quoted(std::string(1, e.letter)) +
                     ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
   if (!e.stored) return out + "}";
   out += ", \"title\": " + quoted(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
@@ -133,13 +133,16 @@ void writeJson(const Report& r, std::FILE* out) {
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
+    text += "  \"layout\": " + quoted(r.paged ? "pages" : "before pages") + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
-    text += "  \"room\": {\"capacity\": " + std::to_string(cartridge::dataCapacity) +
+    text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
+    text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +
             ", \"used\": " + std::to_string(r.used) + ", \"free\": " + std::to_string(r.free) +
-            ", \"usedPercent\": " + number(100.0 * r.used / cartridge::dataCapacity) + "},\n";
+            ", \"usedPercent\": " + number(100.0 * r.used / r.capacity) + "},\n";
     text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) +
             ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + quoted(r.screen.note) +
             ", \"rows\": " + strings(r.screen.rows) +
+            ", \"pages\": " + list(r.screen.pages, strings) +
             ", \"problems\": " + strings(r.screen.problems) + "},\n";
     text += "  \"entries\": [\n";
     for (size_t i = 0; i < r.entries.size(); i++)

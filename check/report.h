@@ -94,6 +94,7 @@ struct Start {
 struct Entry {
   int index = 0;
   char letter = 'A';
+  int page = 1;          // the menu page it is on, 1 first
   bool stored = false;   // it holds a program
   bool offered = false;  // the menu lets it be chosen
   std::string title;     // as the menu shows it, in UTF-8
@@ -121,7 +122,9 @@ struct Screen {
   bool checked = false;               // the check ran (the menu shows a screen)
   bool up = false;                    // the menu came up
   std::string note;                   // why it was not checked
-  std::vector<std::string> rows;      // the title rows as the screen shows them
+  std::vector<std::string> rows;      // the first page's title rows as the screen shows them
+  // Every page's title rows as the screen shows them, the first page's too.
+  std::vector<std::vector<std::string>> pages;
   std::vector<std::string> problems;  // where the screen differs from the image
 };
 
@@ -139,8 +142,13 @@ struct Report {
   // The cartridge, when the image is one of this menu.
   bool menuCartridge = false;
   uint8_t powerOnBank = 127;
-  std::vector<Entry> entries;  // all 26
+  // The layout: paged (the mark $01), or made before pages: 26 entries in
+  // banks 1 to 63, offered up to the first empty one.
+  bool paged = false;
+  std::vector<Entry> entries;  // paged: every entry; before pages: all 26
   int menuSize = 0;            // entries the menu offers
+  int pages = 1;               // pages of the menu
+  uint32_t capacity = 0;       // data bytes the layout has room for
   uint32_t used = 0, free = 0;
   Screen screen;
   // Everything that makes the exit status 1, in the order found.
@@ -157,7 +165,8 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
 // the menu offers from the menu as it came up after power-on (a copy of the
 // machine each), on up to `jobs` threads (1: on the calling thread alone). With `png`, puts the menu screen there as PNG
 // bytes, twice the machine's picture size (nothing when the menu does not
-// show). Then adds the warnings about the cartridge's bank selection.
+// show; with more than one page, every page's screen, one below the
+// other). Then adds the warnings about the cartridge's bank selection.
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs,
               Report& report, std::vector<uint8_t>* png);
 
@@ -169,6 +178,10 @@ std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool
 // The warning about them and what the watch saw, if there is anything to
 // warn about.
 void warnCartridgeOn(Entry& e, const Limits& limits);
+
+// How the report names an entry: its letter, with its page in front when
+// the menu has more than one ("3C").
+std::string entryName(const Report& report, const Entry& e);
 
 // The report's closing sentence: "No problems: ..." with what was shown of
 // the entries (those the test machine followed only part of the way named),

@@ -38,6 +38,11 @@ namespace {
 
 constexpr int settleFrames = 3;  // frames the menu runs before it is looked at
 constexpr int keyFrames = 3;     // how long a letter is held
+// A page key: held this long, let go as long, and the page shown whole this
+// many frames after the last one.
+constexpr int pageKeyFrames = 2;
+constexpr int pageShownFrames = 8;
+constexpr uint8_t keyNextPage = 0x37, keyPreviousPage = 0x36;  // > and <
 
 int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
@@ -93,20 +98,32 @@ struct MenuLines {
   }
 };
 
+// The menu's screen wherever its memory lies (bank 0's window, or RAM):
+// 16 lines of mode F, one after the other in memory, and right below them
+// 26 text rows of mode 2 of 8 scan lines each, their rows one after the
+// other in memory.
 MenuLines findMenuLines(const std::vector<LineShot>& lines) {
   MenuLines found;
   std::fill(std::begin(found.logo), std::end(found.logo), -1);
   for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
-  for (int l = 0; l < int(lines.size()); l++) {
-    const LineShot& s = lines[l];
-    if (s.kind != LineShot::Hires) continue;
-    const uint32_t offset = uint32_t(s.address - windowStart);
-    if (s.mode == 15 && offset >= logoArea && offset < titleRows &&
-        (offset - logoArea) % logoLineBytes == 0)
-      found.logo[(offset - logoArea) / logoLineBytes] = l;
-    if (s.mode == 2 && offset >= titleRows && offset < rowAt(entryCount) &&
-        (offset - titleRows) % titleRowLength == 0 && s.row < 8)
-      found.rows[(offset - titleRows) / titleRowLength][s.row] = l;
+  const int rowLines = int(entryCount) * 8;
+  for (int l = 0; l + int(logoLines) + rowLines <= int(lines.size()); l++) {
+    auto shows = [&](int at, uint8_t mode, uint16_t address, int row) {
+      const LineShot& s = lines[at];
+      return s.kind == LineShot::Hires && s.mode == mode && s.address == address && s.row == row;
+    };
+    const uint16_t logo = lines[l].address;
+    bool all = true;
+    for (uint32_t i = 0; all && i < logoLines; i++)
+      all = shows(l + int(i), 15, uint16_t(logo + i * logoLineBytes), 0);
+    const int first = l + int(logoLines);
+    const uint16_t rows = lines[first].address;
+    for (int i = 0; all && i < rowLines; i++)
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * titleRowLength), i % 8);
+    if (!all) continue;
+    for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
+    for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
+    break;
   }
   return found;
 }
@@ -138,28 +155,56 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
   return codes;
 }
 
-void compareScreen(const uint8_t* image, const std::vector<LineShot>& lines, const MenuLines& at,
-                   Screen& screen) {
+// Title row k of page `page` as the menu puts it on the screen: the first
+// page's rows are bank 0's; a further page's rows are the letter, the full
+// stop and the title of each of its entries, blank past its last one.
+std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
+  if (page == 0 || !r.paged) return std::vector<uint8_t>(image + rowAt(k), image + rowAt(k) + titleRowLength);
+  std::vector<uint8_t> row(titleRowLength, blankCode);
+  const uint32_t entry = uint32_t(page) * pageEntries + k, count = uint32_t(r.entries.size());
+  if (entry >= count) return row;
+  row[rowLetter] = letterCode(k);
+  row[rowStop] = stopCode;
+  const uint8_t* cells = image + titleCellsAt(count, entry);
+  std::copy(cells, cells + titleCells, row.begin() + rowTitle);
+  return row;
+}
+
+void compareScreen(const uint8_t* image, const Report& r, int page, const std::vector<LineShot>& lines,
+                   const MenuLines& at, Screen& screen) {
+  const std::string where = r.pages > 1 ? " of page " + std::to_string(page + 1) : "";
   for (uint32_t i = 0; i < logoLines; i++) {
     const LineShot& s = lines[at.logo[i]];
     if (s.bytes != logoLineBytes ||
         !std::equal(s.pixels, s.pixels + logoLineBytes, image + logoArea + i * logoLineBytes)) {
-      screen.problems.push_back("the logo does not show as the logo area holds it (line " +
+      screen.problems.push_back("the logo" + where + " does not show as the logo area holds it (line " +
                                 std::to_string(i + 1) + " differs)");
       break;
     }
   }
+  std::vector<std::string> rows;
   for (uint32_t k = 0; k < entryCount; k++) {
-    const uint8_t* row = image + rowAt(k);
-    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row);
-    screen.rows.push_back(decodeTitle(codes.data(), titleRowLength));
-    if (!std::equal(codes.begin(), codes.end(), row)) {
-      const std::string stored = decodeTitle(row, titleRowLength);
-      screen.problems.push_back("title row " + std::string(1, char('A' + k)) + " shows \"" +
-                                screen.rows.back() + "\" where the menu bank holds \"" + stored +
-                                "\"");
+    const std::vector<uint8_t> row = pageRow(image, r, page, k);
+    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data());
+    rows.push_back(decodeTitle(codes.data(), titleRowLength));
+    if (!std::equal(codes.begin(), codes.end(), row.begin())) {
+      const std::string stored = decodeTitle(row.data(), titleRowLength);
+      screen.problems.push_back("title row " + std::string(1, char('A' + k)) + where + " shows \"" +
+                                rows.back() + "\" where the cartridge holds \"" + stored + "\"");
     }
   }
+  if (page == 0) screen.rows = rows;
+  screen.pages.push_back(rows);
+}
+
+// The pictures one below the other.
+machine::Picture stacked(const std::vector<machine::Picture>& pictures) {
+  machine::Picture all = pictures.front();
+  for (size_t i = 1; i < pictures.size(); i++) {
+    all.height += pictures[i].height;
+    all.rgb.insert(all.rgb.end(), pictures[i].rgb.begin(), pictures[i].rgb.end());
+  }
+  return all;
 }
 
 // Powers on and waits for the menu. Returns the machine as it stood at the
@@ -179,12 +224,30 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
     if (!findMenuLines(m->displayedLines()).complete()) continue;
     auto up = std::make_unique<Machine>(*m);
     if (!m->runFrames(settleFrames).reached()) continue;
-    const std::vector<LineShot> lines = m->displayedLines();
-    const MenuLines at = findMenuLines(lines);
+    std::vector<LineShot> lines = m->displayedLines();
+    MenuLines at = findMenuLines(lines);
     if (!at.complete()) continue;
     screen.up = true;
-    compareScreen(image.data(), lines, at, screen);
-    if (png) *png = machine::encodePNG(machine::enlarged(m->render(), 2));
+    std::vector<machine::Picture> pictures;
+    for (int page = 0;; page++) {
+      compareScreen(image.data(), r, page, lines, at, screen);
+      if (png) pictures.push_back(machine::enlarged(m->render(), 2));
+      if (page + 1 >= r.pages) break;
+      // The next page, by its key.
+      const uint64_t now = m->frame();
+      m->setScript({machine::ScriptStep::key(now, keyNextPage),
+                    machine::ScriptStep::releaseKey(now + pageKeyFrames)});
+      const RunResult turned = m->runFrames(pageKeyFrames + pageShownFrames);
+      lines = m->displayedLines();
+      at = findMenuLines(lines);
+      if (!turned.reached() || !at.complete()) {
+        screen.problems.push_back("page " + std::to_string(page + 2) + " does not show after its key: " +
+                                  (turned.reached() ? "the display does not show the logo and the title rows"
+                                                    : turned.text));
+        break;
+      }
+    }
+    if (png) *png = machine::encodePNG(stacked(pictures));
     return up;
   }
   screen.problems.push_back("the menu does not come up within " + seconds(limits.menuSeconds) +
@@ -240,10 +303,10 @@ bool inLoaderArea(uint16_t a) { return a >= loaderAreaStart && a <= loaderAreaEn
 // One entry's simulation: the machine, the deadline and what was seen.
 class EntryRun {
  public:
-  // `from` is the machine where the entry's letter is pressed (`press`), or
+  // `from` is the machine where the entry's keys are pressed (`press`), or
   // where its load begins at once: copied, it is the entry's own.
-  EntryRun(const Machine& from, const Entry& e, const Limits& limits)
-      : e_(e), limits_(limits), m_(std::make_unique<Machine>(from)) {
+  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits)
+      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)) {
     s_.segments = e.segments;
   }
 
@@ -251,6 +314,7 @@ class EntryRun {
 
  private:
   const Entry& e_;
+  const int pages_;
   const Limits& limits_;
   std::unique_ptr<Machine> m_;
   Start s_;
@@ -413,9 +477,28 @@ void EntryRun::watchStart() {
 
 Start EntryRun::run(bool press) {
   Machine& m = *m_;
-  if (press)
-    m.setScript({machine::ScriptStep::key(m.frame(), machine::letterKeyCode(e_.letter)),
-                 machine::ScriptStep::releaseKey(m.frame() + keyFrames)});
+  if (press) {
+    // The entry's page first, by the page keys the shorter way round, then
+    // its letter.
+    std::vector<machine::ScriptStep> script;
+    const int forward = e_.page - 1, back = pages_ - forward;
+    const int turns = std::min(forward, back);
+    uint64_t at = m.frame();
+    for (int i = 0; i < turns; i++, at += 2 * pageKeyFrames) {
+      script.push_back(machine::ScriptStep::key(at, forward <= back ? keyNextPage : keyPreviousPage));
+      script.push_back(machine::ScriptStep::releaseKey(at + pageKeyFrames));
+    }
+    if (turns) at += pageShownFrames;
+    script.push_back(machine::ScriptStep::key(at, machine::letterKeyCode(e_.letter)));
+    script.push_back(machine::ScriptStep::releaseKey(at + keyFrames));
+    m.setScript(script);
+    const RunResult run = m.runFrames(int(at - m.frame()));
+    if (!run.reached()) {
+      s_.outcome = Outcome::fault;
+      s_.text = "the machine stops before the key is pressed: " + run.text;
+      return s_;
+    }
+  }
   pressed_ = double(m.cycles()) / m.cyclesPerSecond();
   deadline_ = m.frame() + uint64_t(framesFor(m, limits_.entrySeconds +
                                                     double(e_.bytes() + e_.loaded) * limits_.loaderCyclesPerByte /
@@ -517,7 +600,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   }
 
   if (begin) {
-    auto simulateOne = [&](Entry* e) { e->simulated = EntryRun(*begin, *e, limits).run(press); };
+    auto simulateOne = [&](Entry* e) { e->simulated = EntryRun(*begin, r, *e, limits).run(press); };
     const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
     if (workers == 1) {
       for (Entry* e : offered) simulateOne(e);
@@ -531,8 +614,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
       for (std::thread& t : threads) t.join();
     }
     for (Entry* e : offered)
-      if (e->simulated.failed())
-        r.problems.push_back(std::string("entry ") + e->letter + ": " + e->simulated.text);
+      if (e->simulated.failed()) r.problems.push_back("entry " + entryName(r, *e) + ": " + e->simulated.text);
   }
   for (Entry& e : r.entries)
     if (e.stored) warnCartridgeOn(e, limits);

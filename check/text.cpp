@@ -65,18 +65,24 @@ void container(const Report& r, std::FILE* out) {
   for (const std::string& note : r.notes) line(out, "  note: " + note);
 }
 
+// An entry's name as the first column of a table: as wide for every entry.
+std::string column(const Report& r, const Entry& e) {
+  return padded(entryName(r, e), r.pages > 9 ? 3 : r.pages > 1 ? 2 : 1) + "  ";
+}
+
 void table(const Report& r, size_t shown, std::FILE* out) {
   int last = -1;
   for (const Entry& e : r.entries)
     if (e.stored) last = e.index;
   if (last < 0) return;
   line(out, "");
-  line(out, "Entries (the menu offers " + std::to_string(r.menuSize) + "):");
-  line(out, "   " + padded("Title", cartridge::titleCells) +
+  line(out, "Entries (the menu offers " + grouped(uint64_t(r.menuSize)) +
+                (r.pages > 1 ? " on " + std::to_string(r.pages) + " pages, page and letter" : "") + "):");
+  line(out, padded("", column(r, r.entries.front()).size()) + padded("Title", cartridge::titleCells) +
                 "    Bytes  Banks  Segments  INIT  Run    Loads");
   for (int k = 0; k <= last; k++) {
     const Entry& e = r.entries[k];
-    std::string row = std::string(1, e.letter) + "  ";
+    std::string row = column(r, e);
     if (!e.stored) {
       line(out, row + "(empty)");
       continue;
@@ -93,9 +99,10 @@ void table(const Report& r, size_t shown, std::FILE* out) {
 
 void room(const Report& r, std::FILE* out) {
   char percent[32];
-  std::snprintf(percent, sizeof percent, "%.1f %%", 100.0 * r.used / cartridge::dataCapacity);
-  line(out, "Room: " + grouped(r.used) + " of " + grouped(cartridge::dataCapacity) +
-                " data bytes used (" + percent + "), " + grouped(r.free) + " free");
+  std::snprintf(percent, sizeof percent, "%.1f %%", 100.0 * r.used / r.capacity);
+  line(out, "Room: " + grouped(r.used) + " of " + grouped(r.capacity) + " data bytes used (" + percent +
+                "), " + grouped(r.free) + " free" +
+                (r.paged ? "" : ", in banks 1 to 63 as cartridges before menu pages had"));
 }
 
 void warnings(const Report& r, size_t shown, std::FILE* out) {
@@ -109,8 +116,8 @@ void warnings(const Report& r, size_t shown, std::FILE* out) {
       any = true;
     }
     const size_t listed = std::min(shown, e.warnings.size());
-    for (size_t i = 0; i < listed; i++) line(out, std::string(1, e.letter) + "  " + e.warnings[i].text);
-    if (all > listed) line(out, std::string(1, e.letter) + "  " + andMore(all - listed) + " warnings");
+    for (size_t i = 0; i < listed; i++) line(out, column(r, e) + e.warnings[i].text);
+    if (all > listed) line(out, column(r, e) + andMore(all - listed) + " warnings");
   }
 }
 
@@ -120,6 +127,9 @@ void screen(const Report& r, std::FILE* out) {
     line(out, "Menu screen: not shown: " + r.screen.note);
   } else if (!r.screen.up) {
     line(out, "Menu screen: does not come up");
+  } else if (r.screen.problems.empty() && r.pages > 1) {
+    line(out, "Menu screen: comes up, the logo and the 26 title rows of each of the " +
+                  std::to_string(r.pages) + " pages show as the cartridge holds them");
   } else if (r.screen.problems.empty()) {
     line(out,
          "Menu screen: comes up, the logo and the 26 title rows show as the menu bank holds them");
@@ -135,10 +145,13 @@ void starts(const Report& r, std::FILE* out) {
     if (!any) {
       line(out, "");
       line(out, "Simulated start (power-on in bank " + std::to_string(r.powerOnBank) +
-                    (r.menuSize > 1 ? ", then the entry's letter" : "") + "):");
+                    (r.pages > 1          ? ", then the page keys to the entry's page and its letter"
+                     : r.menuSize > 1     ? ", then the entry's letter"
+                                          : "") +
+                    "):");
       any = true;
     }
-    line(out, std::string(1, e.letter) + "  " + e.simulated.text);
+    line(out, column(r, e) + e.simulated.text);
   }
 }
 

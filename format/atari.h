@@ -53,8 +53,18 @@ constexpr uint8_t SKSTAT_KEY = 0x04;
 constexpr uint16_t PORTA = 0xD300;  // joysticks 1 (bits 0..3) and 2 (bits 4..7)
 constexpr uint16_t PORTB = 0xD301;  // bit 0 clear: OS ROM off; bit 1 set: BASIC ROM off
 constexpr uint8_t PORTB_BASIC_OFF = 0x02;
+constexpr uint16_t PACTL = 0xD302;  // port A control: bit 2 set, PORTA is the data register, clear its direction
+constexpr uint16_t PBCTL = 0xD303;  // port B control, the same for PORTB
+constexpr uint8_t PIA_CTL_DATA = 0x04;  // the control bit that puts the data register at the port's address
+// A control register as the OS sets it: the data register at the port's
+// address, the peripheral line CA2/CB2 an output held high, no interrupt.
+constexpr uint8_t PIA_CTL_OS = 0x3C;
+// Port B with every line high, as its pull-ups hold it at power-on: the
+// OS ROM on, BASIC and the self-test ROM off, the main RAM.
+constexpr uint8_t PORTB_POWER_ON = 0xFF;
 // Whole PORTA values: one stick pushed, the other centred.
 constexpr uint8_t STICK1_DOWN = 0xFD, STICK2_DOWN = 0xDF, STICK1_UP = 0xFE, STICK2_UP = 0xEF;
+constexpr uint8_t STICK1_LEFT = 0xFB, STICK2_LEFT = 0xBF, STICK1_RIGHT = 0xF7, STICK2_RIGHT = 0x7F;
 
 // --- ANTIC -------------------------------------------------------------------------
 
@@ -84,6 +94,7 @@ constexpr uint16_t SAVMSC = 0x0058;  // the screen's first byte
 constexpr uint16_t OLDROW = 0x005A, OLDCOL = 0x005B, OLDCHR = 0x005D;
 constexpr uint16_t OLDADR = 0x005E;  // the cell under the cursor (2 bytes)
 constexpr uint16_t RAMTOP = 0x006A;  // page above the last RAM page
+constexpr uint16_t TRAMSZ = 0x0006;  // 1 when the OS found a cartridge at power-on
 
 constexpr uint16_t SDMCTL = 0x022F;  // shadow of DMACTL
 constexpr uint16_t SDLSTL = 0x0230, SDLSTH = 0x0231;  // shadow of the display list address
@@ -92,6 +103,7 @@ constexpr uint16_t COLOR0 = 0x02C4, COLOR1 = 0x02C5, COLOR2 = 0x02C6, COLOR3 = 0
 constexpr uint16_t COLOR4 = 0x02C8;  // shadows of COLPF0..COLPF3 and COLBK
 constexpr uint16_t RUNAD = 0x02E0;   // run address of the binary-load standard
 constexpr uint16_t INITAD = 0x02E2;  // initialisation address of the binary-load standard
+constexpr uint16_t RAMSIZ = 0x02E4;  // the RAM size the OS found, in pages
 constexpr uint16_t MEMTOP = 0x02E5;  // top of free memory
 constexpr uint16_t CRSINH = 0x02F0;  // cursor inhibit
 constexpr uint16_t CHACT = 0x02F3;   // shadow of CHACTL

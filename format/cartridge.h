@@ -7,20 +7,41 @@
 // a write to $D500 + n selects bank n, a write to $D5FF switches the
 // cartridge off, so that RAM shows in the window.
 //
-//   bank 0        the menu bank: the menu bank image, with the entry table,
+//   bank 0        the menu bank: the menu bank image, with the entry tables,
 //                 the logo area and the title rows filled in by the build
-//   banks 1-63    the programs, back to back from the data start (bank 1
-//                 $A000, image offset 8,192) up to the data limit (bank 64
-//                 $A000, offset 524,288) at most: 516,096 data bytes. A
-//                 program runs straight across bank boundaries and over the
-//                 bank tails it meets. Every other byte is $EA, with the bank
-//                 tail in the last 19 bytes of each bank no program reaches.
-//   banks 64-127  $EA and the bank tail
+//   banks 1-127   the programs, back to back from the data start (bank 1
+//                 $A000, image offset 8,192) up to the data limit: the
+//                 start of bank 127's tail ($BFED, offset 1,048,557) less
+//                 the titles of the entries past the first page, which
+//                 stand right below that tail. A program runs straight
+//                 across bank boundaries and over the bank tails it meets,
+//                 in banks 1 to 126; bank 127 keeps its tail, so a type 42
+//                 cartridge, which powers up in bank 127, always starts.
+//                 Every other byte is $EA, with the bank tail in the last
+//                 19 bytes of each bank no program reaches.
 //
+// Entries and pages: up to 255 entries, entry k the k-th program placed
+// (lines that yield no program take no entry). The menu shows them in
+// pages of 26, letters A to Z on each; entry k is letter k mod 26 of page
+// k / 26. Entries 0..25, the first page, have their slots and title rows
+// in bank 0 as cartridges of 26 entries always had; the titles of entries
+// 26 and up, 24 cells each, stand in bank 127 right below its tail, the
+// last one ending at $BFEC. Where every entry starts is in bank 0's
+// position tables, which the loader reads.
+//
+// Layout mark (bank 0, $A06C): $00 in every image made before pages
+// existed, whose builder left these bytes as the menu bank image holds
+// them: then 26 entries at most, programs in banks 1 to 63 (data limit
+// bank 64 $A000, 516,096 bytes), and the menu offers the entries before
+// the first empty one. $01 in the paged layout described here.
 // Menu bank map (bank 0; CPU address = $A000 + offset):
 //   $A000  entry table: 27 slots of 4 bytes. Slot k is where entry k
 //          starts, slot k + 1 where it ends (one past its last byte); slot
-//          26 only ends entry 25.
+//          26 only ends entry 25 (or starts entry 26). A slot that no
+//          program starts at (k >= the entry count) has the end flag.
+//   $A06C  layout mark ($01), $A06D entry count (0..255), $A06E..$A06F
+//          the address in bank 127 of entry 26's title cells (with more
+//          than 26 entries; else 0)
 //   $A080  logo area: 16 lines of 32 bytes, 256 x 16 pixels, one bit each,
 //          bit 7 leftmost, a set bit foreground
 //   $A280  title rows: 26 rows of 32 internal codes, row k for entry k.
@@ -29,6 +50,11 @@
 //          $00 (blank) for its letter and stop. The display list shows the
 //          logo area and the title rows as one stretch of 1,344 bytes.
 //   $A5C0  display list        $A800  font: 128 glyphs of 8 bytes
+//   $AC00  position tables: the low address byte, at $AD00 the high
+//          address byte ($A0..$BF) and at $AE00 the bank of position i,
+//          where entry i starts; position n (n the entry count) is where
+//          the last entry ends, and so are the positions after it. 768
+//          bytes, written in every paged build.
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
 //            +0  6 bytes  source of the reset hook (the start-up copies it
@@ -90,10 +116,11 @@ constexpr uint16_t windowEnd = 0xBFFF;
 constexpr uint8_t fillByte = 0xEA;                       // bytes no one writes
 
 constexpr uint32_t dataStart = 0x2000;   // bank 1, $A000
-constexpr uint32_t dataLimit = 0x80000;  // bank 64, $A000: no program ends beyond
-constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 516,096 bytes
 constexpr uint32_t firstDataBank = dataStart / bankSize;
-constexpr uint32_t lastDataBank = dataLimit / bankSize - 1;
+constexpr uint32_t lastDataBank = bankCount - 1;  // 127, which keeps its tail
+// The images made before pages: data in banks 1 to 63 only.
+constexpr uint32_t fixedDataLimit = 0x80000;  // bank 64, $A000
+constexpr uint32_t fixedDataCapacity = fixedDataLimit - dataStart;  // 516,096 bytes
 
 // Cartridge control: a write to bankSelect + n selects bank n.
 constexpr uint16_t bankSelect = 0xD500;
@@ -124,6 +151,48 @@ void encodeSlot(uint8_t *slot, uint32_t offset, bool flagged);
 // has bits besides the end flag, the bank byte is 128 or more, or the
 // address lies outside the window.
 std::optional<Slot> decodeSlot(const uint8_t *slot);
+
+// --- Entries, pages and the position tables (paged layout) --------------------
+
+constexpr uint32_t layoutMark = 0x006C;      // bank 0 offset: which layout
+constexpr uint8_t layoutFixed = 0x00;        // made before pages: 26 entries, banks 1-63
+constexpr uint8_t layoutPaged = 0x01;
+constexpr uint32_t entryTotal = 0x006D;      // the entry count, 0..255
+constexpr uint32_t furtherTitles = 0x006E;   // 2 bytes, low first: CPU address in the title bank
+constexpr uint32_t maxEntries = 255;
+constexpr uint32_t pageEntries = 26;         // entries on a full page, letters A..Z
+constexpr uint32_t maxPages = (maxEntries + pageEntries - 1) / pageEntries;  // 10
+constexpr uint32_t titleBank = bankCount - 1;  // holds the titles past the first page
+constexpr uint32_t positionLow = 0x0C00;     // $AC00, 256 bytes each
+constexpr uint32_t positionHigh = 0x0D00;    // $AD00
+constexpr uint32_t positionBank = 0x0E00;    // $AE00
+constexpr uint32_t positionTablesEnd = 0x0F00;
+
+constexpr uint32_t pageCount(uint32_t entries) {
+  return entries == 0 ? 1 : (entries + pageEntries - 1) / pageEntries;
+}
+// Bytes the titles past the first page take in the title bank.
+constexpr uint32_t furtherTitleBytes(uint32_t entries);
+// No program ends beyond the data limit: the start of the title bank's tail
+// less the titles past the first page.
+constexpr uint32_t dataLimitFor(uint32_t entries);
+
+// Where position i (entry i's start, or the last entry's end for i = the
+// count) is in an image of the paged layout, and writing it.
+uint32_t readPosition(const uint8_t *image, uint32_t i);
+void writePosition(uint8_t *image, uint32_t i, uint32_t offset);
+
+// Writes everything but the titles that says where the `count` entries are:
+// the layout mark, the count, the position tables (positions[0..count], and
+// past it the last one again, as the entry table's slots have it),
+// the 27 slots of the entry table (slot k holds position min(k, count),
+// with the end flag from k = count on), the letter and full stop of the
+// first page's rows (blank for rows with no entry) and the address of the
+// further titles. positions[0] is the data start.
+void writeEntries(uint8_t *image, const uint32_t *positions, uint32_t count);
+// The 24 title cells of entry k in an image of `count` entries: in bank 0's
+// title row k for the first page, in the title bank past it.
+uint32_t titleCellsAt(uint32_t count, uint32_t k);
 
 // --- Menu bank map (offsets in bank 0) --------------------------------------
 
@@ -171,6 +240,19 @@ constexpr uint8_t cartFlags = 0x04;                    // CARTFG: start at CARTC
 constexpr uint16_t cartInit = uint16_t(windowStart + tailStart + tailCartInit);
 constexpr uint16_t cartRts = uint16_t(windowStart + tailStart + tailCartRts);
 static_assert(tailCartad + 2 == tailLength, "CARTAD is the last word of a bank");
+
+// --- Data limit ----------------------------------------------------------------
+
+constexpr uint32_t titleBankTail = titleBank * bankSize + tailStart;  // offset 1,048,557
+constexpr uint32_t furtherTitleBytes(uint32_t entries) {
+  return entries > pageEntries ? (entries - pageEntries) * titleCells : 0;
+}
+constexpr uint32_t dataLimitFor(uint32_t entries) { return titleBankTail - furtherTitleBytes(entries); }
+// With no page past the first: the whole cartridge but bank 0 and bank 127's tail.
+constexpr uint32_t dataLimit = dataLimitFor(0);
+constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 1,040,365 bytes
+static_assert(furtherTitleBytes(maxEntries) < bankSize - tailLength, "the further titles fit in their bank");
+static_assert(positionTablesEnd <= 0x1000 && menuFont + 0x400 <= positionLow, "the position tables lie between the font and the code");
 
 // --- Titles ------------------------------------------------------------------
 

@@ -41,7 +41,8 @@ void checkLines(const builder::MenuList& list) {
   }
   const builder::ReadList fromPrefix = builder::readMenuList(prefix);
   fuzz::require(fromPrefix.isCartridge == read.isCartridge, "the read limit keeps the list a list");
-  for (uint32_t k = 0; k < entryCount; k++)
+  fuzz::require(fromPrefix.lines.size() == read.lines.size(), "the bytes up to the read limit give every line");
+  for (size_t k = 0; k < read.lines.size(); k++)
     fuzz::require(fromPrefix.lines[k].kind == read.lines[k].kind && fromPrefix.lines[k].title == read.lines[k].title &&
                       fromPrefix.lines[k].path == read.lines[k].path,
                   "the bytes up to the read limit give the lines of the whole list");

@@ -2,8 +2,10 @@
 // the first entry of a cartridge built in memory.
 
 #include <algorithm>
+#include <optional>
 
 #include "fuzz_support.h"
+#include "pack.h"
 #include "stages.h"
 
 using namespace cartridge;
@@ -51,6 +53,40 @@ void checkNormalised(const std::vector<uint8_t>& program, const std::vector<uint
   }
 }
 
+// What a loader makes of a stored program: the bytes it leaves in memory
+// (address + 1, 0 for none), the INIT calls and the run address, up to the
+// segment it refuses.
+struct Loaded {
+  std::vector<uint32_t> memory = std::vector<uint32_t>(65536, 0);
+  std::vector<uint16_t> inits;
+  std::optional<uint16_t> run;
+  StreamEnd end;
+  bool operator==(const Loaded& o) const {
+    return memory == o.memory && inits == o.inits && run == o.run && end == o.end;
+  }
+};
+Loaded load(const std::vector<uint8_t>& program) {
+  const StreamReading r = readStored(program.data(), uint32_t(program.size()));
+  Loaded l;
+  for (size_t i = 0; i < r.segments.size() && i != r.refused; i++) {
+    const Segment& s = r.segments[i];
+    const uint8_t* bytes = s.packed ? s.unpacked.data() : program.data() + s.data();
+    for (uint32_t k = 0; k < s.bytes; k++) l.memory[uint16_t(s.first + k)] = bytes[k] + 1u;
+  }
+  l.inits = r.initCalls();
+  l.run = r.run;
+  l.end = r.end;
+  return l;
+}
+
+// The program stored packed loads as it does plain, and is no longer.
+void checkPacked(const std::vector<uint8_t>& program) {
+  const PackedProgram packed = packProgram(program.data(), program.size());
+  fuzz::require(packed.bytes.size() <= program.size(), "packing never makes a program longer");
+  fuzz::require((packed.packedSegments == 0) == (packed.bytes == program), "a program packs where it changes");
+  fuzz::require(load(packed.bytes) == load(program), "packed, a program loads the same bytes, INIT calls and run");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(!program.empty() == read.isProgram(), "exactly a binary-load file with a segment is a program");
   if (!program.empty()) {
     checkNormalised(program, file);
+    checkPacked(program);
     programs.push_back(program);
   }
 

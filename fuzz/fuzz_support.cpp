@@ -77,36 +77,46 @@ const uint8_t* freshImage() {
 }  // namespace
 
 void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
-  uint32_t position[slotCount];
-  for (uint32_t k = 0; k < slotCount; k++) {
-    position[k] = slotOffset(image, k);
-    require(position[k] >= dataStart && position[k] <= dataLimit,
-            "every slot lies between the data start and the data limit");
-    if (k > 0) require(position[k] >= position[k - 1], "slot k+1 is never before slot k");
+  require(image[layoutMark] == layoutPaged, "the image carries the paged layout's mark");
+  const uint32_t count = image[entryTotal];
+  const uint32_t limit = dataLimitFor(count);
+  std::vector<uint32_t> position(maxEntries + 1);
+  for (uint32_t i = 0; i <= maxEntries; i++) {
+    position[i] = readPosition(image, i);
+    require(position[i] >= dataStart && position[i] <= limit,
+            "every position lies between the data start and the data limit");
+    if (i > 0) require(position[i] >= position[i - 1], "position i+1 is never before position i");
+    if (i > count) require(position[i] == position[count], "the positions past the count repeat the last end");
   }
-  require(position[0] == dataStart, "slot 0 holds the data start");
-  require(image[cartridge::slotAt(entryCount)] == endFlag, "slot 26 carries the end flag");
-
-  for (uint32_t k = 0; k < entryCount; k++) {
+  require(position[0] == dataStart, "position 0 is the data start");
+  for (uint32_t k = 0; k < slotCount; k++) {
     const uint8_t* slot = image + cartridge::slotAt(k);
+    require(slotOffset(image, k) == position[k < count ? k : count], "slot k holds position k");
+    require((slot[0] == endFlag) == (k >= count) && (slot[0] & ~endFlag) == 0,
+            "a slot is flagged from the count on");
+  }
+  const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
+  require(image[furtherTitles] == uint8_t(further) && image[furtherTitles + 1] == further >> 8,
+          "the further titles' address");
+
+  for (uint32_t k = 0; k < count; k++) {
+    const uint32_t length = position[k + 1] - position[k];
+    require(length > 0, "an entry is not empty");
+    bool matches = false;
+    for (const auto& program : programs)
+      if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0) matches = true;
+    require(matches, "an entry's bytes equal what the normaliser returned");
+  }
+  for (uint32_t k = 0; k < entryCount; k++) {
     const uint8_t* row = image + cartridge::rowAt(k);
     const uint8_t* templateRow = tarvolin_bin + cartridge::rowAt(k);
-    bool placed = slot[0] == 0x00;
-    uint32_t length = position[k + 1] - position[k];
-    if (placed) {
-      require(length > 0, "a placed entry is not empty");
-      bool matches = false;
-      for (const auto& program : programs)
-        if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0)
-          matches = true;
-      require(matches, "a placed program's bytes equal what the normaliser returned");
+    if (k < count) {
       require(row[rowLetter] == templateRow[rowLetter] && row[rowStop] == templateRow[rowStop],
-              "a placed entry keeps its letter and full stop");
+              "an entry's row keeps its letter and full stop");
     } else {
-      require(length == 0, "an empty entry takes no room");
-      require(row[rowLetter] == 0 && row[rowStop] == 0, "an empty entry has no letter");
+      require(row[rowLetter] == 0 && row[rowStop] == 0, "a row without an entry has no letter");
       for (uint32_t i = rowTitle; i < rowTitle + titleCells; i++)
-        require(row[i] == templateRow[i], "an empty entry's title cells stay blank");
+        require(row[i] == templateRow[i], "a row without an entry stays blank");
     }
     // Only the letter, the stop and the 24 title cells are ever written.
     for (uint32_t i = 0; i < titleRowLength; i++) {
@@ -115,16 +125,20 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
     }
   }
 
-  // Bank 0 outside the entry table and the title rows is the menu bank image.
+  // Bank 0 outside the entry tables and the title rows is the menu bank image.
   for (uint32_t i = 0; i < bankSize; i++) {
-    bool table = i < slotCount * slotSize;
+    bool table = i < slotCount * slotSize || (i >= layoutMark && i < furtherTitles + 2) ||
+                 (i >= positionLow && i < positionTablesEnd);
     bool rows = i >= titleRows && i < cartridge::rowAt(entryCount);
     if (!table && !rows) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
   }
-  // Past the last program, fill and bank tails as the build laid them.
+  // Past the last program up to the further titles, and past them, fill
+  // and bank tails as the build laid them.
   const uint8_t* fresh = freshImage();
-  require(memcmp(image + position[26], fresh + position[26], imageLength - position[26]) == 0,
-          "the image outside the programs keeps fill and tails");
+  require(memcmp(image + position[count], fresh + position[count], limit - position[count]) == 0,
+          "the image between the programs and the further titles keeps fill and tails");
+  require(memcmp(image + titleBankTail, fresh + titleBankTail, imageLength - titleBankTail) == 0,
+          "bank 127 keeps its tail");
 }
 
 }  // namespace fuzz

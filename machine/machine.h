@@ -301,7 +301,7 @@ class Machine {
   void pokeCart(int bank, uint16_t offsetInBank, uint8_t value);
   bool cartridgeOn() const;
   int selectedBank() const;
-  uint8_t portB() const;   // the PIA's port B output latch
+  uint8_t portB() const;   // the PIA's port B lines, which map the memory
   uint8_t dmactl() const;  // the hardware registers as last written
   uint8_t chbase() const;
   uint8_t nmien() const;

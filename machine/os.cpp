@@ -20,10 +20,12 @@
 //                  pushed as a JSR would push it)
 //
 // What it does, and no more:
-//   Cold start: PORTB = $FD (OS ROM on, BASIC on); hardware: DMACTL 0,
+//   Cold start: the PIA set up (see below), PORTB = $FD (OS ROM on, BASIC
+//   on); hardware: DMACTL 0,
 //   NMIEN $40 (vertical blank on), IRQEN $C0 (keyboard interrupt on),
 //   CHACTL 2, CHBASE $E0; clears $0008..$007F and $0200..$03FF; CASINI 0;
-//   POKMSK $C0, CHACT 2, CH $FF; RAMTOP $A0; IOCBs 1..7 closed and E: open
+//   POKMSK $C0, CHACT 2, CH $FF; RAMTOP and RAMSIZ $A0, TRAMSZ 1 with a
+//   cartridge in the window (TRIG3 1, CART 0) and 0 without; IOCBs 1..7 closed and E: open
 //   on IOCB 0, which puts the GRAPHICS 0 screen below RAMTOP (display list
 //   $9C20, screen $9C40, MEMTOP $9C1F; see cio.cpp); BASICF 0, GINTLK =
 //   TRIG3; S = $FF; then the cartridge start protocol. It does not select a
@@ -40,13 +42,16 @@
 //   SDLSTL/H, COLOR0..COLOR4 and CHBAS to DMACTL, DLISTL/H, COLPF0..COLPF3,
 //   COLBK and CHBASE (400 cycles). Then RTI.
 //   Warm start: where GINTLK and TRIG3 differ, or COLDST is not 0, a cold
-//   start. Otherwise PORTB bit 1 from BASICF (set when BASICF is not 0),
+//   start. Otherwise the PIA set up, PORTB bit 1 from BASICF (set when BASICF is not 0),
 //   RAMTOP ($A0 with the cartridge or BASIC on, else $C0), the hardware,
 //   CHACT, CH and the IOCBs as at a cold start (so the screen is opened
 //   again below RAMTOP), CRITIC 0, S = $FF; then JSR (DOSINI) if BOOT? bit
 //   0 is set, then JSR (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS)
 //   with S = $FF if the cartridge is on with CART 0 and CARTFG bit 2, else
 //   JMP (DOSVEC) if BOOT? bit 0 is set, else StartedWithoutCartridge.
+//   The PIA set up: port A's direction register $00 (the sticks' lines
+//   inputs), port B's $FF (its lines outputs), PACTL and PBCTL $3C (each
+//   port's data register at its address); the data registers as they were.
 
 #include "impl.h"
 #include "numbers.h"
@@ -95,8 +100,21 @@ static void startDefaults(Machine::Impl& m) {
   m.osWrite(atari::CH, 0xFF);
 }
 
+// The PIA as the OS sets it up: each direction register reached through
+// its control register, then each data register put at its port's address.
+static void setUpPia(Machine::Impl& m) {
+  constexpr uint8_t directions = atari::PIA_CTL_OS & ~atari::PIA_CTL_DATA;
+  m.ioWrite(atari::PACTL, directions);
+  m.ioWrite(atari::PBCTL, directions);
+  m.ioWrite(atari::PORTA, 0x00);
+  m.ioWrite(atari::PORTB, 0xFF);
+  m.ioWrite(atari::PACTL, atari::PIA_CTL_OS);
+  m.ioWrite(atari::PBCTL, atari::PIA_CTL_OS);
+}
+
 void Machine::Impl::coldStart() {
   log(EventKind::ColdStart);
+  setUpPia(*this);
   ioWrite(atari::PORTB, 0xFD);
   for (uint16_t a = 0x0008; a <= 0x007F; a++) osWrite(a, 0);
   for (uint16_t a = 0x0200; a <= 0x03FF; a++) osWrite(a, 0);
@@ -104,6 +122,9 @@ void Machine::Impl::coldStart() {
   osWrite(atari::CASINI + 1, 0);
   osWrite(atari::WARMST, 0x00);
   osWrite(atari::RAMTOP, 0xA0);  // BASIC or the cartridge occupies $A000..$BFFF
+  osWrite(atari::RAMSIZ, 0xA0);  // the RAM found below it
+  // The OS's record of a cartridge found at power-on.
+  osWrite(atari::TRAMSZ, ioRead(atari::TRIG3) && osRead(atari::CART) == 0 ? 1 : 0);
   startDefaults(*this);
   initIocbs();
   osWrite(atari::BASICF, 0);
@@ -138,6 +159,7 @@ void Machine::Impl::warmStart() {
     return;
   }
   log(EventKind::WarmStart);
+  setUpPia(*this);
   uint8_t portb = uint8_t((ioRead(atari::PORTB) | 0x01) & ~0x02);
   if (ramBytes[atari::BASICF] != 0) portb |= 0x02;
   ioWrite(atari::PORTB, portb);

@@ -7,8 +7,13 @@
         .include "hardware.inc"
         .include "internal.inc"
         .include "os.inc"
+        .include "pages.inc"
 
         .export ENTRY_TABLE, ENTRY_SLOTS, SLOT_SIZE, END_FLAG, WINDOW_START, WINDOW_END
+        .export LAYOUT_MARK, LAYOUT_PAGED, ENTRY_TOTAL, FURTHER_TITLES, TITLE_BANK
+        .export POS_LOW, POS_HIGH, POS_BANK, PAGE_ROWS
+        .export MENU_RAM, MENU_RAM_END, SCREEN_DL, SCREEN_FONT, SCREEN_ROWS, ROWS_LENGTH, PAGE_LINE
+        .export PAGE, PAGES, NEXT_ROW
         .export LOGO_AREA, LOGO_LINES, LINE_BYTES
         .export TITLE_ROWS, TITLE_COUNT, ROW_LETTER, ROW_STOP, ROW_TITLE, TITLE_CELLS
         .export DISPLAY_LIST, MENU_FONT, MENU_START

@@ -5,15 +5,19 @@
         .include "hardware.inc"
         .include "page1.inc"
 
-        .import raster_kernel, handover
-        .export menu_loop, input_poll, random_pick, choose_entry, key_codes
+        .include "pages.inc"
+
+        .import raster_kernel, handover, turn_page, page_first
+        .export menu_loop, input_poll, random_pick, key_codes
 
         .segment "CODE"
 
 ; menu_loop: one pass per frame until an entry is chosen.
-;   in:  CURSOR = LATCH = 0, MENU_SIZE = 2..26, S = $E0.
+;   in:  CURSOR = LATCH = 0, MENU_SIZE = entries on the page shown, S = $E0.
 ;   Never returns: ends in the hand-over with CHOSEN set.
 .proc menu_loop
+        lda     #0
+        sta     PAGE_SEEN
         jsr     raster_kernel
         jsr     input_poll
         lda     CURSOR
@@ -23,66 +27,107 @@
         tax
         dex
         txa
-        jsr     choose_entry
-        lda     CURSOR                  ; an empty entry 0 chooses nothing:
-        and     #<~CHOOSE               ; drop the request and go on
-        sta     CURSOR
-        jmp     menu_loop
+        bcs     on_page                 ; always: the AND left C set
 
 keyboard:
         lda     SKSTAT
         and     #SKSTAT_KEY
-        bne     menu_loop               ; no key held
+        bne     next                    ; no key held
         lda     KBCODE
+        jsr     page_key
+        bcs     next
         ldx     #TITLE_COUNT
 letter: cmp     key_codes,x
         beq     found
         dex
         bne     letter
-pick:   jsr     random_pick             ; not a letter key: any entry
-found:  dex                             ; letter k chooses entry k - 1,
-        cpx     MENU_SIZE               ; if the menu offers it
+        beq     pick                    ; not a letter key: any entry
+found:  dex                             ; letter k: row k - 1 of the page,
+        cpx     MENU_SIZE               ; if it has an entry there
         bcs     pick
         txa
-        jsr     choose_entry
-        jmp     menu_loop
-.endproc
-
-; choose_entry: hands entry A over, unless it is an empty entry 0.
-;   in:  A = entry index, below MENU_SIZE
-;   out: returns only for an empty entry 0 (A, flags changed); otherwise
-;        CHOSEN = A and the hand-over runs, never to return.
-.proc choose_entry
-        cmp     #0
-        bne     take
-        ldx     ENTRY_TABLE             ; entry 0's end flag
-        bpl     take
-        rts
-take:   sta     CHOSEN
-        pla                             ; the hand-over expects the menu's
-        pla                             ; stack: drop our return address
+on_page:
+        sta     CHOSEN                  ; the row's entry
+        jsr     page_first
+        clc
+        adc     CHOSEN
+        bcc     chosen                  ; always
+pick:   jsr     random_pick
+chosen: sta     CHOSEN
         jmp     handover
+
+next:   lda     PAGE_SEEN               ; a page input let go: the next
+        bne     again                   ; one turns at once
+        sta     REPEAT
+again:  jmp     menu_loop
 .endproc
 
-; random_pick: draws RANDOM's low five bits until one is an entry the menu
-; offers that holds a program.
-;   out: X = the entry index plus 1 (for menu_loop's found path); A changed
+; random_pick: draws from RANDOM until the value is an entry, of any page.
+;   out: A = the entry index
 .proc random_pick
 draw:   lda     RANDOM
-        and     #$1F
-        cmp     MENU_SIZE
+        and     RAND_MASK
+        cmp     ENTRY_TOTAL
         bcs     draw
-        tax
-        bne     done
-        lda     ENTRY_TABLE             ; an empty entry 0 is drawn again
-        bmi     draw
-done:   inx
         rts
+.endproc
+
+; page_key: turns the page for a page key: > and the right arrow key (*)
+; forward, < and the left arrow key (+) back, the arrows with CONTROL too.
+;   in:  A = KBCODE
+;   out: C set for a page key; C clear and A kept for any other; X, Y changed
+.proc page_key
+        ldx     #1
+        cmp     #KEY_GREATER
+        beq     page
+        ldx     #$FF
+        cmp     #KEY_LESS
+        beq     page
+        pha
+        and     #<~KEY_CONTROL
+        ldx     #1
+        cmp     #KEY_STAR
+        beq     arrow
+        ldx     #$FF
+        cmp     #KEY_PLUS
+        beq     arrow
+        pla
+        clc
+        rts
+arrow:  pla
+page:   txa
+        jsr     page_input
+        sec
+        rts
+.endproc
+
+; page_input: a page input held in this pass. The first pass turns the
+; page, and while it is held, every PAGE_TURN passes again.
+;   in:  A = 1 for the next page, $FF for the previous
+;   out: PAGE_SEEN set; A, X, Y changed
+.proc page_input
+        ldx     #1
+        stx     PAGE_SEEN
+        ldx     REPEAT
+        beq     turn
+        dec     REPEAT
+        rts
+turn:   tay
+        ldx     #PAGE_TURN_NTSC - 1
+        lda     PAL
+        and     #PAL_NTSC_BITS
+        bne     ntsc
+        ldx     #PAGE_TURN_PAL - 1
+ntsc:   stx     REPEAT
+        tya
+        ldx     #0                      ; the highlight keeps its row
+        jmp     turn_page
 .endproc
 
 ; input_poll: acts on the first recognised input of this poll.
 ;   in:  CURSOR (bit 7 clear), LATCH, MENU_SIZE
-;   out: CURSOR stepped or CHOOSE set, LATCH updated; A, X changed
+;   out: CURSOR stepped or CHOOSE set, LATCH updated, a page turned; A, X,
+;        Y changed
 .proc input_poll
         lda     CONSOL                  ; whole values: one key alone
         cmp     #CONSOL_SELECT_ONLY
@@ -100,6 +145,16 @@ done:   inx
         beq     back
         cmp     #STICK2_UP
         beq     back
+        ldx     #1
+        cmp     #STICK1_RIGHT
+        beq     page
+        cmp     #STICK2_RIGHT
+        beq     page
+        ldx     #$FF
+        cmp     #STICK1_LEFT
+        beq     page
+        cmp     #STICK2_LEFT
+        beq     page
         lda     TRIG0
         beq     choose
         lda     TRIG1
@@ -107,6 +162,9 @@ done:   inx
         lda     #0                      ; nothing recognised: the next press steps
         sta     LATCH
         rts
+
+page:   txa
+        jmp     page_input
 
 choose: lda     CURSOR
         ora     #CHOOSE
@@ -119,21 +177,36 @@ forward:
         inc     LATCH
         ldx     CURSOR
         cpx     MENU_SIZE
-        bcc     :+
-        ldx     #0                      ; past the last entry: the first
-:       inx
+        bcs     past
+        inx
         stx     CURSOR
 done:   rts
+past:   lda     #1                      ; past the page's last entry: the
+        ldy     PAGES                   ; next page's first, or this one's
+        cpy     #2
+        bcc     first
+        tax
+        jmp     turn_page
+first:  sta     CURSOR
+        rts
 
 back:   lda     LATCH
         bne     done
         inc     LATCH
         ldx     CURSOR
+        beq     last                    ; from 0: the page's last entry
         dex
-        beq     last                    ; from 1 (or from 0): the last entry
-        bpl     :+
+        beq     before
+        stx     CURSOR
+        rts
+before: lda     #$FF                    ; before the page's first entry: the
+        ldy     PAGES                   ; previous page's last, or this one's
+        cpy     #2
+        bcc     last
+        tax
+        jmp     turn_page
 last:   ldx     MENU_SIZE
-:       stx     CURSOR
+        stx     CURSOR
         rts
 .endproc
 

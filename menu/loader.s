@@ -10,36 +10,32 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .import copy_load_stubs, copy_launch_stub, call_cart_off, unpack_segment
+        .import copy_load_stubs, copy_launch_stub, call_cart_off, unpack_segment, cold_start
         .export load_entry, set_source, advance_source, at_end
         .export set_dest, advance_dest, copy_run
         .export next_byte, next_source_page, segment_fits, segment_done  ; for unpack.s
 
         .segment "CODE"
 
-; load_entry: loads entry A. A segment stored packed (its header's end below
-; its start) goes to unpack_segment, which decodes it and comes back to
+; load_entry: loads entry A, from position A of the position tables to
+; position A + 1. A segment stored packed (its header's end below its
+; start) goes to unpack_segment, which decodes it and comes back to
 ; complete, the segment's end.
-;   in:  A = entry index (only 4 * A mod 256 is used, so $80 is entry 0);
+;   in:  A = entry index, below ENTRY_TOTAL;
 ;        CRITIC 1, DMACTL 0, interrupts enabled, bank 0 selected
 ;   out: returns when the stored program ends cleanly after a segment, RUNAD
 ;        as the segments left it ($FFFF if none set it), bank 0 selected.
 ;        On damaged or cut-short data it cold-starts instead, and on a
 ;        segment that segment_fits refuses, before writing any of it.
 .proc load_entry
-        asl     a
-        asl     a
-        sta     END_SLOT                ; the entry's slot, for now
+        sta     END_SLOT                ; the entry's position, for now
         jsr     copy_load_stubs
         ldx     END_SLOT
-        txa
-        clc
-        adc     #SLOT_SIZE
-        sta     END_SLOT                ; the next slot holds the end position
-        ldy     ENTRY_TABLE+2,x         ; address high
-        lda     ENTRY_TABLE+1,x         ; bank
+        inc     END_SLOT                ; the next position is where it ends
+        ldy     POS_HIGH,x              ; address high
+        lda     POS_BANK,x              ; bank
         pha
-        lda     ENTRY_TABLE+3,x         ; address low
+        lda     POS_LOW,x               ; address low
         tax
         pla
         jsr     set_source
@@ -89,7 +85,7 @@ data:   jsr     copy_run
         bcs     complete
         jsr     at_end
         bcc     data
-fail:   jmp     COLDSV                  ; the data ends inside the segment
+fail:   jmp     cold_start              ; the data ends inside the segment
 
 complete:
         lda     INITAD
@@ -200,18 +196,18 @@ done:   rts
 .endproc
 
 ; at_end: has the source pointer reached the entry's end position?
-;   in:  the source pointer; END_SLOT = offset of the end slot
+;   in:  the source pointer; END_SLOT = the end position's index
 ;   out: C set at the end, clear before it; A, X changed, Y kept
 .proc at_end
         ldx     END_SLOT
         lda     SRC_ADDR
-        cmp     ENTRY_TABLE+3,x
+        cmp     POS_LOW,x
         bne     short
         lda     SRC_ADDR+1
-        cmp     ENTRY_TABLE+2,x
+        cmp     POS_HIGH,x
         bne     short
         lda     SRC_BANK
-        cmp     ENTRY_TABLE+1,x
+        cmp     POS_BANK,x
         beq     done                    ; equal: C is set
 short:  clc
 done:   rts
@@ -252,16 +248,16 @@ done:   rts
         sta     RUN_FIRST               ; the largest wins: the source page
         ldx     END_SLOT
         lda     SRC_BANK                ; the end position, in this page
-        cmp     ENTRY_TABLE+1,x         ; and ahead of the source
+        cmp     POS_BANK,x         ; and ahead of the source
         bne     region
         lda     SRC_ADDR+1
-        cmp     ENTRY_TABLE+2,x
+        cmp     POS_HIGH,x
         bne     region
         lda     SRC_ADDR
-        cmp     ENTRY_TABLE+3,x
+        cmp     POS_LOW,x
         bcs     region                  ; behind: the pointer never meets it here
         sec
-        sbc     ENTRY_TABLE+3,x         ; always above the source page's
+        sbc     POS_LOW,x         ; always above the source page's
         sta     RUN_FIRST               ; limit
 
 region: lda     DEST_PTR+1              ; the region the destination lies in

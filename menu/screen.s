@@ -5,6 +5,7 @@
         .include "hardware.inc"
         .include "page1.inc"
 
+        .import page_step
         .export raster_kernel
 
 BAR_LUM         = $0E           ; luminance of lit pixels in the bars and the bar
@@ -22,9 +23,14 @@ FIRST_ROW_VCOUNT = 16           ; VCOUNT of the first title row's top line
 ; raster_kernel: waits for scan line 14 and writes the frame's colours: the
 ; hue bars behind the logo, the text colours from the first title row and
 ; the bar over the highlighted row. Paces the menu loop to one pass a frame.
+; While it waits it puts together a page that is to show (page_step).
 ;   in:  CURSOR = 0..MENU_SIZE (bit 7 clear)
 ;   out: returns below the last coloured line; A, X, Y changed
 .proc raster_kernel
+step:   jsr     page_step               ; meanwhile, steps towards a new page,
+        lda     VCOUNT                  ; until scan line 12: from there on the
+        cmp     #6                      ; page shown stays
+        bne     step
         ldy     #0                      ; Y = VCOUNT of the highlighted row's top
         lda     CURSOR
         beq     wait

@@ -5,9 +5,10 @@
         .include "hardware.inc"
         .include "os.inc"
         .include "page1.inc"
+        .include "pages.inc"
 
         .import clear_stub_tpl, copy_launch_stub, copy_start_wait, call_cart_off
-        .import load_entry, menu_loop
+        .import load_entry, menu_loop, page_setup, clear_menu_ram, cold_start
         .export start, handover, escape, escape_tpl, shadow_regs, shadow_values
         .export wait_for_release, open_screen
 
@@ -37,6 +38,7 @@ reserve:
         pha
 
         stx     DMACTL                  ; X = 0: display off at once
+        jsr     page_setup              ; the screen in RAM, before the shadows name it
         lda     #$21                    ; display list DMA, narrow playfield
         sta     SDMCTL
         ldx     #0                      ; each shadow saved, then set
@@ -50,7 +52,7 @@ shadows:
         cpx     #SHADOW_COUNT
         bne     shadows
 
-        lda     #>MENU_FONT
+        lda     #>SCREEN_FONT
         sta     CHBASE
         lda     PORTB
         ora     #PORTB_BASIC_OFF        ; RAM under the window when the cartridge is off
@@ -63,6 +65,9 @@ shadows:
         sta     MEMTOP+1
         lda     #$C0
         sta     RAMTOP
+        sta     RAMSIZ                  ; the RAM size and the cartridge flag as
+        lda     #0                      ; after a start without a cartridge
+        sta     TRAMSZ
         lda     #<RESET_HOOK            ; a reset runs the hook at $0100
         sta     DOSVEC
         sta     DOSINI
@@ -94,26 +99,11 @@ wipe:   sta     RUN_AREA-1,x
         dex
         bne     wipe
 
-        lda     #0                      ; count the entries: the first slot
-        sta     MENU_SIZE               ; from slot 1 on with its end flag set
-        ldx     #0
-count:  inc     MENU_SIZE
-        inx
-        inx
-        inx
-        inx
-        cpx     #TITLE_COUNT * SLOT_SIZE
-        beq     counted                 ; slot 26 ends the count in any case
-        lda     ENTRY_TABLE,x
-        bpl     count
-counted:
-
-        lda     MENU_SIZE
+        lda     ENTRY_TOTAL
+        beq     escape                  ; the cartridge holds no program
         cmp     #1
         bne     menu
-        lda     ENTRY_TABLE             ; one entry: load it at once,
-        bmi     escape                  ; unless the cartridge holds no program
-        lda     #0
+        lda     #0                      ; one entry: load it at once
         sta     CHOSEN
         jmp     handover
 
@@ -146,6 +136,7 @@ copy:   lda     escape_tpl-1,x
 .proc handover
         lda     #0
         sta     DMACTL
+        jsr     clear_menu_ram          ; the program finds no trace of the menu's screen
         ldx     #SHADOW_COUNT-1         ; the OS's display state, last saved first
 shadows:
         ldy     shadow_regs,x
@@ -172,7 +163,7 @@ shadows:
         and     RUNAD+1
         cmp     #$FF
         bne     launch_program
-        jmp     COLDSV                  ; no run address: back to the menu
+        jmp     cold_start              ; no run address: back to the menu
 
 launch_program:
         jsr     copy_launch_stub
@@ -279,12 +270,12 @@ SHADOW_COUNT = 7
 shadow_regs:
         .byte   <SDLSTL, <SDLSTH, <COLOR4, <COLOR0, <COLOR1, <COLOR2, <CHBAS
 shadow_values:
-        .byte   <DISPLAY_LIST, >DISPLAY_LIST
+        .byte   <SCREEN_DL, >SCREEN_DL
         .byte   $00                     ; COLOR4: border and background black
         .byte   $06                     ; COLOR0: not shown by the menu's modes
         .byte   $0C                     ; COLOR1: text luminance between frames
         .byte   $02                     ; COLOR2: text background between frames
-        .byte   >MENU_FONT              ; CHBAS
+        .byte   >SCREEN_FONT            ; CHBAS
 
 ; The start-up escape routine, run at $0400.
 escape_tpl:

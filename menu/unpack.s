@@ -7,7 +7,7 @@
 ; stub's write part, which a packed segment does not use, the destination
 ; in the run stub's operand and the source in the read stub's. Its calls
 ; stay within the loader's RUN_STACK: read_number, one call deep, reads its
-; bytes itself rather than through get_byte.
+; bytes itself rather than through refill.
 ;
 ; While a segment is decoded, PACK_DST holds the destination less $100,
 ; the operand a run of 256 bytes would start from: a run of n bytes adds n
@@ -21,7 +21,7 @@
         .include "page1.inc"
 
         .import segment_fits, next_byte, at_end, next_source_page, segment_done
-        .import read_stub_tpl, run_stubs_tpl
+        .import read_stub_tpl, run_stubs_tpl, cold_start
         .export unpack_segment
 
         .assert PACK_OFFSET + 2 = PACK_ROOM && PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
@@ -32,27 +32,25 @@
 .macro  fail_if_cs
         .local  fine
         bcc     fine
-        jmp     COLDSV
+        jmp     cold_start
 fine:
 .endmacro
 
+; fail_if_cc: cold-starts when C is clear.
 .macro  fail_if_cc
         .local  fine
         bcs     fine
-        jmp     COLDSV
+        jmp     cold_start
 fine:
 .endmacro
 
-; take_bit: the stream's next bit into C; A changed, Y kept. From the
-; decoder's own level (not inside a call of its own).
+; take_bit: the stream's next bit into C; A and X changed, Y kept. From
+; the decoder's own level (not inside a call of its own).
 .macro  take_bit
         .local  have
         asl     PACK_BITS
         bne     have
-        jsr     get_byte
-        sec                             ; the marker bit behind the last
-        rol     a
-        sta     PACK_BITS
+        jsr     refill
 have:
 .endmacro
 
@@ -95,7 +93,7 @@ under:  cmp     #>(WINDOW_END + 1)
 ranged: jsr     next_byte               ; past the header: the stream
 
         ldx     END_SLOT
-        lda     ENTRY_TABLE+3,x
+        lda     POS_LOW,x
         sta     PACK_STOP
         lda     #$80                    ; no bits: only the marker
         sta     PACK_BITS
@@ -131,7 +129,7 @@ literal:
         bne     :+
         lda     PACK_ROOM+1
         bne     room_page
-        jmp     COLDSV
+        jmp     cold_start
 room_page:
         dec     PACK_ROOM+1
 :       dec     PACK_ROOM
@@ -242,8 +240,18 @@ high:   jsr     read_rest
         dex
         txa
 low:    sta     PACK_OFFSET+1
-        jsr     get_byte
-        clc
+        lda     SRC_ADDR                ; the low byte (get_byte, inline)
+        cmp     PACK_STOP
+        bne     :+
+        jsr     at_end
+        fail_if_cs
+:       jsr     READ_BYTE
+        inc     SRC_ADDR
+        bne     :+
+        pha
+        jsr     next_source_page
+        pla
+:       clc
         adc     #1
         sta     PACK_OFFSET
         bcc     :+
@@ -272,10 +280,42 @@ long:   jsr     read_rest
         bne     copy
         inc     PACK_LEN+1
         bne     copy
-broken: jmp     COLDSV                  ; a length of 65,536
+broken: jmp     cold_start              ; a length of 65,536
 
-; A copy of PACK_LEN bytes from PACK_OFFSET back, in runs of up to 256.
-copy:   jsr     take_room
+; A copy of PACK_LEN bytes from PACK_OFFSET back, in runs of up to 256;
+; one of less than 256 the short way.
+copy:   lda     PACK_LEN+1
+        bne     copy_long
+        lda     PACK_ROOM               ; its room
+        sec
+        sbc     PACK_LEN
+        sta     PACK_ROOM
+        bcs     :+
+        lda     PACK_ROOM+1
+        beq     broken
+        dec     PACK_ROOM+1
+:       lda     PACK_DST                ; one run
+        clc
+        adc     PACK_LEN
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       sec                             ; from the destination less the offset
+        sbc     PACK_OFFSET
+        sta     PACK_SRC
+        lda     PACK_DST+1
+        sbc     PACK_OFFSET+1
+        sta     PACK_SRC+1
+        lda     #0
+        sec
+        sbc     PACK_LEN
+        tay
+        lda     #NO_BANK                ; RAM to RAM, the cartridge off
+        sta     PACK_BANK
+        jsr     COPY_WINDOW
+        jmp     after_copy
+copy_long:
+        jsr     take_room
 copy_next:
         lda     PACK_LEN+1
         bne     copy_page
@@ -310,19 +350,22 @@ copy_from:
         lda     PACK_LEN
         ora     PACK_LEN+1
         bne     copy_next
+after_copy:
         take_bit                        ; after a copy: 0 a literal, 1 a match
         bcs     :+
         jmp     literal
 :       jmp     match
 
+spoilt: jmp     cold_start
+
 ; The end: a high number of exactly 256, with the segment exactly full.
 last:   dex
-        bne     broken
+        bne     spoilt
         lda     PACK_LEN
-        bne     broken
+        bne     spoilt
         lda     PACK_ROOM
         ora     PACK_ROOM+1
-        bne     broken
+        bne     spoilt
         lda     PACK_DST                ; the segment's end: destination - 1
         clc
         adc     #$FF
@@ -355,6 +398,29 @@ last:   dex
         sbc     PACK_LEN+1
         sta     PACK_ROOM+1
         fail_if_cc
+        rts
+.endproc
+
+; refill: takes the stream's next byte into the bit buffer.
+;   out: C = its first bit; the rest, then a 1, in PACK_BITS; the source
+;        pointer past it; cold start when the source pointer stood at the
+;        entry's end; A, X changed, Y kept
+.proc refill
+        lda     SRC_ADDR
+        cmp     PACK_STOP
+        bne     read
+        jsr     at_end
+        fail_if_cs
+read:   jsr     READ_BYTE
+        sec                             ; the marker bit behind the last
+        rol     a
+        sta     PACK_BITS
+        inc     SRC_ADDR                ; C kept
+        beq     page
+        rts
+page:   php
+        jsr     next_source_page
+        plp
         rts
 .endproc
 
@@ -410,13 +476,13 @@ have:
         lsr     a
         sta     PACK_LEN+1
 more:   take_own_bit
-        bcc     done
+        bcs     data
+        rts
 data:   take_own_bit
         rol     PACK_LEN
         rol     PACK_LEN+1
         bcc     more
-        jmp     COLDSV
-done:   rts
+        jmp     cold_start
 .endproc
 
 .proc read_rest
@@ -424,5 +490,5 @@ done:   rts
         sta     PACK_LEN
         lsr     a
         sta     PACK_LEN+1
-        beq     read_number::data       ; always
+        jmp     read_number::data
 .endproc

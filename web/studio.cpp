@@ -29,6 +29,7 @@ std::vector<uint8_t> builtCar;
 std::string buildReport, checkReport;
 std::vector<uint8_t> screenPixels;
 int screenWidth = 0, screenHeight = 0, screenCount = 0;
+int screenEntries = 0;  // entries the menu pictured offers
 
 // Frames the test machine runs: at most until the menu shows (2 s), after
 // it shows until its rows are drawn, holding the stick to turn a page (not
@@ -36,7 +37,7 @@ int screenWidth = 0, screenHeight = 0, screenCount = 0;
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
 using check::readLimit;
-constexpr int pageEntries = int(cartridge::entryCount);  // entries on a page of the menu
+using cartridge::pageEntries;
 
 
 // What became of a line of the menu list, as the page names it.
@@ -44,6 +45,7 @@ const char* outcomeName(builder::EntryOutcome outcome) {
   switch (outcome) {
     case builder::EntryOutcome::empty: return "empty";
     case builder::EntryOutcome::placed: return "placed";
+    case builder::EntryOutcome::menuFull: return "menu full";
     case builder::EntryOutcome::cannotLoad: return "cannot load";
     case builder::EntryOutcome::isOutput: return "is output";
     case builder::EntryOutcome::notAProgram: return "not a program";
@@ -133,10 +135,11 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
     messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
                 check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
                 ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
-  // Each line's entry: the line's own in a menu of one page.
-  for (size_t line = 0; line < result.entries.size(); line++)
-    entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" +
-               outcomeName(result.entries[line].outcome) + "\", \"index\": " + std::to_string(line) + "}";
+  for (const builder::Entry& e : result.entries) {
+    const bool placed = e.outcome == builder::EntryOutcome::placed;
+    entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" + outcomeName(e.outcome) +
+               "\", \"index\": " + (placed ? std::to_string(e.index) : "-1") + "}";
+  }
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
                 ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
   return buildReport.c_str();
@@ -149,7 +152,7 @@ size_t studio_car_length() { return builtCar.size(); }
 // on a page, the characters of a title it shows, the logo's size.
 const char* studio_limits() {
   static const std::string text =
-      "{\"entries\": " + std::to_string(cartridge::entryCount) +
+      "{\"entries\": " + std::to_string(cartridge::maxEntries) +
       ", \"pageEntries\": " + std::to_string(pageEntries) +
       ", \"titleCharacters\": " + std::to_string(cartridge::titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
@@ -205,7 +208,7 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
 // studio_screen_width() by studio_screen_height().
 int studio_render(const uint8_t* file, size_t length) {
   screenPixels.clear();
-  screenWidth = screenHeight = screenCount = 0;
+  screenWidth = screenHeight = screenCount = screenEntries = 0;
   // The checker's reading of the container: the image and the bank the
   // cartridge powers up in.
   check::Report report;
@@ -213,6 +216,7 @@ int studio_render(const uint8_t* file, size_t length) {
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length,
                  check::Limits(), report, image);
   if (image.empty()) return -1;
+  screenEntries = report.menuSize;
   machine::Config config;
   config.powerOnBank = report.powerOnBank;
   config.keepEvents = false;
@@ -227,8 +231,7 @@ int studio_render(const uint8_t* file, size_t length) {
   // The menu draws its rows over a few frames after the display comes up.
   if (up) m.runFrames(settleFrames);
   if (!keep(m.render())) return -1;
-  const int pages = (report.menuSize + pageEntries - 1) / pageEntries;
-  for (int page = 1; up && page < pages; page++) {
+  for (int page = 1; up && page < report.pages; page++) {
     m.setStick(0, machine::Direction::Right);
     if (!m.runFrames(stickFrames).reached()) break;
     m.setStick(0, machine::Direction::None);
@@ -241,5 +244,6 @@ const uint8_t* studio_screen() { return screenPixels.data(); }
 int studio_screen_width() { return screenWidth; }
 int studio_screen_height() { return screenHeight; }
 int studio_screen_count() { return screenCount; }
+int studio_screen_entries() { return screenEntries; }
 
 }  // extern "C"

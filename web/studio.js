@@ -37,9 +37,10 @@
   // each line with a program); -1 for none.
   const entryNumbers = () => {
     let placed = 0;
+    const current = state.lines && state.linesFor === state.entries.map((x) => x.id).join();
     return state.entries.map((e, i) => {
-      const said = state.lines && state.lines[i];
-      if (said && state.linesFor === state.entries.map((x) => x.id).join()) return said.index;
+      const said = current && state.lines[i];
+      if (said) return said.index;
       if (!paged()) return i < menuEntries ? i : -1;
       return e.bytes && e.name !== null && placed < menuEntries ? placed++ : -1;
     });
@@ -76,8 +77,8 @@
 
   // Workers of the same code (worker.js): `builders[0]` builds and
   // pictures the menu, all of `builders` share the starts of the entries,
-  // `full` checks in full.
-  let builders = [], full = null;
+  // all of `fulls` share the full check.
+  let builders = [], fulls = [];
   const startWorker = () => {
     const source = $("studio-worker").textContent;
     const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -93,7 +94,7 @@
     const sharing = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
     try {
       builders = Array.from({ length: sharing }, start);
-      full = start();
+      fulls = Array.from({ length: sharing }, start);
     } catch (e) {
       startHere(source);
     }
@@ -103,36 +104,44 @@
   const startHere = (source) => {
     const studioWorker = new Function(source + "\nreturn studioWorker;")();
     const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
-    builders = [(message) => handle(message)];
-    full = builders[0];
+    builders = fulls = [(message) => handle(message)];
   };
 
-  // The checks of a cartridge: its entries' starts shared out among the
-  // builders, and the full check.
-  const checkCartridge = (id, name, bytes) => {
-    const share = Math.ceil(menuEntries / builders.length);
-    state.parts = { id, reports: [] };
-    builders.forEach((send, i) => send({ id, kind: "check", name, bytes, full: false, first: i * share, count: share }));
-    full({ id, kind: "check", name, bytes, full: true });
-  };
-
-  // The starts' report from the parts: each entry from the part that
-  // started it, the problems of all, each once.
-  const joinParts = (parts) => {
-    const report = structuredClone(parts[0].report);
-    const problems = new Set();
-    for (const part of parts) {
-      (part.report.entries || []).forEach((e, i) => {
-        if (i >= part.first && i < part.first + part.count) report.entries[i] = e;
-      });
-      for (const p of part.report.problems) problems.add(p);
+  // The checks of a cartridge whose menu offers `entries`: the starts, then
+  // the full check, each shared out among its workers, a run of entries
+  // each.
+  const checkCartridge = (id, name, bytes, entries) => {
+    state.parts = { id, starts: [], full: [] };
+    for (const [workers, full] of [[builders, false], [fulls, true]]) {
+      const share = Math.max(1, Math.ceil(entries / workers.length));
+      workers.forEach((send, i) => send({ id, kind: "check", name, bytes, full, first: i * share, count: share }));
     }
-    report.problems = [...problems];
+  };
+
+  // One report from the parts: each entry from the part that started it,
+  // and the problems as one check lists them: those of the whole cartridge
+  // (every part has them, first), then those of the entries in order (each
+  // part's last ones, from its failed starts).
+  const joinParts = (parts) => {
+    parts.sort((a, b) => a.first - b.first);
+    const report = structuredClone(parts[0].report);
+    const mine = (part, i) => i >= part.first && i < part.first + part.count;
+    parts.forEach((part, k) => {
+      const entries = part.report.entries || [];
+      entries.forEach((e, i) => {
+        if (mine(part, i)) report.entries[i] = e;
+      });
+      if (k === 0) return;
+      const failed = entries.filter((e, i) => mine(part, i) && e.start && e.start.failed).length;
+      report.problems.push(...part.report.problems.slice(part.report.problems.length - failed));
+    });
+    report.sound = report.problems.length === 0;
     return report;
   };
 
   const request = (message, transfer) => {
     message.id = ++state.request;
+    state.sentAt.clear();  // answers to older requests are not shown
     state.sentAt.set(message.id, performance.now());
     builders[0](message, transfer);
   };
@@ -155,16 +164,17 @@
     const since = performance.now() - state.sentAt.get(m.id);
     if (m.kind === "built") {
       showBuild(m, since);
-      if (m.car) checkCartridge(m.id, "tarvolin.car", m.car);
+      if (m.car) checkCartridge(m.id, "tarvolin.car", m.car, m.screen.entries);
     } else if (m.kind === "opened") {
       showScreen(m.screen);
-      checkCartridge(m.id, state.car.name, state.car.bytes);
-    } else if (m.kind === "checked" && m.full) {
-      state.full = m.id;
-      showReport(m.report, since, m.full);
-    } else if (m.kind === "checked" && state.full !== m.id && state.parts.id === m.id) {
-      state.parts.reports.push(m);
-      if (state.parts.reports.length === builders.length) showReport(joinParts(state.parts.reports), since, false);
+      checkCartridge(m.id, state.car.name, state.car.bytes, m.screen.entries);
+    } else if (m.kind === "checked" && state.parts.id === m.id) {
+      const parts = state.parts[m.full ? "full" : "starts"];
+      parts.push(m);
+      if (parts.length < (m.full ? fulls : builders).length) return;
+      if (m.full) state.full = m.id;
+      else if (state.full === m.id) return;  // the full check came first
+      showReport(joinParts(parts), since, m.full);
     }
   };
 
@@ -618,7 +628,6 @@
       else if (entry) entry.buildMessages.push(message.text);
       else loose.push(message.text);
     }
-    state.buildMessages = m.build.messages.map((message) => message.text);
     state.lines = m.build.entries;
     state.linesFor = state.entries.map((x) => x.id).join();
     showLetters();
@@ -628,7 +637,9 @@
       const said = m.build.entries[i];
       const outcome = (e.outcome = said ? said.outcome : "not read");
       li.classList.toggle("beyond", !said);
-      if (!said) say(verdict, "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
+      if (!said) say(verdict, paged()
+        ? "The build reads no further into the menu list: this line is not on the cartridge."
+        : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
       else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
       else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
       else say(verdict, outcome === "placed" ? "Checking…" : "");
@@ -700,7 +711,7 @@
     const partly = offered.filter((e) => e.start && e.start.result === "not simulated further");
     if (!partly.length) return "No problems: every entry the menu offers starts on the test machine.";
     const starts = offered.filter((e) => e.start && e.start.result === "starts").length;
-    const letters = partly.map((e) => e.letter).join(", ");
+    const letters = partly.map((e) => e.letter + (report.pages > 1 ? " " + e.page : "")).join(", ");
     return "No problems: " + starts + " of the " + offered.length + " entries the menu offers " +
       (starts === 1 ? "starts" : "start") + " on the test machine; " + letters + " " +
       (partly.length === 1 ? "was" : "were") +
@@ -749,7 +760,7 @@
         if (number) td.className = "number";
         tr.append(td);
       };
-      cell(e.letter);
+      cell(e.letter + (report.pages > 1 ? " " + e.page : ""));
       cell(e.title);
       cell(bytesText(e.bytes), true);
       cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));
@@ -774,7 +785,9 @@
           const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
           for (const w of found.warnings || []) words.push(sentence(w.text));
           // Characters the menu cannot show come out as blanks.
-          const row = numbers[i] < pageEntries ? ((report.screen && report.screen.rows) || [])[numbers[i]] : null;
+          const screen = report.screen || {};
+          const page = (screen.pages || [screen.rows || []])[Math.floor(numbers[i] / pageEntries)] || [];
+          const row = page[numbers[i] % pageEntries];
           const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
           const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
           if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");

@@ -1,10 +1,9 @@
 // The studio's worker: runs the binding (createStudio, just above in the
 // same script) away from the page, so that the page never waits on a build
 // or a check. The page starts several: the first builds and pictures the
-// menu; it and the others then share the starts of the entries, each
-// checking some of them; one more checks the cartridge in full, as
-// tarvolin-check does, which takes longer (it watches every program after
-// its start). Requests come as messages, one at a time; one that a newer
+// menu; it and others then share the starts of the entries, each checking
+// some of them; as many more share the full check, as tarvolin-check does
+// it, which takes longer (it watches every program after its start). Requests come as messages, one at a time; one that a newer
 // one follows before it begins is dropped.
 //
 //   {id, kind: "build", list, programs: [{name, bytes}], logo, packing}
@@ -19,9 +18,9 @@
 //   {id, kind: "built", build, car, screen}   build as studio_build gives it, car Uint8Array or null
 //   {id, kind: "opened", screen}
 //   {id, kind: "checked", report, ms, full, first, count}   report as tarvolin-check --json
-// where screen is {shown, width, height, pictures} (RGBA, one for each page
-// of the menu), shown 1 when the menu came up, 0 when it did not, -1 when
-// there is no picture.
+// where screen is {shown, width, height, pictures, entries} (RGBA, one for
+// each page of the menu; entries the menu offers), shown 1 when the menu
+// came up, 0 when it did not, -1 when there is no picture.
 "use strict";
 
 const studioWorker = (post) => {
@@ -60,11 +59,11 @@ const studioWorker = (post) => {
 
   const screenOf = (bytes) => {
     const shown = withFile(bytes, (at, length) => studio._studio_render(at, length));
-    if (shown < 0) return { shown, width: 0, height: 0, pictures: [] };
+    if (shown < 0) return { shown, width: 0, height: 0, pictures: [], entries: 0 };
     const width = studio._studio_screen_width(), height = studio._studio_screen_height();
     const size = width * height * 4, pictures = [];
     for (let i = 0; i < studio._studio_screen_count(); i++) pictures.push(copied(studio._studio_screen() + i * size, size));
-    return { shown, width, height, pictures };
+    return { shown, width, height, pictures, entries: studio._studio_screen_entries() };
   };
 
   const check = (request) => {
@@ -87,7 +86,7 @@ const studioWorker = (post) => {
           ["auto", "all", "none"].indexOf(request.packing || "auto")))));
     const result = JSON.parse(text);
     const car = result.built ? copied(studio._studio_car(), studio._studio_car_length()) : null;
-    const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pictures: [] };
+    const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pictures: [], entries: 0 };
     post({ id: request.id, kind: "built", build: result, car, screen }, car ? [car.buffer] : []);
   };
 

@@ -17,11 +17,14 @@ builder::MenuList listOf(const std::string &text, bool readFailed = false) {
   return {Bytes(text.begin(), text.end()), readFailed};
 }
 
-// The first `count` lines of `text` as a build reads them.
+// The first `count` lines of `text` as a build reads them; past the lines
+// read, empty ones.
 std::vector<ListLine> readLines(const std::string &text, int count) {
   builder::ReadList read = builder::readMenuList(listOf(text));
   EXPECT_FALSE(read.isCartridge);
-  std::vector<ListLine> lines(read.lines.begin(), read.lines.begin() + count);
+  std::vector<ListLine> lines = read.lines;
+  lines.resize(std::max(lines.size(), size_t(count)));
+  lines.resize(size_t(count));
   for (const ListLine &line : lines) {
     EXPECT_LE(line.title.size(), titleLimit);
     EXPECT_LE(line.path.size(), pathLimit);
@@ -136,7 +139,7 @@ TEST(ReadMenuList, StopsAtALineLongerThanTheLimit) {
     EXPECT_EQ(read.lines[1].kind, c.kind);
     if (c.kind == LineKind::tooLong) {
       EXPECT_EQ(bytesNeeded(text), 4 + lineLimit + 1) << "read no further";
-      EXPECT_EQ(read.lines[2].kind, E) << "the list ends there";
+      EXPECT_EQ(read.lines.size(), 2u) << "the list ends there";
       EXPECT_EQ(builder::readMenuList(listOf(text.substr(0, bytesNeeded(text)))).lines[1].kind, c.kind)
           << "what a reader stops at is enough";
     } else {
@@ -147,22 +150,26 @@ TEST(ReadMenuList, StopsAtALineLongerThanTheLimit) {
   }
 }
 
-// A reader stops once 26 lines have ended, whatever line ends they have.
-TEST(MenuListReadLimit, TwentySixLinesAreAllABuildReads) {
+// A list is read to its end, up to listLineLimit lines whatever line ends
+// they have: a reader stops there.
+TEST(MenuListReadLimit, AListIsReadToItsEndOrTheLineLimit) {
   for (const std::string end : {"\n", "\r\n", "\r"}) {
     SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == "\n" ? "LF" : "CR");
     std::string list;
-    for (int k = 0; k < 26; k++) list += "T" + std::to_string(k) + "|p" + std::to_string(k) + end;
-    const size_t needed = list.size() - (end == "\r\n" ? 1 : 0);  // the last LF may stay unread
-    EXPECT_EQ(bytesNeeded(list + "Late|late.xex\n"), needed);
-    builder::ReadList whole = builder::readMenuList(listOf(list + "Late|late.xex\n"));
-    builder::ReadList cut = builder::readMenuList(listOf(list.substr(0, needed)));
-    for (int k = 0; k < 26; k++) {
-      EXPECT_EQ(cut.lines[k].kind, P) << k;
-      EXPECT_EQ(cut.lines[k].path, whole.lines[k].path) << k;
-    }
+    for (int k = 0; k < 300; k++) list += "T" + std::to_string(k) + "|p" + std::to_string(k) + end;
+    EXPECT_EQ(bytesNeeded(list), list.size()) << "300 lines, all read";
+    EXPECT_EQ(builder::readMenuList(listOf(list)).lines.size(), 300u);
+    std::string full;
+    for (uint32_t k = 0; k < builder::listLineLimit; k++) full += "|" + end;
+    const size_t needed = full.size() - (end == "\r\n" ? 1 : 0);  // the last LF may stay unread
+    EXPECT_EQ(bytesNeeded(full + "Late|late.xex\n"), needed);
+    builder::ReadList whole = builder::readMenuList(listOf(full + "Late|late.xex\n"));
+    EXPECT_EQ(whole.lines.size(), builder::listLineLimit);
+    EXPECT_EQ(whole.lines.back().kind, P);
+    EXPECT_EQ(whole.lines.back().path, "");
   }
-  EXPECT_EQ(bytesNeeded(std::string(25, '\n') + "x"), 26u) << "an unfinished 26th line is read on";
+  EXPECT_EQ(bytesNeeded(std::string(builder::listLineLimit - 1, '\n') + "x"), size_t(builder::listLineLimit))
+      << "an unfinished last line is read on";
 }
 
 // A read that fails is no end of the list: the build stops where it is.
@@ -213,20 +220,23 @@ TEST(MenuListBuild, LineEndsGiveTheSameCartridge) {
   }
 }
 
-TEST(MenuListBuild, AnEmptyListGivesTwentySixEmptyEntries) {
+TEST(MenuListBuild, AnEmptyListGivesNoEntry) {
   TempDir dir;
   Build build = buildCartridge(dir, "");
   for (uint32_t k = 0; k <= 26; k++) EXPECT_EQ(build.cart.slot(k), (Bytes{0x80, 0x01, 0xA0, 0x00})) << k;
   for (uint32_t k = 0; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0)) << k;
 }
 
-TEST(MenuListBuild, LinesAfterTheTwentySixthAreNeverRead) {
+// Lines after the 26th are read as any other: these become entries A to D.
+TEST(MenuListBuild, LinesAfterTheTwentySixthAreRead) {
   TempDir dir;
   std::string menu;
   for (int k = 0; k < 26; k++) menu += "\n";
   for (int k = 0; k < 4; k++) menu += "Late|late" + std::to_string(k) + ".xex\n";
-  Build build = buildCartridge(dir, menu);
-  EXPECT_EQ(messages(build.output), "");
+  Build build = buildCartridge(dir, menu, {{"late0.xex", programOfLength(100)}, {"late2.xex", programOfLength(30)}});
+  EXPECT_EQ(messages(build.output), "Load Error \"late1.xex\".\nLoad Error \"late3.xex\".\n");
+  EXPECT_EQ(build.cart.slot(1), position(false, dataStart + 100));
+  EXPECT_EQ(build.cart.slot(2), position(true, dataStart + 130));
 }
 
 TEST(MenuListBuild, AnOverlongTitleStillPlacesItsEntry) {
@@ -255,9 +265,8 @@ TEST(MenuListBuild, AnOverlongPathIsNeverOpenedCutShort) {
   writeFile(dir / cut, programOfLength(100));
   Build build = buildCartridge(dir, "Long|" + cut + "zzzz\nFits|" + cut + "\n");
   EXPECT_EQ(messages(build.output), "Load Error \"" + cut + "\".\n");
-  EXPECT_EQ(build.cart.slot(0), position(true, dataStart));
-  EXPECT_EQ(build.cart.slot(1), position(false, dataStart)) << "a path of 1,023 bytes is opened";
-  EXPECT_EQ(build.cart.slot(2), position(true, dataStart + 100));
+  EXPECT_EQ(build.cart.slot(0), position(false, dataStart)) << "a path of 1,023 bytes is opened";
+  EXPECT_EQ(build.cart.slot(1), position(true, dataStart + 100));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(ProgramFiles, AreReadUpToTheLargestProgramAndLongerOnesMeasured) {
       {"one byte: no program", "", 1, "", false},
       {"the largest program", "", programLimit, "", true},
       {"one byte more", "", programLimit + 1, "Error with \"F\", need 1 bytes.\n", false},
-      {"far longer", "", 700000, "Error with \"F\", need " + std::to_string(700000 - programLimit) + " bytes.\n", false},
+      {"far longer", "", 1200000, "Error with \"F\", need " + std::to_string(1200000 - programLimit) + " bytes.\n", false},
       {"a device that never ends", "/dev/zero", 0, "Error with \"F\", need 1 bytes.\n", false},
       {"a missing file", "missing.xex", 0, "Load Error \"missing.xex\".\n", false},
   };

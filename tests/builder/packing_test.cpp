@@ -81,36 +81,37 @@ TEST(Packing, AListThatFitsStaysPlainUnlessAllIsAsked) {
 // is enough, and the one packed is the one that saves the most.
 TEST(Packing, AListThatDoesNotFitPacksThoseSavingMostUntilItFits) {
   const uint32_t size = 0x8000 - 8;
+  const uint32_t n = 32;
   std::vector<Bytes> programs;
-  for (uint32_t k = 0; k < 16; k++) programs.push_back(programPacking(size, 0x400 * k, k));
+  for (uint32_t k = 0; k < n; k++) programs.push_back(programPacking(size, 0x200 * k, k));
   const Listed l = list(programs);
   TempDir dir;
   const Build none = buildCartridge(dir, l.menu, l.files, {"--pack", "none"});
-  EXPECT_NE(messages(none.output).find("Error with \"P15\", need"), std::string::npos) << none.output;
+  EXPECT_NE(messages(none.output).find("Error with \"P31\", need"), std::string::npos) << none.output;
 
   const Build automatic = buildCartridge(dir, l.menu, l.files);
   EXPECT_EQ(automatic.status, 0);
-  std::vector<bool> expected(16, false);
-  expected[15] = true;  // the most repeats: it saves the most
-  EXPECT_EQ(packedEntries(automatic.cart, 16), expected);
-  EXPECT_EQ(messages(automatic.output), packedLine("P15", programs[15]) + "\n");
+  std::vector<bool> expected(n, false);
+  expected[n - 1] = true;  // the most repeats: it saves the most
+  EXPECT_EQ(packedEntries(automatic.cart, n), expected);
+  EXPECT_EQ(messages(automatic.output), packedLine("P31", programs[n - 1]) + "\n");
 
   const Build all = buildCartridge(dir, l.menu, l.files, {"--pack", "all"});
-  std::vector<bool> allPacked(16, true);
+  std::vector<bool> allPacked(n, true);
   allPacked[0] = false;  // noise alone
-  EXPECT_EQ(packedEntries(all.cart, 16), allPacked);
+  EXPECT_EQ(packedEntries(all.cart, n), allPacked);
 }
 
 TEST(Packing, WhenPackingEveryProgramIsNotEnoughTheLastDoNotFit) {
   std::vector<Bytes> programs;
-  for (uint32_t k = 0; k < 20; k++) programs.push_back(programPacking(0x8000 - 8, 0x1000, k));
+  for (uint32_t k = 0; k < 40; k++) programs.push_back(programPacking(0x8000 - 8, 0x1000, k));
   const Listed l = list(programs);
   TempDir dir;
   const Build automatic = buildCartridge(dir, l.menu, l.files);
   const Build all = buildCartridge(dir, l.menu, l.files, {"--pack", "all"});
   EXPECT_EQ(automatic.cart.car, all.cart.car);
-  EXPECT_NE(messages(automatic.output).find("Error with \"P19\", need"), std::string::npos);
-  EXPECT_EQ(packedEntries(automatic.cart, 16), std::vector<bool>(16, true));
+  EXPECT_NE(messages(automatic.output).find("Error with \"P39\", need"), std::string::npos);
+  EXPECT_EQ(packedEntries(automatic.cart, 32), std::vector<bool>(32, true));
 }
 
 TEST(Packing, AnUnknownChoiceIsAUsageError) {

@@ -1,5 +1,6 @@
 // Entry placement through whole builds: where programs land, what the entry
-// table and the title rows hold, and what happens to entries that fail.
+// tables and the title rows hold, what happens to lines that yield no
+// program, and entries past the first page.
 
 #include <gtest/gtest.h>
 
@@ -39,25 +40,29 @@ TEST(Placement, TwoProgramsBackToBack) {
   expectProgramAt(build.cart, 9192, second);
 }
 
-TEST(Placement, AnEmptyEntryBetweenProgramsTakesNoRoom) {
+// A line that yields no program takes no entry and no room: the entries
+// after it move up, so its letter goes to the next program.
+TEST(Placement, ALineWithoutAProgramTakesNoEntryAndTheNextMovesUp) {
   TempDir dir;
   Bytes first = programOfLength(1000, 1), second = programOfLength(500, 2);
   Build build = buildCartridge(dir, "One|1.xex\nno bar here\nThree|3.xex\n", {{"1.xex", first}, {"3.xex", second}});
-  EXPECT_EQ(build.cart.slot(1), position(true, 9192));
-  EXPECT_EQ(build.cart.slot(2), position(false, 9192));
-  EXPECT_EQ(build.cart.slot(3), position(true, 9692));
+  EXPECT_EQ(build.cart.slot(1), position(false, 9192));
+  EXPECT_EQ(build.cart.slot(2), position(true, 9692));
   expectProgramAt(build.cart, 9192, second);
-  EXPECT_EQ(build.cart.row(1), Bytes(32, 0x00)) << "no letter, and the text is shown nowhere";
-  EXPECT_EQ(build.cart.row(2)[rowLetter], letterA + 2);
+  EXPECT_EQ(build.cart.row(1)[rowLetter], letterA + 1);
+  EXPECT_EQ(build.cart.row(1)[rowTitle], 0x34) << "T of Three, as entry B";
+  EXPECT_EQ(build.cart.row(2), Bytes(32, 0x00));
+  EXPECT_EQ(build.cart.image()[cartridge::entryTotal], 2);
 }
 
-TEST(Placement, AnEmptyFirstEntryStartsAtTheDataStart) {
+TEST(Placement, AnEmptyFirstLineLeavesEntryAToTheFirstProgram) {
   TempDir dir;
   Bytes program = programOfLength(100);
   Build build = buildCartridge(dir, "\nB|b.xex\n", {{"b.xex", program}});
-  EXPECT_EQ(build.cart.slot(0), position(true, dataStart));
-  EXPECT_EQ(build.cart.slot(1), position(false, dataStart));
-  EXPECT_EQ(build.cart.slot(2), position(true, dataStart + 100));
+  EXPECT_EQ(build.cart.slot(0), position(false, dataStart));
+  EXPECT_EQ(build.cart.slot(1), position(true, dataStart + 100));
+  EXPECT_EQ(build.cart.row(0)[rowLetter], letterA);
+  EXPECT_EQ(build.cart.row(0)[rowTitle], 0x22);  // B
   expectProgramAt(build.cart, dataStart, program);
 }
 
@@ -91,7 +96,8 @@ TEST(Placement, APositionOnABankBoundaryNamesTheNextBank) {
 }
 
 // A file of the largest size with no run address gets the run segment and
-// fills the data banks to the limit.
+// fills the data banks to the limit, right below bank 127's tail, which
+// stays.
 TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   TempDir dir;
   Bytes largest = programOfLength(programLimit, 1, false);
@@ -101,11 +107,13 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}},
                                {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Small\", need 50 bytes.\n");
-  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x40, 0xA0, 0x00}));
-  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x40, 0xA0, 0x00}));
+  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
+  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
   expectProgramAt(build.cart, dataStart, largest);
   EXPECT_EQ(build.cart.bytes(dataLimit - 6, 6), (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
-  EXPECT_EQ(build.cart.bytes(dataLimit, 1), Bytes{0xEA}) << "bank 64 holds no data";
+  Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);  // bank 0's
+  tail[tailBankNumber] = uint8_t(titleBank);
+  EXPECT_EQ(build.cart.bytes(dataLimit, tailLength), tail) << "bank 127 keeps its tail";
 }
 
 TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
@@ -117,11 +125,10 @@ TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
                                {{"1.xex", first}, {"2.xex", large}, {"3.xex", small}}, {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Large\", need 100 bytes.\n");
   uint32_t p = dataStart + 300000;
-  EXPECT_EQ(build.cart.slot(1), position(true, p));
-  EXPECT_EQ(build.cart.slot(2), position(false, p));
-  EXPECT_EQ(build.cart.slot(3), position(true, p + 50));
+  EXPECT_EQ(build.cart.slot(1), position(false, p)) << "Small is entry B";
+  EXPECT_EQ(build.cart.slot(2), position(true, p + 50));
   expectProgramAt(build.cart, p, small);
-  EXPECT_EQ(build.cart.row(1), Bytes(32, 0x00));
+  EXPECT_EQ(build.cart.row(2), Bytes(32, 0x00));
 }
 
 // Files longer than the largest program are not cut: the message says how
@@ -135,8 +142,8 @@ TEST(Placement, AFileLongerThanTheLargestProgramIsNotPlaced) {
     int need;
   } cases[] = {
       {"one byte over, first", 0, programLimit + 1, 1},
-      {"far over, first", 0, 600000, 600000 - int(programLimit)},
-      {"behind another", 100000, 600000, int(dataStart + 100000 + 600000 - dataLimit)},
+      {"far over, first", 0, 1100000, 1100000 - int(programLimit)},
+      {"behind another", 100000, 1000000, int(dataStart + 100000 + 1000000 - dataLimit)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,12 +156,12 @@ TEST(Placement, AFileLongerThanTheLargestProgramIsNotPlaced) {
       files.push_back({"before.xex", programOfLength(c.before, 1)});
     }
     menu += "Long|long.xex\nSmall|small.xex\n";
-    Build build = buildCartridge(dir, menu, files);
+    Build build = buildCartridge(dir, menu, files, {"--pack", "none"});
     uint32_t k = c.before ? 1 : 0;
     uint32_t p = dataStart + c.before;
     EXPECT_EQ(messages(build.output), "Error with \"Long\", need " + std::to_string(c.need) + " bytes.\n");
-    EXPECT_EQ(build.cart.slot(k), position(true, p));
-    EXPECT_EQ(build.cart.slot(k + 1), position(false, p));
+    EXPECT_EQ(build.cart.slot(k), position(false, p)) << "Small takes the entry";
+    EXPECT_EQ(build.cart.slot(k + 1), position(true, p + 20));
     expectProgramAt(build.cart, p, files[1].second);
   }
 }
@@ -175,15 +182,16 @@ TEST(Placement, FilesThatAreNoProgramLeaveTheirEntryEmpty) {
   for (uint32_t k = 1; k < 8; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
 }
 
-// The entry counter counts lines, whatever they hold.
-TEST(Placement, LineFiveFillsEntryF) {
+// Letters follow the placed programs, not the lines.
+TEST(Placement, TheFirstProgramOnLineSixIsEntryA) {
   TempDir dir;
   Bytes program = programOfLength(64);
   Build build = buildCartridge(dir, "\n\nno bar\nX|missing.xex\nY|\nF|f.xex\n", {{"f.xex", program}});
-  EXPECT_EQ(build.cart.slot(5), position(false, dataStart));
-  EXPECT_EQ(build.cart.slot(6), position(true, dataStart + 64));
-  EXPECT_EQ(build.cart.row(5)[rowLetter], letterA + 5);
-  EXPECT_EQ(build.cart.row(5)[rowTitle], 0x26);  // F
+  EXPECT_EQ(build.cart.slot(0), position(false, dataStart));
+  EXPECT_EQ(build.cart.slot(1), position(true, dataStart + 64));
+  EXPECT_EQ(build.cart.row(0)[rowLetter], letterA);
+  EXPECT_EQ(build.cart.row(0)[rowTitle], 0x26);  // F
+  for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
 }
 
 // Builds in one process: each starts again with entry A, and the library
@@ -207,3 +215,151 @@ TEST(Placement, EveryBuildInOneProcessStartsAtEntryA) {
 }
 
 }  // namespace
+
+namespace {
+
+// 26 programs of different lengths, some across bank boundaries: a list
+// that fits the way cartridges were laid out before pages.
+std::pair<std::string, std::vector<std::pair<std::string, Bytes>>> twentySixLines() {
+  std::string menu;
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (int k = 0; k < 26; k++) {
+    std::string name = std::string(1, char('a' + k)) + ".xex";
+    menu += "Titel " + std::to_string(k) + " äöü|" + name + "\n";
+    files.push_back({name, programOfLength(1500 + 1201 * uint32_t(k), uint8_t(7 * k))});
+  }
+  return {menu, files};
+}
+
+uint64_t fnv1a(const uint8_t *bytes, size_t length, uint64_t hash = 0xCBF29CE484222325ull) {
+  for (size_t i = 0; i < length; i++) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  return hash;
+}
+
+}  // namespace
+
+// A list that fits the old way gives the image it gave before pages existed,
+// but for the menu's own code, the layout mark and the position tables: the
+// entry table, the logo area, the title rows, the display list and banks 1
+// to 127 hash as the builder of that time wrote them.
+TEST(Placement, TwentySixLinesThatFitTheOldWayLieAsBefore) {
+  TempDir dir;
+  auto [menu, files] = twentySixLines();
+  Build build = buildCartridge(dir, menu, files);
+  ASSERT_EQ(messages(build.output), "");
+  const uint8_t *image = build.cart.image();
+  const struct {
+    const char *region;
+    uint32_t from, to;
+    uint64_t before;
+  } regions[] = {
+      {"entry table", cartridge::entryTable, cartridge::slotAt(slotCount), 0xf197368e1474a9efull},
+      {"logo area and title rows", logoArea, cartridge::rowAt(entryCount), 0x9e767135c77af1cdull},
+      {"display list", cartridge::displayList, cartridge::displayList + 48, 0x1b6c895e08836531ull},
+      {"banks 1 to 127", dataStart, imageLength, 0xd552201daa8190c9ull},
+  };
+  for (const auto &r : regions) EXPECT_EQ(fnv1a(image + r.from, r.to - r.from), r.before) << r.region;
+  EXPECT_EQ(image[cartridge::layoutMark], cartridge::layoutPaged);
+  EXPECT_EQ(image[cartridge::entryTotal], 26);
+}
+
+// Past 26 entries: the first page as before, every position in the position
+// tables, and the further titles in bank 127 right below its tail, the data
+// limit below them.
+TEST(Placement, EntriesPastTheFirstPageHaveTheirTitlesInBank127) {
+  TempDir dir;
+  std::string menu;
+  std::vector<std::pair<std::string, Bytes>> files;
+  const uint32_t n = 60;
+  for (uint32_t k = 0; k < n; k++) {
+    std::string name = "p" + std::to_string(k) + ".xex";
+    menu += "Entry " + std::to_string(k) + "|" + name + "\n";
+    files.push_back({name, programOfLength(100 + k, uint8_t(k))});
+  }
+  Build build = buildCartridge(dir, menu, files);
+  ASSERT_EQ(messages(build.output), "");
+  const uint8_t *image = build.cart.image();
+  EXPECT_EQ(image[cartridge::entryTotal], n);
+  const uint32_t titles = cartridge::dataLimitFor(n);
+  EXPECT_EQ(titles, cartridge::titleBankTail - (n - 26) * titleCells);
+  EXPECT_EQ(image[cartridge::furtherTitles] | image[cartridge::furtherTitles + 1] << 8,
+            cartridge::cpuAddress(titles));
+  uint32_t at = dataStart;
+  for (uint32_t k = 0; k <= n; k++) {
+    EXPECT_EQ(cartridge::readPosition(image, k), at) << "position " << k;
+    if (k < n) expectProgramAt(build.cart, at, files[k].second);
+    at += 100 + k;
+  }
+  for (uint32_t k = 0; k <= 26; k++) EXPECT_EQ(build.cart.slot(k), position(false, cartridge::readPosition(image, k))) << k;
+  for (uint32_t k = 0; k < n; k++) {
+    const uint8_t *cells = image + cartridge::titleCellsAt(n, k);
+    EXPECT_EQ(cartridge::decodeTitle(cells, titleCells), "Entry " + std::to_string(k)) << k;
+    if (k >= 26) EXPECT_EQ(cartridge::titleCellsAt(n, k), titles + (k - 26) * titleCells);
+  }
+}
+
+// The room: a program may end right below the further titles, which end
+// right below bank 127's tail; one more byte does not fit.
+TEST(Placement, TheLastProgramMayEndRightBelowTheFurtherTitles) {
+  for (uint32_t over : {0u, 1u}) {
+    SCOPED_TRACE(over ? "one byte over" : "exactly");
+    TempDir dir;
+    std::string menu;
+    std::vector<std::pair<std::string, Bytes>> files;
+    const uint32_t n = 30, small = 200;
+    for (uint32_t k = 0; k + 1 < n; k++) {
+      std::string name = "p" + std::to_string(k) + ".xex";
+      menu += "E" + std::to_string(k) + "|" + name + "\n";
+      files.push_back({name, programOfLength(small, uint8_t(k))});
+    }
+    const uint32_t last = cartridge::dataLimitFor(n) - dataStart - (n - 1) * small + over;
+    menu += "Last|last.xex\n";
+    files.push_back({"last.xex", programOfLength(last, 99)});
+    Build build = buildCartridge(dir, menu, files, {"--pack", "none"});
+    const uint8_t *image = build.cart.image();
+    if (over) {
+      EXPECT_EQ(messages(build.output), "Error with \"Last\", need 1 bytes.\n");
+      continue;
+    }
+    EXPECT_EQ(messages(build.output), "");
+    EXPECT_EQ(cartridge::readPosition(image, n), cartridge::dataLimitFor(n));
+    expectProgramAt(build.cart, dataStart + (n - 1) * small, files.back().second);
+    EXPECT_EQ(cartridge::decodeTitle(image + cartridge::dataLimitFor(n), titleCells), "E26");
+    Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);
+    tail[tailBankNumber] = uint8_t(titleBank);
+    EXPECT_EQ(build.cart.bytes(cartridge::titleBankTail, tailLength), tail);
+  }
+}
+
+// A program runs from bank 63 on into bank 64 and over the tails between.
+TEST(Placement, ProgramsRunOnPastBank63) {
+  TempDir dir;
+  const uint32_t first = 64 * bankSize - dataStart - 1000;
+  Bytes a = programOfLength(first, 1), b = programOfLength(5000, 2);
+  Build build = buildCartridge(dir, "A|a.xex\nB|b.xex\n", {{"a.xex", a}, {"b.xex", b}});
+  ASSERT_EQ(messages(build.output), "");
+  EXPECT_EQ(build.cart.slot(1), (Bytes{0x00, 0x3F, 0xBC, 0x18}));  // bank 63, $BC18
+  EXPECT_EQ(build.cart.slot(2), position(true, 64 * bankSize + 4000));
+  expectProgramAt(build.cart, 64 * bankSize - 1000, b);
+}
+
+// The first 255 programs become entries; a later line that names one is
+// left out with a message, and its file is not even opened.
+TEST(Placement, ProgramsPastThe255thAreLeftOut) {
+  TempDir dir;
+  std::string menu;
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (uint32_t k = 0; k < 258; k++) {
+    std::string name = "p" + std::to_string(k) + ".xex";
+    menu += (k == 3 ? "no bar\n" : "") + std::string("P") + std::to_string(k) + "|" + name + "\n";
+    if (k < 255) files.push_back({name, programOfLength(20, uint8_t(k))});
+  }
+  Build build = buildCartridge(dir, menu, files);
+  EXPECT_EQ(messages(build.output), "Error with \"P255\", the menu is full: 255 entries.\n"
+                                    "Error with \"P256\", the menu is full: 255 entries.\n"
+                                    "Error with \"P257\", the menu is full: 255 entries.\n");
+  const uint8_t *image = build.cart.image();
+  EXPECT_EQ(image[cartridge::entryTotal], 255);
+  EXPECT_EQ(cartridge::readPosition(image, 255), dataStart + 255 * 20);
+  EXPECT_EQ(cartridge::decodeTitle(image + cartridge::titleCellsAt(255, 254), titleCells), "P254");
+}

@@ -59,8 +59,11 @@ TEST(CarFile, HeaderChecksumAndMenuBank) {
   // Bank 0 is the menu bank image except where the build writes.
   for (uint32_t i = 0; i < bankSize; i++) {
     bool entryTableByte = i < slotCount * slotSize;
+    bool layoutByte = i >= cartridge::layoutMark && i < cartridge::furtherTitles + 2;
+    bool positionByte = i >= cartridge::positionLow && i < cartridge::positionTablesEnd;
     bool titleRowByte = i >= titleRows && i < titleRows + entryCount * titleRowLength;
-    if (!entryTableByte && !titleRowByte) ASSERT_EQ(car[16 + i], menuImage[i]) << "bank 0 offset " << i;
+    if (!entryTableByte && !layoutByte && !positionByte && !titleRowByte)
+      ASSERT_EQ(car[16 + i], menuImage[i]) << "bank 0 offset " << i;
   }
 }
 

@@ -37,6 +37,7 @@ using cartridge::slotCount;
 using cartridge::slotSize;
 using cartridge::tailBankNumber;
 using cartridge::tailLength;
+using cartridge::titleBank;
 using cartridge::titleCells;
 using cartridge::titleRowLength;
 using cartridge::titleRows;

@@ -80,7 +80,7 @@ TEST(CheckContents, TheExampleCartridgesTable) {
   int bytes = 0;
   for (char letter : {'A', 'B', 'C', 'D'}) bytes += entry(run.report, letter)["bytes"].integer();
   EXPECT_EQ(run.report["room"]["used"].integer(), bytes);
-  EXPECT_FALSE(entry(run.report, 'E')["stored"].boolean);
+  EXPECT_EQ(run.report["entries"].items.size(), 4u) << "the entries, and no more";
 }
 
 TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
@@ -103,8 +103,10 @@ TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
     used += e["bytes"].integer();
   }
   EXPECT_EQ(r["room"]["used"].integer(), used);
-  EXPECT_EQ(r["room"]["free"].integer(), 516096 - used);
-  EXPECT_NEAR(r["room"]["usedPercent"].number, 100.0 * used / 516096, 0.001);
+  const int capacity = int(cartridge::dataCapacity);
+  EXPECT_EQ(r["room"]["capacity"].integer(), capacity);
+  EXPECT_EQ(r["room"]["free"].integer(), capacity - used);
+  EXPECT_NEAR(r["room"]["usedPercent"].number, 100.0 * used / capacity, 0.001);
   EXPECT_EQ(entry(r, 'Z')["lastBank"].integer(), (8192 + used - 1) / 8192);
 }
 
@@ -145,24 +147,22 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
   EXPECT_EQ(entry(cut.report, 'A')["title"].text, "ABCDEFGHIJKLMNOPQRSTUVWX");
 }
 
-TEST(CheckContents, EntriesAfterAnEmptyLineAreStoredButCannotBeChosen) {
+// A line without a program hides nothing: the programs after it move up.
+TEST(CheckContents, EntriesAfterAnEmptyLineMoveUpAndAreOffered) {
   TempDir dir;
   const Checked run = checkFile(dir, buildCart({{"One", markProgram(1)},
                                                      {"Two", markProgram(2)},
                                                      {"", {}},
                                                      {"Four", markProgram(4)}}));
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 0);
   const json::Value& r = run.report;
-  EXPECT_EQ(r["menuSize"].integer(), 2);
-  const json::Value& d = entry(r, 'D');
-  EXPECT_TRUE(d["stored"].boolean);
-  EXPECT_FALSE(d["offered"].boolean);
-  EXPECT_EQ(d["title"].text, "Four");
-  EXPECT_NE(d["unreachable"].text.find("entry C is empty"), std::string::npos);
-  EXPECT_EQ(d["start"]["result"].text, "not simulated");
-  EXPECT_TRUE(hasProblem(r, "entry D is stored but cannot be chosen"));
-  EXPECT_EQ(entry(r, 'B')["start"]["result"].text, "starts");
-  EXPECT_EQ(r["problems"].items.size(), 1u);
+  EXPECT_EQ(r["menuSize"].integer(), 3);
+  const json::Value& c = entry(r, 'C');
+  EXPECT_TRUE(c["offered"].boolean);
+  EXPECT_EQ(c["title"].text, "Four");
+  EXPECT_EQ(c["start"]["result"].text, "starts");
+  EXPECT_EQ(r["entries"].items.size(), 3u);
+  EXPECT_EQ(r["problems"].items.size(), 0u);
 }
 
 TEST(CheckContents, AnEmptyCartridgeHoldsNoProgram) {
@@ -171,7 +171,7 @@ TEST(CheckContents, AnEmptyCartridgeHoldsNoProgram) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(hasProblem(run.report, "the cartridge holds no program"));
   EXPECT_EQ(run.report["room"]["used"].integer(), 0);
-  EXPECT_EQ(run.report["room"]["free"].integer(), 516096);
+  EXPECT_EQ(run.report["room"]["free"].integer(), int(cartridge::dataCapacity));
   EXPECT_FALSE(run.report["screen"]["checked"].boolean);
 }
 

@@ -28,7 +28,7 @@ TEST(Position, PositionsAsTheMenuReadsThem) {
       {"1,000 bytes in, flagged", dataStart + 1000, true, {0x80, 0x01, 0xA3, 0xE8}},
       {"the last byte of bank 1", 2 * bankSize - 1, false, {0x00, 0x01, 0xBF, 0xFF}},
       {"a bank boundary is $A000 of the next bank", 2 * bankSize, false, {0x00, 0x02, 0xA0, 0x00}},
-      {"the data limit", dataLimit, true, {0x80, 0x40, 0xA0, 0x00}},
+      {"the data limit", fixedDataLimit, true, {0x80, 0x40, 0xA0, 0x00}},
       {"the last byte of the image", imageLength - 1, false, {0x00, 0x7F, 0xBF, 0xFF}},
   };
   for (const auto &c : cases) {
@@ -42,7 +42,7 @@ TEST(Position, PositionsAsTheMenuReadsThem) {
 }
 
 TEST(Position, EveryOffsetOfTheDataBanksComesBack) {
-  for (uint32_t offset = dataStart; offset <= dataLimit; offset++) {
+  for (uint32_t offset = dataStart; offset <= fixedDataLimit; offset++) {
     for (bool flagged : {false, true}) {
       const Bytes slot = encoded(offset, flagged);
       const std::optional<Slot> back = decodeSlot(slot.data());

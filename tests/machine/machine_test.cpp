@@ -43,6 +43,8 @@ TEST_P(CartridgeStart, FromAnyTailedBankEndsInBankZeroAtCartcsWithAnEmptyStack) 
   EXPECT_EQ(m.selectedBank(), 0);
   EXPECT_EQ(m.ram(0x80), 0xFF) << "stack pointer when the cartridge started";
   EXPECT_EQ(m.ram(0x81), 0x00) << "the program ran from bank 0";
+  EXPECT_EQ(m.ram(atari::TRAMSZ), 1) << "the OS found a cartridge";
+  EXPECT_EQ(m.ram(atari::RAMSIZ), 0xA0) << "RAM up to the cartridge";
   const auto& ev = m.events();
   ASSERT_GE(ev.size(), 3u);
   EXPECT_EQ(ev[0].kind, EventKind::ColdStart);
@@ -190,6 +192,9 @@ TEST_F(Fixture, NoCartridgeToStartStopsTheRun) {
     EXPECT_EQ(r.reason, StopReason::StartedWithoutCartridge) << c.what;
     EXPECT_TRUE(m.stopped());
     EXPECT_EQ(m.events().back().kind, EventKind::StartedWithoutCartridge) << c.what;
+    const bool found = c.loadCartridge && c.offset != 0x1FFC;  // a CART byte of 0
+    EXPECT_EQ(m.ram(atari::TRAMSZ), found ? 1 : 0) << c.what << ": the cartridge the OS found";
+    EXPECT_EQ(m.ram(atari::RAMSIZ), 0xA0) << c.what << ": RAM up to BASIC";
     EXPECT_EQ(m.runFrames(1).reason, StopReason::Refused) << c.what;
   }
 }
@@ -385,11 +390,28 @@ TEST(Machine, VcountIsTheScanLineHalved) {
   }
 }
 
+// --- the PIA -------------------------------------------------------------
+
+// The PIA set up as the OS does it, for a machine that runs code without
+// its start: port B's lines outputs, both data registers at their ports.
+// The code at $0600 runs to $0600 + length, where the caller's follows.
+const std::vector<uint8_t> kPiaSetUp = {
+    0xA9, 0xFF, 0x8D, 0x01, 0xD3,  // LDA #$FF / STA DDRB (PBCTL 0 at power-on)
+    0xA9, 0x3C, 0x8D, 0x02, 0xD3,  // LDA #$3C / STA PACTL
+    0x8D, 0x03, 0xD3,              // STA PBCTL
+};
+
+std::vector<uint8_t> afterPiaSetUp(const std::vector<uint8_t>& code) {
+  std::vector<uint8_t> all = kPiaSetUp;
+  all.insert(all.end(), code.begin(), code.end());
+  return all;
+}
+
 TEST(Machine, PortbBitZeroClearPutsRamOverTheOsRom) {
   Machine m;
   // LDA #$FE / STA PORTB / LDA #$4C / STA $E000 / LDA #0 / STA $E001 / LDA #$E0 / STA $E002 / JMP $E000
-  m.loadRam(0x0600, {0xA9, 0xFE, 0x8D, 0x01, 0xD3, 0xA9, 0x4C, 0x8D, 0x00, 0xE0, 0xA9, 0x00, 0x8D,
-                     0x01, 0xE0, 0xA9, 0xE0, 0x8D, 0x02, 0xE0, 0x4C, 0x00, 0xE0});
+  m.loadRam(0x0600, afterPiaSetUp({0xA9, 0xFE, 0x8D, 0x01, 0xD3, 0xA9, 0x4C, 0x8D, 0x00, 0xE0, 0xA9, 0x00,
+                                   0x8D, 0x01, 0xE0, 0xA9, 0xE0, 0x8D, 0x02, 0xE0, 0x4C, 0x00, 0xE0}));
   m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
   const uint8_t romByte = m.peek(0xE000);
   ASSERT_TRUE(m.runUntilPC(0xE000, 2).reached());
@@ -398,6 +420,70 @@ TEST(Machine, PortbBitZeroClearPutsRamOverTheOsRom) {
   EXPECT_TRUE(m.runFrames(2).reached()) << "code in RAM at $E000 runs";
   m.pokeRam(0xE000, 0x02);
   EXPECT_EQ(m.peek(0xE000), 0x02);
+}
+
+// Port B's address reaches its data register or its direction register as
+// PBCTL bit 2 says, anywhere in $D300..$D3FF; the lines the memory follows
+// are the data register's bits where they are outputs and high (pulled up)
+// where they are inputs. Each case runs from power-on, with no OS.
+TEST(Machine, PortbLinesFollowPbctlAndTheDirectionRegister) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> code;  // at $0600, then a loop
+    uint8_t lines, pbctl, portb;  // port B's lines; PBCTL and PORTB as read
+  } cases[] = {
+      {"power-on: every line an input, pulled high", {}, 0xFF, 0x00, 0x00},
+      {"a store with PBCTL 0 sets the direction register", {0xA9, 0xFE, 0x8D, 0x01, 0xD3}, 0x01, 0x00, 0xFE},
+      {"the data register reaches only output lines",
+       {0xA9, 0x0F, 0x8D, 0x01, 0xD3, 0xA9, 0x04, 0x8D, 0x03, 0xD3, 0xA9, 0xF0, 0x8D, 0x01, 0xD3}, 0xF0, 0x04,
+       0xF0},
+      {"set up as the OS does, then the OS ROM off", afterPiaSetUp({0xA9, 0xFE, 0x8D, 0x01, 0xD3}), 0xFE, 0x3C,
+       0xFE},
+      {"the registers repeat through $D3FF",
+       afterPiaSetUp({0xA9, 0xFC, 0x8D, 0xFD, 0xD3, 0xA9, 0x38, 0x8D, 0x07, 0xD3, 0xA9, 0x01, 0x8D, 0x41, 0xD3}),
+       0xFE, 0x38, 0x01},
+      {"the interrupt flags read 0", {0xA9, 0xFF, 0x8D, 0x03, 0xD3}, 0xFF, 0x3F, 0xFF},
+      {"an input line stays high whatever its data bit",
+       afterPiaSetUp({0xA9, 0x00, 0x8D, 0x01, 0xD3, 0xA9, 0x38, 0x8D, 0x03, 0xD3, 0xA9, 0xFE, 0x8D, 0x01, 0xD3,
+                      0xA9, 0x3C, 0x8D, 0x03, 0xD3}),
+       0x01, 0x3C, 0x01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    std::vector<uint8_t> code = c.code;
+    const uint16_t loop = uint16_t(0x0600 + code.size());
+    code.insert(code.end(), {0x4C, uint8_t(loop), uint8_t(loop >> 8)});
+    m.loadRam(0x0600, code);
+    m.pokeRam(0xE000, 0x5A);
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    ASSERT_TRUE(m.runUntilPC(loop, 1).reached());
+    EXPECT_EQ(m.portB(), c.lines);
+    EXPECT_EQ(m.peek(atari::PBCTL), c.pbctl);
+    EXPECT_EQ(m.peek(atari::PORTB), c.portb);
+    EXPECT_EQ(m.peek(uint16_t(atari::PORTB + 0xFC)), c.portb) << "at $D3FD";
+    EXPECT_EQ(m.peek(0xE000) == 0x5A, !(c.lines & 0x01)) << "the OS ROM follows bit 0";
+  }
+}
+
+// The stand-in OS sets the PIA up at its cold start and at a warm start,
+// whatever a program left in it: a cold start reached through the OS ROM
+// that a store to PBCTL and PORTB switched back on.
+TEST_F(Fixture, TheOsSetsThePiaUpAtAColdStart) {
+  LOAD_FIXTURE("start");
+  Machine m;
+  ASSERT_NO_FATAL_FAILURE(startToIdle(m));
+  // PBCTL 0 / DDRB 1: port B's bit 0 the only output / PACTL 0 / PBCTL $3C /
+  // PORTB $FF: the OS ROM on again / JMP COLDSV
+  m.loadRam(0x0600, {0xA9, 0x00, 0x8D, 0x03, 0xD3, 0xA9, 0x01, 0x8D, 0x01, 0xD3, 0xA9, 0x00, 0x8D, 0x02,
+                     0xD3, 0xA9, 0x3C, 0x8D, 0x03, 0xD3, 0xA9, 0xFF, 0x8D, 0x01, 0xD3, 0x4C, 0x77, 0xE4});
+  m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+  ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
+  EXPECT_EQ(m.peek(atari::PACTL), atari::PIA_CTL_OS);
+  EXPECT_EQ(m.peek(atari::PBCTL), atari::PIA_CTL_OS);
+  EXPECT_EQ(m.portB(), 0xFD) << "every line an output again, BASIC on";
+  m.setStick(0, Direction::Up);
+  EXPECT_EQ(m.peek(atari::PORTA), 0xFE) << "port A's lines inputs";
 }
 
 // --- vertical blank ----------------------------------------------------
@@ -473,8 +559,8 @@ TEST(Machine, FaultsNameTheAddress) {
       {"undocumented opcode", {0xEA, 0x02}, "undocumented opcode $02 at $0601"},
       {"the old cold start address is no OS entry", {0x4C, 0xC8, 0xC2}, "OS ROM at $C2C8"},
       {"BRK", {0xEA, 0xEA, 0x00}, "BRK at $0602"},
-      {"a jump into the stand-in BASIC", {0xA9, 0x02, 0x8D, 0x01, 0xD3, 0xA9, 0x00, 0x8D, 0x01, 0xD3,
-                                          0x4C, 0x00, 0xA0},
+      {"a jump into the stand-in BASIC", afterPiaSetUp({0xA9, 0x02, 0x8D, 0x01, 0xD3, 0xA9, 0x00, 0x8D, 0x01,
+                                                        0xD3, 0x4C, 0x00, 0xA0}),
        "undocumented opcode $FF at $A000"},
   };
   for (const Case& c : cases) {
@@ -700,6 +786,9 @@ TEST(Machine, HeldInputsShowAtOnce) {
   };
   for (const Case& c : cases) {
     Machine m;
+    m.loadRam(0x0600, afterPiaSetUp({0x4C, 0x0D, 0x06}));
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    ASSERT_TRUE(m.runUntilPC(0x060D, 1).reached());
     m.setStick(c.stick, c.d);
     EXPECT_EQ(m.peek(atari::PORTA), c.porta);
   }

@@ -207,51 +207,31 @@ TEST(MenuInput, StartHeldWhileTheMenuStartsPicksAtRandom) {
   EXPECT_LT(entry, 5);
 }
 
-TEST(MenuInput, EntriesBelowAnEmptyOneCannotBeChosen) {
+// A line without a program hides nothing: the entries after it move up and
+// every one can be chosen, by its letter, by the highlight and at random.
+TEST(MenuInput, EntriesAfterAnEmptyLineMoveUpAndCanAllBeChosen) {
   auto entries = markEntries(5);
   entries[2] = {"Gone", {}, true};
-  const Bytes car = buildCart(entries);
-  std::set<int> picked;
-  for (uint32_t seed = 1; seed <= 10; ++seed) {
-    auto m = menu(car, seed);
-    m->holdKey(kKeyE);  // entry 4, shown but beyond the menu size of 2
-    int entry = runToLoader(*m);
-    EXPECT_TRUE(entry == 0 || entry == 1) << entry;
-    picked.insert(entry);
-  }
-  EXPECT_EQ(picked.size(), 2u);
-  auto m = menu(car);
-  tap(*m, optionKey(*m));  // from the start: the last entry offered
-  EXPECT_EQ(m->ram(0x00), 2);
-}
-
-// An empty entry 0 is never loaded: its letter and a choice on its row do
-// nothing, and random picks draw again.
-TEST(MenuInput, EmptyFirstEntryIsNeverLoaded) {
-  auto entries = markEntries(3);
-  entries[0] = {"Gone", {}, true};
-  const Bytes car = buildCart(entries);
-  {
+  entries[0] = {"Gone too", {}, true};
+  const Bytes car = buildCart(entries);  // entries B, D, E as A, B, C
+  const uint8_t marks[] = {2, 4, 5};
+  for (int letter = 0; letter < 3; ++letter) {
     auto m = menu(car);
-    m->holdKey(kKeyA);
-    EXPECT_EQ(runToLoader(*m, 30), -1) << "letter A loaded the empty entry";
-    m->releaseKey();
-    m->runFrames(2);
-    tap(*m, selectKey(*m));  // row A
-    m->setConsole(true, false, false);
-    EXPECT_EQ(runToLoader(*m, 30), -1) << "START on row A loaded the empty entry";
-    m->setConsole(false, false, false);
-    m->runFrames(2);
-    m->holdKey(kKeyB);
-    EXPECT_EQ(runToLoader(*m), 1) << "the menu went on";
+    m->holdKey(machine::letterKeyCode(char('A' + letter)));
+    EXPECT_EQ(runToLoader(*m), letter);
+    ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
+    EXPECT_EQ(m->ram(kMarkAddr), marks[letter]);
   }
   std::set<int> picked;
   for (uint32_t seed = 1; seed <= 16; ++seed) {
     auto m = menu(car, seed);
-    m->holdKey(0x21);  // space
+    m->holdKey(kKeyE);  // no entry on that row: any entry
     int entry = runToLoader(*m);
-    EXPECT_TRUE(entry == 1 || entry == 2) << entry;
+    EXPECT_TRUE(entry >= 0 && entry < 3) << entry;
     picked.insert(entry);
   }
-  EXPECT_EQ(picked.size(), 2u);
+  EXPECT_EQ(picked.size(), 3u);
+  auto m = menu(car);
+  tap(*m, optionKey(*m));  // from the start: the last entry
+  EXPECT_EQ(m->ram(0x00), 3);
 }

@@ -250,10 +250,13 @@ TEST(Loader, SegmentEndingAtFFFFCompletesWithoutWrapping) {
   EXPECT_EQ(m->ram(0x0000), 0x5E) << "the destination wrapped to $0000";
 }
 
-TEST(Loader, OnlyFourTimesTheIndexModulo256SelectsTheSlot) {
-  for (auto [index, entry] : {std::pair<int, int>{0x80, 0}, {0x41, 1}, {0xC2, 2}}) {
-    SCOPED_TRACE("index $" + std::to_string(index));
-    auto m = boot(buildCart(markEntries(3)));
+// The whole index selects the entry's position, on every page.
+TEST(Loader, TheIndexSelectsTheEntrysPosition) {
+  static const Bytes car = buildCart(markEntries(255));
+  for (int index : {0, 1, 25, 26, 63, 64, 65, 128, 200, 254}) {
+    const int entry = index;
+    SCOPED_TRACE("index " + std::to_string(index));
+    auto m = boot(car);
     ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
     const uint16_t load = label("load_entry");
     // LDA #index; JSR load_entry; loop: JMP loop (at $0685)

@@ -27,8 +27,15 @@ Bytes editorDisplayList() {
 
 // A cart of `first` and a mark program; boots it, chooses entry 0 with its
 // letter and runs to the program's first instruction.
-std::unique_ptr<machine::Machine> startFirst(const Bytes& first, machine::Config config = {}) {
+// `atStart`, if given, receives the RAM as the OS left it for the menu.
+std::unique_ptr<machine::Machine> startFirst(const Bytes& first, machine::Config config = {},
+                                             Bytes* atStart = nullptr) {
   auto m = boot(buildCart({{"Under test", first}, {"Other", markProgram(2)}}), config);
+  EXPECT_TRUE(m->runUntilPC(label("start")).reached());
+  if (atStart) {
+    atStart->clear();
+    for (uint32_t a = 0; a < 0x10000; ++a) atStart->push_back(m->ram(uint16_t(a)));
+  }
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
   m->holdKey(kKeyA);
   EXPECT_EQ(runToLoader(*m), 0);
@@ -40,7 +47,8 @@ std::unique_ptr<machine::Machine> startFirst(const Bytes& first, machine::Config
 }  // namespace
 
 TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
-  auto m = startFirst(markProgram(1));
+  Bytes osLeft;
+  auto m = startFirst(markProgram(1), {}, &osLeft);
   ASSERT_EQ(m->cpu().pc, kMarkCode);
   const machine::Cpu cpu = m->cpu();
   const uint16_t back = uint16_t(ramWord(*m, uint16_t(0x0100 + uint8_t(cpu.s + 1))) + 1);
@@ -50,6 +58,9 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
   } rows[] = {
       // The screen editor opened again at the top of RAM.
       {"RAMTOP", m->ram(atari::RAMTOP), 0xC0},
+      // The OS's record of the RAM and the cartridge it found at power-on.
+      {"RAMSIZ", m->ram(atari::RAMSIZ), 0xC0},
+      {"TRAMSZ", m->ram(atari::TRAMSZ), 0},
       {"MEMTOP", ramWord(*m, atari::MEMTOP), 0xBC1F},
       {"SDLSTL/H", ramWord(*m, atari::SDLSTL), 0xBC20},
       {"SAVMSC", ramWord(*m, atari::SAVMSC), 0xBC40},
@@ -104,6 +115,17 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
     ASSERT_EQ(m->ram(uint16_t(0xBC40 + i)), i == 2 ? 0x80 : 0x00) << "screen byte " << i << ", the cursor at 2";
   for (uint32_t a = 0xA000; a < 0xBC20; ++a)
     ASSERT_EQ(m->ram(uint16_t(a)), 0) << std::hex << "RAM under the window at $" << a;
+  // The program's RAM below the window is as the OS left it, but for the
+  // program's own bytes and the RAM of the menu's screen, which is clear.
+  const uint32_t menuRam = label("MENU_RAM"), menuRamEnd = label("MENU_RAM_END");
+  int patterned = 0;
+  for (uint32_t a = 0x0480; a < 0xA000; ++a) {
+    if (a >= kMarkCode && a < kMarkCode + 8u) continue;
+    const bool menus = a >= menuRam && a < menuRamEnd;
+    patterned += menus && osLeft[a] != 0;
+    ASSERT_EQ(m->ram(uint16_t(a)), menus ? 0 : osLeft[a]) << std::hex << "RAM at $" << a;
+  }
+  EXPECT_GT(patterned, 0) << "the power-on pattern is zero where the menu's screen lies";
   // The display shows the screen editor's screen: 24 text rows, the OS's
   // colours, from the RAM under the window.
   ASSERT_TRUE(m->runFrames(2).reached());

@@ -86,9 +86,10 @@ TEST(StartUp, LeavesClearedRamTheResetHookAndTheStackAtE0) {
   EXPECT_EQ(m->ram(0x01), 0);
 
   EXPECT_EQ(m->ram(atari::SDMCTL), 0x21);
-  EXPECT_EQ(m->ram(atari::SDLSTL) | m->ram(atari::SDLSTH) << 8, 0xA5C0);
-  EXPECT_EQ(m->ram(atari::CHBAS), 0xA8);
-  EXPECT_EQ(m->chbase(), 0xA8);
+  // The menu's screen in RAM: its display list and its copy of the font.
+  EXPECT_EQ(m->ram(atari::SDLSTL) | m->ram(atari::SDLSTH) << 8, label("SCREEN_DL"));
+  EXPECT_EQ(m->ram(atari::CHBAS), label("SCREEN_FONT") >> 8);
+  EXPECT_EQ(m->chbase(), label("SCREEN_FONT") >> 8);
   EXPECT_EQ(m->ram(atari::COLOR4), 0x00);
   EXPECT_EQ(m->ram(atari::COLOR0), 0x06);
   EXPECT_EQ(m->ram(0x02C5), 0x0C);
@@ -142,18 +143,22 @@ TEST(StartUp, OneEntryIsStartedWithoutShowingTheMenu) {
   EXPECT_EQ(m->cpu().pc, kMarkCode + 5);
 }
 
-TEST(StartUp, MenuSizeIsTheEntriesUpToTheFirstEmptyOne) {
+// The menu offers every placed program: a line without one takes no entry.
+TEST(StartUp, MenuSizeIsThePlacedPrograms) {
   struct Case {
     const char* name;
     int entries;
     int emptyAt;  // -1: none
-    int size;
+    int size;     // on the first page
+    int total;
   };
   const Case cases[] = {
-      {"26 entries", 26, -1, 26},
-      {"2 entries", 2, -1, 2},
-      {"empty third of five", 5, 2, 2},
-      {"empty last of four", 4, 3, 3},
+      {"26 entries", 26, -1, 26, 26},
+      {"2 entries", 2, -1, 2, 2},
+      {"empty third of five", 5, 2, 4, 4},
+      {"empty last of four", 4, 3, 3, 3},
+      {"empty first of 27", 27, 0, 26, 26},
+      {"40 entries", 40, -1, 26, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,6 +167,7 @@ TEST(StartUp, MenuSizeIsTheEntriesUpToTheFirstEmptyOne) {
     auto m = boot(buildCart(entries));
     ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
     EXPECT_EQ(m->peek(label("MENU_SIZE")), c.size);
+    EXPECT_EQ(m->ram(label("PAGES")), (c.total + 25) / 26);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -51,6 +52,7 @@ TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
   const struct {
     const char* name;
     std::vector<Segment> segments;
+    bool packedLast = false;
   } cases[] = {
       {"plain RAM, 8 KB", {{0x3000, codeLike(0x2000, 1)}}},
       {"plain RAM, a run of 12 KB", {{0x3000, Bytes(0x3000, 0x55)}}},
@@ -59,10 +61,17 @@ TEST(Unpack, PackedProgramsLoadByteForByteWhereverTheyGo) {
       {"zero page and page 1 below the loader's area", {{0x0080, Bytes(0x130, 0)}}},
       {"several segments, plain and packed", {{0x3000, codeLike(0x300, 4)}, {0x5000, {1, 2, 3}},
                                               {0xB000, codeLike(0x800, 5)}, {0x6000, codeLike(0x1000, 6)}}},
+      {"a run of the window's 8 KB", {{0xA000, Bytes(0x2000, 0xC3)}}},
+      {"the last segment packed, its stream ending at the entry's end", {{0x3000, codeLike(0x700, 7)}}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes program = withMark(c.segments);
+    Bytes program = withMark(c.segments);
+    if (c.packedLast) {  // the mark program first, the packed segment after it
+      std::vector<Segment> mark = parseXex(markProgram(7));
+      mark.insert(mark.end(), c.segments.begin(), c.segments.end());
+      program = xex(mark);
+    }
     auto m = loadByLetter(packedSecondAt(0x300, program), 1);
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
     EXPECT_EQ(m->ram(kMarkAddr), 7);
@@ -78,12 +87,16 @@ namespace {
 // place: in the header, in the stream's first bytes, deep inside it.
 TEST(Unpack, StreamsRunOnAcrossABankEnd) {
   const Bytes data = codeLike(0x1800, 7);
-  const Bytes program = withMark({{0x3000, data}});
-  for (uint32_t offset : {1u, 3u, 6u, 7u, 8u, 40u, 0x400u, 0x1000u}) {
-    SCOPED_TRACE(offset);
-    auto m = loadByLetter(packedSecondAt(offset, program), 1);
-    ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
-    EXPECT_EQ(ramAt(*m, 0x3000, data.size()), data);
+  for (uint16_t start : {uint16_t(0x3000), uint16_t(0xA400)}) {  // plain RAM, under the window
+    const Bytes program = withMark({{start, data}});
+    for (uint32_t offset : {1u, 3u, 6u, 7u, 8u, 40u, 0x400u, 0x1000u}) {
+      char where[64];
+      std::snprintf(where, sizeof where, "%u bytes before the bank's end, to $%04X", offset, start);
+      SCOPED_TRACE(where);
+      auto m = loadByLetter(packedSecondAt(offset, program), 1);
+      ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
+      EXPECT_EQ(ramAt(*m, start, data.size()), data);
+    }
   }
 }
 

@@ -43,19 +43,23 @@ bool loaderArea(uint16_t a) {
 
 std::string hex(const Bytes& bytes) { return numbers::hexBytes(bytes.data(), bytes.size()); }
 
-BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding) {
+BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding, builder::Packing packing) {
   std::string list;
   BuiltCart cart;
   Bytes paddingFile;
   if (padding) {
     if (padding < 13) throw std::runtime_error("padding of at least 13 bytes");
-    paddingFile = tests::xex({{0x4000, Bytes(padding - 12, 0x00)}, tests::runSegment(0x4000)});
+    Bytes noise(padding - 12);  // it never packs: its length stays
+    uint32_t x = padding;
+    for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    paddingFile = tests::xex({{0x4000, noise}, tests::runSegment(0x4000)});
     list += "Padding|padding.xex\n";
     cart.entry = 1;
     cart.entries = 2;
   }
   list += "Damaged|damaged.xex\n";
   builder::BuildInput input;
+  input.packing = packing;
   input.list.bytes.assign(list.begin(), list.end());
   input.loadProgram = [&](const std::string& path, uint32_t limit) {
     const Bytes& bytes = path == "padding.xex" ? paddingFile : file;
@@ -75,8 +79,8 @@ void setEndSlot(Image& image, int entry, uint32_t offset) {
 Image storedCart(const Bytes& stored, uint32_t at) {
   Image image = emptyCart();
   std::copy(stored.begin(), stored.end(), image.begin() + at);
-  tests::setSlot(image.data(), 0, at, false);
-  setEndSlot(image, 0, at + uint32_t(stored.size()));
+  const uint32_t positions[] = {at, at + uint32_t(stored.size())};
+  cartridge::writeEntries(image.data(), positions, 1);
   return image;
 }
 

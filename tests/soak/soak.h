@@ -4,6 +4,8 @@
 // segments the format library reads in the stored bytes as the loader does.
 #pragma once
 
+#include "build.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +27,9 @@ struct BuiltCart {
   int entry = 0;    // the index of the program under test
   int entries = 1;  // entries offered by the menu
 };
-BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding);
+// With `packing`, as the builder's --pack (the padding never packs).
+BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding,
+                           builder::Packing packing = builder::Packing::automatic);
 
 // A cart whose only entry holds `stored` as its stored bytes at image
 // offset `at`, exactly as given: nothing repairs them.

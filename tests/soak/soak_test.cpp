@@ -3,7 +3,10 @@
 // so that the loader meets data the normaliser would never emit), chosen
 // from the menu and run bounded by frames. Every run must end in a cold
 // start or in a start of program code, with no fault of the machine and no
-// write outside the segments' own addresses and the loader's areas.
+// write outside the segments' own addresses and the loader's areas; and a
+// program that calls no INIT routine must end as the format library's
+// reader of its stored bytes foretells (a start at its run address, or a
+// cold start).
 //
 // Replay: TARVOLIN_SOAK_SEED=<seed> (default below), TARVOLIN_SOAK_CASES=<n>
 // (default 300), TARVOLIN_SOAK_CASE=<k> to run case k alone.
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "numbers.h"
 #include "soak.h"
 
 using namespace soak;
@@ -61,6 +65,7 @@ Bytes baseProgram(Rng& r) {
       {0x2100, {0x60}},  // RTS
       tests::initSegment(0x2100),
       {0x3100, pattern(1 + r.below(16), 0x40)},
+      {0x3200, Bytes(8 + r.below(400), uint8_t(r.below(256)))},  // packs, when the case packs
       tests::runSegment(0x2000),
   };
   return tests::xex(s);
@@ -206,11 +211,13 @@ Case makeCase(uint32_t seed, uint32_t caseNo) {
   }
   uint32_t padding = 0;
   if (r.coin()) padding = bankSize - 1 - r.below(uint32_t(c.file.size()));
-  BuiltCart built = buildWithBuilder(c.file, padding);
+  const bool packed = r.below(3) == 0;
+  BuiltCart built = buildWithBuilder(c.file, padding, packed ? builder::Packing::all : builder::Packing::none);
   c.image = std::move(built.image);
   c.entry = built.entry;
   c.entries = built.entries;
   if (padding) damage << "padding " << padding << " bytes; ";
+  if (packed) damage << "packed; ";
 
   if (imageStage) {
     Bytes stored = storedBytes(c.image, c.entry);
@@ -252,6 +259,28 @@ std::string segmentsRead(const Bytes& stored) {
   return out + "and " + ends[int(w.end)];
 }
 
+// Whether the format library's reading of the stored bytes foretells the
+// run: a program that makes no INIT call (what an INIT routine does is the
+// program's).
+bool foretold(const Bytes& stored) {
+  return cartridge::readStored(stored.data(), uint32_t(stored.size())).initCalls().empty();
+}
+
+// Where the reader and the loader on the machine disagree about a foretold
+// run: the program starts at its run address when the reader finds it whole
+// to its end, nothing refused and RUNAD set, and cold-starts otherwise.
+// Empty when they agree.
+std::string disagreement(const Bytes& stored, const Verdict& v) {
+  const cartridge::StreamReading r = cartridge::readStored(stored.data(), uint32_t(stored.size()));
+  const bool starts = r.end == cartridge::StreamEnd::clean && !r.refused && r.run;
+  if (starts && (v.coldStart || v.started != *r.run))
+    return "the reader has it start at " + numbers::hex4(*r.run) + ", the loader " +
+           (v.coldStart ? std::string("cold-starts") : "starts " + numbers::hex4(v.started));
+  if (!starts && !v.coldStart)
+    return "the reader has it cold-start, the loader starts " + numbers::hex4(v.started);
+  return "";
+}
+
 std::string report(uint32_t seed, uint32_t caseNo, const Case& c, const Verdict& v) {
   std::ostringstream out;
   out << "seed " << seed << " case " << caseNo << ": " << v.why << "\n  damage: " << c.damage
@@ -271,14 +300,25 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
   const uint32_t first = only && *only ? envNumber("TARVOLIN_SOAK_CASE", 0) : 0;
   const uint32_t last = only && *only ? first + 1 : cases;
 
-  int coldStarts = 0, starts = 0, stored = 0, failures = 0;
+  int coldStarts = 0, starts = 0, stored = 0, failures = 0, packed = 0, checkedByReader = 0;
   for (uint32_t k = first; k < last; ++k) {
     const Case c = makeCase(seed, k);
     if (storedBytes(c.image, c.entry).empty() || (c.image[entryTable + slotSize * c.entry] & endFlag)) {
       continue;  // the builder found no program in the file: nothing to choose
     }
     ++stored;
-    const Verdict v = chooseAndRun(c.image, c.entry, c.entries);
+    const Bytes bytes = storedBytes(c.image, c.entry);
+    for (const cartridge::Segment& s : cartridge::readStored(bytes.data(), uint32_t(bytes.size())).segments)
+      if (s.packed) {
+        ++packed;
+        break;
+      }
+    Verdict v = chooseAndRun(c.image, c.entry, c.entries);
+    if (v.pass && foretold(bytes)) {
+      ++checkedByReader;
+      v.why = disagreement(bytes, v);
+      v.pass = v.why.empty();
+    }
     if (!v.pass) {
       if (++failures <= 10) ADD_FAILURE() << report(seed, k, c, v);
       else std::printf("also failing: seed %u case %u: %s; segments read: %s\n", seed, k, v.why.c_str(),
@@ -288,8 +328,9 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
     (v.coldStart ? coldStarts : starts)++;
   }
   EXPECT_EQ(failures, 0) << "of " << stored << " stored programs (seed " << seed << ")";
-  std::printf("soak: seed %u, %u cases, %d stored, %d cold starts, %d starts, %d failures\n", seed,
-              last - first, stored, coldStarts, starts, failures);
+  std::printf("soak: seed %u, %u cases, %d stored (%d with a sound packed segment), %d cold starts, %d starts, "
+              "%d failures, %d foretold by the format library's reader\n",
+              seed, last - first, stored, packed, coldStarts, starts, failures, checkedByReader);
   if (!only && cases >= 100) {
     // A soak in which every program fails the same way tests little.
     EXPECT_GT(coldStarts, int(stored / 10));
@@ -343,7 +384,7 @@ TEST(Soak, FoundProgramsColdStart) {
 // RAM is there to look at like any other's.
 TEST(Soak, ARunThatNeverLoadsFailsWithAReason) {
   Image image = storedCart(menutest::xex({{0x2000, {0x4C, 0x00, 0x20}}}));
-  image[entryTable] = endFlag;  // entry 0 empty: the cartridge starts the machine without itself
+  image[cartridge::entryTotal] = 0;  // no entry: the cartridge starts the machine without itself
   const Verdict v = chooseAndRun(image, 0, 1);
   EXPECT_FALSE(v.pass);
   EXPECT_EQ(v.why, "the loader was not called");

@@ -5,14 +5,18 @@
 
 namespace tests {
 
+static bool paged(const uint8_t *image) { return image[cartridge::layoutMark] == cartridge::layoutPaged; }
+
 uint32_t slotOffset(const uint8_t *image, uint32_t k) {
+  if (paged(image)) return cartridge::readPosition(image, k);
   const std::optional<cartridge::Slot> slot = cartridge::decodeSlot(image + cartridge::slotAt(k));
   if (!slot) throw std::runtime_error("slot " + std::to_string(k) + " names no place in the image");
   return slot->offset;
 }
 
 void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged) {
-  cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
+  if (k < cartridge::slotCount) cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
+  if (paged(image)) cartridge::writePosition(image, k, offset);
 }
 
 uint32_t carSlotOffset(const Bytes &car, uint32_t k) {

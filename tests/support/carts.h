@@ -8,10 +8,13 @@
 
 namespace tests {
 
-// The image offset that slot k of `image` names; throws std::runtime_error
-// when its bytes name no place in the image.
+// The image offset where entry k starts (or entry k - 1 ends): position k
+// in an image of the paged layout, else slot k; throws std::runtime_error
+// when a slot's bytes name no place in the image.
 uint32_t slotOffset(const uint8_t *image, uint32_t k);
-// Writes `offset` into slot k, with the end flag as given.
+// Writes `offset` into slot k (k < 27), with the end flag as given, and in
+// an image of the paged layout into position k too: the menu's loader
+// then reads it.
 void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged);
 
 // The same of a CAR file's image, and a byte of it.

@@ -28,8 +28,8 @@ Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson,
   return c;
 }
 
-const json::Value& entry(const json::Value& report, char letter) {
-  return report["entries"][size_t(letter - 'A')];
+const json::Value& entry(const json::Value& report, char letter, int page) {
+  return report["entries"][size_t(26 * (page - 1) + letter - 'A')];
 }
 
 std::vector<std::string> warningKinds(const json::Value& e) {

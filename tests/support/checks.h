@@ -49,8 +49,8 @@ constexpr bool underAddressSanitizer =
 // Whether `text` contains `part`.
 bool contains(const std::string& text, const std::string& part);
 
-// The entry of a report with the given letter.
-const json::Value& entry(const json::Value& report, char letter);
+// The entry of a report with the given letter, on the given page.
+const json::Value& entry(const json::Value& report, char letter, int page = 1);
 // The kinds of an entry's warnings.
 std::vector<std::string> warningKinds(const json::Value& entry);
 // Whether some problem of the report contains `text`.

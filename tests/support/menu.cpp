@@ -10,7 +10,8 @@ namespace menutest {
 std::vector<ListEntry> markEntries(int n) {
   std::vector<ListEntry> entries;
   for (int k = 0; k < n; ++k)
-    entries.push_back({"Program " + std::string(1, char('A' + k)), markProgram(uint8_t(k + 1))});
+    entries.push_back({k < 26 ? "Program " + std::string(1, char('A' + k)) : "Program " + std::to_string(k),
+                       markProgram(uint8_t(k + 1))});
   return entries;
 }
 
@@ -134,5 +135,32 @@ bool happenedSince(const machine::Machine& m, size_t from, machine::EventKind ki
     if (events[i].kind == kind) return true;
   return false;
 }
+
+}  // namespace menutest
+
+namespace menutest {
+
+std::vector<std::string> shownRows(const machine::Machine& m) {
+  const uint16_t dl = label("SCREEN_DL");
+  const uint16_t rows = uint16_t(m.ram(uint16_t(dl + 22)) | m.ram(uint16_t(dl + 23)) << 8);
+  std::vector<std::string> shown;
+  for (uint32_t k = 0; k < cartridge::entryCount; ++k) {
+    uint8_t row[cartridge::titleRowLength];
+    for (uint32_t i = 0; i < cartridge::titleRowLength; ++i)
+      row[i] = m.ram(uint16_t(rows + k * cartridge::titleRowLength + i));
+    shown.push_back(cartridge::decodeTitle(row, cartridge::titleRowLength));
+  }
+  return shown;
+}
+
+std::string pageLine(const machine::Machine& m) {
+  const uint16_t line = label("PAGE_LINE");
+  uint8_t cells[cartridge::titleRowLength];
+  for (uint32_t i = 0; i < cartridge::titleRowLength; ++i) cells[i] = m.ram(uint16_t(line + i));
+  std::string text = cartridge::decodeTitle(cells, cartridge::titleRowLength);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+int shownPage(const machine::Machine& m) { return m.ram(label("PAGE")); }
 
 }  // namespace menutest

@@ -77,4 +77,14 @@ std::function<void(bool)> fire(machine::Machine& m, int which);
 
 // The menu bank image as the build assembled it.
 const Bytes& menuImage();
+
+// The title rows the menu's display list shows now, as text (trailing
+// blanks dropped), the page line's text without its leading blanks, and
+// the page shown (0 first).
+std::vector<std::string> shownRows(const machine::Machine& m);
+std::string pageLine(const machine::Machine& m);
+int shownPage(const machine::Machine& m);
+
+// KBCODE values of the page keys.
+constexpr uint8_t kKeyLess = 0x36, kKeyGreater = 0x37, kKeyPlus = 0x06, kKeyStar = 0x07, kControl = 0x80;
 }  // namespace menutest

@@ -72,11 +72,11 @@ const openStudio = async ({ page: pagePath, chromium: chromiumPath, url, init })
 
 // Waits until the page shows the answer to its newest request: the
 // cartridge built (or not) and checked.
-const settled = async (page) => {
+const settled = async (page, timeout = 30000) => {
   await page.waitForFunction(() => {
     const s = window.studio;
     return s.pending === 0 && s.settled === s.request;
-  }, null, { timeout: 30000 });
+  }, null, { timeout });
 };
 
 // Clicks a download link and returns the bytes it saves and its file name.

@@ -35,7 +35,9 @@ const openExamples = async (page) => {
 // The programs of a test list, written to `folder`.
 const someProgramFiles = (folder, sizes) => {
   const files = {};
-  sizes.forEach((size, i) => (files["prog_" + String.fromCharCode(97 + i) + ".xex"] = h.program(size, i + 1)));
+  // prog_a.xex to prog_z.xex, then prog_027.xex on.
+  const name = (i) => "prog_" + (i < 26 ? String.fromCharCode(97 + i) : String(i + 1).padStart(3, "0")) + ".xex";
+  sizes.forEach((size, i) => (files[name(i)] = h.program(size, i + 1)));
   return h.writeFiles(folder, files);
 };
 
@@ -194,28 +196,51 @@ const cases = {
     assert.ok(shot && shot.differing > 1000, "no menu picture of the opened cartridge");
   },
 
-  // More entries than the menu holds: those past the last are said to be
-  // left off, and the cartridge is the command line's, which reads no
-  // further either.
-  async more_entries_than_the_menu(page, folder) {
+  // More entries than a page holds: the menu's pages pictured, each entry
+  // with its page and letter; then more than the menu holds, and the build's
+  // message beside the first left out. Each cartridge is the command line's.
+  async menu_pages(page, folder) {
     const files = someProgramFiles(folder, Array.from({ length: 28 }, (_, i) => 100 + i));
     await page.setInputFiles("#add-files", files);
     await h.settled(page);
-    const notes = await verdicts(page);
-    assert.equal(notes.length, 28);
-    for (let i = 0; i < 26; i++) assert.match(notes[i], /^Simulated start: starts at \$2000/);
-    for (const i of [26, 27]) assert.match(notes[i], /The menu holds 26 entries: the build reads no further, so this one is not on the cartridge/);
+    const v = await verdicts(page);
+    assert.equal(v.length, 28);
+    for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
     const letters = await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent));
-    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ", "–", "–"]);
+    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].map((l) => l + " 1").concat(["A 2", "B 2"]));
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
-    assert.equal(report.menuSize, 26);
+    assert.equal(report.menuSize, 28);
+    assert.equal(report.pages, 2);
+    const first = await screenPixels(page, 0), second = await screenPixels(page, 1);
+    assert.ok(second && second.differing > 1000, "no picture of page 2");
+    assert.notDeepEqual(second.data, first.data, "page 2 is pictured as page 1");
+    assert.deepEqual(report.screen.pages[1].slice(0, 2).map((r) => r.trim()), ["A. prog 027", "B. prog 028"]);
     // The starts shown first come from several workers, each starting some
     // of the entries: together they are the full check's.
     const starts = await page.evaluate(() => window.studio.starts);
     const text = (r) => r.entries.map((e) => e.start && e.start.text);
     assert.deepEqual(text(starts), text(report));
-    for (const t of text(report)) assert.match(t, /^starts at \$2000/);
+    // The cartridge opened again: both pages pictured as before.
+    const car = path.join(folder, "two-pages.car");
+    fs.writeFileSync(car, (await h.download(page, "#download-car")).bytes);
+    await page.setInputFiles("#open-files", car);
+    await h.settled(page);
+    assert.match(await page.textContent("#cartridge-source"), /Showing two-pages\.car as opened/);
+    assert.deepEqual((await screenPixels(page, 1)).data, second.data, "page 2 of the opened cartridge differs");
+
+    // 256 programs: the menu holds 255, the last is left out and said.
+    const more = someProgramFiles(folder, Array.from({ length: 256 }, (_, i) => 60 + (i % 7)));
+    await page.reload();
+    await page.waitForSelector("body[data-ready=yes]");
+    await page.setInputFiles("#add-files", more);
+    await h.settled(page, 120000);
+    const all = await verdicts(page);
+    assert.equal(all.length, 256);
+    assert.match(all[255], /^The build says: Error with "prog 256", the menu is full: 255 entries\./);
+    await sameAsCommandLine(page, folder);
+    assert.equal((await page.evaluate(() => window.studio.report)).menuSize, 255);
+    assert.equal(await page.$$eval("#screens canvas", (c) => c.length), 10);
   },
 
   // A logo picture: made 256 x 16 in two colours, shown in the preview and
@@ -255,27 +280,28 @@ const cases = {
   // A program that does not fit: the builder's message beside it, the
   // others on the cartridge.
   async does_not_fit(page, folder) {
-    const files = someProgramFiles(folder, [3000, 400000, 200000, 2000]);
+    const files = someProgramFiles(folder, [3000, 700000, 500000, 2000]);
     fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
     await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
     const v = await verdicts(page);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
     assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
-    for (const i of [0, 1]) assert.match(v[i], /Simulated start: starts at \$2000/);
-    // The menu offers the entries before the first empty one.
-    assert.match(v[3], /^Cannot be chosen: entry C is empty/);
+    for (const i of [0, 1, 3]) assert.match(v[i], /Simulated start: starts at \$2000/);
     const { car } = await sameAsCommandLine(page, folder);
     assert.equal(car.length, 1048592);
+    // A line that yields no program takes no letter: the fourth program is
+    // entry C.
     const report = await page.evaluate(() => window.studio.report);
-    assert.deepEqual(report.entries.slice(0, 4).map((e) => e.stored), [true, true, false, true]);
+    assert.deepEqual(report.entries.map((e) => e.title), ["prog a", "prog b", "prog d"]);
+    assert.deepEqual(await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent)), ["A", "B", "–", "C", "–"]);
   },
 
   // Programs that fit only packed: the build packs them, the page says so
   // beside each, and the cartridge is the command line's.
   async packed_to_fit(page, folder) {
     const files = {};
-    for (const [i, name] of ["one", "two", "three"].entries()) files[name + ".xex"] = h.program(200000, i + 1, 0x11 * (i + 1));
+    for (const [i, name] of ["one", "two", "three"].entries()) files[name + ".xex"] = h.program(400000, i + 1, 0x11 * (i + 1));
     await page.setInputFiles("#add-files", h.writeFiles(folder, files));
     await h.settled(page);
     const v = await verdicts(page);
@@ -294,6 +320,38 @@ const cases = {
     await h.settled(page);
     assert.match((await verdicts(page))[2], /^The build says: Error with "three", need \d+ bytes/);
     await sameAsCommandLine(page, folder, false, ["--pack", "none"]);
+  },
+
+  // Entries whose starts fail, among others that start, checked by several
+  // workers: the report the page shows is tarvolin-check's, problem for
+  // problem.
+  async failing_starts(page, folder) {
+    // An INIT routine that is a BRK: the test machine stops there.
+    const brk = h.xex([{ at: 0x3000, bytes: [0x00, 0x00] }, { at: 0x02e2, bytes: [0x00, 0x30] }], 0x3000);
+    const files = someProgramFiles(folder, [500, 600]);
+    fs.writeFileSync(path.join(folder, "brk1.xex"), brk);
+    fs.writeFileSync(path.join(folder, "brk2.xex"), brk);
+    files.push(path.join(folder, "brk1.xex"), ...someProgramFiles(folder, [500, 600, 700]).slice(2), path.join(folder, "brk2.xex"));
+    await page.setInputFiles("#add-files", files);
+    await h.settled(page);
+    const { car } = await sameAsCommandLine(page, folder);
+    const file = path.join(folder, "failing.car");
+    fs.writeFileSync(file, car);
+    let json;
+    try {
+      execFileSync(tarvolinCheck(), ["--json", file], { encoding: "utf8" });
+      assert.fail("tarvolin-check finds no problem");
+    } catch (e) {
+      json = JSON.parse(e.stdout);
+    }
+    assert.equal(json.problems.filter((p) => /^entry [CE]\b/.test(p)).length, 2, json.problems.join("\n"));
+    const report = await page.evaluate(() => window.studio.report);
+    assert.deepEqual(report.problems, json.problems);
+    assert.deepEqual(report.entries.map((e) => e.start), json.entries.map((e) => e.start));
+    assert.equal(report.sound, json.sound);
+    assert.deepEqual(await problems(page), json.problems);
+    const v = await verdicts(page);
+    for (const i of [2, 4]) assert.match(v[i], /^Simulated start: INIT at \$3000/);
   },
 
   // A damaged cartridge opened: the checker's problems, as tarvolin-check

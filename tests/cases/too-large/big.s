@@ -1,7 +1,7 @@
-; 12 segments of 32 KB at $2000 and a RUNAD segment.
+; 28 segments of 32 KB at $2000 and a RUNAD segment.
         .segment "CODE"
         .word   $FFFF
-        .repeat 12, i
+        .repeat 28, i
         .word   $2000, $9FFF
         .res    $8000, i
         .endrepeat

@@ -1,7 +1,7 @@
-; 16 segments of 32 KB at $2000 and a RUNAD segment.
+; 32 segments of 32 KB at $2000 and a RUNAD segment.
         .segment "CODE"
         .word   $FFFF
-        .repeat 16, i
+        .repeat 32, i
         .word   $2000, $9FFF
         .res    $8000, i
         .endrepeat

@@ -1,0 +1,389 @@
+; Menu pages: the menu's screen in RAM, the entries of a page, and turning
+; pages. A page is put together in the title rows not shown, one row per
+; call of page_step, which the raster kernel makes while it waits for the
+; next frame; once complete, one change of the display list shows it.
+
+        .include "bank.inc"
+        .include "hardware.inc"
+        .include "internal.inc"
+        .include "page1.inc"
+        .include "pages.inc"
+
+        .export page_setup, page_step, turn_page, page_first, clear_menu_ram
+        .export row_stub, row_load
+
+IC_DIGIT_0      = $10
+IC_SLASH        = $0F
+PAGE_LINE_END   = ROW_TITLE + TITLE_CELLS - 1 ; the page number ends under the titles' end
+
+        .segment "CODE"
+
+; page_setup: puts the menu's screen into RAM and page 1 on it.
+;   in:  bank 0, the display off (DMACTL 0), CRITIC 0 or 1
+;   out: the screen in RAM, showing page 1; PAGES, RAND_MASK, MENU_SIZE set;
+;        A, X, Y changed
+.proc page_setup
+        jsr     clear_menu_ram
+        ldx     #0                      ; font and logo
+copy:
+        .repeat 4, i
+        lda     MENU_FONT + i * $100,x
+        sta     SCREEN_FONT + i * $100,x
+        .endrep
+        .repeat 2, i
+        lda     LOGO_AREA + i * $100,x
+        sta     SCREEN_LOGO + i * $100,x
+        .endrep
+        inx
+        bne     copy
+        ldx     #DL_LENGTH
+dl:     lda     dl_tpl-1,x
+        sta     SCREEN_DL-1,x
+        dex
+        bne     dl
+        ldx     #ROW_STUB_LEN
+stub:   lda     row_stub_tpl-1,x
+        sta     ROW_STUB-1,x
+        dex
+        bne     stub
+
+        lda     ENTRY_TOTAL             ; the pages: 26 entries each
+        ldx     #0
+count:  inx
+        sec
+        sbc     #PAGE_ROWS
+        beq     counted
+        bcs     count
+counted:
+        stx     PAGES
+        cpx     #2
+        bcc     one_page
+        lda     #$42                    ; a text line for the page number
+        sta     DL_TOP                  ; in place of the 8 blank lines
+        lda     #<PAGE_LINE
+        sta     DL_TOP+1
+        lda     #>PAGE_LINE
+        sta     DL_TOP+2
+one_page:
+
+        ldx     ENTRY_TOTAL             ; RANDOM's bits: the smallest 2^k - 1
+        dex                             ; not below the last entry's index
+        stx     RAND_MASK
+        lda     #0
+mask:   cmp     RAND_MASK
+        bcs     masked
+        sec
+        rol     a
+        bne     mask                    ; always
+masked: sta     RAND_MASK
+
+        lda     #0                      ; page 1, put together at once
+        tax
+        jsr     turn_to
+all:    jsr     put_row
+        lda     NEXT_ROW
+        cmp     #PAGE_ROWS
+        bne     all
+        jmp     show_target
+.endproc
+
+; page_step: one step towards showing the page TARGET: one more row of it,
+; or, with all rows there, the change to it. Called in the raster kernel's
+; wait; each step ends well before the next frame's scan line 14 when it
+; starts at the VCOUNT values it allows: a row from the end of the frame's
+; picture on, and before its scan line 6; the change not while ANTIC reads
+; the title rows' memory scan address at scan line 32.
+;   out: A, X, Y changed
+.proc page_step
+        ldx     NEXT_ROW
+        bmi     done                    ; nothing to show
+        lda     VCOUNT
+        cpx     #PAGE_ROWS
+        beq     change
+        cmp     #3
+        bcc     row
+        cmp     #8
+        bcs     row
+done:   rts
+row:    jmp     put_row
+change: cmp     #3
+        bcc     show
+        cmp     #18
+        bcc     done
+show:   jmp     show_target
+.endproc
+
+; turn_page: starts putting together the page before or after TARGET,
+; from the last to the first and back. Nothing with only one page.
+;   in:  A = 1 for the next page, $FF for the previous; X = the cursor once
+;        it shows: 0 its row (or the last entry of a shorter page), 1 the
+;        first entry, $FF the last
+;   out: A, X, Y changed
+.proc turn_page
+        ldy     PAGES
+        cpy     #2
+        bcc     done
+        clc
+        adc     TARGET
+        cmp     PAGES
+        bcc     turn_to
+        cmp     #$FF
+        beq     last
+        lda     #0                      ; past the last page: the first
+        beq     turn_to
+last:   dey                             ; before the first: the last
+        tya
+        jmp     turn_to
+done:   rts
+.endproc
+
+; turn_to: starts putting together page A in the rows not shown.
+;   in:  A = page, X = the cursor once it shows (as for turn_page)
+;   out: A, X, Y changed
+.proc turn_to
+        sta     TARGET
+        stx     PEND_CURSOR
+        jsr     page_size
+        sta     ROW_LIMIT
+        lda     #0
+        sta     NEXT_ROW
+        ldx     HIDDEN                  ; the rows' first cells
+        ldy     #2
+dest:   lda     rows_low,x
+        clc
+        adc     row_cells,y
+        pha
+        lda     rows_high,x
+        adc     #0
+        ldx     row_operands,y
+        sta     ROW_STUB+1,x
+        pla
+        sta     ROW_STUB,x
+        ldx     HIDDEN
+        dey
+        bpl     dest
+
+        lda     TARGET                  ; the first page's titles: bank 0's rows
+        bne     further
+        lda     #LINE_BYTES
+        sta     SRC_STEP
+        lda     #<(TITLE_ROWS + ROW_TITLE)
+        ldx     #>(TITLE_ROWS + ROW_TITLE)
+        ldy     #0
+        jmp     source
+
+further:                                ; the others: TITLE_BANK, 24 cells each
+        lda     #TITLE_CELLS
+        sta     SRC_STEP
+        lda     FURTHER_TITLES
+        ldx     FURTHER_TITLES+1
+        ldy     TARGET
+skip:   dey                             ; 26 titles a page before it
+        beq     bank
+        clc
+        adc     #<(PAGE_ROWS * TITLE_CELLS)
+        pha
+        txa
+        adc     #>(PAGE_ROWS * TITLE_CELLS)
+        tax
+        pla
+        jmp     skip
+bank:   ldy     #TITLE_BANK
+source: sta     row_load+1
+        stx     row_load+2
+        sty     row_bank+1
+        rts
+.endproc
+
+; put_row: puts the next row of TARGET into the rows not shown: its letter,
+; full stop and title, or blanks past the page's last entry.
+;   out: NEXT_ROW advanced; A, X, Y changed
+.proc put_row
+        ldx     NEXT_ROW
+        cpx     ROW_LIMIT
+        bcs     blank
+        txa
+        adc     #IC_A                   ; carry clear
+        ldx     #IC_STOP
+        jsr     ROW_STUB
+        lda     row_load+1              ; the next title
+        clc
+        adc     SRC_STEP
+        sta     row_load+1
+        bcc     next
+        inc     row_load+2
+        bcs     next                    ; always
+blank:  lda     #<ZERO_CELLS
+        sta     row_load+1
+        lda     #>ZERO_CELLS
+        sta     row_load+2
+        lda     #0
+        sta     row_bank+1
+        tax
+        jsr     ROW_STUB
+next:   ldy     #2                      ; the next row
+down:   ldx     row_operands,y
+        lda     ROW_STUB,x
+        clc
+        adc     #LINE_BYTES
+        sta     ROW_STUB,x
+        bcc     :+
+        inc     ROW_STUB+1,x
+:       dey
+        bpl     down
+        inc     NEXT_ROW
+        rts
+.endproc
+
+; show_target: shows the rows put together for TARGET: the display list's
+; memory scan address, the page number, the menu size and the cursor.
+;   out: PAGE = TARGET, MENU_SIZE, CURSOR as PEND_CURSOR says; A, X, Y changed
+.proc show_target
+        ldx     HIDDEN
+        lda     rows_low,x
+        sta     DL_ROWS
+        lda     rows_high,x
+        sta     DL_ROWS+1
+        txa
+        eor     #1
+        sta     HIDDEN
+        lda     #$FF
+        sta     NEXT_ROW
+        lda     TARGET
+        sta     PAGE
+        jsr     page_size
+        sta     MENU_SIZE
+        ldx     PEND_CURSOR
+        beq     same
+        bmi     last
+        stx     CURSOR                  ; the first entry
+        bne     number                  ; always
+same:   lda     CURSOR
+        cmp     MENU_SIZE
+        bcc     number
+last:   lda     MENU_SIZE               ; past the page's last entry: the last
+        sta     CURSOR
+
+number: ldx     PAGES                   ; "page/pages" right under the titles' end
+        cpx     #2
+        bcc     done
+        ldx     #PAGE_LINE_END
+        lda     PAGES
+        jsr     put_number
+        lda     #IC_SLASH
+        sta     PAGE_LINE,x
+        dex
+        lda     PAGE
+        clc
+        adc     #1
+        jsr     put_number
+        lda     #IC_BLANK               ; a shorter number leaves no digit
+        sta     PAGE_LINE,x
+done:   rts
+.endproc
+
+; put_number: writes 1..10 at PAGE_LINE,X leftwards.
+;   in:  A = the number, X = the cell of its last digit
+;   out: X = the cell left of it; A changed
+.proc put_number
+        cmp     #10
+        bcc     digit
+        lda     #IC_DIGIT_0
+        sta     PAGE_LINE,x
+        dex
+        lda     #1
+digit:  ora     #IC_DIGIT_0
+        sta     PAGE_LINE,x
+        dex
+        rts
+.endproc
+
+; page_size: how many entries page A has.
+;   in:  A = page
+;   out: A = 1..26; X changed
+.proc page_size
+        tax
+        lda     ENTRY_TOTAL
+skip:   dex
+        bmi     done
+        sec
+        sbc     #PAGE_ROWS
+        jmp     skip
+done:   cmp     #PAGE_ROWS
+        bcc     fits
+        lda     #PAGE_ROWS
+fits:   rts
+.endproc
+
+; page_first: the index of the first entry of the page shown.
+;   out: A = 26 * PAGE; X changed
+.proc page_first
+        ldx     PAGE
+        lda     #0
+add:    dex
+        bmi     done
+        clc
+        adc     #PAGE_ROWS
+        bcc     add                     ; always: at most 234
+done:   rts
+.endproc
+
+; clear_menu_ram: zeroes the RAM that the menu's screen and pages use.
+;   out: A = 0, X = 0
+.proc clear_menu_ram
+        lda     #0
+        tax
+clear:
+        .repeat (::MENU_RAM_END - ::MENU_RAM) / $100, i
+        sta     MENU_RAM + i * $100,x
+        .endrep
+        inx
+        bne     clear
+        rts
+.endproc
+
+; The two sets of title rows, and the operands of the row stub that name a
+; row's cells: the letter, the full stop and the first title cell.
+rows_low:       .byte   <SCREEN_ROWS, <(SCREEN_ROWS + ROWS_LENGTH)
+rows_high:      .byte   >SCREEN_ROWS, >(SCREEN_ROWS + ROWS_LENGTH)
+row_cells:      .byte   ROW_LETTER, ROW_STOP, ROW_TITLE
+row_operands:   .byte   row_letter + 1 - ROW_STUB, row_stop + 1 - ROW_STUB, row_store + 1 - ROW_STUB
+
+; The menu's display list in RAM: 8 blank lines (or the page line), the logo
+; as 16 lines of mode F, the 26 title rows as mode 2 text, each part with its
+; own memory scan address. The scan lines are those of the menu bank's own.
+dl_tpl:
+        .byte   $10, $10, $30                   ; 2 + 2 + 4 blank lines
+        .byte   $4F, <SCREEN_LOGO, >SCREEN_LOGO ; mode F, load memory scan
+        .res    LOGO_LINES - 1, $0F
+        .byte   $42, <SCREEN_ROWS, >SCREEN_ROWS ; mode 2, load memory scan
+        .res    TITLE_COUNT - 1, $02
+        .byte   $41, <SCREEN_DL, >SCREEN_DL     ; jump, wait for vertical blank
+        .assert * - dl_tpl = DL_LENGTH, error, "display list length"
+        .assert dl_tpl + DL_ROWS - SCREEN_DL = * - 3 - (TITLE_COUNT - 1) - 2, error, "the rows' address moved"
+
+; row stub (runs at ROW_STUB): writes a row's letter and full stop, then
+; copies its 24 title cells from the title's bank.
+;   in:  A = letter, X = full stop (both 0 for a blank row); operands: the
+;        row's cells, the title's bank and address
+;   out: bank 0; Y = $FF
+row_stub_tpl:
+        .org    ROW_STUB
+row_stub:
+row_letter:
+        sta     $FFFF                   ; operand: the row's letter
+row_stop:
+        stx     $FFFF                   ; operand: its full stop
+row_bank:
+        select_bank 0                   ; operand low byte: the title's bank
+        ldy     #TITLE_CELLS - 1
+row_load:
+        lda     $FFFF,y                 ; operand: the title
+row_store:
+        sta     $FFFF,y                 ; operand: the row's first title cell
+        dey
+        bpl     row_load
+        select_bank 0
+        rts
+        .assert * = ROW_STUB + ROW_STUB_LEN, error, "row stub size"
+        .reloc

@@ -1,0 +1,315 @@
+// Menu pages: more than 26 entries, 26 to a page with the letters A to Z on
+// each, turned by keys and sticks, the highlight across pages, random picks
+// over all entries, and every frame showing one page whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "menu.h"
+
+using namespace menutest;
+using machine::Direction;
+
+namespace {
+
+const Bytes& cartOf(int n) {
+  static std::map<int, Bytes> carts;
+  auto it = carts.find(n);
+  if (it == carts.end()) it = carts.emplace(n, buildCart(markEntries(n))).first;
+  return it->second;
+}
+
+std::unique_ptr<machine::Machine> menu(int n, bool pal = false, uint32_t seed = 1) {
+  machine::Config c;
+  c.pal = pal;
+  c.seed = seed;
+  auto m = boot(cartOf(n), c);
+  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  m->runFrames(2);
+  return m;
+}
+
+int pagesOf(int n) { return (n + 25) / 26; }
+
+// What row `row` of page `page` shows in a cart of markEntries(n).
+std::string expectedRow(int n, int page, int row) {
+  const int entry = 26 * page + row;
+  if (entry >= n) return "";
+  return std::string("   ") + char('A' + row) + ". " + markEntries(entry + 1).back().title;
+}
+
+void expectPage(const machine::Machine& m, int n, int page) {
+  ASSERT_EQ(shownPage(m), page);
+  const std::vector<std::string> rows = shownRows(m);
+  for (int r = 0; r < 26; ++r) EXPECT_EQ(rows[r], expectedRow(n, page, r)) << "row " << r;
+  if (pagesOf(n) > 1)
+    EXPECT_EQ(pageLine(m), std::to_string(page + 1) + "/" + std::to_string(pagesOf(n)));
+  else
+    EXPECT_EQ(pageLine(m), "");
+}
+
+void tapKey(machine::Machine& m, uint8_t code, int hold = 2, int gap = 2) {
+  m.holdKey(code);
+  m.runFrames(hold);
+  m.releaseKey();
+  m.runFrames(gap);
+}
+
+// The inputs that turn a page, as a user taps them.
+struct PageInput {
+  const char* name;
+  int direction;  // 1 forward, -1 back
+  std::function<void(machine::Machine&, bool)> set;
+};
+std::vector<PageInput> pageInputs() {
+  auto key = [](uint8_t code) {
+    return [code](machine::Machine& m, bool on) { on ? m.holdKey(code) : m.releaseKey(); };
+  };
+  auto stick = [](int which, Direction d) {
+    return [which, d](machine::Machine& m, bool on) { m.setStick(which, on ? d : Direction::None); };
+  };
+  return {
+      {">", 1, key(kKeyGreater)},
+      {"* (right arrow)", 1, key(kKeyStar)},
+      {"CONTROL+*", 1, key(kControl | kKeyStar)},
+      {"stick 1 right", 1, stick(0, Direction::Right)},
+      {"stick 2 right", 1, stick(1, Direction::Right)},
+      {"<", -1, key(kKeyLess)},
+      {"+ (left arrow)", -1, key(kKeyPlus)},
+      {"CONTROL++", -1, key(kControl | kKeyPlus)},
+      {"stick 1 left", -1, stick(0, Direction::Left)},
+      {"stick 2 left", -1, stick(1, Direction::Left)},
+  };
+}
+
+// The title rows as the display showed them in the last frame, the last 26
+// text rows (above them is the page line): each text cell's code found by
+// its glyph in the fetched pixels; "?" for a row with a cell no glyph
+// matches.
+std::vector<std::string> displayedRows(const machine::Machine& m) {
+  const std::vector<machine::LineShot> lines = m.displayedLines();
+  const uint8_t* font = &menuImage()[cartridge::menuFont];
+  std::vector<const machine::LineShot*> text;
+  for (const auto& l : lines)
+    if (l.kind == machine::LineShot::Hires && l.mode == 2) text.push_back(&l);
+  std::vector<std::string> rows;
+  for (size_t first = text.size() > 26 * 8 ? text.size() - 26 * 8 : 0; first + 8 <= text.size(); first += 8) {
+    uint8_t codes[32];
+    bool known = true;
+    for (int cell = 0; cell < 32; ++cell) {
+      int found = -1;
+      for (int code = 0; code < 128 && found < 0; ++code) {
+        bool same = true;
+        for (int r = 0; r < 8 && same; ++r) same = text[first + r]->pixels[cell] == font[8 * code + r];
+        if (same) found = code;
+      }
+      known = known && found >= 0;
+      codes[cell] = uint8_t(found < 0 ? 0 : found);
+    }
+    rows.push_back(known ? cartridge::decodeTitle(codes, 32) : "?");
+  }
+  return rows;
+}
+
+std::vector<std::string> pageRows(int n, int page, int firstRows = 26) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < firstRows; ++r) rows.push_back(expectedRow(n, page, r));
+  return rows;
+}
+
+}  // namespace
+
+TEST(MenuPages, EveryEntryStartsFromItsPageAndLetter) {
+  const int n = 255;
+  for (int entry = 0; entry < n; ++entry) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    auto m = menu(n);
+    for (int p = 0; p < entry / 26; ++p) tapKey(*m, kKeyGreater);
+    m->runFrames(6);
+    ASSERT_EQ(shownPage(*m), entry / 26);
+    m->holdKey(machine::letterKeyCode(char('A' + entry % 26)));
+    ASSERT_EQ(runToLoader(*m), entry);
+    ASSERT_TRUE(runToProgramStart(*m).reached());
+    ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 2).reached());
+    EXPECT_EQ(m->ram(kMarkAddr), uint8_t(entry + 1)) << "the entry's own program";
+  }
+}
+
+TEST(MenuPages, KeysAndSticksTurnPagesBothWaysAcrossTheEnds) {
+  const int n = 60;  // pages of 26, 26 and 8 entries
+  for (bool pal : {false, true}) {
+    for (const PageInput& input : pageInputs()) {
+      SCOPED_TRACE(std::string(input.name) + (pal ? ", PAL" : ", NTSC"));
+      auto m = menu(n, pal);
+      expectPage(*m, n, 0);
+      for (int turn = 1; turn <= 4; ++turn) {
+        input.set(*m, true);
+        m->runFrames(3);
+        input.set(*m, false);
+        m->runFrames(6);
+        expectPage(*m, n, ((input.direction * turn) % 3 + 3) % 3);
+      }
+      EXPECT_EQ(m->ram(0x00), 0) << "nothing highlighted";
+    }
+  }
+}
+
+TEST(MenuPages, OnePageShowsNoPageLineAndIgnoresPageInputs) {
+  for (int n : {2, 26}) {
+    SCOPED_TRACE(std::to_string(n) + " entries");
+    auto m = menu(n);
+    expectPage(*m, n, 0);
+    EXPECT_EQ(m->ram(label("SCREEN_DL")), 0x10) << "blank lines above the logo, no text line";
+    for (const PageInput& input : pageInputs()) {
+      input.set(*m, true);
+      EXPECT_EQ(runToLoader(*m, 4), -1) << input.name << " chose an entry";
+      input.set(*m, false);
+      m->runFrames(2);
+    }
+    expectPage(*m, n, 0);
+  }
+}
+
+// While the next page is put together, every frame shows one page whole:
+// the old one until the new one shows, complete.
+TEST(MenuPages, NoFrameShowsTwoPages) {
+  const int n = 255;
+  for (bool pal : {false, true}) {
+    for (int cursor : {0, 1, 26}) {  // the highlight's row decides when the raster kernel is free
+      SCOPED_TRACE(std::string(pal ? "PAL" : "NTSC") + ", cursor " + std::to_string(cursor));
+      auto m = menu(n, pal);
+      if (cursor == 26) tap(*m, optionKey(*m));
+      for (int i = 0; i < cursor && cursor < 26; ++i) tap(*m, selectKey(*m), 2, 2);
+      for (int page = 0; page < 3; ++page) {
+        ASSERT_EQ(displayedRows(*m), pageRows(n, page));
+        m->holdKey(kKeyGreater);
+        int frames = 0;
+        for (; frames < 12 && displayedRows(*m) != pageRows(n, page + 1); ++frames) {
+          m->runFrames(1);
+          if (frames == 1) m->releaseKey();
+          const std::vector<std::string> shown = displayedRows(*m);
+          EXPECT_TRUE(shown == pageRows(n, page) || shown == pageRows(n, page + 1)) << "frame " << frames;
+        }
+        m->releaseKey();
+        EXPECT_LE(frames, 12) << "the next page never showed";
+        m->runFrames(2);
+      }
+    }
+  }
+}
+
+TEST(MenuPages, AHeldInputTurnsAPageAboutEveryThirdOfASecond) {
+  for (bool pal : {false, true}) {
+    for (const PageInput& input : {pageInputs()[0], pageInputs()[3]}) {
+      SCOPED_TRACE(std::string(input.name) + (pal ? ", PAL" : ", NTSC"));
+      auto m = menu(255, pal);
+      input.set(*m, true);
+      m->runFrames(pal ? 100 : 120);  // 2 seconds: turns at 0, 0.3, ... 1.8 s
+      input.set(*m, false);
+      m->runFrames(8);
+      EXPECT_EQ(shownPage(*m), 7);
+    }
+  }
+}
+
+TEST(MenuPages, TheHighlightKeepsItsRowAndGoesOnAcrossPages) {
+  const int n = 60;  // pages of 26, 26 and 8 entries
+  struct Case {
+    const char* name;
+    std::function<void(machine::Machine&)> drive;
+    int page, cursor;
+  };
+  auto selects = [](int k) {
+    return [k](machine::Machine& m) {
+      for (int i = 0; i < k; ++i) tap(m, selectKey(m), 2, 2);
+    };
+  };
+  auto turn = [](machine::Machine& m, uint8_t key) {
+    tapKey(m, key);
+    m.runFrames(6);
+  };
+  const Case cases[] = {
+      {"row 5, the next page", [&](machine::Machine& m) { selects(5)(m); turn(m, kKeyGreater); }, 1, 5},
+      {"row 20, on to the short page: its last entry",
+       [&](machine::Machine& m) { selects(20)(m); turn(m, kKeyGreater); turn(m, kKeyGreater); }, 2, 8},
+      {"row 20, back across the first page to the short one",
+       [&](machine::Machine& m) { selects(20)(m); turn(m, kKeyLess); }, 2, 8},
+      {"down past the first page's last entry", [&](machine::Machine& m) { selects(27)(m); m.runFrames(6); }, 1, 1},
+      {"up past the first page's first entry: the last page's last",
+       [&](machine::Machine& m) { selects(1)(m); tap(m, optionKey(m), 2, 2); m.runFrames(6); }, 2, 8},
+      {"up from the second page's first entry",
+       [&](machine::Machine& m) { turn(m, kKeyGreater); selects(1)(m); tap(m, optionKey(m), 2, 2); m.runFrames(6); }, 0, 26},
+      {"down past the last entry of all: the first page",
+       [&](machine::Machine& m) { turn(m, kKeyLess); selects(9)(m); m.runFrames(6); }, 0, 1},
+      {"stick down past the page's end",
+       [&](machine::Machine& m) {
+         tap(m, optionKey(m), 2, 2);  // row 26
+         tap(m, stick(m, 0, Direction::Down), 2, 2);
+         m.runFrames(6);
+       }, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = menu(n);
+    c.drive(*m);
+    expectPage(*m, n, c.page);
+    EXPECT_EQ(m->ram(0x00), c.cursor) << "the highlighted row";
+    m->setConsole(true, false, false);  // START: the highlighted entry
+    EXPECT_EQ(runToLoader(*m), 26 * c.page + c.cursor - 1);
+  }
+}
+
+TEST(MenuPages, ALetterChoosesOnThePageShownAndAnEmptyRowAnyEntry) {
+  const int n = 60;
+  {
+    auto m = menu(n);
+    tapKey(*m, kKeyGreater);
+    m->runFrames(6);
+    m->holdKey(machine::letterKeyCode('C'));
+    EXPECT_EQ(runToLoader(*m), 28);
+  }
+  std::set<int> picked;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    auto m = menu(n, false, seed);
+    tapKey(*m, kKeyLess);  // the last page: 8 entries, A to H
+    m->runFrames(int(6 + seed % 4));
+    m->holdKey(machine::letterKeyCode('Z'));
+    const int entry = runToLoader(*m);
+    ASSERT_GE(entry, 0);
+    ASSERT_LT(entry, n);
+    picked.insert(entry / 26);
+  }
+  EXPECT_EQ(picked.size(), 3u) << "a random pick over all pages";
+}
+
+TEST(MenuPages, RandomChoicesReachEveryPage) {
+  const int n = 255;
+  std::set<int> pages;
+  for (uint32_t seed = 1; seed <= 300 && pages.size() < 10; ++seed) {
+    auto m = menu(n, false, seed);
+    m->runFrames(int(seed % 5));
+    m->holdKey(0x21);  // space
+    const int entry = runToLoader(*m);
+    ASSERT_GE(entry, 0);
+    ASSERT_LT(entry, n);
+    pages.insert(entry / 26);
+  }
+  EXPECT_EQ(pages.size(), 10u);
+}
+
+TEST(MenuPages, ResetOnAFurtherPageBringsBackPageOne) {
+  const int n = 255;
+  auto m = menu(n);
+  for (int i = 0; i < 3; ++i) tapKey(*m, kKeyGreater);
+  m->runFrames(6);
+  expectPage(*m, n, 3);
+  m->pressReset();
+  const size_t before = m->events().size();
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
+  EXPECT_TRUE(happenedSince(*m, before, machine::EventKind::ColdStart));
+  m->runFrames(2);
+  expectPage(*m, n, 0);
+  EXPECT_EQ(displayedRows(*m), pageRows(n, 0));
+}
