@@ -675,7 +675,7 @@ TEST(Machine, ACopyGoesOnAsTheOriginalDoes) {
   std::string error;
   ASSERT_TRUE(original.loadCARBytes(car, &error)) << error;
   original.powerOn();
-  ASSERT_TRUE(original.runFrames(5).reached());
+  ASSERT_TRUE(original.runFrames(60).reached());
   int hooked = 0;
   original.onWrite([&](uint16_t, uint8_t, uint16_t) { hooked++; });
   auto copy = std::make_unique<Machine>(original);
