@@ -509,9 +509,9 @@ const cases = {
     process.exit(2);
   }
   if (!options.page || !fs.existsSync(options.page)) h.skip("the studio page is missing (" + options.page + ")");
-  const folder = h.temporaryFolder(caseName);
   const run = test.run || test;
   const studio = await h.openStudio({ page: options.page, chromium: options.chromium, init: test.init });
+  const folder = h.temporaryFolder(caseName);
   try {
     await run(studio.page, folder, studio);
     assert.deepEqual(studio.errors, [], "the page reported errors");
@@ -520,7 +520,4 @@ const cases = {
     await studio.browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
-})().catch((e) => {
-  console.error(caseName + ": FAILED\n" + (e.stack || e));
-  process.exit(1);
-});
+})().catch((e) => h.end(caseName, e));
