@@ -1,6 +1,6 @@
 // The simulated start: the menu screen as the test machine draws it, and
-// each entry loaded from a fresh power-on until it starts, cold-starts or
-// goes where the test machine does not follow.
+// each entry loaded from the menu just come up after power-on until it
+// starts, cold-starts or goes where the test machine does not follow.
 #include <gtest/gtest.h>
 #include <png.h>
 

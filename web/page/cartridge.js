@@ -124,6 +124,22 @@ const setRoom = (room) => {
 
 const startText = (s) => (s ? s.text || s.result : "");
 
+// What a check without problems showed. An entry that the test machine
+// followed only as far as it goes (an INIT routine that calls the OS
+// outside its stand-in, or still runs at the entry's limit) is no failure,
+// but neither is it shown to start.
+const soundVerdict = (report) => {
+  const offered = (report.entries || []).filter((e) => e.offered);
+  const partly = offered.filter((e) => e.start && e.start.result === "not simulated further");
+  if (!partly.length) return "No problems: every entry the menu offers starts on the test machine.";
+  const starts = offered.filter((e) => e.start && e.start.result === "starts").length;
+  const names = partly.map((e) => e.letter + (report.pages > 1 ? " " + e.page : "")).join(", ");
+  return "No problems: " + starts + " of the " + offered.length + " entries the menu offers " +
+    (starts === 1 ? "starts" : "start") + " on the test machine; " + names + " " +
+    (partly.length === 1 ? "was" : "were") +
+    " followed only as far as it goes (not simulated further), with no failure up to there.";
+};
+
 // The checker's report: first of the starts only (full false), then in
 // full, as tarvolin-check gives it.
 const showReport = (report, since, full) => {
@@ -145,7 +161,7 @@ const showReport = (report, since, full) => {
   if (!items.length) {
     const li = document.createElement("li");
     li.className = "none";
-    li.textContent = "No problems: every entry the menu offers starts on the test machine.";
+    li.textContent = soundVerdict(report);
     items.push(li);
   }
   problems.replaceChildren(...items);
