@@ -6,8 +6,8 @@
 ; rest of the loader it uses no zero page: its state lies in the read
 ; stub's write part, which a packed segment does not use, the destination
 ; in the run stub's operand and the source in the read stub's. Its calls
-; stay within the loader's RUN_STACK: read_number, one call deep, reads its
-; bytes itself rather than through refill.
+; stay within the loader's RUN_STACK: read_number, one call deep, takes its
+; bits inline, as the decoder's own level does.
 ;
 ; While a segment is decoded, PACK_DST holds the destination less $100,
 ; the operand a run of 256 bytes would start from: a run of n bytes adds n
@@ -20,7 +20,7 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .import segment_fits, next_byte, at_end, next_source_page, segment_done
+        .import segment_fits, next_byte, next_source_page, segment_done
         .import read_stub_tpl, run_stubs_tpl, cold_start
         .export unpack_segment
 
@@ -44,13 +44,24 @@ fine:
 fine:
 .endmacro
 
-; take_bit: the stream's next bit into C; A and X changed, Y kept. From
-; the decoder's own level (not inside a call of its own).
+; take_bit: the stream's next bit into C; A changed, X and Y kept. When
+; the buffer runs dry the marker bit has just gone into C, so a ROL of the
+; next byte puts it behind that byte's bits and takes out the first. The
+; source pointer is not checked against the entry's end byte by byte: the
+; reads are harmless, every token takes room, and the end mark's check
+; finds a stream that ran past the end.
 .macro  take_bit
         .local  have
         asl     PACK_BITS
         bne     have
-        jsr     refill
+        jsr     READ_BYTE               ; C kept: the marker
+        rol     a
+        sta     PACK_BITS
+        inc     SRC_ADDR                ; C kept
+        bne     have
+        php
+        jsr     next_source_page
+        plp
 have:
 .endmacro
 
@@ -91,10 +102,6 @@ have:
 under:  cmp     #>(WINDOW_END + 1)
         fail_if_cs
 ranged: jsr     next_byte               ; past the header: the stream
-
-        ldx     END_SLOT
-        lda     POS_LOW,x
-        sta     PACK_STOP
         lda     #$80                    ; no bits: only the marker
         sta     PACK_BITS
         lda     #1                      ; a repeat before any match: offset 1
@@ -133,8 +140,13 @@ literal:
 room_page:
         dec     PACK_ROOM+1
 :       dec     PACK_ROOM
-        jsr     get_byte
-        inc     PACK_DST
+        jsr     READ_BYTE
+        inc     SRC_ADDR
+        bne     :+
+        pha
+        jsr     next_source_page
+        pla
+:       inc     PACK_DST
         bne     :+
         inc     PACK_DST+1
 :       ldy     #$FF
@@ -143,50 +155,21 @@ room_page:
 literal_number:
         jsr     read_rest
         jsr     take_room
-literal_run:
-        lda     PACK_LEN+1              ; the common case: short, within the
-        bne     bounded                 ; source page, short of the stop byte
-        lda     SRC_ADDR
-        clc
-        adc     PACK_LEN
-        bcs     bounded
-        lda     PACK_STOP
-        sec
-        sbc     SRC_ADDR
-        cmp     PACK_LEN
-        bcc     bounded
+literal_run:                            ; bounded by the length and the source page
+        lda     PACK_LEN+1
+        bne     by_page                 ; 256 or more left
         lda     #0
         sec
-        sbc     PACK_LEN
+        sbc     PACK_LEN                ; 256 - the length
+        cmp     SRC_ADDR
+        bcc     by_page                 ; more than the page holds
         tay                             ; all of it in one run
         lda     #0
         sta     PACK_LEN
         beq     literal_copy            ; always
-
-bounded:                                ; each bound as 256 - its length,
-        lda     SRC_ADDR                ; the largest wins
-        sec
-        sbc     PACK_STOP
-        beq     at_stop
-        bcs     by_page                 ; the stop byte lies behind
-        tay                             ; ahead in this page: it bounds
-        bcc     by_length               ; always
-at_stop:
-        jsr     at_end                  ; the end position: the stream is cut
-        fail_if_cs
 by_page:
-        ldy     SRC_ADDR
-by_length:
-        lda     PACK_LEN+1
-        bne     take                    ; 256 or more left
-        sty     RUN_FIRST
-        lda     #0
-        sec
-        sbc     PACK_LEN
-        cmp     RUN_FIRST
-        bcc     take
-        tay
-take:   tya                             ; PACK_LEN less the run: + Y - 256
+        ldy     SRC_ADDR                ; the rest of the page
+        tya                             ; PACK_LEN less the run: + Y - 256
         clc
         adc     PACK_LEN
         sta     PACK_LEN
@@ -233,19 +216,14 @@ match:  take_bit                        ; a high number of 1: the offset's
         lda     #0
         beq     low                     ; always
 high:   jsr     read_rest
-        ldx     PACK_LEN+1
+        lda     PACK_LEN+1
         beq     :+
         jmp     last
-:       ldx     PACK_LEN
-        dex
+:       dex
         txa
 low:    sta     PACK_OFFSET+1
-        lda     SRC_ADDR                ; the low byte (get_byte, inline)
-        cmp     PACK_STOP
-        bne     :+
-        jsr     at_end
-        fail_if_cs
-:       jsr     READ_BYTE
+        jsr     READ_BYTE               ; the low byte
+
         inc     SRC_ADDR
         bne     :+
         pha
@@ -358,14 +336,23 @@ after_copy:
 
 spoilt: jmp     cold_start
 
+packEnd = 256
 ; The end: a high number of exactly 256, with the segment exactly full.
-last:   dex
+last:   cmp     #>packEnd               ; A: the high byte of the number
         bne     spoilt
-        lda     PACK_LEN
+        txa
         bne     spoilt
         lda     PACK_ROOM
         ora     PACK_ROOM+1
         bne     spoilt
+        ldx     END_SLOT                ; the stream within the entry: its
+        lda     POS_LOW,x               ; end - the source, for the borrow
+        cmp     SRC_ADDR
+        lda     POS_HIGH,x
+        sbc     SRC_ADDR+1
+        lda     POS_BANK,x
+        sbc     SRC_BANK
+        bcc     spoilt                  ; it ran past the entry's end
         lda     PACK_DST                ; the segment's end: destination - 1
         clc
         adc     #$FF
@@ -401,94 +388,41 @@ last:   dex
         rts
 .endproc
 
-; refill: takes the stream's next byte into the bit buffer.
-;   out: C = its first bit; the rest, then a 1, in PACK_BITS; the source
-;        pointer past it; cold start when the source pointer stood at the
-;        entry's end; A, X changed, Y kept
-.proc refill
-        lda     SRC_ADDR
-        cmp     PACK_STOP
-        bne     read
-        jsr     at_end
-        fail_if_cs
-read:   jsr     READ_BYTE
-        sec                             ; the marker bit behind the last
-        rol     a
-        sta     PACK_BITS
-        inc     SRC_ADDR                ; C kept
-        beq     page
-        rts
-page:   php
-        jsr     next_source_page
-        plp
-        rts
-.endproc
-
-; get_byte: the stream's next byte.
-;   out: A = the byte; the source pointer past it; cold start when the
-;        source pointer stood at the entry's end; X changed, Y kept
-.proc get_byte
-        lda     SRC_ADDR
-        cmp     PACK_STOP
-        bne     read
-        jsr     at_end
-        fail_if_cs
-read:   jsr     READ_BYTE
-        inc     SRC_ADDR
-        beq     page
-        rts
-page:   pha
-        jsr     next_source_page
-        pla
-        rts
-.endproc
-
-; take_own_bit: take_bit inside read_number, a call deeper than the decoder:
-; the byte is read here, with no call of get_byte between.
-.macro  take_own_bit
-        .local  read, have
-        asl     PACK_BITS
-        bne     have
-        lda     SRC_ADDR
-        cmp     PACK_STOP
-        bne     read
-        jsr     at_end
-        fail_if_cs
-read:   jsr     READ_BYTE
-        sec
-        rol     a
-        sta     PACK_BITS
-        inc     SRC_ADDR                ; C kept
-        bne     have
-        php
-        jsr     next_source_page
-        plp
-have:
-.endmacro
-
 ; read_number: the stream's next number; read_rest: the rest of one whose
-; first bit, a 1, was taken.
-;   out: PACK_LEN = 1..65535; cold start on a number of more than 16 bits;
-;        A, X changed, Y kept
+; first bit, a 1, was taken. Up to 8 bits it builds in X, the short way.
+; Its bits are take_bit's, inline: one call deeper than the decoder, its
+; calls stay within RUN_STACK.
+;   out: PACK_LEN = 1..65535, X = its low byte; cold start on a number of
+;        more than 16 bits; A changed, Y kept
 .proc read_number
-        lda     #1
-        sta     PACK_LEN
-        lsr     a
-        sta     PACK_LEN+1
-more:   take_own_bit
+        ldx     #1
+        take_bit
+        bcc     small
+data:   take_bit
+        txa
+        rol     a
+        tax
+        bcs     wide
+        take_bit
         bcs     data
+small:  stx     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
         rts
-data:   take_own_bit
+wide:   stx     PACK_LEN                ; the 1 that went out: 256 + X
+        lda     #1
+        sta     PACK_LEN+1
+more:   take_bit
+        bcc     done
+        take_bit
         rol     PACK_LEN
         rol     PACK_LEN+1
         bcc     more
         jmp     cold_start
+done:   rts
 .endproc
 
 .proc read_rest
-        lda     #1
-        sta     PACK_LEN
-        lsr     a
-        sta     PACK_LEN+1
+        ldx     #1
         jmp     read_number::data
 .endproc
