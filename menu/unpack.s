@@ -1,8 +1,9 @@
 ; The decoder of packed segments: fills a segment from its packed stream
 ; while it loads (the stream is described in format/pack.h). Literal runs
 ; go from the data bank through the window run stub, as plain data does;
-; copies go RAM to RAM through the same stub with the cartridge off, so
-; under the window too; a literal of one byte is stored alone. Like the
+; copies go RAM to RAM through the plain run stub with the cartridge off
+; (its bank byte NO_BANK), so under the window too, and at its 14 cycles a
+; byte; a literal of one byte is stored alone. Like the
 ; rest of the loader it uses no zero page: its state lies in the read
 ; stub's write part, which a packed segment does not use, the destination
 ; in the run stub's operand and the source in the read stub's. Its calls
@@ -102,6 +103,8 @@ have:
 under:  cmp     #>(WINDOW_END + 1)
         fail_if_cs
 ranged: jsr     next_byte               ; past the header: the stream
+        lda     #NO_BANK                ; copies: RAM to RAM, the cartridge off
+        sta     PLAIN_BANK
         lda     #$80                    ; no bits: only the marker
         sta     PACK_BITS
         lda     #1                      ; a repeat before any match: offset 1
@@ -276,21 +279,21 @@ copy:   lda     PACK_LEN+1
         clc
         adc     PACK_LEN
         sta     PACK_DST
+        sta     PLAIN_DST
         bcc     :+
         inc     PACK_DST+1
 :       sec                             ; from the destination less the offset
         sbc     PACK_OFFSET
-        sta     PACK_SRC
+        sta     PLAIN_SRC
         lda     PACK_DST+1
+        sta     PLAIN_DST+1
         sbc     PACK_OFFSET+1
-        sta     PACK_SRC+1
+        sta     PLAIN_SRC+1
         lda     #0
         sec
         sbc     PACK_LEN
         tay
-        lda     #NO_BANK                ; RAM to RAM, the cartridge off
-        sta     PACK_BANK
-        jsr     COPY_WINDOW
+        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
         jmp     after_copy
 copy_long:
         jsr     take_room
@@ -316,15 +319,15 @@ copy_page:
         ldy     #0
 copy_from:
         lda     PACK_DST                ; from the destination less the offset
+        sta     PLAIN_DST
         sec
         sbc     PACK_OFFSET
-        sta     PACK_SRC
+        sta     PLAIN_SRC
         lda     PACK_DST+1
+        sta     PLAIN_DST+1
         sbc     PACK_OFFSET+1
-        sta     PACK_SRC+1
-        lda     #NO_BANK                ; RAM to RAM, the cartridge off
-        sta     PACK_BANK
-        jsr     COPY_WINDOW
+        sta     PLAIN_SRC+1
+        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
         lda     PACK_LEN
         ora     PACK_LEN+1
         bne     copy_next
@@ -360,7 +363,7 @@ last:   cmp     #>packEnd               ; A: the high byte of the number
         lda     PACK_DST+1
         adc     #0
         sta     SEG_END+1
-        ldx     #WINDOW_STUB_LEN        ; the window stub as it was
+        ldx     #RUN_STUBS_LEN          ; the run stubs as they were
 :       lda     run_stubs_tpl-1,x
         sta     RUN_STUBS-1,x
         dex
