@@ -162,8 +162,8 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
              Report& report, std::vector<uint8_t>& image);
 
 // Runs the cartridge on the test machine: the menu screen, and every entry
-// the menu offers from a fresh power-on, on up to `jobs` threads (1: on the
-// calling thread alone). With `png`, puts the menu screen there as PNG
+// the menu offers from the menu as it came up after power-on (a copy of the
+// machine each), on up to `jobs` threads (1: on the calling thread alone). With `png`, puts the menu screen there as PNG
 // bytes, twice the machine's picture size (nothing when the menu does not
 // show; with more than one page, every page's screen, one below the
 // other). Then adds the warnings about the cartridge's bank selection.

@@ -1,11 +1,13 @@
 // The cartridge on the test machine. First the menu screen: power-on in the
 // cartridge's power-on bank, run until the display shows the logo and the 26
 // title rows, and compare what ANTIC fetched with the image. Then, for each
-// entry the menu offers, from a fresh power-on: press its letter, and follow
-// the load until the program is entered at its run address, the machine
-// cold-starts or stops, and for a started program watch its first seconds
-// for accesses to the cartridge's bank selection. Entries run side by side,
-// one machine each, on as many threads as asked.
+// entry the menu offers, from a copy of the machine as it stood when the
+// menu first showed (what a fresh power-on reaches there, without running
+// the menu up again for every entry): press its letter, and follow the load
+// until the program is entered at its run address, the machine cold-starts
+// or stops, and for a started program watch its first seconds for accesses
+// to the cartridge's bank selection. Entries run side by side, one machine
+// each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
 // each entry one deadline from its key press, the loader's cost for its
@@ -205,10 +207,11 @@ machine::Picture stacked(const std::vector<machine::Picture>& pictures) {
   return all;
 }
 
-// Powers on and waits for the menu. Returns the frame at which it stood on
-// the screen, or -1.
-int checkScreen(const std::vector<uint8_t>& image, const Limits& limits, Report& r,
-                std::vector<uint8_t>* png) {
+// Powers on and waits for the menu. Returns the machine as it stood at the
+// first frame that showed the whole menu, where the entries' letters are
+// pressed, or null when the menu does not come up.
+std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Limits& limits,
+                                     Report& r, std::vector<uint8_t>* png) {
   Screen& screen = r.screen;
   auto m = powerOn(image, r.powerOnBank);
   const int limit = framesFor(*m, limits.menuSeconds);
@@ -216,10 +219,10 @@ int checkScreen(const std::vector<uint8_t>& image, const Limits& limits, Report&
     const RunResult run = m->runFrames(1);
     if (!run.reached()) {
       screen.problems.push_back("the menu does not come up: " + run.text);
-      return -1;
+      return nullptr;
     }
     if (!findMenuLines(m->displayedLines()).complete()) continue;
-    const int up = int(m->frame());
+    auto up = std::make_unique<Machine>(*m);
     if (!m->runFrames(settleFrames).reached()) continue;
     std::vector<LineShot> lines = m->displayedLines();
     MenuLines at = findMenuLines(lines);
@@ -249,7 +252,7 @@ int checkScreen(const std::vector<uint8_t>& image, const Limits& limits, Report&
   }
   screen.problems.push_back("the menu does not come up within " + seconds(limits.menuSeconds) +
                             ": the display does not show the logo and the title rows");
-  return -1;
+  return nullptr;
 }
 
 // --- One entry -----------------------------------------------------------------
@@ -300,12 +303,14 @@ bool inLoaderArea(uint16_t a) { return a >= loaderAreaStart && a <= loaderAreaEn
 // One entry's simulation: the machine, the deadline and what was seen.
 class EntryRun {
  public:
-  EntryRun(const std::vector<uint8_t>& image, const Report& r, const Entry& e, const Limits& limits)
-      : e_(e), pages_(r.pages), limits_(limits), m_(powerOn(image, r.powerOnBank)) {
+  // `from` is the machine where the entry's keys are pressed (`press`), or
+  // where its load begins at once: copied, it is the entry's own.
+  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits)
+      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)) {
     s_.segments = e.segments;
   }
 
-  Start run(int keyFrame);
+  Start run(bool press);
 
  private:
   const Entry& e_;
@@ -470,15 +475,15 @@ void EntryRun::watchStart() {
   }
 }
 
-Start EntryRun::run(int keyFrame) {
+Start EntryRun::run(bool press) {
   Machine& m = *m_;
-  if (keyFrame >= 0) {
+  if (press) {
     // The entry's page first, by the page keys the shorter way round, then
     // its letter.
     std::vector<machine::ScriptStep> script;
     const int forward = e_.page - 1, back = pages_ - forward;
     const int turns = std::min(forward, back);
-    uint64_t at = uint64_t(keyFrame);
+    uint64_t at = m.frame();
     for (int i = 0; i < turns; i++, at += 2 * pageKeyFrames) {
       script.push_back(machine::ScriptStep::key(at, forward <= back ? keyNextPage : keyPreviousPage));
       script.push_back(machine::ScriptStep::releaseKey(at + pageKeyFrames));
@@ -487,8 +492,7 @@ Start EntryRun::run(int keyFrame) {
     script.push_back(machine::ScriptStep::key(at, machine::letterKeyCode(e_.letter)));
     script.push_back(machine::ScriptStep::releaseKey(at + keyFrames));
     m.setScript(script);
-    keyFrame = int(at);
-    const RunResult run = m.runFrames(keyFrame);
+    const RunResult run = m.runFrames(int(at - m.frame()));
     if (!run.reached()) {
       s_.outcome = Outcome::fault;
       s_.text = "the machine stops before the key is pressed: " + run.text;
@@ -580,22 +584,23 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
     if (e.offered) offered.push_back(&e);
-  int keyFrame = -1;
-  bool menuUp = true;
-  if (r.menuSize > 1) {
+  // Where every entry begins, copied for each: the menu up, its letter
+  // still to be pressed; for a lone entry, which the menu starts at once,
+  // the power-on.
+  std::unique_ptr<Machine> begin;
+  const bool press = r.menuSize > 1;
+  if (press) {
     r.screen.checked = true;
-    keyFrame = checkScreen(image, limits, r, png);
+    begin = checkScreen(image, limits, r, png);
     for (const std::string& p : r.screen.problems) r.problems.push_back("menu screen: " + p);
-    menuUp = keyFrame >= 0;
   } else {
     r.screen.note = offered.empty() ? "the cartridge holds no program to offer"
                                     : "the menu starts its only entry at once";
+    if (!offered.empty()) begin = powerOn(image, r.powerOnBank);
   }
 
-  if (menuUp) {
-    auto simulateOne = [&](Entry* e) {
-      e->simulated = EntryRun(image, r, *e, limits).run(keyFrame);
-    };
+  if (begin) {
+    auto simulateOne = [&](Entry* e) { e->simulated = EntryRun(*begin, r, *e, limits).run(press); };
     const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
     if (workers == 1) {
       for (Entry* e : offered) simulateOne(e);

@@ -14,13 +14,13 @@ std::string verdict(const Report& r) {
            " found";
   const std::string sound = "No problems: the cartridge is sound";
   uint64_t offered = 0, starts = 0;
-  std::string partly;  // the letters of the entries followed only part of the way
+  std::string partly;  // the names of the entries followed only part of the way
   for (const Entry& e : r.entries) {
     if (!e.offered) continue;
     offered++;
     if (e.simulated.outcome == Outcome::starts) starts++;
     if (e.simulated.outcome == Outcome::beyondMachine)
-      partly += (partly.empty() ? "" : ", ") + std::string(1, e.letter);
+      partly += (partly.empty() ? "" : ", ") + entryName(r, e);
   }
   if (partly.empty()) return sound + " and every entry the menu offers starts.";
   const uint64_t followed = offered - starts;

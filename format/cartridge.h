@@ -54,7 +54,10 @@
 //          address byte ($A0..$BF) and at $AE00 the bank of position i,
 //          where entry i starts; position n (n the entry count) is where
 //          the last entry ends, and so are the positions after it. 768
-//          bytes, written in every paged build.
+//          bytes, written in every paged build. The pages take these
+//          tables and about 0.8 KB of the menu's code at $B000 (menu/
+//          pages.s); while the menu runs, its screen and pages are in RAM
+//          at $1000..$1DFF (menu/pages.inc), cleared before the hand-over.
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
 //            +0  6 bytes  source of the reset hook (the start-up copies it

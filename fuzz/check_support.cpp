@@ -16,13 +16,14 @@ namespace {
 
 // Small enough for many executions a second, through the same code as the
 // command line's limits: a menu that is slow to show and every entry are
-// cut short sooner.
+// cut short sooner. The menu still comes up within menuSeconds (it shows
+// from its ninth frame on, 0.15 s), so the entries are simulated.
 check::Limits fuzzLimits() {
   check::Limits limits;
   limits.loaderCyclesPerByte = 30;
   limits.entrySeconds = 0.05;
   limits.watchSeconds = 0.05;
-  limits.menuSeconds = 0.5;
+  limits.menuSeconds = 0.25;
   return limits;
 }
 

@@ -20,7 +20,7 @@ constexpr uint8_t kVerticalBlank = 0x40;  // NMIEN and NMIST bit
 }  // namespace
 
 Antic::Antic(const Clock& clock, int linesPerFrame, const Memory& memory)
-    : clock_(clock), memory_(memory), shots_(linesPerFrame), lastShots_(linesPerFrame) {}
+    : clock_(&clock), memory_(&memory), shots_(linesPerFrame), lastShots_(linesPerFrame) {}
 
 void Antic::reset() {
   dmactl_ = chactl_ = chbase_ = nmien_ = nmist_ = 0;
@@ -39,7 +39,7 @@ void Antic::reset() {
 
 uint8_t Antic::read(uint16_t addr) const {
   switch (registerAt(addr)) {
-    case atari::VCOUNT: return uint8_t(clock_.line >> 1);
+    case atari::VCOUNT: return uint8_t(clock_->line >> 1);
     case atari::NMIST: return nmist_ | 0x1F;
     default: return 0xFF;
   }
@@ -66,13 +66,13 @@ bool Antic::startVerticalBlank() {
 
 void Antic::endFrame() {
   shots_.swap(lastShots_);
-  lastShotsFrame_ = clock_.frame;
+  lastShotsFrame_ = clock_->frame;
   haveLastShots_ = true;
 }
 
 // A display list byte; the counter stays in its 1 KB.
 uint8_t Antic::dlRead() {
-  const uint8_t b = memory_.dmaRead(dlist_);
+  const uint8_t b = memory_->dmaRead(dlist_);
   dlist_ = uint16_t((dlist_ & 0xFC00) | ((dlist_ + 1) & 0x03FF));
   steal_++;
   return b;
@@ -94,7 +94,7 @@ uint8_t Antic::dlRead() {
 // over the line; the total per line is what it takes. Player-missile DMA,
 // fine scrolling and display list interrupts are not modelled.
 void Antic::startLine() {
-  const int line = clock_.line;
+  const int line = clock_->line;
   dmaSteal_ = 0;
   dmaTaken_ = true;
   const bool dmaOn = (dmactl_ & 0x20) && (dmactl_ & 0x03);
@@ -142,7 +142,7 @@ void Antic::startLine() {
           rowBytes_ = uint8_t(w == 1 ? base * 4 / 5 : w == 3 ? base * 6 / 5 : base);
           rowAddress_ = memScan_;
           for (int i = 0; i < rowBytes_; i++)
-            rowNames_[i] = memory_.dmaRead(uint16_t((memScan_ & 0xF000) | ((memScan_ + i) & 0x0FFF)));
+            rowNames_[i] = memory_->dmaRead(uint16_t((memScan_ & 0xF000) | ((memScan_ + i) & 0x0FFF)));
           memScan_ = uint16_t((memScan_ & 0xF000) | ((memScan_ + rowBytes_) & 0x0FFF));  // 4 KB counter
           steal_ += rowBytes_;
         }
@@ -160,7 +160,7 @@ void Antic::startLine() {
           const uint16_t font = uint16_t((chbase_ & 0xFE) << 8);
           for (int i = 0; i < rowBytes_; i++) {
             const uint8_t c = rowNames_[i];
-            uint8_t g = memory_.dmaRead(uint16_t(font + (c & 0x7F) * 8 + (modeLineRow_ & 7)));
+            uint8_t g = memory_->dmaRead(uint16_t(font + (c & 0x7F) * 8 + (modeLineRow_ & 7)));
             if (c & 0x80) {
               if (chactl_ & 0x01) g = 0;
               if (chactl_ & 0x02) g ^= 0xFF;

@@ -25,6 +25,11 @@ class Antic {
   };
 
   Antic(const Clock& clock, int linesPerFrame, const Memory& memory);
+  // A copy of the machine's ANTIC works on the copy's clock and memory.
+  void attach(const Clock& clock, const Memory& memory) {
+    clock_ = &clock;
+    memory_ = &memory;
+  }
   // Power-on: every register 0, no display list running, no frame recorded.
   void reset();
   uint8_t read(uint16_t addr) const;  // VCOUNT and NMIST; $FF for the rest
@@ -68,8 +73,8 @@ class Antic {
  private:
   uint8_t dlRead();
 
-  const Clock& clock_;
-  const Memory& memory_;
+  const Clock* clock_;
+  const Memory* memory_;
   // Registers.
   uint8_t dmactl_ = 0, chactl_ = 0, chbase_ = 0, nmien_ = 0, nmist_ = 0;
   uint16_t dlist_ = 0;

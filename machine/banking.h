@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "cartridge.h"
 
@@ -23,6 +24,8 @@ class Banking {
   // it shows or showed last.
   virtual bool on() const = 0;
   virtual int bank() const = 0;
+  // Another banking in the same state (for a copy of the machine).
+  virtual std::unique_ptr<Banking> clone() const = 0;
 };
 
 // Type 42 (and 75, the same cartridge powering up in bank 0): 128 banks. An
@@ -43,6 +46,7 @@ class Type42Banking final : public Banking {
   }
   bool on() const override { return on_; }
   int bank() const override { return bank_; }
+  std::unique_ptr<Banking> clone() const override { return std::make_unique<Type42Banking>(*this); }
 
  private:
   int powerOnBank_;

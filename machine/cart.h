@@ -14,6 +14,12 @@ namespace machine {
 
 class Cartridge {
  public:
+  Cartridge() = default;
+  // The same cartridge in the same state; the two share the image until
+  // either pokes it.
+  Cartridge(const Cartridge& other);
+  Cartridge& operator=(const Cartridge&) = delete;
+
   // Puts a cartridge in the slot: its image, padded with $FF or cut to
   // banking's banks, and its banking as constructed (reset() gives its
   // power-on state).
@@ -37,7 +43,7 @@ class Cartridge {
   size_t at(int bank, uint16_t offset) const;
   void showBank();  // window_ from the banking's state
 
-  std::vector<uint8_t> image_;
+  std::shared_ptr<std::vector<uint8_t>> image_;
   std::unique_ptr<Banking> banking_;
   const uint8_t* window_ = nullptr;  // the shown bank's bytes, null while off
 };

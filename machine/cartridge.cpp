@@ -20,10 +20,15 @@ bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image, std
   return true;
 }
 
+Cartridge::Cartridge(const Cartridge& other)
+    : image_(other.image_), banking_(other.banking_ ? other.banking_->clone() : nullptr) {
+  showBank();
+}
+
 void Cartridge::insert(std::vector<uint8_t> image, std::unique_ptr<Banking> banking) {
   banking_ = std::move(banking);
-  image_ = std::move(image);
-  image_.resize(size_t(banking_->banks()) * cartridge::bankSize, 0xFF);
+  image.resize(size_t(banking_->banks()) * cartridge::bankSize, 0xFF);
+  image_ = std::make_shared<std::vector<uint8_t>>(std::move(image));
   showBank();
 }
 
@@ -42,7 +47,7 @@ bool Cartridge::access(uint8_t offset, bool write, uint8_t value) {
 }
 
 void Cartridge::showBank() {
-  window_ = banking_ && banking_->on() ? &image_[at(banking_->bank(), 0)] : nullptr;
+  window_ = banking_ && banking_->on() ? &(*image_)[at(banking_->bank(), 0)] : nullptr;
 }
 
 size_t Cartridge::at(int bank, uint16_t offset) const {
@@ -51,11 +56,17 @@ size_t Cartridge::at(int bank, uint16_t offset) const {
 }
 
 uint8_t Cartridge::byte(int bank, uint16_t offset) const {
-  return banking_ ? image_[at(bank, offset)] : 0xFF;
+  return banking_ ? (*image_)[at(bank, offset)] : 0xFF;
 }
 
 void Cartridge::poke(int bank, uint16_t offset, uint8_t value) {
-  if (banking_) image_[at(bank, offset)] = value;
+  if (!banking_) return;
+  // A copy of the machine may share the image: this one's changes are its own.
+  if (image_.use_count() > 1) {
+    image_ = std::make_shared<std::vector<uint8_t>>(*image_);
+    showBank();
+  }
+  (*image_)[at(bank, offset)] = value;
 }
 
 }  // namespace machine

@@ -22,7 +22,9 @@ constexpr uint8_t C = 0x01, Z = 0x02, I = 0x04, D = 0x08, B = 0x10, U = 0x20, V 
 template <class Bus>
 class Cpu6502 {
  public:
-  explicit Cpu6502(Bus& bus) : bus_(bus) {}
+  explicit Cpu6502(Bus& bus) : bus_(&bus) {}
+  // A copy of the machine's CPU works on the copy's bus.
+  void attach(Bus& bus) { bus_ = &bus; }
 
   uint8_t a = 0, x = 0, y = 0, s = 0xFF, p = flag::U | flag::I;
   uint16_t pc = 0;
@@ -42,14 +44,14 @@ class Cpu6502 {
     return 7;
   }
 
-  void push(uint8_t v) { bus_.write(0x0100 | s, v); s--; }
-  uint8_t pull() { s++; return bus_.read(0x0100 | s); }
+  void push(uint8_t v) { bus_->write(0x0100 | s, v); s--; }
+  uint8_t pull() { s++; return bus_->read(0x0100 | s); }
 
  private:
-  Bus& bus_;
+  Bus* bus_;
 
-  uint8_t rd(uint16_t a) { return bus_.read(a); }
-  void wr(uint16_t a, uint8_t v) { bus_.write(a, v); }
+  uint8_t rd(uint16_t a) { return bus_->read(a); }
+  void wr(uint16_t a, uint8_t v) { bus_->write(a, v); }
   uint16_t read16(uint16_t a) { return rd(a) | (rd(uint16_t(a + 1)) << 8); }
   uint8_t fetch() { return rd(pc++); }
   uint16_t fetch16() { uint16_t v = read16(pc); pc += 2; return v; }
@@ -298,7 +300,7 @@ int Cpu6502<Bus>::step() {
       push(ret >> 8);
       push(ret & 0xFF);
       pc = target;
-      bus_.jsr(from, target);
+      bus_->jsr(from, target);
       return 6;
     }
     case 0x60: {

@@ -38,7 +38,7 @@ constexpr uint16_t closedPutByte = 0xE7B5;   // a closed IOCB's put-byte routine
 // The bus the CPU sees. Kept small so the common paths inline: RAM, and the
 // cartridge's bytes, which the menu runs from.
 struct Bus {
-  Machine::Impl& m;
+  Machine::Impl* m;
   uint8_t read(uint16_t addr);
   void write(uint16_t addr, uint8_t v);
   void jsr(uint16_t from, uint16_t target);
@@ -46,6 +46,14 @@ struct Bus {
 
 struct Machine::Impl final : Antic::Memory {
   explicit Impl(const Config& c);
+  // A copy (member by member) of another machine's Impl is made whole by
+  // attach(): the parts that point at the machine's clock, memory and bus
+  // are pointed at this one's, and the write hook and the stop predicate,
+  // which belong to the other's user, are dropped. A member that points
+  // into the machine is pointed anew here.
+  Impl(const Impl&) = default;
+  Impl& operator=(const Impl&) = delete;
+  void attach();
 
   Config config;
   int linesPerFrame;
@@ -75,7 +83,7 @@ struct Machine::Impl final : Antic::Memory {
   void windowChanged();
 
   // --- CPU
-  Bus bus{*this};
+  Bus bus{this};
   Cpu6502<Bus> cpu{bus};
   uint16_t curPC = 0;  // address of the instruction being executed
   std::vector<uint8_t> breakpoints;  // 64 K flags, empty while none is set
@@ -152,22 +160,22 @@ struct Machine::Impl final : Antic::Memory {
 };
 
 inline uint8_t Bus::read(uint16_t addr) {
-  const uint8_t kind = m.pageKind[addr >> 8];
-  if (kind == Machine::Impl::RAM) return m.ramBytes[addr];
-  if (kind == Machine::Impl::CART) return m.cart.windowByte(addr);
-  return m.read(addr);
+  const uint8_t kind = m->pageKind[addr >> 8];
+  if (kind == Machine::Impl::RAM) return m->ramBytes[addr];
+  if (kind == Machine::Impl::CART) return m->cart.windowByte(addr);
+  return m->read(addr);
 }
 
 inline void Bus::write(uint16_t addr, uint8_t v) {
-  if (m.pageKind[addr >> 8] == Machine::Impl::RAM && !m.writeHook) {
-    m.ramBytes[addr] = v;
+  if (m->pageKind[addr >> 8] == Machine::Impl::RAM && !m->writeHook) {
+    m->ramBytes[addr] = v;
     return;
   }
-  m.write(addr, v);
+  m->write(addr, v);
 }
 
 inline void Bus::jsr(uint16_t from, uint16_t target) {
-  if ((from & 0xFF00) == 0x0100) m.log(EventKind::PageOneJsr, target);
+  if ((from & 0xFF00) == 0x0100) m->log(EventKind::PageOneJsr, target);
 }
 
 }  // namespace machine

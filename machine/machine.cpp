@@ -178,7 +178,20 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
 // ---------------------------------------------------------------------------
 // The facade
 
+void Machine::Impl::attach() {
+  bus.m = this;
+  cpu.attach(bus);
+  antic.attach(clock, *this);
+  pokey.attach(clock);
+  writeHook = nullptr;
+  stopPredicate = nullptr;
+}
+
 Machine::Machine(const Config& c) : impl_(std::make_unique<Impl>(c)) {}
+
+Machine::Machine(const Machine& other) : impl_(std::make_unique<Impl>(*other.impl_)) {
+  impl_->attach();
+}
 
 Machine::~Machine() = default;
 

@@ -233,7 +233,11 @@ class Machine {
  public:
   explicit Machine(const Config& = {});
   ~Machine();
-  Machine(const Machine&) = delete;
+  // A copy goes on from the same state as the original: memory, chips, CPU,
+  // time, the cartridge (its image shared until either pokes it), the logs,
+  // the script and the breakpoints; not the onWrite hook. Copying a machine
+  // that ran to a point is far cheaper than running another there.
+  Machine(const Machine&);
   Machine& operator=(const Machine&) = delete;
 
   // --- Cartridge -------------------------------------------------------

@@ -41,7 +41,7 @@ uint8_t Pokey::read(uint16_t addr) const {
     case atari::KBCODE: return kbcode_;
     case atari::RANDOM: {
       const auto& t = polyTable();
-      return t[(seed_ + clock_.cycles) % t.size()];
+      return t[(seed_ + clock_->cycles) % t.size()];
     }
     case atari::SKSTAT: return keyHeld_ ? 0xFB : 0xFF;
     default: return 0xFF;

@@ -12,7 +12,9 @@ namespace machine {
 class Pokey {
  public:
   // RANDOM follows the seed and the machine cycle it is read at.
-  Pokey(const Clock& clock, uint32_t seed) : clock_(clock), seed_(seed) {}
+  Pokey(const Clock& clock, uint32_t seed) : clock_(&clock), seed_(seed) {}
+  // A copy of the machine's POKEY works on the copy's clock.
+  void attach(const Clock& clock) { clock_ = &clock; }
   // Power-on: IRQEN 0 and no interrupt pending. A key held stays held.
   void reset();
   uint8_t read(uint16_t addr) const;
@@ -28,7 +30,7 @@ class Pokey {
 
  private:
   static constexpr uint8_t kKeyboardInterrupt = 0x40;  // the IRQEN bit
-  const Clock& clock_;
+  const Clock* clock_;
   uint32_t seed_;
   uint8_t irqen_ = 0;
   bool keyInterrupt_ = false;

@@ -89,10 +89,13 @@ all:    jsr     put_row
 
 ; page_step: one step towards showing the page TARGET: one more row of it,
 ; or, with all rows there, the change to it. Called in the raster kernel's
-; wait; each step ends well before the next frame's scan line 14 when it
-; starts at the VCOUNT values it allows: a row from the end of the frame's
-; picture on, and before its scan line 6; the change not while ANTIC reads
-; the title rows' memory scan address at scan line 32.
+; waits; each step ends well before the next frame's scan line 12, where
+; the kernel stops taking steps, when it starts at the VCOUNT values it
+; allows. A row: from scan line 16 to 235, or before scan line 6; not in
+; the lines before the vertical blank, whose OS routine (much longer on an
+; Atari than on the test machine) would carry a row started there into the
+; next frame's colour bars. The change: not while ANTIC reads the title
+; rows' memory scan address at scan line 32.
 ;   out: A, X, Y changed
 .proc page_step
         ldx     NEXT_ROW
@@ -103,7 +106,9 @@ all:    jsr     put_row
         cmp     #3
         bcc     row
         cmp     #8
-        bcs     row
+        bcc     done
+        cmp     #ROW_STEPS_END
+        bcc     row
 done:   rts
 row:    jmp     put_row
 change: cmp     #3
@@ -112,6 +117,7 @@ change: cmp     #3
         bcc     done
 show:   jmp     show_target
 .endproc
+ROW_STEPS_END   = 118                   ; VCOUNT of scan line 236
 
 ; turn_page: starts putting together the page before or after TARGET,
 ; from the last to the first and back. Nothing with only one page.

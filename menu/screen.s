@@ -17,6 +17,8 @@ HILITE_BACK     = $08           ; highlighted row
 HILITE_LUM      = $0E
 ROW_LINES       = 8             ; scan lines of a text row
 FIRST_ROW_VCOUNT = 16           ; VCOUNT of the first title row's top line
+BAR_STEP_ROOM   = 6             ; VCOUNTs before the bar a page step may start: a
+                                ; step with the display's DMA takes about 4
 
         .segment "CODE"
 
@@ -65,8 +67,19 @@ bars:   sta     COLPF2
         tya
         beq     done                    ; nothing highlighted
 
-bar:    cpy     VCOUNT
-        bne     bar
+bar:    tya                             ; the bar's row still far below:
+        sec                             ; meanwhile a step towards a new page
+        sbc     VCOUNT
+        cmp     #BAR_STEP_ROOM
+        bcc     near
+        tya
+        pha
+        jsr     page_step
+        pla
+        tay
+        jmp     bar
+near:   cpy     VCOUNT                  ; then only the tight wait, which
+        bne     near                    ; meets the row's first scan line
         lda     #HILITE_BACK
         sta     COLPF2
         lda     #HILITE_LUM

@@ -115,15 +115,28 @@ launch_exit:
 ; shadows into the hardware, so the display is live, and the cartridge was
 ; already off, so no display fetch can have seen the menu bank since. Then
 ; it enters the program through RUNAD, with the launch stub's return path
-; on the stack for a program that returns.
+; on the stack for a program that returns. A program whose data switched
+; the vertical blank off (NMIEN) gets no such blank: the wait gives up after
+; START_WAIT_TURNS * 256 turns of its loop, longer than any frame, so the
+; program starts as it would from disk rather than never. It counts in its
+; own bytes, so the program finds X and Y as the hand-over left them.
+;   out: A = RTCLOK+2 as it was at the start; X, Y kept
 start_wait_tpl:
         .org    START_WAIT
 start_wait:
         lda     RTCLOK+2
-@wait:  cmp     RTCLOK+2
-        beq     @wait
-        jmp     (RUNAD)
+@wait:  cmp     RTCLOK+2                ; 14 cycles a turn, more with DMA
+        bne     @go
+        inc     @turn
+        bne     @wait
+        dec     @turns
+        bne     @wait
+@go:    jmp     (RUNAD)
+@turn:  .byte   0                       ; counts 256 turns
+@turns: .byte   START_WAIT_TURNS        ; counts down the times 256
         .assert * = START_WAIT + START_WAIT_LEN, error, "start wait size"
+START_WAIT_TURNS = 12
+        .assert START_WAIT_TURNS * 256 * 14 > 312 * 114, error, "the start wait would give up before a PAL frame has passed"
         .reloc
 
 ; run stubs (run at RUN_STUBS while loading): each copies one run of a

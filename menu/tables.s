@@ -19,6 +19,9 @@
 ; Display list: 8 blank lines, the logo as 16 lines of mode F read from the
 ; logo area, then the 26 title rows as mode 2 text; the one memory scan
 ; address makes the logo and the title rows one continuous screen block.
+; The menu itself shows the same lines from its copy in RAM (pages.s), so
+; that it may select other banks while the screen shows; this one stays
+; where cartridges have always had it.
         .segment "DLIST"
         .byte   $70                             ; 8 blank scan lines
         .byte   $4F, <LOGO_AREA, >LOGO_AREA     ; mode F, load memory scan

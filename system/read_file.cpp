@@ -26,6 +26,9 @@ bool readStreamBytes(std::FILE *file, std::vector<uint8_t> &bytes, std::string &
     why = "it is a folder";
     return false;
   }
+  // Read straight into the chunk: no stream buffer (which the C library
+  // would size by another fstat) between the file and the bytes.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   const size_t most = limit == SIZE_MAX ? SIZE_MAX : limit + 1;
   uint8_t chunk[65536];
   while (bytes.size() < most) {

@@ -1,11 +1,18 @@
 # Run with -P: puts the studio page together as one HTML file, OUTPUT, from
-# the page's parts in SOURCE and the binding BINDING (JavaScript with the
-# WebAssembly inside): the style sheet and the page's script go into the
-# page, the binding and worker.js into a script element that the page
-# starts its worker from.
+# the page's parts in SOURCE, its scripts SCRIPTS (paths separated by |)
+# and the binding BINDING (JavaScript with the WebAssembly inside): the
+# style sheet and the scripts, in one scope, go into the page, the binding
+# and worker.js into a script element that the page starts its workers
+# from.
 file(READ ${SOURCE}/studio.html page)
 file(READ ${SOURCE}/studio.css style)
-file(READ ${SOURCE}/studio.js script)
+string(REPLACE "|" ";" scripts "${SCRIPTS}")
+set(script "\"use strict\";\n(() => {\n")
+foreach(part ${scripts})
+  file(READ ${part} text)
+  string(APPEND script "${text}\n")
+endforeach()
+string(APPEND script "})();\n")
 file(READ ${SOURCE}/worker.js worker)
 file(READ ${BINDING} binding)
 set(worker "${binding}\n${worker}")

@@ -317,3 +317,63 @@ TEST(CheckContents, ADamagedPackedStreamIsAWarningAndAColdStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cartridge as the tarvolin before menu pages built it, with that
+// tarvolin's menu bank: programs back to back in entries A, B and D, entry
+// C empty (its slot flagged, its row without letter), slot 26 flagged.
+Bytes cartridgeBeforePages() {
+  const Bytes menu = readFile(MENU_BEFORE_PAGES);
+  Bytes image(cartridge::imageLength, cartridge::fillByte);
+  for (uint32_t n = 0; n < cartridge::bankCount; n++) {
+    std::copy(menu.end() - cartridge::tailLength, menu.end(),
+              image.begin() + n * cartridge::bankSize + cartridge::tailStart);
+    image[n * cartridge::bankSize + cartridge::tailStart + cartridge::tailBankNumber] = uint8_t(n);
+  }
+  std::copy(menu.begin(), menu.end(), image.begin());
+  const Bytes programs[] = {markProgram(1), markProgram(2), {}, markProgram(4)};
+  uint32_t at = dataStart;
+  for (uint32_t k = 0; k < 4; k++) {
+    std::copy(programs[k].begin(), programs[k].end(), image.begin() + at);
+    setSlot(image.data(), k, at, programs[k].empty());
+    uint8_t* row = image.data() + cartridge::rowAt(k);
+    if (programs[k].empty()) row[cartridge::rowLetter] = row[cartridge::rowStop] = cartridge::blankCode;
+    else cartridge::encodeTitle(row + cartridge::rowTitle, cartridge::titleCells, "Old", 3);
+    at += uint32_t(programs[k].size());
+  }
+  for (uint32_t k = 4; k < cartridge::slotCount; k++) {
+    setSlot(image.data(), k, at, true);
+    if (k < cartridge::entryCount)
+      image[cartridge::rowAt(k) + cartridge::rowLetter] = image[cartridge::rowAt(k) + cartridge::rowStop] = 0;
+  }
+  return carFile(image);
+}
+
+}  // namespace
+
+// A cartridge built before menu pages is read by its own layout: a note
+// says so, the room is banks 1 to 63's, the entries after the first empty
+// one cannot be chosen, and its own menu starts the others.
+TEST(CheckContents, ACartridgeBuiltBeforePagesIsReadByItsOwnRules) {
+  TempDir dir;
+  const Checked run = checkFile(dir, cartridgeBeforePages());
+  EXPECT_EQ(run.status, 1);
+  const json::Value& r = run.report;
+  ASSERT_TRUE(r["menuCartridge"].boolean) << run.output;
+  EXPECT_EQ(r["layout"].text, "before pages");
+  EXPECT_EQ(r["pages"].integer(), 1);
+  bool noted = false;
+  for (const json::Value& n : r["notes"].items) noted |= contains(n.text, "before menu pages");
+  EXPECT_TRUE(noted);
+  EXPECT_EQ(r["room"]["capacity"].integer(), int(cartridge::fixedDataCapacity));
+  EXPECT_EQ(r["menuSize"].integer(), 2);
+  ASSERT_EQ(r["entries"].items.size(), 26u);
+  EXPECT_EQ(entry(r, 'A')["start"]["result"].text, "starts") << entry(r, 'A')["start"]["text"].text;
+  EXPECT_EQ(entry(r, 'B')["start"]["result"].text, "starts");
+  EXPECT_FALSE(entry(r, 'C')["stored"].boolean);
+  EXPECT_FALSE(entry(r, 'D')["offered"].boolean);
+  EXPECT_TRUE(hasProblem(r, "entry D is stored but cannot be chosen"));
+  EXPECT_EQ(r["problems"].items.size(), 1u) << run.output;
+  EXPECT_TRUE(r["screen"]["up"].boolean);
+}

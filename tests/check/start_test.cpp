@@ -1,6 +1,6 @@
 // The simulated start: the menu screen as the test machine draws it, and
-// each entry loaded from a fresh power-on until it starts, cold-starts or
-// goes where the test machine does not follow.
+// each entry loaded from the menu just come up after power-on until it
+// starts, cold-starts or goes where the test machine does not follow.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -231,3 +231,46 @@ TEST(CheckStart, TheVerdictSaysWhichEntriesWereFollowedOnlyPartOfTheWay) {
 }
 
 }  // namespace
+
+// A cartridge of three pages: every entry with its page and letter, started
+// through the page keys; every page's screen as the cartridge holds it; the
+// picture of all three, one below the other.
+TEST(CheckStart, APagedCartridgeIsCheckedPageByPage) {
+  TempDir dir;
+  std::vector<ListEntry> entries;
+  for (int k = 0; k < 60; k++) entries.push_back({"P" + std::to_string(k), markProgram(uint8_t(k + 1))});
+  const Bytes car = buildCart(entries);
+  const Checked run = checkFile(dir, car, true, {"--png", "menu.png"});
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  const json::Value& r = run.report;
+  EXPECT_EQ(r["layout"].text, "pages");
+  EXPECT_EQ(r["pages"].integer(), 3);
+  EXPECT_EQ(r["menuSize"].integer(), 60);
+  ASSERT_EQ(r["entries"].items.size(), 60u);
+  for (int k = 0; k < 60; k++) {
+    const json::Value& e = r["entries"][size_t(k)];
+    EXPECT_EQ(e["page"].integer(), k / 26 + 1);
+    EXPECT_EQ(e["letter"].text, std::string(1, char('A' + k % 26)));
+    EXPECT_EQ(e["title"].text, "P" + std::to_string(k));
+    EXPECT_EQ(e["start"]["result"].text, "starts") << k << ": " << e["start"]["text"].text;
+  }
+  const json::Value& screen = r["screen"];
+  EXPECT_TRUE(screen["problems"].items.empty());
+  ASSERT_EQ(screen["pages"].items.size(), 3u);
+  EXPECT_EQ(screen["pages"][1][2].text, "   C. P28");
+  EXPECT_EQ(screen["pages"][2][7].text, "   H. P59");
+  EXPECT_EQ(screen["pages"][2][8].text, "") << "the short last page";
+  EXPECT_EQ(screen["rows"][0].text, "   A. P0");
+
+  int width = 0, height = 0;
+  const std::vector<uint8_t> png = readPng(dir / "menu.png", width, height);
+  ASSERT_EQ(width, 2 * machine::kPictureWidth);
+  ASSERT_EQ(height, 3 * 2 * machine::kPictureLines) << "the three pages, one below the other";
+  const size_t page = size_t(width) * 2 * machine::kPictureLines * 3;
+  EXPECT_FALSE(std::equal(png.begin(), png.begin() + page, png.begin() + page)) << "page 2 is not page 1";
+
+  const Checked text = checkFile(dir, car, false);
+  EXPECT_TRUE(contains(text.output, "Entries (the menu offers 60 on 3 pages, page and letter):")) << text.output;
+  EXPECT_TRUE(contains(text.output, "\n2C  P28 ")) << text.output;
+  EXPECT_TRUE(contains(text.output, "\n3H  starts at $2000")) << text.output;
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "binary_load.h"
+#include "builds.h"
 #include "carts.h"
 #include "files.h"
 #include "fixture.h"
@@ -123,6 +125,7 @@ class ByValueBanking final : public Banking {
   }
   bool on() const override { return on_; }
   int bank() const override { return bank_; }
+  std::unique_ptr<Banking> clone() const override { return std::make_unique<ByValueBanking>(*this); }
 
  private:
   bool on_ = false;
@@ -659,6 +662,62 @@ TEST(Machine, WithoutKeptEventsTheColourLogStaysSmall) {
     EXPECT_EQ(w.reg, atari::COLBK);
     EXPECT_EQ(m.colourOnLine(atari::COLBK, m.frame(), m.scanLine()), w.value);
   }
+}
+
+// A copy goes on exactly as the original does: the menu brought up once and
+// copied, then a letter chosen on the copy and on the original alike, gives
+// the same memory, CPU, time, events, colours and picture on both; the copy
+// has a cartridge image of its own as soon as either pokes it, no write hook
+// of the original's, and outlives nothing of it.
+TEST(Machine, ACopyGoesOnAsTheOriginalDoes) {
+  const tests::Bytes car = tests::buildCart({{"One", tests::markProgram(1)}, {"Two", tests::markProgram(2)}});
+  Machine original;
+  std::string error;
+  ASSERT_TRUE(original.loadCARBytes(car, &error)) << error;
+  original.powerOn();
+  ASSERT_TRUE(original.runFrames(60).reached());
+  int hooked = 0;
+  original.onWrite([&](uint16_t, uint8_t, uint16_t) { hooked++; });
+  auto copy = std::make_unique<Machine>(original);
+  original.onWrite(nullptr);
+  const uint64_t at = original.frame();
+  for (Machine* m : {&original, copy.get()}) {
+    m->setScript({ScriptStep::key(at, letterKeyCode('B')), ScriptStep::releaseKey(at + 3)});
+    ASSERT_TRUE(m->runFrames(120).reached());
+  }
+  EXPECT_EQ(hooked, 0) << "the copy runs without the original's hook";
+  EXPECT_EQ(original.ram(tests::kMarkAddr), 2) << "entry B ran";
+  EXPECT_EQ(copy->cycles(), original.cycles());
+  EXPECT_EQ(copy->frame(), original.frame());
+  EXPECT_EQ(copy->cpu().pc, original.cpu().pc);
+  EXPECT_EQ(copy->cpu().s, original.cpu().s);
+  EXPECT_EQ(copy->cartridgeOn(), original.cartridgeOn());
+  int differing = 0;
+  for (uint32_t a = 0; a < 0x10000; a++) differing += copy->ram(uint16_t(a)) != original.ram(uint16_t(a));
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(kinds(copy->events()), kinds(original.events()));
+  EXPECT_EQ(copy->colourWrites().size(), original.colourWrites().size());
+  EXPECT_EQ(copy->render().rgb, original.render().rgb);
+
+  // The image is shared until one of them pokes it.
+  copy->pokeCart(3, 0x0010, 0x5A);
+  EXPECT_EQ(copy->cartByte(3, 0x0010), 0x5A);
+  EXPECT_NE(original.cartByte(3, 0x0010), 0x5A);
+  original.pokeCart(4, 0x0010, 0xA5);
+  EXPECT_NE(copy->cartByte(4, 0x0010), 0xA5);
+
+  // Each runs on its own clock: RANDOM, which follows the time, reads the
+  // same on both only once both have run as far.
+  ASSERT_TRUE(copy->runFrames(10).reached());
+  const uint8_t random = copy->peek(atari::RANDOM);
+  ASSERT_TRUE(original.runFrames(10).reached());
+  EXPECT_EQ(original.peek(atari::RANDOM), random);
+  // A copy of the copy runs on after the machine it was made from has gone.
+  auto last = std::make_unique<Machine>(*copy);
+  copy.reset();
+  last->pressReset();
+  EXPECT_TRUE(last->runFrames(30).reached());
+  EXPECT_EQ(last->frame(), at + 160);
 }
 
 TEST(Machine, LetterKeysHaveTheirKeyboardCodes) {

@@ -3,9 +3,11 @@
 // over all entries, and every frame showing one page whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "menu.h"
 
@@ -33,17 +35,10 @@ std::unique_ptr<machine::Machine> menu(int n, bool pal = false, uint32_t seed = 
 
 int pagesOf(int n) { return (n + 25) / 26; }
 
-// What row `row` of page `page` shows in a cart of markEntries(n).
-std::string expectedRow(int n, int page, int row) {
-  const int entry = 26 * page + row;
-  if (entry >= n) return "";
-  return std::string("   ") + char('A' + row) + ". " + markEntries(entry + 1).back().title;
-}
-
 void expectPage(const machine::Machine& m, int n, int page) {
   ASSERT_EQ(shownPage(m), page);
   const std::vector<std::string> rows = shownRows(m);
-  for (int r = 0; r < 26; ++r) EXPECT_EQ(rows[r], expectedRow(n, page, r)) << "row " << r;
+  for (int r = 0; r < 26; ++r) EXPECT_EQ(rows[r], pageRow(n, page, r)) << "row " << r;
   if (pagesOf(n) > 1)
     EXPECT_EQ(pageLine(m), std::to_string(page + 1) + "/" + std::to_string(pagesOf(n)));
   else
@@ -84,41 +79,6 @@ std::vector<PageInput> pageInputs() {
   };
 }
 
-// The title rows as the display showed them in the last frame, the last 26
-// text rows (above them is the page line): each text cell's code found by
-// its glyph in the fetched pixels; "?" for a row with a cell no glyph
-// matches.
-std::vector<std::string> displayedRows(const machine::Machine& m) {
-  const std::vector<machine::LineShot> lines = m.displayedLines();
-  const uint8_t* font = &menuImage()[cartridge::menuFont];
-  std::vector<const machine::LineShot*> text;
-  for (const auto& l : lines)
-    if (l.kind == machine::LineShot::Hires && l.mode == 2) text.push_back(&l);
-  std::vector<std::string> rows;
-  for (size_t first = text.size() > 26 * 8 ? text.size() - 26 * 8 : 0; first + 8 <= text.size(); first += 8) {
-    uint8_t codes[32];
-    bool known = true;
-    for (int cell = 0; cell < 32; ++cell) {
-      int found = -1;
-      for (int code = 0; code < 128 && found < 0; ++code) {
-        bool same = true;
-        for (int r = 0; r < 8 && same; ++r) same = text[first + r]->pixels[cell] == font[8 * code + r];
-        if (same) found = code;
-      }
-      known = known && found >= 0;
-      codes[cell] = uint8_t(found < 0 ? 0 : found);
-    }
-    rows.push_back(known ? cartridge::decodeTitle(codes, 32) : "?");
-  }
-  return rows;
-}
-
-std::vector<std::string> pageRows(int n, int page, int firstRows = 26) {
-  std::vector<std::string> rows;
-  for (int r = 0; r < firstRows; ++r) rows.push_back(expectedRow(n, page, r));
-  return rows;
-}
-
 }  // namespace
 
 TEST(MenuPages, EveryEntryStartsFromItsPageAndLetter) {
@@ -126,10 +86,8 @@ TEST(MenuPages, EveryEntryStartsFromItsPageAndLetter) {
   for (int entry = 0; entry < n; ++entry) {
     SCOPED_TRACE("entry " + std::to_string(entry));
     auto m = menu(n);
-    for (int p = 0; p < entry / 26; ++p) tapKey(*m, kKeyGreater);
-    m->runFrames(6);
+    chooseOnItsPage(*m, entry, n);
     ASSERT_EQ(shownPage(*m), entry / 26);
-    m->holdKey(machine::letterKeyCode(char('A' + entry % 26)));
     ASSERT_EQ(runToLoader(*m), entry);
     ASSERT_TRUE(runToProgramStart(*m).reached());
     ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 2).reached());
@@ -312,4 +270,76 @@ TEST(MenuPages, ResetOnAFurtherPageBringsBackPageOne) {
   m->runFrames(2);
   expectPage(*m, n, 0);
   EXPECT_EQ(displayedRows(*m), pageRows(n, 0));
+}
+
+namespace {
+
+// A mark program of exactly `length` stored bytes: its data run on in one
+// segment at $4000 (32 KB at most each, more segments after).
+Bytes markProgramOfLength(uint8_t mark, uint32_t length) {
+  const uint32_t bare = uint32_t(markProgram(mark).size());
+  std::vector<Segment> extra;
+  uint32_t rest = length - bare;
+  while (rest > 0) {
+    uint32_t data = std::min<uint32_t>(rest - 4, 0x4000);
+    if (rest - 4 - data > 0 && rest - 4 - data < 5) data -= 8;
+    extra.push_back({0x4000, Bytes(data, uint8_t(mark ^ 0x5A))});
+    rest -= 4 + data;
+  }
+  Bytes program = markProgram(mark, extra);
+  if (program.size() != length) throw std::runtime_error("mark program of the wrong length");
+  return program;
+}
+
+}  // namespace
+
+// Programs over the whole cartridge: one across banks 63 and 64, one
+// ending right below bank 127's tail, so that bank 127, which a type 42
+// cartridge powers up in, holds program data; the menu comes up and each
+// starts with its own bytes.
+TEST(MenuPages, ProgramsOverTheWholeCartridgeStart) {
+  const uint32_t across = 64 * cartridge::bankSize - cartridge::dataStart - 2000;  // entry B from 2,000 bytes before bank 64
+  const uint32_t second = 5000;
+  const uint32_t rest = cartridge::dataLimit - cartridge::dataStart - across - second;
+  std::vector<ListEntry> entries = {{"Before", markProgramOfLength(1, across)},
+                                    {"Across 63 and 64", markProgramOfLength(2, second)},
+                                    {"Filler", markProgramOfLength(3, rest - 3000)},
+                                    {"Up to the tail", markProgramOfLength(4, 3000)}};
+  const Bytes car = buildCart(entries);
+  const uint8_t* image = car.data() + cartridge::carHeaderLength;
+  ASSERT_EQ(image[cartridge::entryTotal], 4);
+  ASSERT_EQ(cartridge::bankOf(cartridge::readPosition(image, 1)), 63u);
+  ASSERT_EQ(cartridge::bankOf(cartridge::readPosition(image, 2) - 1), 64u);
+  ASSERT_EQ(cartridge::readPosition(image, 4), cartridge::dataLimit) << "the last ends right below the tail";
+  for (int entry : {1, 3}) {
+    SCOPED_TRACE(entries[entry].title);
+    machine::Config config;
+    config.powerOnBank = uint8_t(cartridge::titleBank);
+    auto m = boot(car, config);
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached()) << "the menu comes up from bank 127";
+    m->holdKey(machine::letterKeyCode(char('A' + entry)));
+    ASSERT_EQ(runToLoader(*m), entry);
+    ASSERT_TRUE(runToProgramStart(*m, 600).reached());
+    ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 2).reached());
+    EXPECT_EQ(m->ram(kMarkAddr), entry + 1);
+    EXPECT_EQ(m->ram(0x4000), uint8_t((entry + 1) ^ 0x5A)) << "its data loaded";
+  }
+}
+
+// A program on a further page that leaves through JMP (DOSVEC) brings the
+// menu back on page 1.
+TEST(MenuPages, AProgramLeavingThroughDosvecBringsBackPageOne) {
+  auto entries = markEntries(60);
+  entries[55].program = xex({{0x2000, {0x6C, 0x0A, 0x00}}, runSegment(0x2000)});  // JMP (DOSVEC)
+  const Bytes car = buildCart(entries);
+  auto m = boot(car);
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  chooseOnItsPage(*m, 55, 60);
+  ASSERT_EQ(runToLoader(*m), 55);
+  const size_t before = m->events().size();
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
+  EXPECT_TRUE(happenedSince(*m, before, machine::EventKind::ColdStart));
+  m->runFrames(2);
+  EXPECT_EQ(shownPage(*m), 0);
+  EXPECT_EQ(displayedRows(*m), pageRows(60, 0));
 }

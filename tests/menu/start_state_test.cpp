@@ -195,6 +195,32 @@ TEST(StartState, TheKeyThatChoseIsNoLongerPendingInCh) {
   EXPECT_EQ(m->ram(0x0600), 0xFF);
 }
 
+// A program whose data switch the vertical blank off (NMIEN $00, as a
+// program does before it switches the OS off) gets no vertical blank to
+// start after: it starts when the start wait gives up, a little more than a
+// frame later, on NTSC and PAL alike, instead of never.
+TEST(StartState, AProgramWhoseDataSwitchTheVerticalBlankOffStartsAFrameLater) {
+  const Bytes program = xex({{0xD40E, {0x00}}, {0x2000, {0x4C, 0x00, 0x20}}, runSegment(0x2000)});
+  for (const bool pal : {false, true}) {
+    SCOPED_TRACE(pal ? "PAL" : "NTSC");
+    machine::Config config;
+    config.pal = pal;
+    auto m = boot(buildCart({{"No blank", program}, {"Other", markProgram(2)}}), config);
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+    m->holdKey(kKeyA);
+    ASSERT_EQ(runToLoader(*m), 0);
+    ASSERT_TRUE(m->runUntilPC(label("start_wait"), 60).reached());
+    const int frameCycles = 114 * (pal ? 312 : 262);
+    auto now = [&] { return int64_t(m->frame()) * frameCycles + m->scanLine() * 114 + m->lineCycle(); };
+    const int64_t waitFrom = now();
+    const machine::RunResult r = m->runUntilPC(0x2000, 4);
+    ASSERT_TRUE(r.reached()) << r.text;
+    EXPECT_GT(now() - waitFrom, frameCycles) << "it waited a whole frame for a vertical blank";
+    EXPECT_LT(now() - waitFrom, 2 * frameCycles);
+    EXPECT_EQ(m->nmien() & 0x40, 0) << "the program's NMIEN kept";
+  }
+}
+
 TEST(StartState, ExitThroughDosvecReturnsToTheMenuUnlessTheProgramLoadedOverTheHook) {
   // JMP (DOSVEC)
   const Segment exit = {0x2000, {0x6C, 0x0A, 0x00}};

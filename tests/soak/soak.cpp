@@ -136,12 +136,29 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     return inDamagedPacked(a);
   };
   std::string badWrite;
+  // Whether the data stored into the PIA and left the OS ROM off with the
+  // vertical blank on and no NMI vector of theirs under the ROM; whether a
+  // vertical blank then came, whose NMI pushes its return at the start of
+  // the blank's line and goes to whatever address that RAM holds; what was
+  // written out of place until then.
+  bool intoPia = false;
+  auto noNmiHandler = [&m, &intoPia, &inSegment]() {
+    return intoPia && !(m.portB() & 0x01) && (m.nmien() & 0x40) && !inSegment(0xFFFA) && !inSegment(0xFFFB);
+  };
+  bool unhandledNmi = false;
+  std::string badBeforeThat;
   m.onWrite([&](uint16_t addr, uint8_t value, uint16_t pc) {
     // An interrupt's pushes are logged with the instruction before it, which
     // may be a store of the loader's; they go to the stack pointer's byte.
     const bool push = addr == (0x0100 | m.cpu().s);
     const bool data = storesData(pc) && !push;
     if (data) v.dataWrites.push_back(addr);
+    if (data && (addr & 0xFF00) == atari::PIA) intoPia = true;
+    if (!unhandledNmi && push && m.scanLine() == machine::kVblankLine && m.lineCycle() >= machine::kNmiCycle &&
+        m.lineCycle() < machine::kNmiCycle + 30 && noNmiHandler()) {
+      unhandledNmi = true;
+      badBeforeThat = badWrite;
+    }
     if (!badWrite.empty()) return;
     char what[96];
     if (data && inLoadersArea(addr)) {
@@ -186,7 +203,11 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
   }
   m.onWrite(nullptr);
 
-  if (r.reason == machine::StopReason::Fault) {
+  if (r.reason == machine::StopReason::Fault && unhandledNmi && badBeforeThat.empty()) {
+    v.crashedByItsData = v.pass = true;
+  } else if (r.reason == machine::StopReason::Fault && unhandledNmi) {
+    v.why = badBeforeThat;
+  } else if (r.reason == machine::StopReason::Fault) {
     v.why = "machine fault: " + r.text;
   } else if (r.reason == machine::StopReason::FrameLimit) {
     v.why = programStart ? "hang: " + r.text

@@ -6,7 +6,9 @@
 // write outside the segments' own addresses and the loader's areas; and a
 // program that calls no INIT routine must end as the format library's
 // reader of its stored bytes foretells (a start at its run address, or a
-// cold start).
+// cold start). A run that faults after its data switched the OS ROM off
+// with the vertical blank on, and loaded no NMI vector under the ROM, is
+// counted apart: an Atari crashes there too, whatever loads the program.
 //
 // Replay: TARVOLIN_SOAK_SEED=<seed> (default below), TARVOLIN_SOAK_CASES=<n>
 // (default 300), TARVOLIN_SOAK_CASE=<k> to run case k alone.
@@ -300,7 +302,7 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
   const uint32_t first = only && *only ? envNumber("TARVOLIN_SOAK_CASE", 0) : 0;
   const uint32_t last = only && *only ? first + 1 : cases;
 
-  int coldStarts = 0, starts = 0, stored = 0, failures = 0, packed = 0, checkedByReader = 0;
+  int coldStarts = 0, starts = 0, stored = 0, failures = 0, packed = 0, checkedByReader = 0, dataCrashes = 0;
   for (uint32_t k = first; k < last; ++k) {
     const Case c = makeCase(seed, k);
     if (storedBytes(c.image, c.entry).empty() || (c.image[entryTable + slotSize * c.entry] & endFlag)) {
@@ -314,6 +316,10 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
         break;
       }
     Verdict v = chooseAndRun(c.image, c.entry, c.entries);
+    if (v.pass && v.crashedByItsData) {
+      ++dataCrashes;
+      continue;
+    }
     if (v.pass && foretold(bytes)) {
       ++checkedByReader;
       v.why = disagreement(bytes, v);
@@ -329,8 +335,8 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
   }
   EXPECT_EQ(failures, 0) << "of " << stored << " stored programs (seed " << seed << ")";
   std::printf("soak: seed %u, %u cases, %d stored (%d with a sound packed segment), %d cold starts, %d starts, "
-              "%d failures, %d foretold by the format library's reader\n",
-              seed, last - first, stored, packed, coldStarts, starts, failures, checkedByReader);
+              "%d crashed by their own data, %d failures, %d foretold by the format library's reader\n",
+              seed, last - first, stored, packed, coldStarts, starts, dataCrashes, failures, checkedByReader);
   if (!only && cases >= 100) {
     // A soak in which every program fails the same way tests little.
     EXPECT_GT(coldStarts, int(stored / 10));

@@ -163,4 +163,54 @@ std::string pageLine(const machine::Machine& m) {
 
 int shownPage(const machine::Machine& m) { return m.ram(label("PAGE")); }
 
+std::vector<std::string> displayedRows(const machine::Machine& m) {
+  const std::vector<machine::LineShot> lines = m.displayedLines();
+  const uint8_t* font = &menuImage()[cartridge::menuFont];
+  std::vector<const machine::LineShot*> text;
+  for (const auto& l : lines)
+    if (l.kind == machine::LineShot::Hires && l.mode == 2) text.push_back(&l);
+  std::vector<std::string> rows;
+  for (size_t first = text.size() > 26 * 8 ? text.size() - 26 * 8 : 0; first + 8 <= text.size(); first += 8) {
+    uint8_t codes[32];
+    bool known = true;
+    for (int cell = 0; cell < 32; ++cell) {
+      int found = -1;
+      for (int code = 0; code < 128 && found < 0; ++code) {
+        bool same = true;
+        for (int r = 0; r < 8 && same; ++r) same = text[first + r]->pixels[cell] == font[8 * code + r];
+        if (same) found = code;
+      }
+      known = known && found >= 0;
+      codes[cell] = uint8_t(found < 0 ? 0 : found);
+    }
+    rows.push_back(known ? cartridge::decodeTitle(codes, 32) : "?");
+  }
+  return rows;
+}
+
+std::string pageRow(int n, int page, int row) {
+  const int entry = 26 * page + row;
+  if (entry >= n) return "";
+  return std::string("   ") + char('A' + row) + ". " + markEntries(entry + 1).back().title;
+}
+
+std::vector<std::string> pageRows(int n, int page) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < 26; ++r) rows.push_back(pageRow(n, page, r));
+  return rows;
+}
+
+void chooseOnItsPage(machine::Machine& m, int entry, int entries) {
+  const int pages = (entries + 25) / 26, page = entry / 26;
+  const bool forward = page <= pages - page;
+  for (int i = 0; i < (forward ? page : pages - page); ++i) {
+    m.holdKey(forward ? kKeyGreater : kKeyLess);
+    m.runFrames(2);
+    m.releaseKey();
+    m.runFrames(2);
+  }
+  m.runFrames(6);
+  m.holdKey(machine::letterKeyCode(char('A' + entry % 26)));
+}
+
 }  // namespace menutest

@@ -84,6 +84,18 @@ const Bytes& menuImage();
 std::vector<std::string> shownRows(const machine::Machine& m);
 std::string pageLine(const machine::Machine& m);
 int shownPage(const machine::Machine& m);
+// The title rows as the display showed them in the last frame, the last 26
+// text rows (above them is the page line): each text cell's code found by
+// its glyph in the fetched pixels; "?" for a row with a cell no glyph
+// matches.
+std::vector<std::string> displayedRows(const machine::Machine& m);
+// What row `row` of page `page` shows in a cart of markEntries(n), and the
+// page's 26 rows.
+std::string pageRow(int n, int page, int row);
+std::vector<std::string> pageRows(int n, int page);
+// Turns the menu of `entries` to the page of `entry` by the page keys, the
+// shorter way round, and holds down the entry's letter.
+void chooseOnItsPage(machine::Machine& m, int entry, int entries);
 
 // KBCODE values of the page keys.
 constexpr uint8_t kKeyLess = 0x36, kKeyGreater = 0x37, kKeyPlus = 0x06, kKeyStar = 0x07, kControl = 0x80;

@@ -11,10 +11,21 @@ const { execFileSync } = require("child_process");
 
 const skipStatus = 77;
 
-// Ends the run as skipped, naming what is missing.
+// A run that cannot go on for want of a tool: the runner reports it as
+// skipped, naming what is missing, once the browser and the files are
+// cleaned up.
+class Skipped extends Error {}
 const skip = (why) => {
-  console.log("skipped: " + why);
-  process.exit(skipStatus);
+  throw new Skipped("skipped: " + why);
+};
+// Ends a run that failed with `error`: 77 (skipped) or 1.
+const end = (name, error) => {
+  if (error instanceof Skipped) {
+    console.log(error.message);
+    process.exit(skipStatus);
+  }
+  console.error(name + ": FAILED\n" + (error.stack || error));
+  process.exit(1);
 };
 
 // The first of the names that is a program on the PATH.
@@ -191,6 +202,6 @@ const writeFiles = (folder, files) => {
 };
 
 module.exports = {
-  skip, skipStatus, onPath, findChromium, temporaryFolder, openStudio, settled, download,
+  skip, end, skipStatus, onPath, findChromium, temporaryFolder, openStudio, settled, download,
   xex, program, png, hostTool, commandLineBuild, writeFiles,
 };

@@ -13,7 +13,4 @@ const [pagePath, examples, out] = process.argv.slice(2);
   await h.settled(s.page);
   await s.page.screenshot({ path: out });
   await s.browser.close();
-})().catch((e) => {
-  console.error(e.stack || e);
-  process.exit(1);
-});
+})().catch((e) => h.end("screenshot", e));

@@ -392,6 +392,29 @@ const cases = {
     assert.equal(await page.evaluate(() => window.studio.report.container.bytes), json.container.bytes);
   },
 
+  // A cartridge whose entry B the test machine follows only part of the way
+  // (its INIT routine calls an OS routine that the stand-in lacks): no
+  // problem, as tarvolin-check finds, and the page does not say that every
+  // entry starts.
+  async followed_part_of_the_way(page, folder) {
+    const loop = { at: 0x2000, bytes: [0x4c, 0x00, 0x20] };
+    h.writeFiles(folder, {
+      "a.xex": h.xex([loop], 0x2000),
+      "b.xex": h.xex([loop, { at: 0x2e00, bytes: [0x20, 0x5c, 0xe4, 0x60] }, { at: 0x02e2, bytes: [0x00, 0x2e] }], 0x2000),
+      "menu.txt": "Loops|a.xex\nCalls the OS|b.xex\n",
+    });
+    h.commandLineBuild(tarvolin(), folder);
+    const file = path.join(folder, "command-line.car");
+    const json = JSON.parse(execFileSync(tarvolinCheck(), ["--json", file], { encoding: "utf8" }));
+    assert.equal(json.entries[1].start.result, "not simulated further");
+    assert.deepEqual(json.problems, []);
+    await page.setInputFiles("#open-files", file);
+    await h.settled(page);
+    assert.deepEqual(await problems(page), []);
+    assert.equal(await page.textContent("#problems li.none"),
+      "No problems: 1 of the 2 entries the menu offers starts on the test machine; B was followed only as far as it goes (not simulated further), with no failure up to there.");
+  },
+
   // The one file: everything inside it, nothing fetched, from file:// and
   // from a plain static server.
   async single_file(page, folder, studio) {
@@ -486,9 +509,9 @@ const cases = {
     process.exit(2);
   }
   if (!options.page || !fs.existsSync(options.page)) h.skip("the studio page is missing (" + options.page + ")");
-  const folder = h.temporaryFolder(caseName);
   const run = test.run || test;
   const studio = await h.openStudio({ page: options.page, chromium: options.chromium, init: test.init });
+  const folder = h.temporaryFolder(caseName);
   try {
     await run(studio.page, folder, studio);
     assert.deepEqual(studio.errors, [], "the page reported errors");
@@ -497,7 +520,4 @@ const cases = {
     await studio.browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
-})().catch((e) => {
-  console.error(caseName + ": FAILED\n" + (e.stack || e));
-  process.exit(1);
-});
+})().catch((e) => h.end(caseName, e));

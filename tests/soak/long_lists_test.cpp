@@ -1,0 +1,149 @@
+// The soak of long lists over the whole cartridge: random menu lists of 27
+// to 300 lines, with empty lines, missing files and programs of random
+// sizes that together pass the cartridge's room, built by the builder
+// library. The entry tables must name the placed programs back to back in
+// line order, at most 255, within the data limit; and entries picked from
+// each cartridge (the first, the last and one at random), chosen on the
+// test machine by their page and letter, start with their own code and
+// data.
+//
+// Replay: TARVOLIN_SOAK_SEED=<seed>, TARVOLIN_SOAK_LISTS=<n> (default 40),
+// TARVOLIN_SOAK_LIST=<k> to run list k alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+
+#include "build.h"
+#include "menu.h"
+
+using namespace menutest;
+
+namespace {
+
+constexpr uint32_t kDefaultSeed = 20261218;
+constexpr uint32_t kDefaultLists = 40;
+constexpr uint16_t kId = 0x0600;    // where a program stores its line number (2 bytes)
+constexpr uint16_t kData = 0x4000;  // its data
+
+uint32_t envNumber(const char* name, uint32_t fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? uint32_t(std::strtoul(v, nullptr, 0)) : fallback;
+}
+
+// A program that stores its line number at kId and loops, with `data`
+// bytes of a pattern of its own at kData, in segments of up to 16 KB.
+Bytes program(uint32_t line, uint32_t data) {
+  const uint16_t code = 0x2000, loop = code + 10;
+  std::vector<Segment> segments = {{code,
+                                    {0xA9, uint8_t(line), 0x8D, kId & 0xFF, kId >> 8,         // LDA #lo / STA id
+                                     0xA9, uint8_t(line >> 8), 0x8D, (kId + 1) & 0xFF, kId >> 8,  // LDA #hi / STA id+1
+                                     0x4C, uint8_t(loop & 0xFF), uint8_t(loop >> 8)}}};       // JMP *
+  for (uint32_t at = 0; at < data; at += 0x4000) {
+    Bytes bytes(std::min<uint32_t>(0x4000, data - at));
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(line * 7 + (at + i) * 13 + 1);
+    segments.push_back({uint16_t(kData + at % 0x4000), bytes});
+  }
+  segments.push_back(runSegment(code));
+  return xex(segments);
+}
+
+struct List {
+  std::string text;
+  std::map<std::string, Bytes> files;
+  std::vector<uint32_t> dataOf;  // by line
+};
+
+List randomList(std::mt19937& rng) {
+  List list;
+  const uint32_t lines = 27 + rng() % 274;
+  // Sizes that add up to somewhat more than the cartridge holds, now and then.
+  const uint32_t average = (1u + rng() % 5) * 1200000 / lines / 3;
+  for (uint32_t k = 0; k < lines; k++) {
+    list.dataOf.push_back(0);
+    const uint32_t what = rng() % 20;
+    if (what == 0) {
+      list.text += "\n";  // a separator
+    } else if (what == 1) {
+      list.text += "Missing " + std::to_string(k) + "|missing.xex\n";
+    } else {
+      const uint32_t data = 1 + rng() % (2 * average + 1);
+      const std::string name = "p" + std::to_string(k) + ".xex";
+      list.dataOf.back() = data;
+      list.files[name] = program(k, data);
+      list.text += "Line " + std::to_string(k) + "|" + name + "\n";
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+TEST(Soak, LongListsOverTheWholeCartridge) {
+  const uint32_t seed = envNumber("TARVOLIN_SOAK_SEED", kDefaultSeed);
+  const uint32_t lists = envNumber("TARVOLIN_SOAK_LISTS", kDefaultLists);
+  const char* only = std::getenv("TARVOLIN_SOAK_LIST");
+  const uint32_t first = only && *only ? envNumber("TARVOLIN_SOAK_LIST", 0) : 0;
+  const uint32_t last = only && *only ? first + 1 : lists;
+  for (uint32_t n = first; n < last; n++) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " list " + std::to_string(n) + " (replay: TARVOLIN_SOAK_SEED=" +
+                 std::to_string(seed) + " TARVOLIN_SOAK_LIST=" + std::to_string(n) + ")");
+    std::seed_seq s{seed, n};
+    std::mt19937 rng(s);
+    const List list = randomList(rng);
+    builder::BuildInput input;
+    input.listName = "menu.txt";
+    input.list.bytes.assign(list.text.begin(), list.text.end());
+    input.packing = builder::Packing::none;
+    input.loadProgram = [&list](const std::string& path, uint32_t limit) {
+      auto it = list.files.find(path);
+      if (it == list.files.end()) return builder::ProgramFile::cannotLoad();
+      if (it->second.size() > limit) return builder::ProgramFile::tooLong(it->second.size());
+      return builder::ProgramFile::loaded(it->second);
+    };
+    const builder::BuildResult result = builder::buildCartridge(input);
+    ASSERT_TRUE(result.writable());
+    const uint8_t* image = result.image();
+
+    // The entries: the placed lines in order, back to back, within the limit.
+    std::vector<uint32_t> lineOf;
+    uint32_t position = cartridge::dataStart;
+    for (uint32_t k = 0; k < result.entries.size(); k++) {
+      const builder::Entry& e = result.entries[k];
+      if (e.outcome != builder::EntryOutcome::placed) continue;
+      ASSERT_EQ(e.index, lineOf.size());
+      ASSERT_EQ(cartridge::readPosition(image, e.index), position);
+      ASSERT_EQ(e.start, position);
+      position = e.end;
+      lineOf.push_back(k);
+    }
+    const uint32_t count = uint32_t(lineOf.size());
+    ASSERT_LE(count, cartridge::maxEntries);
+    ASSERT_EQ(image[cartridge::entryTotal], count);
+    ASSERT_EQ(cartridge::readPosition(image, count), position);
+    ASSERT_LE(position, cartridge::dataLimitFor(count));
+    if (count == 0) continue;
+
+    const Bytes car(result.car.begin(), result.car.end());
+    for (uint32_t entry : {0u, count - 1, uint32_t(rng() % count)}) {
+      SCOPED_TRACE("entry " + std::to_string(entry) + " of " + std::to_string(count) + ", line " +
+                   std::to_string(lineOf[entry]));
+      auto m = boot(car);
+      if (count > 1) {
+        ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+        chooseOnItsPage(*m, int(entry), int(count));
+        ASSERT_EQ(runToLoader(*m), int(entry));
+      }
+      ASSERT_TRUE(runToProgramStart(*m, 3000).reached());
+      ASSERT_TRUE(m->runUntilPC(0x200A, 2).reached());
+      const uint32_t line = lineOf[entry];
+      EXPECT_EQ(m->ram(kId) | m->ram(kId + 1) << 8, int(line)) << "its own code";
+      const uint32_t data = list.dataOf[line];
+      const uint32_t lastAt = (data - 1) / 0x4000 * 0x4000;  // the last segment's bytes stay
+      for (uint32_t i : {0u, (data - 1 - lastAt) / 2, data - 1 - lastAt})
+        EXPECT_EQ(m->ram(uint16_t(kData + i)), uint8_t(line * 7 + (lastAt + i) * 13 + 1)) << "its data at +" << i;
+    }
+  }
+}

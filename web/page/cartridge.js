@@ -1,0 +1,230 @@
+// The cartridge: what the workers answer, shown beside what it concerns:
+// the build's messages, the menu's pictures, the room, the problems and
+// each entry's start.
+
+const openCartridge = async (file) => {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  state.car = { bytes, name: file.name, built: false };
+  say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
+  setDownload(null);
+  clearReport("Checking " + file.name + "…");
+  request({ kind: "open", name: file.name, bytes }, []);
+};
+
+const setDownload = (bytes) => {
+  const link = $("download-car");
+  if (link.href) URL.revokeObjectURL(link.href);
+  if (bytes) {
+    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    link.removeAttribute("aria-disabled");
+  } else {
+    link.removeAttribute("href");
+    link.setAttribute("aria-disabled", "true");
+  }
+};
+
+const clearReport = (text) => {
+  $("problems").replaceChildren();
+  $("report-entries").tBodies[0].replaceChildren();
+  $("room-text").textContent = text;
+};
+
+const clearCartridge = (text) => {
+  state.car = null;
+  setDownload(null);
+  $("screens").replaceChildren();
+  say($("cartridge-source"), text);
+  clearReport("");
+  say($("screen-message"), "");
+  setRoom(null);
+};
+
+const showBuild = (m, since) => {
+  // Each message beside the entry of its line; the others above.
+  for (const e of state.entries) e.buildMessages = [];
+  const loose = [];
+  for (const e of state.entries) e.packedMessage = "";
+  for (const message of m.build.messages) {
+    const entry = message.line > 0 ? state.entries[message.line - 1] : null;
+    if (entry && message.packed) entry.packedMessage = message.text;
+    else if (entry) entry.buildMessages.push(message.text);
+    else loose.push(message.text);
+  }
+  state.lines = m.build.entries;
+  state.linesFor = state.entries.map((x) => x.id).join();
+  showLetters();
+  [...$("entries").children].forEach((li, i) => {
+    const e = state.entries[i];
+    const verdict = li.querySelector(".verdict");
+    const said = m.build.entries[i];
+    const outcome = (e.outcome = said ? said.outcome : "not read");
+    li.classList.toggle("beyond", !said);
+    if (!said) say(verdict, paged()
+      ? "The build reads no further into the menu list: this line is not on the cartridge."
+      : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
+    else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
+    else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
+    else say(verdict, outcome === "placed" ? "Checking…" : "");
+    verdict.classList.add("verdict");
+  });
+  if (!m.car) {
+    state.settled = m.id;
+    clearCartridge("No cartridge was built: " + (loose.join(" ") || "the build failed."));
+    return;
+  }
+  state.car = { bytes: m.car, name: "tarvolin.car", built: true };
+  setDownload(m.car);
+  say($("cartridge-source"), "Built from your list" + (state.logo ? " and logo" : "") + " (" + bytesText(m.car.length) + ")." +
+    (loose.length ? " The build says: " + loose.join(" ") : ""), loose.length ? "warn" : "");
+  showScreen(m.screen);
+  state.timings[m.id] = { built: since };
+};
+
+const buildMeaning = (text) => {
+  if (/^Error with/.test(text)) return "It does not fit on the cartridge; the other programs are built.";
+  if (/^Load Error/.test(text)) return "It is not on the cartridge.";
+  return "";
+};
+
+const showScreen = (screen) => {
+  const screens = $("screens");
+  if (screen.shown < 0) {
+    screens.replaceChildren();
+    say($("screen-message"), "The test machine shows no picture of this file.", "bad");
+    return;
+  }
+  const canvases = [...screens.querySelectorAll("canvas")];
+  while (canvases.length > screen.pictures.length) canvases.pop().remove();
+  screen.pictures.forEach((pixels, i) => {
+    let canvas = canvases[i];
+    if (!canvas) {
+      canvas = document.createElement("canvas");
+      canvas.setAttribute("role", "img");
+      screens.append(canvas);
+    }
+    canvas.width = screen.width;
+    canvas.height = screen.height;
+    canvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer), screen.width, screen.height), 0, 0);
+    canvas.setAttribute("aria-label", screen.pictures.length > 1
+      ? "Page " + (i + 1) + " of the menu as the test machine shows it"
+      : "The menu screen as the test machine shows it");
+  });
+  say($("screen-message"), screen.shown ? "" : "The menu does not come up: this is what the test machine shows.", screen.shown ? "" : "bad");
+};
+
+const setRoom = (room) => {
+  const bar = $("room");
+  $("room-used").style.width = room ? Math.min(100, room.usedPercent) + "%" : "0";
+  bar.setAttribute("aria-valuenow", room ? String(room.usedPercent) : "0");
+  bar.classList.toggle("full", !!room && room.free === 0);
+  $("room-text").textContent = room
+    ? bytesText(room.used) + " used, " + bytesText(room.free) + " free of " + grouped(room.capacity) + " (" + room.usedPercent.toFixed(1) + " % used)."
+    : "";
+};
+
+const startText = (s) => (s ? s.text || s.result : "");
+
+// What a check without problems showed. An entry that the test machine
+// followed only as far as it goes (an INIT routine that calls the OS
+// outside its stand-in, or still runs at the entry's limit) is no failure,
+// but neither is it shown to start.
+const soundVerdict = (report) => {
+  const offered = (report.entries || []).filter((e) => e.offered);
+  const partly = offered.filter((e) => e.start && e.start.result === "not simulated further");
+  if (!partly.length) return "No problems: every entry the menu offers starts on the test machine.";
+  const starts = offered.filter((e) => e.start && e.start.result === "starts").length;
+  const names = partly.map((e) => e.letter + (report.pages > 1 ? " " + e.page : "")).join(", ");
+  return "No problems: " + starts + " of the " + offered.length + " entries the menu offers " +
+    (starts === 1 ? "starts" : "start") + " on the test machine; " + names + " " +
+    (partly.length === 1 ? "was" : "were") +
+    " followed only as far as it goes (not simulated further), with no failure up to there.";
+};
+
+// The checker's report: first of the starts only (full false), then in
+// full, as tarvolin-check gives it.
+const showReport = (report, since, full) => {
+  state.report = report;
+  if (!full) state.starts = report;
+  if (full) state.settled = state.request;
+  const timing = state.timings[state.request];
+  if (state.car && state.car.built && timing) timing[full ? "full" : "checked"] = since;
+  setRoom(report.room || null);
+  if (!report.room) $("room-text").textContent = report.menuCartridge === false ? "Not a cartridge of this menu." : "";
+
+  const problems = $("problems");
+  const items = [];
+  for (const p of report.problems) {
+    const li = document.createElement("li");
+    li.textContent = p;
+    items.push(li);
+  }
+  if (!items.length) {
+    const li = document.createElement("li");
+    li.className = "none";
+    li.textContent = soundVerdict(report);
+    items.push(li);
+  }
+  problems.replaceChildren(...items);
+
+  // The entries, those with problems first.
+  const stored = (report.entries || []).filter((e) => e.stored);
+  const failed = (e) => (e.start && e.start.failed) || !!e.unreachable;
+  const troubled = (e) => failed(e) || (e.warnings || []).length > 0;
+  // Failed starts first, then warnings, then the rest, each in menu order.
+  const rank = (e) => (failed(e) ? 0 : troubled(e) ? 1 : 2);
+  stored.sort((a, b) => rank(a) - rank(b));
+  const rows = stored.map((e) => {
+    const tr = document.createElement("tr");
+    if (troubled(e)) tr.className = failed(e) ? "failed" : "warned";
+    const cell = (text, number) => {
+      const td = document.createElement("td");
+      td.textContent = text;
+      if (number) td.className = "number";
+      tr.append(td);
+    };
+    cell(e.letter + (report.pages > 1 ? " " + e.page : ""));
+    cell(e.title);
+    cell(bytesText(e.bytes), true);
+    cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));
+    cell((e.warnings || []).map((w) => sentence(w.text)).join(" "));
+    return tr;
+  });
+  $("report-entries").tBodies[0].replaceChildren(...rows);
+
+  // Beside each entry of the list: its simulated start and warnings.
+  if (state.car && state.car.built) {
+    const numbers = entryNumbers();
+    [...$("entries").children].forEach((li, i) => {
+      const e = state.entries[i];
+      if (e.outcome !== "placed") return;
+      const found = (report.entries || [])[numbers[i]];
+      const verdict = li.querySelector(".verdict");
+      if (!found || !found.stored) {
+        say(verdict, "Not on the cartridge.", "bad");
+      } else {
+        // After a colon the checker's phrase as it is, then a full stop.
+        const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
+        const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
+        for (const w of found.warnings || []) words.push(sentence(w.text));
+        // Characters the menu cannot show come out as blanks.
+        const screen = report.screen || {};
+        const page = (screen.pages || [screen.rows || []])[Math.floor(numbers[i] / pageEntries)] || [];
+        const row = page[numbers[i] % pageEntries];
+        const shown = row && row.includes(". ") ? row.slice(row.indexOf(". ") + 2).trimEnd() : null;
+        const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
+        if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
+        if (e.packedMessage) words.push("The build says: " + e.packedMessage + " It is stored packed to fit, and loads more slowly.");
+        say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
+      }
+      verdict.classList.add("verdict");
+    });
+    const t = state.timings[state.request] || {};
+    $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, every start checked after " +
+      Math.round(t.checked || since) + " ms" + (full ? ", the whole check done after " + Math.round(since) + " ms." : "; watching the programs after their start…");
+  }
+  if (report.screen && report.screen.rows) {
+    const canvas = $("screens").querySelector("canvas");
+    if (canvas) canvas.setAttribute("aria-label", "The menu screen as the test machine shows it: " +
+      report.screen.rows.map((r, i) => (r.trim() ? String.fromCharCode(65 + i) + " " + r.trim() : "")).filter(Boolean).join(", "));
+  }
+};

@@ -1,0 +1,72 @@
+// The studio page's state and its plain words: the menu's numbers, the
+// entries, the logo, the requests to the workers, and the helpers that put
+// numbers and messages into words. The page's scripts share one scope, in
+// the order web/CMakeLists.txt lists them (page.cmake puts them together).
+
+const $ = (id) => document.getElementById(id);
+// The menu's numbers, as the binding gives them when it is ready: the
+// characters of a title the menu shows, the entries it holds and those on
+// a page (letters A to Z), the logo's size (a byte a pixel).
+let titleCharacters = 24, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
+let logoBytes = logoWidth * logoHeight;
+
+const state = {
+  entries: [],      // {id, title, name, bytes (Uint8Array or null), notes: [], line}
+  logo: null,       // Uint8Array, as the build takes it
+  logoName: "",
+  nextEntry: 1,
+  request: 0,       // the newest request sent to the worker
+  settled: 0,       // the newest request answered in full
+  pending: 0,       // files being read
+  sentAt: new Map(),
+  car: null,        // the cartridge shown: {bytes, name, built}
+  timings: [],      // per request: {built, checked} in ms after the change
+};
+window.studio = state;  // for the tests and the benchmark
+
+// --- Plain words ------------------------------------------------------------
+
+const grouped = (n) => n.toLocaleString("en-US");
+const bytesText = (n) => grouped(n) + (n === 1 ? " byte" : " bytes");
+// The menu's pages: more entries than one page holds.
+const paged = () => menuEntries > pageEntries;
+// The entry each row of the list becomes: what the last build said of its
+// line, else as the rows stand (one entry a line, or with pages one for
+// each line with a program); -1 for none.
+const entryNumbers = () => {
+  let placed = 0;
+  const current = state.lines && state.linesFor === state.entries.map((x) => x.id).join();
+  return state.entries.map((e, i) => {
+    const said = current && state.lines[i];
+    if (said) return said.index;
+    if (!paged()) return i < menuEntries ? i : -1;
+    return e.bytes && e.name !== null && placed < menuEntries ? placed++ : -1;
+  });
+};
+// An entry's letter, with its page where the menu has more than one.
+const letterOf = (n, pages) =>
+  n < 0 ? "–" : String.fromCharCode(65 + (n % pageEntries)) + (pages > 1 ? " " + (Math.floor(n / pageEntries) + 1) : "");
+const pagesOf = (numbers) => Math.max(1, Math.ceil((Math.max(-1, ...numbers) + 1) / pageEntries));
+const showLetters = () => {
+  const numbers = entryNumbers(), pages = pagesOf(numbers);
+  [...$("entries").children].forEach((li, i) => {
+    const letter = li.querySelector(".letter");
+    letter.textContent = letterOf(numbers[i], pages);
+    letter.title = (numbers[i] < 0 ? "No entry of the menu" : pages > 1 ? "Page " + (Math.floor(numbers[i] / pageEntries) + 1) : "Entry") + "; drag to move";
+  });
+};
+const characters = (text) => Array.from(text);
+// The checker's phrases as sentences.
+const sentence = (t) => (t ? t[0].toUpperCase() + t.slice(1) + (/[.!?]$/.test(t) ? "" : ".") : "");
+const baseName = (path) => path.split(/[\\/]/).pop();
+const say = (element, text, kind) => {
+  element.textContent = text;
+  element.className = "message" + (kind ? " " + kind : "");
+};
+
+// A title from a file name: no extension, underscores as blanks, no bar
+// (it ends the title in the menu list), the characters the menu shows.
+const titleFromName = (name) => {
+  const stem = name.replace(/\.[^.]*$/, "") || name;
+  return characters(stem.replace(/_/g, " ").replace(/\|/g, "/").trim()).slice(0, titleCharacters).join("");
+};

@@ -1,0 +1,105 @@
+// The workers that run the binding (worker.js): starting them, sending
+// them requests, sharing the checks out and joining their answers.
+
+// Workers of the same code (worker.js): `builders[0]` builds and
+// pictures the menu, all of `builders` share the starts of the entries,
+// all of `fulls` share the full check.
+let builders = [], fulls = [];
+const startWorker = () => {
+  const source = $("studio-worker").textContent;
+  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+  const start = () => {
+    const worker = new Worker(url);
+    worker.onmessage = (e) => receive(e.data);
+    worker.onerror = (e) => {
+      e.preventDefault();
+      startHere(source);
+    };
+    return (message, transfer) => worker.postMessage(message, transfer || []);
+  };
+  const sharing = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  try {
+    builders = Array.from({ length: sharing }, start);
+    fulls = Array.from({ length: sharing }, start);
+  } catch (e) {
+    startHere(source);
+  }
+};
+// Where the browser starts no worker from the page, the same code runs on
+// the page itself.
+const startHere = (source) => {
+  const studioWorker = new Function(source + "\nreturn studioWorker;")();
+  const handle = studioWorker((message) => setTimeout(() => receive(message), 0));
+  builders = fulls = [(message) => handle(message)];
+};
+
+// The checks of a cartridge whose menu offers `entries`: the starts, then
+// the full check, each shared out among its workers, a run of entries
+// each.
+const checkCartridge = (id, name, bytes, entries) => {
+  state.parts = { id, starts: [], full: [] };
+  for (const [workers, full] of [[builders, false], [fulls, true]]) {
+    const share = Math.max(1, Math.ceil(entries / workers.length));
+    workers.forEach((send, i) => send({ id, kind: "check", name, bytes, full, first: i * share, count: share }));
+  }
+};
+
+// One report from the parts: each entry from the part that started it,
+// and the problems as one check lists them: those of the whole cartridge
+// (every part has them, first), then those of the entries in order (each
+// part's last ones, from its failed starts).
+const joinParts = (parts) => {
+  parts.sort((a, b) => a.first - b.first);
+  const report = structuredClone(parts[0].report);
+  const mine = (part, i) => i >= part.first && i < part.first + part.count;
+  parts.forEach((part, k) => {
+    const entries = part.report.entries || [];
+    entries.forEach((e, i) => {
+      if (mine(part, i)) report.entries[i] = e;
+    });
+    if (k === 0) return;
+    const failed = entries.filter((e, i) => mine(part, i) && e.start && e.start.failed).length;
+    report.problems.push(...part.report.problems.slice(part.report.problems.length - failed));
+  });
+  report.sound = report.problems.length === 0;
+  return report;
+};
+
+const request = (message, transfer) => {
+  message.id = ++state.request;
+  state.sentAt.clear();  // answers to older requests are not shown
+  state.sentAt.set(message.id, performance.now());
+  builders[0](message, transfer);
+};
+
+let readyWorkers = 0;
+const receive = (m) => {
+  if (m.kind === "ready") {
+    // The page is ready once the worker that builds is.
+    if (readyWorkers++) return;
+    ({ titleCharacters, entries: menuEntries, pageEntries, logoWidth, logoHeight } = (state.limits = m.limits));
+    logoBytes = logoWidth * logoHeight;
+    $("menu-entries").textContent = menuEntries;
+    showEntries();
+    state.ready = performance.now();
+    document.body.dataset.ready = "yes";
+    say($("status"), "Ready.");
+    return;
+  }
+  if (m.id !== state.request) return;  // a newer request is on its way
+  const since = performance.now() - state.sentAt.get(m.id);
+  if (m.kind === "built") {
+    showBuild(m, since);
+    if (m.car) checkCartridge(m.id, "tarvolin.car", m.car, m.screen.entries);
+  } else if (m.kind === "opened") {
+    showScreen(m.screen);
+    checkCartridge(m.id, state.car.name, state.car.bytes, m.screen.entries);
+  } else if (m.kind === "checked" && state.parts.id === m.id) {
+    const parts = state.parts[m.full ? "full" : "starts"];
+    parts.push(m);
+    if (parts.length < (m.full ? fulls : builders).length) return;
+    if (m.full) state.full = m.id;
+    else if (state.full === m.id) return;  // the full check came first
+    showReport(joinParts(parts), since, m.full);
+  }
+};
