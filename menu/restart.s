@@ -9,8 +9,8 @@
         .segment "CODE"
 
 ; cold_start: cold-starts the machine, which brings the menu back, on
-; damaged or cut-short data, a segment the loader refuses, or a load that
-; leaves no run address. The loader writes a program's segments into the
+; damaged or cut-short data, a segment the loader refuses, a load that
+; leaves no run address, and when the program returns. The loader writes a program's segments into the
 ; hardware as they come, so the data already loaded may have switched the
 ; OS ROM off through PORTB, and with it COLDSV, which is then RAM. The PIA
 ; repeats its four registers through $D300..$D3FF, so a segment across them

@@ -171,10 +171,10 @@ launch_program:
         sei
         lda     #0
         sta     CRITIC
-        lda     #<COLDSV                ; a program that returns cold-starts
-        sta     EXIT_TARGET
-        lda     #>COLDSV
-        sta     EXIT_TARGET+1
+        lda     #<cold_start            ; a program that returns cold-starts,
+        sta     EXIT_TARGET             ; the launch stub having selected bank 0:
+        lda     #>cold_start            ; with the OS ROM on again, should the
+        sta     EXIT_TARGET+1           ; program have switched it off
         lda     #<START_WAIT
         sta     CALL_TARGET
         lda     #>START_WAIT

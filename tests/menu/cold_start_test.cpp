@@ -1,7 +1,8 @@
 // The menu's cold start after a load that went wrong, when the data loaded
 // before had switched the OS ROM off through the PIA: the loader puts the
 // OS ROM back on before it jumps to COLDSV, so the menu comes back, plain
-// or packed, on each of its ways to a cold start.
+// or packed, on each of its ways to a cold start; and so it does for a
+// program that switched the ROM off and returns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,4 +96,34 @@ TEST(ColdStart, AfterTheOsRomWasSwitchedOffTheMenuComesBack) {
   for (const PiaStores& pia : kPiaStores)
     for (const EndingCase& e : kEndings)
       for (const bool packed : {false, true}) coldStartsIntoTheMenu(pia, e, packed);
+}
+
+TEST(ColdStart, AProgramThatSwitchedTheOsRomOffAndReturnsBringsTheMenuBack) {
+  const struct {
+    const char* name;
+    Bytes code;  // at $2000, after LDA #0 / STA NMIEN, then RTS
+  } cases[] = {
+      {"PORTB $FE", {0xA9, 0xFE, 0x8D, 0x01, 0xD3}},
+      // PORTB $FC, then PBCTL $38 and port B's direction $01: bit 0 the one
+      // output, low, and PORTB's address at the direction register.
+      {"PBCTL left at the direction register",
+       {0xA9, 0xFC, 0x8D, 0x01, 0xD3, 0xA9, 0x38, 0x8D, 0x03, 0xD3, 0xA9, 0x01, 0x8D, 0x01, 0xD3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes code = {0xA9, 0x00, 0x8D, 0x0E, 0xD4};
+    code.insert(code.end(), c.code.begin(), c.code.end());
+    code.push_back(0x60);
+    const Bytes file = xex({{0x2000, code}, runSegment(0x2000)});
+    auto m = loadByLetter(buildCart({{"Other", markProgram(1)}, {"Returns", file}}), 1);
+    ASSERT_TRUE(runToProgramStart(*m).reached());
+    ASSERT_TRUE(m->runUntilPC(uint16_t(0x2000 + code.size() - 1), 2).reached());
+    EXPECT_FALSE(m->portB() & 0x01) << "the program switched the OS ROM off";
+    ASSERT_TRUE(m->runUntilPC(atari::COLDSV, 2).reached());
+    EXPECT_TRUE(m->portB() & 0x01) << "the OS ROM on at the jump to COLDSV";
+    const size_t before = m->events().size();
+    const machine::RunResult back = m->runUntilPC(label("menu_loop"), 300);
+    ASSERT_TRUE(back.reached()) << back.text;
+    EXPECT_TRUE(happenedSince(*m, before, EventKind::ColdStart));
+  }
 }
