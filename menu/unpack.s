@@ -7,7 +7,7 @@
 ; rest of the loader it uses no zero page: its state lies in the read
 ; stub's write part, which a packed segment does not use, the destination
 ; in the run stub's operand and the source in the read stub's. Its calls
-; stay within the loader's RUN_STACK: read_number, one call deep, takes its
+; stay within the loader's RUN_STACK: read_wide, one call deep, takes its
 ; bits inline, as the decoder's own level does.
 ;
 ; While a segment is decoded, PACK_DST holds the destination less $100,
@@ -64,6 +64,43 @@ fine:
         jsr     next_source_page
         plp
 have:
+.endmacro
+
+; number_rest: the rest of the stream's next number, whose first bit, a 1,
+; was taken: up to 255 inline, in X, from 256 on the long way through
+; read_wide. At the decoder's own level.
+;   out: PACK_LEN = 2..65535, X = its low byte; A changed, Y kept
+.macro  number_rest
+        .local  data, wide, done
+        ldx     #1
+data:   take_bit
+        txa
+        rol     a
+        tax
+        bcs     wide
+        take_bit
+        bcs     data
+        stx     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
+        beq     done                    ; always
+wide:   jsr     read_wide
+done:
+.endmacro
+
+; number: the stream's next number, as number_rest leaves it (1..65535).
+.macro  number
+        .local  more, done
+        take_bit
+        bcs     more
+        ldx     #1
+        stx     PACK_LEN
+        dex
+        stx     PACK_LEN+1
+        inx
+        bne     done                    ; always
+more:   number_rest
+done:
 .endmacro
 
 ; unpack_segment: loads a packed segment; the loader jumps here with the
@@ -156,7 +193,7 @@ room_page:
         jsr     PACK_STORE_ONE
         jmp     after_literal
 literal_number:
-        jsr     read_rest
+        number_rest
         jsr     take_room
 literal_run:                            ; bounded by the length and the source page
         lda     PACK_LEN+1
@@ -209,7 +246,7 @@ literal_copy:                           ; Y = 256 - the run's length
 after_literal:
         take_bit                        ; after a literal: 0 a repeat, 1 a match
         bcs     match
-        jsr     read_number             ; a repeat: the length
+        number                          ; a repeat: the length
         jmp     copy
 
 ; A match: its offset's high number (256 ends the stream), its low byte,
@@ -218,7 +255,7 @@ match:  take_bit                        ; a high number of 1: the offset's
         bcs     high                    ; high byte 0
         lda     #0
         beq     low                     ; always
-high:   jsr     read_rest
+high:   number_rest
         lda     PACK_LEN+1
         beq     :+
         jmp     last
@@ -256,7 +293,7 @@ length: take_bit                        ; a length of 2 is one 0 bit
         lda     #0
         sta     PACK_LEN+1
         beq     copy                    ; always
-long:   jsr     read_rest
+long:   number_rest
         inc     PACK_LEN
         bne     copy
         inc     PACK_LEN+1
@@ -391,28 +428,14 @@ last:   cmp     #>packEnd               ; A: the high byte of the number
         rts
 .endproc
 
-; read_number: the stream's next number; read_rest: the rest of one whose
-; first bit, a 1, was taken. Up to 8 bits it builds in X, the short way.
-; Its bits are take_bit's, inline: one call deeper than the decoder, its
-; calls stay within RUN_STACK.
-;   out: PACK_LEN = 1..65535, X = its low byte; cold start on a number of
-;        more than 16 bits; A changed, Y kept
-.proc read_number
-        ldx     #1
-        take_bit
-        bcc     small
-data:   take_bit
-        txa
-        rol     a
-        tax
-        bcs     wide
-        take_bit
-        bcs     data
-small:  stx     PACK_LEN
-        lda     #0
-        sta     PACK_LEN+1
-        rts
-wide:   stx     PACK_LEN                ; the 1 that went out: 256 + X
+; read_wide: the rest of a number that has gone past 8 bits, for
+; number_rest; its bits are take_bit's, inline: one call deeper than the
+; decoder, its calls stay within RUN_STACK.
+;   in:  X = the number's low 8 bits, its 1 above them taken
+;   out: PACK_LEN = 256..65535, X = its low byte; cold start on a number
+;        of more than 16 bits; A changed, Y kept
+.proc read_wide
+        stx     PACK_LEN                ; the 1 that went out: 256 + X
         lda     #1
         sta     PACK_LEN+1
 more:   take_bit
@@ -422,10 +445,6 @@ more:   take_bit
         rol     PACK_LEN+1
         bcc     more
         jmp     cold_start
-done:   rts
-.endproc
-
-.proc read_rest
-        ldx     #1
-        jmp     read_number::data
+done:   ldx     PACK_LEN
+        rts
 .endproc
