@@ -290,9 +290,7 @@ length: take_bit                        ; a length of 2 is one 0 bit
         bcs     long
         lda     #2
         sta     PACK_LEN
-        lda     #0
-        sta     PACK_LEN+1
-        beq     copy                    ; always
+        bne     copy_short              ; always
 long:   number_rest
         inc     PACK_LEN
         bne     copy
@@ -304,6 +302,7 @@ broken: jmp     cold_start              ; a length of 65,536
 ; one of less than 256 the short way.
 copy:   lda     PACK_LEN+1
         bne     copy_long
+copy_short:                             ; PACK_LEN below 256, its high byte unread
         lda     PACK_ROOM               ; its room
         sec
         sbc     PACK_LEN
