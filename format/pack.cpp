@@ -1,11 +1,12 @@
 // The packer and the decoder of packed segments (the stream is in pack.h).
 //
-// The packer parses near-optimally: one pass over the data keeps, for every
-// position, the cheapest way found to reach it ending in a literal and the
-// cheapest ending in a copy, each with the offset a repeat would take
-// there, and relaxes from each position every literal extension, the
-// repeat at that offset and the matches a hash chain finds, one per length
-// at its closest offset. The cheapest end is then followed back.
+// The packer parses near-optimally, for a cost of the stream's bits plus a
+// penalty a token: one pass over the data keeps, for every position,
+// the cheapest way found to reach it ending in a literal and the cheapest
+// ending in a copy, each with the offset a repeat would take there, and
+// relaxes from each position every literal extension, the repeat at that
+// offset and the matches a hash chain finds, one per length at its closest
+// offset. The cheapest end is then followed back.
 #include "pack.h"
 
 #include <algorithm>
@@ -35,6 +36,14 @@ constexpr uint32_t kChainDepth = 192;
 constexpr uint32_t kNiceLength = 192;   // a match this long ends the search
 constexpr uint32_t kEveryLength = 48;   // lengths relaxed one by one up to here, then the longest
 constexpr uint32_t kRepeatScan = 1024;  // how far a repeat is compared
+// Each token costs the loader's decoder far more time than a bit of the
+// stream does (its set-up, against some 15 cycles a byte copied), a match
+// the most (its offset's number and byte, the check of its offset): the
+// parse counts each as this many bits more, which trades a little density
+// for fewer, longer tokens.
+constexpr uint32_t kLiteralPenalty = 2;
+constexpr uint32_t kRepeatPenalty = 2;
+constexpr uint32_t kMatchPenalty = 5;
 
 // The cheapest way found to a position, ending in a literal or in a copy.
 struct Arrival {
@@ -163,7 +172,7 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
       const uint32_t longest = (2u << k) - 1;
       while (!w.empty() && i - w.front() > longest) w.pop_front();
       if (w.empty()) continue;
-      const int64_t cost = startValue(w.front()) + numberBits(1u << k) + 8 * int64_t(i);
+      const int64_t cost = startValue(w.front()) + numberBits(1u << k) + kLiteralPenalty + 8 * int64_t(i);
       if (cost < literal[i].cost) literal[i] = {uint32_t(cost), w.front(), copy[w.front()].offset, false, false};
     }
     if (i == n) break;
@@ -182,7 +191,7 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
       repeatLength = length;
       repeatAt = i;
       for (uint32_t l = 1; l <= length; l = l < kEveryLength || l == length ? l + 1 : length)
-        relaxCopy(i + l, literal[i].cost + 1 + numberBits(l), {0, i, offset, true, false});
+        relaxCopy(i + l, literal[i].cost + 1 + kRepeatPenalty + numberBits(l), {0, i, offset, true, false});
     }
     // Matches at new offsets, after whichever arrival is cheaper.
     finder.find(i, found);
@@ -191,7 +200,7 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
     if (base == kNone) continue;
     uint32_t shorter = 1;
     for (const auto &[offset, longest] : found) {
-      const uint32_t head = base + 1 + numberBits(highOf(offset)) + 8;
+      const uint32_t head = base + 1 + kMatchPenalty + numberBits(highOf(offset)) + 8;
       for (uint32_t l = shorter + 1; l <= longest; l = l < kEveryLength || l == longest ? l + 1 : longest)
         relaxCopy(i + l, head + numberBits(l - 1), {0, i, offset, false, fromLiteral});
       shorter = longest;

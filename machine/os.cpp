@@ -21,9 +21,9 @@
 //
 // What it does, and no more:
 //   Cold start: the PIA set up (see below), PORTB = $FD (OS ROM on, BASIC
-//   on); hardware: DMACTL 0,
-//   NMIEN $40 (vertical blank on), IRQEN $C0 (keyboard interrupt on),
-//   CHACTL 2, CHBASE $E0; clears $0008..$007F and $0200..$03FF; CASINI 0;
+//   on); hardware: DMACTL 0, NMIEN $40 (vertical blank on), IRQEN $C0
+//   (keyboard interrupt on), CHACTL 2, CHBASE $E0; clears $0008..$007F and
+//   $0200..$03FF; CASINI 0;
 //   POKMSK $C0, CHACT 2, CH $FF; RAMTOP and RAMSIZ $A0, TRAMSZ 1 with a
 //   cartridge in the window (TRIG3 1, CART 0) and 0 without; IOCBs 1..7 closed and E: open
 //   on IOCB 0, which puts the GRAPHICS 0 screen below RAMTOP (display list
@@ -42,8 +42,8 @@
 //   SDLSTL/H, COLOR0..COLOR4 and CHBAS to DMACTL, DLISTL/H, COLPF0..COLPF3,
 //   COLBK and CHBASE (400 cycles). Then RTI.
 //   Warm start: where GINTLK and TRIG3 differ, or COLDST is not 0, a cold
-//   start. Otherwise the PIA set up, PORTB bit 1 from BASICF (set when BASICF is not 0),
-//   RAMTOP ($A0 with the cartridge or BASIC on, else $C0), the hardware,
+//   start. Otherwise the PIA set up, PORTB bit 1 from BASICF (set when
+//   BASICF is not 0), RAMTOP ($A0 with the cartridge or BASIC on, else $C0), the hardware,
 //   CHACT, CH and the IOCBs as at a cold start (so the screen is opened
 //   again below RAMTOP), CRITIC 0, S = $FF; then JSR (DOSINI) if BOOT? bit
 //   0 is set, then JSR (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS)

@@ -1,13 +1,14 @@
 ; The decoder of packed segments: fills a segment from its packed stream
 ; while it loads (the stream is described in format/pack.h). Literal runs
 ; go from the data bank through the window run stub, as plain data does;
-; copies go RAM to RAM through the same stub with the cartridge off, so
-; under the window too; a literal of one byte is stored alone. Like the
+; copies go RAM to RAM through the plain run stub with the cartridge off
+; (its bank byte NO_BANK), so under the window too, and at its 14 cycles a
+; byte; a literal of one byte is stored alone. Like the
 ; rest of the loader it uses no zero page: its state lies in the read
 ; stub's write part, which a packed segment does not use, the destination
 ; in the run stub's operand and the source in the read stub's. Its calls
-; stay within the loader's RUN_STACK: read_number, one call deep, reads its
-; bytes itself rather than through refill.
+; stay within the loader's RUN_STACK: read_wide, one call deep, takes its
+; bits inline, as the decoder's own level does.
 ;
 ; While a segment is decoded, PACK_DST holds the destination less $100,
 ; the operand a run of 256 bytes would start from: a run of n bytes adds n
@@ -20,7 +21,7 @@
         .include "os.inc"
         .include "page1.inc"
 
-        .import segment_fits, next_byte, at_end, next_source_page, segment_done
+        .import segment_fits, next_byte, next_source_page, segment_done
         .import read_stub_tpl, run_stubs_tpl, cold_start
         .export unpack_segment
 
@@ -44,14 +45,62 @@ fine:
 fine:
 .endmacro
 
-; take_bit: the stream's next bit into C; A and X changed, Y kept. From
-; the decoder's own level (not inside a call of its own).
+; take_bit: the stream's next bit into C; A changed, X and Y kept. When
+; the buffer runs dry the marker bit has just gone into C, so a ROL of the
+; next byte puts it behind that byte's bits and takes out the first. The
+; source pointer is not checked against the entry's end byte by byte: the
+; reads are harmless, every token takes room, and the end mark's check
+; finds a stream that ran past the end.
 .macro  take_bit
         .local  have
         asl     PACK_BITS
         bne     have
-        jsr     refill
+        jsr     READ_BYTE               ; C kept: the marker
+        rol     a
+        sta     PACK_BITS
+        inc     SRC_ADDR                ; C kept
+        bne     have
+        php
+        jsr     next_source_page
+        plp
 have:
+.endmacro
+
+; number_rest: the rest of the stream's next number, whose first bit, a 1,
+; was taken: up to 255 inline, in X, from 256 on the long way through
+; read_wide. At the decoder's own level.
+;   out: PACK_LEN = 2..65535, X = its low byte; A changed, Y kept
+.macro  number_rest
+        .local  data, wide, done
+        ldx     #1
+data:   take_bit
+        txa
+        rol     a
+        tax
+        bcs     wide
+        take_bit
+        bcs     data
+        stx     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
+        beq     done                    ; always
+wide:   jsr     read_wide
+done:
+.endmacro
+
+; number: the stream's next number, as number_rest leaves it (1..65535).
+.macro  number
+        .local  more, done
+        take_bit
+        bcs     more
+        ldx     #1
+        stx     PACK_LEN
+        dex
+        stx     PACK_LEN+1
+        inx
+        bne     done                    ; always
+more:   number_rest
+done:
 .endmacro
 
 ; unpack_segment: loads a packed segment; the loader jumps here with the
@@ -91,10 +140,8 @@ have:
 under:  cmp     #>(WINDOW_END + 1)
         fail_if_cs
 ranged: jsr     next_byte               ; past the header: the stream
-
-        ldx     END_SLOT
-        lda     POS_LOW,x
-        sta     PACK_STOP
+        lda     #NO_BANK                ; copies: RAM to RAM, the cartridge off
+        sta     PLAIN_BANK
         lda     #$80                    ; no bits: only the marker
         sta     PACK_BITS
         lda     #1                      ; a repeat before any match: offset 1
@@ -133,60 +180,36 @@ literal:
 room_page:
         dec     PACK_ROOM+1
 :       dec     PACK_ROOM
-        jsr     get_byte
-        inc     PACK_DST
+        jsr     READ_BYTE
+        inc     SRC_ADDR
+        bne     :+
+        pha
+        jsr     next_source_page
+        pla
+:       inc     PACK_DST
         bne     :+
         inc     PACK_DST+1
 :       ldy     #$FF
         jsr     PACK_STORE_ONE
         jmp     after_literal
 literal_number:
-        jsr     read_rest
+        number_rest
         jsr     take_room
-literal_run:
-        lda     PACK_LEN+1              ; the common case: short, within the
-        bne     bounded                 ; source page, short of the stop byte
-        lda     SRC_ADDR
-        clc
-        adc     PACK_LEN
-        bcs     bounded
-        lda     PACK_STOP
-        sec
-        sbc     SRC_ADDR
-        cmp     PACK_LEN
-        bcc     bounded
+literal_run:                            ; bounded by the length and the source page
+        lda     PACK_LEN+1
+        bne     by_page                 ; 256 or more left
         lda     #0
         sec
-        sbc     PACK_LEN
+        sbc     PACK_LEN                ; 256 - the length
+        cmp     SRC_ADDR
+        bcc     by_page                 ; more than the page holds
         tay                             ; all of it in one run
         lda     #0
         sta     PACK_LEN
         beq     literal_copy            ; always
-
-bounded:                                ; each bound as 256 - its length,
-        lda     SRC_ADDR                ; the largest wins
-        sec
-        sbc     PACK_STOP
-        beq     at_stop
-        bcs     by_page                 ; the stop byte lies behind
-        tay                             ; ahead in this page: it bounds
-        bcc     by_length               ; always
-at_stop:
-        jsr     at_end                  ; the end position: the stream is cut
-        fail_if_cs
 by_page:
-        ldy     SRC_ADDR
-by_length:
-        lda     PACK_LEN+1
-        bne     take                    ; 256 or more left
-        sty     RUN_FIRST
-        lda     #0
-        sec
-        sbc     PACK_LEN
-        cmp     RUN_FIRST
-        bcc     take
-        tay
-take:   tya                             ; PACK_LEN less the run: + Y - 256
+        ldy     SRC_ADDR                ; the rest of the page
+        tya                             ; PACK_LEN less the run: + Y - 256
         clc
         adc     PACK_LEN
         sta     PACK_LEN
@@ -223,7 +246,7 @@ literal_copy:                           ; Y = 256 - the run's length
 after_literal:
         take_bit                        ; after a literal: 0 a repeat, 1 a match
         bcs     match
-        jsr     read_number             ; a repeat: the length
+        number                          ; a repeat: the length
         jmp     copy
 
 ; A match: its offset's high number (256 ends the stream), its low byte,
@@ -232,20 +255,15 @@ match:  take_bit                        ; a high number of 1: the offset's
         bcs     high                    ; high byte 0
         lda     #0
         beq     low                     ; always
-high:   jsr     read_rest
-        ldx     PACK_LEN+1
+high:   number_rest
+        lda     PACK_LEN+1
         beq     :+
         jmp     last
-:       ldx     PACK_LEN
-        dex
+:       dex
         txa
 low:    sta     PACK_OFFSET+1
-        lda     SRC_ADDR                ; the low byte (get_byte, inline)
-        cmp     PACK_STOP
-        bne     :+
-        jsr     at_end
-        fail_if_cs
-:       jsr     READ_BYTE
+        jsr     READ_BYTE               ; the low byte
+
         inc     SRC_ADDR
         bne     :+
         pha
@@ -272,10 +290,8 @@ length: take_bit                        ; a length of 2 is one 0 bit
         bcs     long
         lda     #2
         sta     PACK_LEN
-        lda     #0
-        sta     PACK_LEN+1
-        beq     copy                    ; always
-long:   jsr     read_rest
+        bne     copy_short              ; always
+long:   number_rest
         inc     PACK_LEN
         bne     copy
         inc     PACK_LEN+1
@@ -286,6 +302,7 @@ broken: jmp     cold_start              ; a length of 65,536
 ; one of less than 256 the short way.
 copy:   lda     PACK_LEN+1
         bne     copy_long
+copy_short:                             ; PACK_LEN below 256, its high byte unread
         lda     PACK_ROOM               ; its room
         sec
         sbc     PACK_LEN
@@ -298,21 +315,21 @@ copy:   lda     PACK_LEN+1
         clc
         adc     PACK_LEN
         sta     PACK_DST
+        sta     PLAIN_DST
         bcc     :+
         inc     PACK_DST+1
 :       sec                             ; from the destination less the offset
         sbc     PACK_OFFSET
-        sta     PACK_SRC
+        sta     PLAIN_SRC
         lda     PACK_DST+1
+        sta     PLAIN_DST+1
         sbc     PACK_OFFSET+1
-        sta     PACK_SRC+1
+        sta     PLAIN_SRC+1
         lda     #0
         sec
         sbc     PACK_LEN
         tay
-        lda     #NO_BANK                ; RAM to RAM, the cartridge off
-        sta     PACK_BANK
-        jsr     COPY_WINDOW
+        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
         jmp     after_copy
 copy_long:
         jsr     take_room
@@ -338,15 +355,15 @@ copy_page:
         ldy     #0
 copy_from:
         lda     PACK_DST                ; from the destination less the offset
+        sta     PLAIN_DST
         sec
         sbc     PACK_OFFSET
-        sta     PACK_SRC
+        sta     PLAIN_SRC
         lda     PACK_DST+1
+        sta     PLAIN_DST+1
         sbc     PACK_OFFSET+1
-        sta     PACK_SRC+1
-        lda     #NO_BANK                ; RAM to RAM, the cartridge off
-        sta     PACK_BANK
-        jsr     COPY_WINDOW
+        sta     PLAIN_SRC+1
+        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
         lda     PACK_LEN
         ora     PACK_LEN+1
         bne     copy_next
@@ -358,14 +375,23 @@ after_copy:
 
 spoilt: jmp     cold_start
 
+packEnd = 256
 ; The end: a high number of exactly 256, with the segment exactly full.
-last:   dex
+last:   cmp     #>packEnd               ; A: the high byte of the number
         bne     spoilt
-        lda     PACK_LEN
+        txa
         bne     spoilt
         lda     PACK_ROOM
         ora     PACK_ROOM+1
         bne     spoilt
+        ldx     END_SLOT                ; the stream within the entry: its
+        lda     POS_LOW,x               ; end - the source, for the borrow
+        cmp     SRC_ADDR
+        lda     POS_HIGH,x
+        sbc     SRC_ADDR+1
+        lda     POS_BANK,x
+        sbc     SRC_BANK
+        bcc     spoilt                  ; it ran past the entry's end
         lda     PACK_DST                ; the segment's end: destination - 1
         clc
         adc     #$FF
@@ -373,7 +399,7 @@ last:   dex
         lda     PACK_DST+1
         adc     #0
         sta     SEG_END+1
-        ldx     #WINDOW_STUB_LEN        ; the window stub as it was
+        ldx     #RUN_STUBS_LEN          ; the run stubs as they were
 :       lda     run_stubs_tpl-1,x
         sta     RUN_STUBS-1,x
         dex
@@ -401,94 +427,23 @@ last:   dex
         rts
 .endproc
 
-; refill: takes the stream's next byte into the bit buffer.
-;   out: C = its first bit; the rest, then a 1, in PACK_BITS; the source
-;        pointer past it; cold start when the source pointer stood at the
-;        entry's end; A, X changed, Y kept
-.proc refill
-        lda     SRC_ADDR
-        cmp     PACK_STOP
-        bne     read
-        jsr     at_end
-        fail_if_cs
-read:   jsr     READ_BYTE
-        sec                             ; the marker bit behind the last
-        rol     a
-        sta     PACK_BITS
-        inc     SRC_ADDR                ; C kept
-        beq     page
-        rts
-page:   php
-        jsr     next_source_page
-        plp
-        rts
-.endproc
-
-; get_byte: the stream's next byte.
-;   out: A = the byte; the source pointer past it; cold start when the
-;        source pointer stood at the entry's end; X changed, Y kept
-.proc get_byte
-        lda     SRC_ADDR
-        cmp     PACK_STOP
-        bne     read
-        jsr     at_end
-        fail_if_cs
-read:   jsr     READ_BYTE
-        inc     SRC_ADDR
-        beq     page
-        rts
-page:   pha
-        jsr     next_source_page
-        pla
-        rts
-.endproc
-
-; take_own_bit: take_bit inside read_number, a call deeper than the decoder:
-; the byte is read here, with no call of get_byte between.
-.macro  take_own_bit
-        .local  read, have
-        asl     PACK_BITS
-        bne     have
-        lda     SRC_ADDR
-        cmp     PACK_STOP
-        bne     read
-        jsr     at_end
-        fail_if_cs
-read:   jsr     READ_BYTE
-        sec
-        rol     a
-        sta     PACK_BITS
-        inc     SRC_ADDR                ; C kept
-        bne     have
-        php
-        jsr     next_source_page
-        plp
-have:
-.endmacro
-
-; read_number: the stream's next number; read_rest: the rest of one whose
-; first bit, a 1, was taken.
-;   out: PACK_LEN = 1..65535; cold start on a number of more than 16 bits;
-;        A, X changed, Y kept
-.proc read_number
+; read_wide: the rest of a number that has gone past 8 bits, for
+; number_rest; its bits are take_bit's, inline: one call deeper than the
+; decoder, its calls stay within RUN_STACK.
+;   in:  X = the number's low 8 bits, its 1 above them taken
+;   out: PACK_LEN = 256..65535, X = its low byte; cold start on a number
+;        of more than 16 bits; A changed, Y kept
+.proc read_wide
+        stx     PACK_LEN                ; the 1 that went out: 256 + X
         lda     #1
-        sta     PACK_LEN
-        lsr     a
         sta     PACK_LEN+1
-more:   take_own_bit
-        bcs     data
-        rts
-data:   take_own_bit
+more:   take_bit
+        bcc     done
+        take_bit
         rol     PACK_LEN
         rol     PACK_LEN+1
         bcc     more
         jmp     cold_start
-.endproc
-
-.proc read_rest
-        lda     #1
-        sta     PACK_LEN
-        lsr     a
-        sta     PACK_LEN+1
-        jmp     read_number::data
+done:   ldx     PACK_LEN
+        rts
 .endproc

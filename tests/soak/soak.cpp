@@ -203,9 +203,9 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
   }
   m.onWrite(nullptr);
 
-  if (r.reason == machine::StopReason::Fault && unhandledNmi && badBeforeThat.empty()) {
-    v.crashedByItsData = v.pass = true;
-  } else if (r.reason == machine::StopReason::Fault && unhandledNmi) {
+  if (unhandledNmi && badBeforeThat.empty()) {
+    v.crashedByItsData = v.pass = true;  // whatever the garbage then did
+  } else if (unhandledNmi) {
     v.why = badBeforeThat;
   } else if (r.reason == machine::StopReason::Fault) {
     v.why = "machine fault: " + r.text;

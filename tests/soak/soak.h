@@ -45,10 +45,11 @@ Bytes storedBytes(const Image& image, int entry);
 struct Verdict {
   bool pass = false;
   bool coldStart = false;  // the run ended in a cold start (else a start)
-  // The run faulted after the program's data switched the OS ROM off with
-  // the vertical blank on and loaded no NMI vector under the ROM: the next
-  // vertical blank runs into RAM on an Atari too, whatever loads the
-  // program, so the fault says nothing of the menu. Such a run passes.
+  // A vertical blank came after the program's data switched the OS ROM off
+  // with the vertical blank on and loaded no NMI vector under the ROM: it
+  // runs into whatever that RAM holds on an Atari too, whatever loads the
+  // program, so how the run then ends says nothing of the menu. Such a run
+  // passes.
   bool crashedByItsData = false;
   uint16_t started = 0;    // what was started, when not a cold start: an INIT
                            // routine, or the program at its first instruction
@@ -61,8 +62,9 @@ struct Verdict {
 // the loader's entry until a cold start, a call of an INIT routine in
 // program code or the program's first instruction, at most `maxFrames`
 // frames. INIT calls to an RTS return to the loader and the run goes on.
-// A fault after the data left the machine without an NMI handler passes
-// (crashedByItsData) when nothing was written out of place before that.
+// A run in which the data left the machine without an NMI handler and a
+// vertical blank came passes (crashedByItsData) when nothing was written
+// out of place before that.
 Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames = 150);
 
 std::string hex(const Bytes& bytes);

@@ -6,9 +6,10 @@
 // write outside the segments' own addresses and the loader's areas; and a
 // program that calls no INIT routine must end as the format library's
 // reader of its stored bytes foretells (a start at its run address, or a
-// cold start). A run that faults after its data switched the OS ROM off
-// with the vertical blank on, and loaded no NMI vector under the ROM, is
-// counted apart: an Atari crashes there too, whatever loads the program.
+// cold start). A run in which a vertical blank came after its data switched
+// the OS ROM off with the vertical blank on, and loaded no NMI vector under
+// the ROM, is counted apart: an Atari crashes there too, whatever loads the
+// program.
 //
 // Replay: TARVOLIN_SOAK_SEED=<seed> (default below), TARVOLIN_SOAK_CASES=<n>
 // (default 300), TARVOLIN_SOAK_CASE=<k> to run case k alone.
@@ -383,6 +384,33 @@ TEST(Soak, FoundProgramsColdStart) {
     const Verdict v = chooseAndRun(storedCart(stored, c.at), 0, 1);
     EXPECT_TRUE(v.pass) << v.why << "\n  stored bytes: " << hex(stored);
     EXPECT_TRUE(v.coldStart);
+  }
+}
+
+// The data switch the OS ROM off and load 16 KB, over several vertical
+// blanks: with the vertical blank on and no NMI vector of theirs the run is
+// crashed by its data; with it off, or with a vector and a handler of
+// their own under the ROM, the program starts.
+TEST(Soak, AVerticalBlankThatTheDataLeftWithoutAHandlerIsToldApart) {
+  const Segment romOff = {0xD301, {0xFE}}, data = {0x3000, Bytes(0x4000, 0xEA)};
+  const Segment noBlank = {0xD40E, {0x00}}, vector = {0xFFFA, {0x00, 0x2F}}, handler = {0x2F00, {0x40}};
+  const struct {
+    const char* name;
+    std::vector<Segment> segments;
+    bool crashed;
+  } cases[] = {
+      {"no handler", {romOff, data}, true},
+      {"the vertical blank off", {noBlank, romOff, data}, false},
+      {"a handler of their own", {handler, romOff, vector, data}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Segment> segments = c.segments;
+    segments.push_back(tests::runSegment(0x3000));
+    const Verdict v = chooseAndRun(storedCart(menutest::xex(segments)), 0, 1);
+    EXPECT_TRUE(v.pass) << v.why;
+    EXPECT_EQ(v.crashedByItsData, c.crashed);
+    if (!c.crashed) EXPECT_EQ(v.started, 0x3000);
   }
 }
 
