@@ -88,19 +88,21 @@ wide:   jsr     read_wide
 done:
 .endmacro
 
-; number: the stream's next number, as number_rest leaves it (1..65535).
-.macro  number
-        .local  more, done
-        take_bit
-        bcs     more
+; short_number: the rest of the stream's next number, whose first bit, a
+; 1, was taken, when it is below 256: the decoder goes on with it in X
+; (2..255). One of 256 or more branches to `wide`, with its first 9 bits
+; taken: there `jsr read_wide` reads the rest. At the decoder's own level.
+;   out: X = the number; A changed, Y kept
+.macro  short_number wide
+        .local  data
         ldx     #1
-        stx     PACK_LEN
-        dex
-        stx     PACK_LEN+1
-        inx
-        bne     done                    ; always
-more:   number_rest
-done:
+data:   take_bit
+        txa
+        rol     a
+        tax
+        bcs     wide
+        take_bit
+        bcs     data
 .endmacro
 
 ; unpack_segment: loads a packed segment; the loader jumps here with the
@@ -144,9 +146,8 @@ ranged: jsr     next_byte               ; past the header: the stream
         sta     PLAIN_BANK
         lda     #$80                    ; no bits: only the marker
         sta     PACK_BITS
-        lda     #1                      ; a repeat before any match: offset 1
-        sta     PACK_OFFSET
-        lsr     a
+        lda     #0                      ; a repeat before any match: offset 1,
+        sta     PACK_OFFSET             ; kept less 1
         sta     PACK_OFFSET+1
         lda     DEST_PTR                ; the destination less $100
         sta     PACK_DST
@@ -193,7 +194,23 @@ room_page:
         jsr     PACK_STORE_ONE
         jmp     after_literal
 literal_number:
-        number_rest
+        short_number literal_wide
+        stx     PACK_LEN                ; 2..255: its room
+        lda     PACK_ROOM
+        sec
+        sbc     PACK_LEN
+        sta     PACK_ROOM
+        bcs     :+
+        lda     PACK_ROOM+1
+        beq     literal_broken
+        dec     PACK_ROOM+1
+:       lda     #0
+        sta     PACK_LEN+1
+        beq     literal_run             ; always
+literal_broken:
+        jmp     cold_start
+literal_wide:
+        jsr     read_wide
         jsr     take_room
 literal_run:                            ; bounded by the length and the source page
         lda     PACK_LEN+1
@@ -246,11 +263,22 @@ literal_copy:                           ; Y = 256 - the run's length
 after_literal:
         take_bit                        ; after a literal: 0 a repeat, 1 a match
         bcs     match
-        number                          ; a repeat: the length
-        jmp     copy
+        take_bit                        ; a repeat: its length, 1 one 0 bit
+        bcs     repeat_number
+        lda     #1
+        sta     PACK_LEN
+        jmp     copy_short
+repeat_number:
+        short_number repeat_wide
+        stx     PACK_LEN                ; 2..255
+        jmp     copy_short
+repeat_wide:
+        jsr     read_wide
+        jmp     copy_long
 
 ; A match: its offset's high number (256 ends the stream), its low byte,
-; then a number one less than its length.
+; then a number one less than its length. PACK_OFFSET keeps the offset
+; less 1, which a subtraction with the carry clear takes away whole.
 match:  take_bit                        ; a high number of 1: the offset's
         bcs     high                    ; high byte 0
         lda     #0
@@ -269,12 +297,8 @@ low:    sta     PACK_OFFSET+1
         pha
         jsr     next_source_page
         pla
-:       clc
-        adc     #1
-        sta     PACK_OFFSET
-        bcc     :+
-        inc     PACK_OFFSET+1
-:       clc                             ; no further back than the start:
+:       sta     PACK_OFFSET
+        sec                             ; no further back than the start:
         adc     PACK_ROOM               ; offset + room <= length
         tax
         lda     PACK_OFFSET+1
@@ -291,18 +315,24 @@ length: take_bit                        ; a length of 2 is one 0 bit
         lda     #2
         sta     PACK_LEN
         bne     copy_short              ; always
-long:   number_rest
+long:   short_number match_wide
+        inx                             ; the length: 3..256
+        stx     PACK_LEN
+        bne     copy_short
+        lda     #1
+        sta     PACK_LEN+1
+        jmp     copy_long
+match_wide:
+        jsr     read_wide
         inc     PACK_LEN
-        bne     copy
+        bne     copy_long
         inc     PACK_LEN+1
-        bne     copy
+        bne     copy_long
 broken: jmp     cold_start              ; a length of 65,536
 
-; A copy of PACK_LEN bytes from PACK_OFFSET back, in runs of up to 256;
-; one of less than 256 the short way.
-copy:   lda     PACK_LEN+1
-        bne     copy_long
-copy_short:                             ; PACK_LEN below 256, its high byte unread
+; A copy of PACK_LEN bytes from the offset back, in runs of up to 256;
+; one of less than 256 the short way, its high byte unread.
+copy_short:
         lda     PACK_ROOM               ; its room
         sec
         sbc     PACK_LEN
@@ -318,8 +348,8 @@ copy_short:                             ; PACK_LEN below 256, its high byte unre
         sta     PLAIN_DST
         bcc     :+
         inc     PACK_DST+1
-:       sec                             ; from the destination less the offset
-        sbc     PACK_OFFSET
+        clc
+:       sbc     PACK_OFFSET             ; from the destination less the offset
         sta     PLAIN_SRC
         lda     PACK_DST+1
         sta     PLAIN_DST+1
@@ -330,7 +360,10 @@ copy_short:                             ; PACK_LEN below 256, its high byte unre
         sbc     PACK_LEN
         tay
         jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
-        jmp     after_copy
+        take_bit                        ; after a copy: 0 a literal, 1 a match
+        bcs     :+
+        jmp     literal
+:       jmp     match
 copy_long:
         jsr     take_room
 copy_next:
@@ -356,7 +389,7 @@ copy_page:
 copy_from:
         lda     PACK_DST                ; from the destination less the offset
         sta     PLAIN_DST
-        sec
+        clc
         sbc     PACK_OFFSET
         sta     PLAIN_SRC
         lda     PACK_DST+1
@@ -367,12 +400,10 @@ copy_from:
         lda     PACK_LEN
         ora     PACK_LEN+1
         bne     copy_next
-after_copy:
         take_bit                        ; after a copy: 0 a literal, 1 a match
         bcs     :+
         jmp     literal
 :       jmp     match
-
 spoilt: jmp     cold_start
 
 packEnd = 256
