@@ -169,11 +169,11 @@ ranged: jsr     next_byte               ; past the header: the stream
         sty     PACK_ROOM
         stx     PACK_ROOM+1
 
+        jmp     literal
+
 ; A literal: a number, then as many bytes from the stream.
-literal:
-        take_bit                        ; a number of 1 is one 0 bit
-        bcs     literal_number
-        lda     PACK_ROOM               ; one byte, stored alone
+literal_one:                            ; one byte, stored alone
+        lda     PACK_ROOM
         bne     :+
         lda     PACK_ROOM+1
         bne     room_page
@@ -193,6 +193,11 @@ room_page:
 :       ldy     #$FF
         jsr     PACK_STORE_ONE
         jmp     after_literal
+literal_wide:                           ; out of a branch's reach below
+        jmp     literal_long
+literal:
+        take_bit                        ; a number of 1 is one 0 bit
+        bcc     literal_one
 literal_number:
         short_number literal_wide
         stx     PACK_LEN                ; 2..255: its room
@@ -200,66 +205,38 @@ literal_number:
         sec
         sbc     PACK_LEN
         sta     PACK_ROOM
-        bcs     :+
+        bcs     :++
         lda     PACK_ROOM+1
-        beq     literal_broken
-        dec     PACK_ROOM+1
-:       lda     #0
-        sta     PACK_LEN+1
-        beq     literal_run             ; always
-literal_broken:
+        bne     :+
         jmp     cold_start
-literal_wide:
-        jsr     read_wide
-        jsr     take_room
-literal_run:                            ; bounded by the length and the source page
-        lda     PACK_LEN+1
-        bne     by_page                 ; 256 or more left
-        lda     #0
-        sec
+:       dec     PACK_ROOM+1
+:       lda     #0                      ; in one run, unless the source page
+        sec                             ; ends first
         sbc     PACK_LEN                ; 256 - the length
         cmp     SRC_ADDR
-        bcc     by_page                 ; more than the page holds
-        tay                             ; all of it in one run
-        lda     #0
-        sta     PACK_LEN
-        beq     literal_copy            ; always
-by_page:
-        ldy     SRC_ADDR                ; the rest of the page
-        tya                             ; PACK_LEN less the run: + Y - 256
+        bcs     :+
+        jmp     literal_split
+:       tay
+        lda     SRC_ADDR                ; the run's source less Y: + n - 256
         clc
         adc     PACK_LEN
-        sta     PACK_LEN
-        lda     PACK_LEN+1
-        adc     #$FF
-        sta     PACK_LEN+1
-
-literal_copy:                           ; Y = 256 - the run's length
-        sty     RUN_FIRST
-        lda     SRC_ADDR
-        sec
-        sbc     RUN_FIRST
         sta     PACK_SRC
         lda     SRC_ADDR+1
-        sbc     #0
+        adc     #$FF
         sta     PACK_SRC+1
         lda     SRC_BANK
         sta     PACK_BANK
         lda     PACK_DST
-        sec
-        sbc     RUN_FIRST
+        clc
+        adc     PACK_LEN
         sta     PACK_DST
         bcc     :+
         inc     PACK_DST+1
 :       jsr     COPY_WINDOW
         lda     PACK_SRC                ; the source past the run, which
         sta     SRC_ADDR                ; stayed in its page
-        bne     :+
+        bne     after_literal
         jsr     next_source_page
-:       lda     PACK_LEN
-        ora     PACK_LEN+1
-        beq     after_literal
-        jmp     literal_run
 after_literal:
         take_bit                        ; after a literal: 0 a repeat, 1 a match
         bcs     match
@@ -404,6 +381,62 @@ copy_from:
         bcs     :+
         jmp     literal
 :       jmp     match
+; A literal past a page of the source, or of 256 bytes or more.
+literal_split:
+        lda     #0
+        sta     PACK_LEN+1
+        beq     by_page                 ; always
+literal_long:
+        jsr     read_wide
+        jsr     take_room
+literal_run:                            ; bounded by the length and the source page
+        lda     PACK_LEN+1
+        bne     by_page                 ; 256 or more left
+        lda     #0
+        sec
+        sbc     PACK_LEN                ; 256 - the length
+        cmp     SRC_ADDR
+        bcc     by_page                 ; more than the page holds
+        tay                             ; all of it in one run
+        lda     #0
+        sta     PACK_LEN
+        beq     literal_copy            ; always
+by_page:
+        ldy     SRC_ADDR                ; the rest of the page
+        tya                             ; PACK_LEN less the run: + Y - 256
+        clc
+        adc     PACK_LEN
+        sta     PACK_LEN
+        lda     PACK_LEN+1
+        adc     #$FF
+        sta     PACK_LEN+1
+
+literal_copy:                           ; Y = 256 - the run's length
+        sty     RUN_FIRST
+        lda     SRC_ADDR
+        sec
+        sbc     RUN_FIRST
+        sta     PACK_SRC
+        lda     SRC_ADDR+1
+        sbc     #0
+        sta     PACK_SRC+1
+        lda     SRC_BANK
+        sta     PACK_BANK
+        lda     PACK_DST
+        sec
+        sbc     RUN_FIRST
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       jsr     COPY_WINDOW
+        lda     PACK_SRC                ; the source past the run, which
+        sta     SRC_ADDR                ; stayed in its page
+        bne     :+
+        jsr     next_source_page
+:       lda     PACK_LEN
+        ora     PACK_LEN+1
+        bne     literal_run
+        jmp     after_literal
 spoilt: jmp     cold_start
 
 packEnd = 256
