@@ -8,20 +8,6 @@
 
 #include "system.h"
 
-namespace {
-
-// The length of a regular file, as the system tells it; 0 for anything else.
-uint64_t regularFileLength(const char *path) {
-  FILE *file = openFileForReading(path);
-  if (!file) return 0;
-  struct stat info;
-  uint64_t length = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? uint64_t(info.st_size) : 0;
-  fclose(file);
-  return length;
-}
-
-}  // namespace
-
 Inputs::Inputs(const char *outputPath) : output_(identifyPath(outputPath)) {}
 
 bool Inputs::isOutput(const char *path) const { return sameFile(identifyPath(path), output_); }
@@ -67,10 +53,13 @@ InputRead Inputs::readLogo(const char *path, std::optional<builder::Bytes> &logo
 // A file longer than the limit is told by the length of the whole file
 // where the system knows it (a device or pipe may never end).
 builder::ProgramFile Inputs::loadProgram(const std::string &path, uint32_t limit) const {
-  if (isOutput(path.c_str())) return builder::ProgramFile::isOutput();
   builder::Bytes bytes;
-  std::string why;
-  if (!readFileBytes(path.c_str(), bytes, why, limit)) return builder::ProgramFile::cannotLoad();
+  uint64_t length = 0;
+  switch (readInputFile(path.c_str(), output_, bytes, limit, length)) {
+    case InputFileRead::isOutput: return builder::ProgramFile::isOutput();
+    case InputFileRead::cannotRead: return builder::ProgramFile::cannotLoad();
+    case InputFileRead::read: break;
+  }
   if (bytes.size() <= limit) return builder::ProgramFile::loaded(std::move(bytes));
-  return builder::ProgramFile::tooLong(std::max<uint64_t>(bytes.size(), regularFileLength(path.c_str())));
+  return builder::ProgramFile::tooLong(std::max<uint64_t>(bytes.size(), length));
 }

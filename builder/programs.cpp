@@ -3,6 +3,8 @@
 
 #include "stages.h"
 
+#include <cstring>
+
 namespace builder {
 
 ProgramFile ProgramFile::loaded(Bytes bytes) {
@@ -28,24 +30,29 @@ ProgramFile ProgramFile::tooLong(uint64_t length) {
 }
 
 // The file read as a DOS reads it (cartridge::readFile), its segments put
-// back to back behind one $FF $FF.
-Bytes normaliseProgram(const uint8_t *file, size_t length) {
-  const cartridge::StreamReading read = cartridge::readFile(file, uint32_t(length));
+// back to back behind one $FF $FF: each moves down over the headers removed
+// before it, so the file's own storage holds the program.
+Bytes normaliseProgram(Bytes file) {
+  const cartridge::StreamReading read = cartridge::readFile(file.data(), uint32_t(file.size()));
   if (!read.isProgram()) return {};
-  Bytes program(file, file + cartridge::binaryLoadHeaderLength);
-  program.reserve(length + cartridge::runSegmentLength);
+  size_t length = cartridge::binaryLoadHeaderLength;
   for (const cartridge::Segment &segment : read.segments) {
     if (segment.endBelowStart()) break;  // damaged: the program ends before this header
     // Header and data; data that runs past the end of the file stays short.
-    program.insert(program.end(), file + segment.header, file + segment.data() + segment.bytes);
+    const size_t bytes = segment.data() + segment.bytes - segment.header;
+    memmove(file.data() + length, file.data() + segment.header, bytes);
+    length += bytes;
   }
+  file.resize(length);
   if (read.needsRunSegment()) {
     uint8_t run[cartridge::runSegmentLength];
     cartridge::writeRunSegment(run, read.segments.front().first);
-    program.insert(program.end(), run, run + sizeof run);
+    file.insert(file.end(), run, run + sizeof run);
   }
-  return program;
+  return file;
 }
+
+Bytes normaliseProgram(const uint8_t *file, size_t length) { return normaliseProgram(Bytes(file, file + length)); }
 
 LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
   LoadedProgram loaded;
@@ -74,7 +81,7 @@ LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
         loaded.fileLength = file.bytes.size();
         break;
       }
-      loaded.program = normaliseProgram(file.bytes.data(), file.bytes.size());
+      loaded.program = normaliseProgram(std::move(file.bytes));
       loaded.outcome = loaded.program.empty() ? LoadOutcome::notAProgram : LoadOutcome::ready;
       break;
   }

@@ -67,6 +67,8 @@ using Programs = std::vector<LoadedProgram>;  // one per line
 // RUNAD or INITAD. Nothing for a file that is no program: no $FF $FF
 // header, or no segment accepted.
 Bytes normaliseProgram(const uint8_t *file, size_t length);
+// The same in the file's own storage, without a copy.
+Bytes normaliseProgram(Bytes file);
 
 // Asks the loader for the line's file, if the line names one, and
 // normalises it.

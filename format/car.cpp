@@ -21,9 +21,19 @@ void putBigEndian(uint8_t *p, uint32_t value) {
 
 }  // namespace
 
+// In blocks of a fixed count, which the compiler turns into vector
+// instructions at the usual optimisation level (a byte at a time took a
+// noticeable part of a whole build), then the bytes left over.
 uint32_t imageChecksum(const uint8_t *image, size_t length) {
+  constexpr size_t block = 64;
   uint32_t sum = 0;
-  for (size_t i = 0; i < length; i++) sum += image[i];
+  size_t i = 0;
+  for (; i + block <= length; i += block) {
+    uint32_t part = 0;
+    for (size_t j = 0; j < block; j++) part += image[i + j];
+    sum += part;
+  }
+  for (; i < length; i++) sum += image[i];
   return sum;
 }
 

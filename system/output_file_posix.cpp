@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "system.h"
 
 static_assert(PATH_MAX + 32 <= outputPathSize, "a resolved path and a temporary name fit");
 
@@ -110,6 +113,46 @@ FileIdentity identifyPath(const char *path) {
   struct stat info;
   if (stat(path, &info) != 0) return FileIdentity();
   return identityOf(info);
+}
+
+// One look at the path tells the identity and whether the file is
+// regular. Anything else (a device, a FIFO, a folder, nothing) is read as
+// any file is, and opened, if at all, only once it is known not to be the
+// output, so that it never blocks or is opened where it was not before.
+InputFileRead readInputFile(const char *path, const FileIdentity &output, std::vector<uint8_t> &bytes,
+                            size_t limit, uint64_t &length) {
+  bytes.clear();
+  length = 0;
+  struct stat info;
+  const bool known = stat(path, &info) == 0;
+  if (known && sameFile(identityOf(info), output)) return InputFileRead::isOutput;
+  if (!known || !S_ISREG(info.st_mode)) {
+    std::string why;
+    return readFileBytesAndLength(path, bytes, why, limit, length) ? InputFileRead::read
+                                                                   : InputFileRead::cannotRead;
+  }
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return InputFileRead::cannotRead;
+  // Room for the whole file and a byte more, so that one read takes it all
+  // and the next shows its end; more if it grows meanwhile.
+  const uint64_t most = limit == SIZE_MAX ? SIZE_MAX : uint64_t(limit) + 1;
+  bytes.resize(size_t(std::min(uint64_t(info.st_size) + 1, most)));
+  size_t filled = 0;
+  bool failed = false;
+  while (filled < most) {
+    if (filled == bytes.size()) bytes.resize(size_t(std::min(uint64_t(bytes.size()) * 2, most)));
+    const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n <= 0) {
+      failed = n < 0;
+      break;
+    }
+    filled += size_t(n);
+  }
+  close(fd);
+  bytes.resize(failed ? 0 : filled);
+  if (failed) return InputFileRead::cannotRead;
+  length = uint64_t(info.st_size);
+  return InputFileRead::read;
 }
 
 OutputKind examineOutput(const char *path, char *target, size_t size) {

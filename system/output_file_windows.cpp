@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "output_file.h"
+#include "system.h"
 #include "windows_path.h"
 
 namespace {
@@ -118,6 +119,16 @@ FileIdentity identifyPath(const char *path) {
   FileIdentity identity = identityOf(file);
   CloseHandle(file);
   return identity;
+}
+
+InputFileRead readInputFile(const char *path, const FileIdentity &output, std::vector<uint8_t> &bytes,
+                            size_t limit, uint64_t &length) {
+  bytes.clear();
+  length = 0;
+  if (sameFile(identifyPath(path), output)) return InputFileRead::isOutput;
+  std::string why;
+  return readFileBytesAndLength(path, bytes, why, limit, length) ? InputFileRead::read
+                                                                 : InputFileRead::cannotRead;
 }
 
 OutputKind examineOutput(const char *path, char *target, size_t size) {

@@ -7,7 +7,12 @@
 
 #include "system.h"
 
-bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &why, size_t limit) {
+namespace {
+
+// readFileBytes, and the length of a regular file from the same open file
+// when `length` is wanted.
+bool readFile(const char *path, std::vector<uint8_t> &bytes, std::string &why, size_t limit,
+              uint64_t *length) {
   bytes.clear();
   std::FILE *file = openFileForReading(path);
   if (!file) {
@@ -15,8 +20,23 @@ bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &w
     return false;
   }
   const bool read = readStreamBytes(file, bytes, why, limit);
+  struct stat info;
+  if (read && length && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
+    *length = uint64_t(info.st_size);
   std::fclose(file);
   return read;
+}
+
+}  // namespace
+
+bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &why, size_t limit) {
+  return readFile(path, bytes, why, limit, nullptr);
+}
+
+bool readFileBytesAndLength(const char *path, std::vector<uint8_t> &bytes, std::string &why,
+                            size_t limit, uint64_t &length) {
+  length = 0;
+  return readFile(path, bytes, why, limit, &length);
 }
 
 bool readStreamBytes(std::FILE *file, std::vector<uint8_t> &bytes, std::string &why, size_t limit) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
+
 // Called first in main. On Windows it replaces the arguments with those of
 // the wide-character command line in UTF-8, whatever the code page, and
 // lets the console show UTF-8 until the program ends. Elsewhere arguments
@@ -34,3 +36,18 @@ bool readFileBytes(const char *path, std::vector<uint8_t> &bytes, std::string &w
 // The same from a stream the caller opened and closes.
 bool readStreamBytes(FILE *file, std::vector<uint8_t> &bytes, std::string &why,
                      size_t limit = SIZE_MAX);
+// readFileBytes that also tells, in `length`, the whole length of a regular
+// file as the open file has it; 0 for anything else (a device or pipe may
+// never end).
+bool readFileBytesAndLength(const char *path, std::vector<uint8_t> &bytes, std::string &why,
+                            size_t limit, uint64_t &length);
+
+enum class InputFileRead { read, cannotRead, isOutput };
+
+// Reads an input of a program that writes the file `output`: as
+// readFileBytesAndLength does, unless the file at `path` is the output
+// (whatever name it goes by), which is then not opened at all, so that a
+// FIFO or device that is the output is never opened for reading. A regular
+// file is looked at once and read straight into `bytes`.
+InputFileRead readInputFile(const char *path, const FileIdentity &output, std::vector<uint8_t> &bytes,
+                            size_t limit, uint64_t &length);

@@ -34,6 +34,28 @@ TEST(CarContainer, WrittenHeaderReadsBack) {
   EXPECT_EQ(read.imageSum, imageChecksum(image.data(), image.size()));
 }
 
+// The checksum is the sum of the bytes, whatever the length: whole blocks,
+// bytes left over, and the largest sum of a full image.
+TEST(CarContainer, ChecksumIsTheSumOfTheBytes) {
+  const struct {
+    size_t length;
+    uint8_t byte;
+    uint32_t sum;
+  } cases[] = {
+      {0, 0xFF, 0},      {1, 0xFF, 0xFF},         {63, 0xFF, 63 * 0xFF},
+      {64, 0xFF, 64 * 0xFF}, {65, 0x80, 65 * 0x80}, {129, 0x01, 129},
+      {imageLength, 0xFF, imageLength * 0xFF},
+  };
+  for (const auto &c : cases) {
+    const Bytes bytes(c.length + 1, c.byte);  // one byte more, not counted
+    EXPECT_EQ(imageChecksum(bytes.data(), c.length), c.sum) << c.length;
+  }
+  Bytes mixed(1000);
+  uint32_t sum = 0;
+  for (size_t i = 0; i < mixed.size(); i++) sum += mixed[i] = uint8_t(i * 7 + 3);
+  EXPECT_EQ(imageChecksum(mixed.data(), mixed.size()), sum);
+}
+
 // What startsAsCar takes for a cartridge: any CAR file's first bytes, and
 // no text (a menu list whose first title begins with CART, say).
 TEST(CarContainer, WhatStartsAsACarFile) {

@@ -11,13 +11,6 @@ using machine::Direction;
 
 namespace {
 
-const Bytes& cartOf(int n) {
-  static std::map<int, Bytes> carts;
-  auto it = carts.find(n);
-  if (it == carts.end()) it = carts.emplace(n, buildCart(markEntries(n))).first;
-  return it->second;
-}
-
 std::unique_ptr<machine::Machine> menu(const Bytes& car, uint32_t seed = 1) {
   machine::Config c;
   c.seed = seed;
@@ -41,7 +34,7 @@ TEST(MenuInput, LetterKeyChoosesItsEntry) {
   const Case cases[] = {{5, kKeyA, 0}, {5, kKeyE, 4}, {26, kKeyZ, 25}, {26, 0x23 /* N */, 13}};
   for (const Case& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size) + " entry " + std::to_string(c.entry));
-    auto m = menu(cartOf(c.size));
+    auto m = menu(markCart(c.size));
     m->holdKey(c.key);
     EXPECT_EQ(runToLoader(*m), c.entry);
     // And the program of that entry is the one that starts.
@@ -60,7 +53,7 @@ TEST(MenuInput, OtherKeysPickAnEntryAtRandom) {
     SCOPED_TRACE(k.name);
     std::set<int> picked;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-      auto m = menu(cartOf(5), seed);
+      auto m = menu(markCart(5), seed);
       m->runFrames(int(seed % 4));
       m->holdKey(k.key);
       int entry = runToLoader(*m);
@@ -100,7 +93,7 @@ TEST(MenuInput, StepsThenChoose) {
     for (int chooser = 0; chooser < 3; ++chooser) {  // START, fire 1, fire 2
       SCOPED_TRACE(std::string(c.name) + ", chosen with " +
                    (chooser == 0 ? "START" : chooser == 1 ? "fire 1" : "fire 2"));
-      auto m = menu(cartOf(c.size));
+      auto m = menu(markCart(c.size));
       for (auto [which, d] : c.steps) {
         if (which < 0)
           tap(*m, d == Direction::Down ? selectKey(*m) : optionKey(*m));
@@ -119,7 +112,7 @@ TEST(MenuInput, StepsThenChoose) {
 TEST(MenuInput, ChooseBeforeAnyStepPicksAtRandom) {
   std::set<int> picked;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
-    auto m = menu(cartOf(4), seed);
+    auto m = menu(markCart(4), seed);
     m->runFrames(int(seed % 3));
     if (seed % 2) m->setConsole(true, false, false);
     else m->setFire(0, true);
@@ -173,7 +166,7 @@ TEST(MenuInput, OnePressOneStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto m = menu(cartOf(5));
+    auto m = menu(markCart(5));
     c.drive(*m);
     EXPECT_EQ(m->ram(0x00) & 0x80, 0) << "no choice yet";
     m->setConsole(true, false, false);
@@ -182,7 +175,7 @@ TEST(MenuInput, OnePressOneStep) {
 }
 
 TEST(MenuInput, DirectionHeldWithFireChoosesOnceTheStickIsCentred) {
-  auto m = menu(cartOf(5));
+  auto m = menu(markCart(5));
   m->setStick(1, Direction::Down);
   m->setFire(1, true);
   EXPECT_EQ(runToLoader(*m, 20), -1) << "chosen while the direction is held";
@@ -192,7 +185,7 @@ TEST(MenuInput, DirectionHeldWithFireChoosesOnceTheStickIsCentred) {
 }
 
 TEST(MenuInput, LetterKeyWhileSelectIsHeldChoosesTheLetter) {
-  auto m = menu(cartOf(5));
+  auto m = menu(markCart(5));
   m->setConsole(false, true, false);
   m->runFrames(3);
   m->holdKey(kKeyE);
@@ -200,7 +193,7 @@ TEST(MenuInput, LetterKeyWhileSelectIsHeldChoosesTheLetter) {
 }
 
 TEST(MenuInput, StartHeldWhileTheMenuStartsPicksAtRandom) {
-  auto m = boot(cartOf(5));
+  auto m = boot(markCart(5));
   m->setConsole(true, false, false);
   int entry = runToLoader(*m);
   EXPECT_GE(entry, 0);

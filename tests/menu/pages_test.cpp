@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -16,18 +15,11 @@ using machine::Direction;
 
 namespace {
 
-const Bytes& cartOf(int n) {
-  static std::map<int, Bytes> carts;
-  auto it = carts.find(n);
-  if (it == carts.end()) it = carts.emplace(n, buildCart(markEntries(n))).first;
-  return it->second;
-}
-
 std::unique_ptr<machine::Machine> menu(int n, bool pal = false, uint32_t seed = 1) {
   machine::Config c;
   c.pal = pal;
   c.seed = seed;
-  auto m = boot(cartOf(n), c);
+  auto m = boot(markCart(n), c);
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
   m->runFrames(2);
   return m;

@@ -15,6 +15,13 @@ std::vector<ListEntry> markEntries(int n) {
   return entries;
 }
 
+const Bytes& markCart(int n) {
+  static std::map<int, Bytes> carts;
+  auto it = carts.find(n);
+  if (it == carts.end()) it = carts.emplace(n, buildCart(markEntries(n))).first;
+  return it->second;
+}
+
 uint16_t label(const std::string& name) {
   static const std::map<std::string, uint16_t> labels = machine::readLabels(MENU_LABELS);
   auto it = labels.find(name);

@@ -22,6 +22,9 @@ using namespace tests;
 // Entries 0..n-1 each running markProgram(k + 1).
 std::vector<ListEntry> markEntries(int n);
 
+// The cart of markEntries(n), built once per n in a test program.
+const Bytes& markCart(int n);
+
 // The address of a label of the menu program (ld65 label file).
 uint16_t label(const std::string& name);
 
