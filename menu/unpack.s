@@ -88,19 +88,21 @@ wide:   jsr     read_wide
 done:
 .endmacro
 
-; number: the stream's next number, as number_rest leaves it (1..65535).
-.macro  number
-        .local  more, done
-        take_bit
-        bcs     more
+; short_number: the rest of the stream's next number, whose first bit, a
+; 1, was taken, when it is below 256: the decoder goes on with it in X
+; (2..255). One of 256 or more branches to `wide`, with its first 9 bits
+; taken: there `jsr read_wide` reads the rest. At the decoder's own level.
+;   out: X = the number; A changed, Y kept
+.macro  short_number wide
+        .local  data
         ldx     #1
-        stx     PACK_LEN
-        dex
-        stx     PACK_LEN+1
-        inx
-        bne     done                    ; always
-more:   number_rest
-done:
+data:   take_bit
+        txa
+        rol     a
+        tax
+        bcs     wide
+        take_bit
+        bcs     data
 .endmacro
 
 ; unpack_segment: loads a packed segment; the loader jumps here with the
@@ -144,9 +146,8 @@ ranged: jsr     next_byte               ; past the header: the stream
         sta     PLAIN_BANK
         lda     #$80                    ; no bits: only the marker
         sta     PACK_BITS
-        lda     #1                      ; a repeat before any match: offset 1
-        sta     PACK_OFFSET
-        lsr     a
+        lda     #0                      ; a repeat before any match: offset 1,
+        sta     PACK_OFFSET             ; kept less 1
         sta     PACK_OFFSET+1
         lda     DEST_PTR                ; the destination less $100
         sta     PACK_DST
@@ -168,11 +169,11 @@ ranged: jsr     next_byte               ; past the header: the stream
         sty     PACK_ROOM
         stx     PACK_ROOM+1
 
+        jmp     literal
+
 ; A literal: a number, then as many bytes from the stream.
-literal:
-        take_bit                        ; a number of 1 is one 0 bit
-        bcs     literal_number
-        lda     PACK_ROOM               ; one byte, stored alone
+literal_one:                            ; one byte, stored alone
+        lda     PACK_ROOM
         bne     :+
         lda     PACK_ROOM+1
         bne     room_page
@@ -192,8 +193,201 @@ room_page:
 :       ldy     #$FF
         jsr     PACK_STORE_ONE
         jmp     after_literal
+literal_wide:                           ; out of a branch's reach below
+        jmp     literal_long
+literal:
+        take_bit                        ; a number of 1 is one 0 bit
+        bcc     literal_one
 literal_number:
-        number_rest
+        short_number literal_wide
+        stx     PACK_LEN                ; 2..255: its room
+        lda     PACK_ROOM
+        sec
+        sbc     PACK_LEN
+        sta     PACK_ROOM
+        bcs     :++
+        lda     PACK_ROOM+1
+        bne     :+
+        jmp     cold_start
+:       dec     PACK_ROOM+1
+:       lda     #0                      ; in one run, unless the source page
+        sec                             ; ends first
+        sbc     PACK_LEN                ; 256 - the length
+        cmp     SRC_ADDR
+        bcs     :+
+        jmp     literal_split
+:       tay
+        lda     SRC_ADDR                ; the run's source less Y: + n - 256
+        clc
+        adc     PACK_LEN
+        sta     PACK_SRC
+        lda     SRC_ADDR+1
+        adc     #$FF
+        sta     PACK_SRC+1
+        lda     SRC_BANK
+        sta     PACK_BANK
+        lda     PACK_DST
+        clc
+        adc     PACK_LEN
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       jsr     COPY_WINDOW
+        lda     PACK_SRC                ; the source past the run, which
+        sta     SRC_ADDR                ; stayed in its page
+        bne     after_literal
+        jsr     next_source_page
+after_literal:
+        take_bit                        ; after a literal: 0 a repeat, 1 a match
+        bcs     match
+        take_bit                        ; a repeat: its length, 1 one 0 bit
+        bcs     repeat_number
+        lda     #1
+        sta     PACK_LEN
+        jmp     copy_short
+repeat_number:
+        short_number repeat_wide
+        stx     PACK_LEN                ; 2..255
+        jmp     copy_short
+repeat_wide:
+        jsr     read_wide
+        jmp     copy_long
+
+; A match: its offset's high number (256 ends the stream), its low byte,
+; then a number one less than its length. PACK_OFFSET keeps the offset
+; less 1, which a subtraction with the carry clear takes away whole.
+match:  take_bit                        ; a high number of 1: the offset's
+        bcs     high                    ; high byte 0
+        lda     #0
+        beq     low                     ; always
+high:   number_rest
+        lda     PACK_LEN+1
+        beq     :+
+        jmp     last
+:       dex
+        txa
+low:    sta     PACK_OFFSET+1
+        jsr     READ_BYTE               ; the low byte
+
+        inc     SRC_ADDR
+        bne     :+
+        pha
+        jsr     next_source_page
+        pla
+:       sta     PACK_OFFSET
+        sec                             ; no further back than the start:
+        adc     PACK_ROOM               ; offset + room <= length
+        tax
+        lda     PACK_OFFSET+1
+        adc     PACK_ROOM+1
+        fail_if_cs
+        cmp     PACK_SIZE+1
+        bcc     length
+        bne     broken
+        cpx     PACK_SIZE
+        beq     length
+        bcs     broken
+length: take_bit                        ; a length of 2 is one 0 bit
+        bcs     long
+        lda     #2
+        sta     PACK_LEN
+        bne     copy_short              ; always
+long:   short_number match_wide
+        inx                             ; the length: 3..256
+        stx     PACK_LEN
+        bne     copy_short
+        lda     #1
+        sta     PACK_LEN+1
+        jmp     copy_long
+match_wide:
+        jsr     read_wide
+        inc     PACK_LEN
+        bne     copy_long
+        inc     PACK_LEN+1
+        bne     copy_long
+broken: jmp     cold_start              ; a length of 65,536
+
+; A copy of PACK_LEN bytes from the offset back, in runs of up to 256;
+; one of less than 256 the short way, its high byte unread.
+copy_short:
+        lda     PACK_ROOM               ; its room
+        sec
+        sbc     PACK_LEN
+        sta     PACK_ROOM
+        bcs     :+
+        lda     PACK_ROOM+1
+        beq     broken
+        dec     PACK_ROOM+1
+:       lda     PACK_DST                ; one run
+        clc
+        adc     PACK_LEN
+        sta     PACK_DST
+        sta     PLAIN_DST
+        bcc     :+
+        inc     PACK_DST+1
+        clc
+:       sbc     PACK_OFFSET             ; from the destination less the offset
+        sta     PLAIN_SRC
+        lda     PACK_DST+1
+        sta     PLAIN_DST+1
+        sbc     PACK_OFFSET+1
+        sta     PLAIN_SRC+1
+        lda     #0
+        sec
+        sbc     PACK_LEN
+        tay
+        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
+        take_bit                        ; after a copy: 0 a literal, 1 a match
+        bcs     :+
+        jmp     literal
+:       jmp     match
+copy_long:
+        jsr     take_room
+copy_next:
+        lda     PACK_LEN+1
+        bne     copy_page
+        lda     PACK_DST                ; the rest in one run
+        clc
+        adc     PACK_LEN
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       lda     #0
+        sec
+        sbc     PACK_LEN
+        tay
+        lda     #0
+        sta     PACK_LEN
+        beq     copy_from               ; always
+copy_page:
+        dec     PACK_LEN+1              ; 256 of it
+        inc     PACK_DST+1
+        ldy     #0
+copy_from:
+        lda     PACK_DST                ; from the destination less the offset
+        sta     PLAIN_DST
+        clc
+        sbc     PACK_OFFSET
+        sta     PLAIN_SRC
+        lda     PACK_DST+1
+        sta     PLAIN_DST+1
+        sbc     PACK_OFFSET+1
+        sta     PLAIN_SRC+1
+        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
+        lda     PACK_LEN
+        ora     PACK_LEN+1
+        bne     copy_next
+        take_bit                        ; after a copy: 0 a literal, 1 a match
+        bcs     :+
+        jmp     literal
+:       jmp     match
+; A literal past a page of the source, or of 256 bytes or more.
+literal_split:
+        lda     #0
+        sta     PACK_LEN+1
+        beq     by_page                 ; always
+literal_long:
+        jsr     read_wide
         jsr     take_room
 literal_run:                            ; bounded by the length and the source page
         lda     PACK_LEN+1
@@ -241,138 +435,8 @@ literal_copy:                           ; Y = 256 - the run's length
         jsr     next_source_page
 :       lda     PACK_LEN
         ora     PACK_LEN+1
-        beq     after_literal
-        jmp     literal_run
-after_literal:
-        take_bit                        ; after a literal: 0 a repeat, 1 a match
-        bcs     match
-        number                          ; a repeat: the length
-        jmp     copy
-
-; A match: its offset's high number (256 ends the stream), its low byte,
-; then a number one less than its length.
-match:  take_bit                        ; a high number of 1: the offset's
-        bcs     high                    ; high byte 0
-        lda     #0
-        beq     low                     ; always
-high:   number_rest
-        lda     PACK_LEN+1
-        beq     :+
-        jmp     last
-:       dex
-        txa
-low:    sta     PACK_OFFSET+1
-        jsr     READ_BYTE               ; the low byte
-
-        inc     SRC_ADDR
-        bne     :+
-        pha
-        jsr     next_source_page
-        pla
-:       clc
-        adc     #1
-        sta     PACK_OFFSET
-        bcc     :+
-        inc     PACK_OFFSET+1
-:       clc                             ; no further back than the start:
-        adc     PACK_ROOM               ; offset + room <= length
-        tax
-        lda     PACK_OFFSET+1
-        adc     PACK_ROOM+1
-        fail_if_cs
-        cmp     PACK_SIZE+1
-        bcc     length
-        bne     broken
-        cpx     PACK_SIZE
-        beq     length
-        bcs     broken
-length: take_bit                        ; a length of 2 is one 0 bit
-        bcs     long
-        lda     #2
-        sta     PACK_LEN
-        bne     copy_short              ; always
-long:   number_rest
-        inc     PACK_LEN
-        bne     copy
-        inc     PACK_LEN+1
-        bne     copy
-broken: jmp     cold_start              ; a length of 65,536
-
-; A copy of PACK_LEN bytes from PACK_OFFSET back, in runs of up to 256;
-; one of less than 256 the short way.
-copy:   lda     PACK_LEN+1
-        bne     copy_long
-copy_short:                             ; PACK_LEN below 256, its high byte unread
-        lda     PACK_ROOM               ; its room
-        sec
-        sbc     PACK_LEN
-        sta     PACK_ROOM
-        bcs     :+
-        lda     PACK_ROOM+1
-        beq     broken
-        dec     PACK_ROOM+1
-:       lda     PACK_DST                ; one run
-        clc
-        adc     PACK_LEN
-        sta     PACK_DST
-        sta     PLAIN_DST
-        bcc     :+
-        inc     PACK_DST+1
-:       sec                             ; from the destination less the offset
-        sbc     PACK_OFFSET
-        sta     PLAIN_SRC
-        lda     PACK_DST+1
-        sta     PLAIN_DST+1
-        sbc     PACK_OFFSET+1
-        sta     PLAIN_SRC+1
-        lda     #0
-        sec
-        sbc     PACK_LEN
-        tay
-        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
-        jmp     after_copy
-copy_long:
-        jsr     take_room
-copy_next:
-        lda     PACK_LEN+1
-        bne     copy_page
-        lda     PACK_DST                ; the rest in one run
-        clc
-        adc     PACK_LEN
-        sta     PACK_DST
-        bcc     :+
-        inc     PACK_DST+1
-:       lda     #0
-        sec
-        sbc     PACK_LEN
-        tay
-        lda     #0
-        sta     PACK_LEN
-        beq     copy_from               ; always
-copy_page:
-        dec     PACK_LEN+1              ; 256 of it
-        inc     PACK_DST+1
-        ldy     #0
-copy_from:
-        lda     PACK_DST                ; from the destination less the offset
-        sta     PLAIN_DST
-        sec
-        sbc     PACK_OFFSET
-        sta     PLAIN_SRC
-        lda     PACK_DST+1
-        sta     PLAIN_DST+1
-        sbc     PACK_OFFSET+1
-        sta     PLAIN_SRC+1
-        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
-        lda     PACK_LEN
-        ora     PACK_LEN+1
-        bne     copy_next
-after_copy:
-        take_bit                        ; after a copy: 0 a literal, 1 a match
-        bcs     :+
-        jmp     literal
-:       jmp     match
-
+        bne     literal_run
+        jmp     after_literal
 spoilt: jmp     cold_start
 
 packEnd = 256
