@@ -2,7 +2,7 @@
 // it, how much room is left, and whether every entry the menu offers starts,
 // by running it on the test machine. See report.h for what it finds. This
 // file is the command line: the options, reading the cartridge, the threads
-// and writing the picture; the rest is the library tarvolin_check.
+// and writing the picture; the rest is the library tarvolin_checker.
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <fcntl.h>

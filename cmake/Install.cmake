@@ -25,8 +25,18 @@ endif()
 # tarvolin_install_program(<target> <manual page>)
 # Installs the program and its manual page, a roff source in which the build
 # replaces @PROJECT_VERSION@ (name it <program>.1.in).
+#
+# Each shipped program has the C++ runtime linked in, as the Windows
+# programs have (cmake/mingw-w64-x86_64.cmake): a whole build takes a few
+# milliseconds, and loading and relocating the shared libstdc++ at every
+# start took a tenth of them. Not under the sanitizers, whose runtime takes
+# the place of parts of it.
 function(tarvolin_install_program target page)
   install(TARGETS ${target} RUNTIME DESTINATION ${TARVOLIN_BIN_DIR})
+  if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT TARVOLIN_SANITIZE AND NOT TARVOLIN_FUZZ
+     AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   if(NOT WIN32)
     get_filename_component(name ${page} NAME)
     string(REGEX REPLACE "\\.in$" "" name ${name})

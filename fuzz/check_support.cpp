@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "build.h"
 #include "cartridge.h"
 #include "fuzz_support.h"
 #include "printable.h"
@@ -17,7 +18,8 @@ namespace {
 // Small enough for many executions a second, through the same code as the
 // command line's limits: a menu that is slow to show and every entry are
 // cut short sooner. The menu still comes up within menuSeconds (it shows
-// from its ninth frame on, 0.15 s), so the entries are simulated.
+// from its ninth frame on, 0.15 s), so the entries are simulated:
+// requireMenuWithinLimits() makes sure of it.
 check::Limits fuzzLimits() {
   check::Limits limits;
   limits.loaderCyclesPerByte = 30;
@@ -53,10 +55,40 @@ void requirePrintable(const std::string& text, const char* what) {
   }
 }
 
+// The limits above leave the menu little room: should it come up later,
+// every execution would quietly stop at the menu screen and no entry would
+// be simulated again. So once, before the first input, a cartridge that is
+// known to be good (two programs that return at once: a lone program would
+// be started without the menu) must show its menu and have its entries
+// simulated under them; otherwise the target aborts.
+void requireMenuWithinLimits(const check::Limits& limits) {
+  const std::vector<uint8_t> program = {0xFF, 0xFF, 0x00, 0x20, 0x00, 0x20, 0x60};  // RTS at $2000
+  builder::BuildInput input;
+  input.listName = "menu.txt";
+  const std::string list = "Known good|good.xex\nKnown good too|good.xex\n";
+  input.list.bytes.assign(list.begin(), list.end());
+  input.loadProgram = [&program](const std::string&, uint32_t) { return builder::ProgramFile::loaded(program); };
+  const builder::BuildResult built = builder::buildCartridge(input);
+  require(built.writable() && built.menuSize == 2, "the known-good cartridge builds");
+  check::Report report;
+  std::vector<uint8_t> image;
+  check::inspect(built.car, built.car.size(), limits, report, image);
+  require(!image.empty(), "the known-good cartridge is read");
+  check::simulate(image, limits, 1, report, nullptr);
+  require(report.screen.up, "the menu of a known-good cartridge comes up within the fuzz limits' menuSeconds");
+  for (uint32_t k = 0; k < built.menuSize; k++)
+    require(report.entries[k].simulated.outcome != check::Outcome::notSimulated,
+            "the entries of a known-good cartridge are simulated within the fuzz limits");
+}
+
 }  // namespace
 
 void checkCartridgeFile(const std::vector<uint8_t>& file) {
-  static const check::Limits limits = fuzzLimits();
+  static const check::Limits limits = [] {
+    const check::Limits fuzz = fuzzLimits();
+    requireMenuWithinLimits(fuzz);
+    return fuzz;
+  }();
   check::Report report;
   report.file = "fuzz.car";
   std::vector<uint8_t> image;

@@ -1,6 +1,6 @@
 // The machine's time: machine cycles since power-on (stolen ones included),
-// the frame in progress and the beam's place in it. The run loop moves it
-// (antic.cpp); the chips that read the time hold it by reference.
+// the frame in progress and the beam's place in it. The beam moves it
+// (beam.cpp); the chips that read the time hold it by reference.
 #pragma once
 
 #include <cstdint>

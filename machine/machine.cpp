@@ -1,7 +1,8 @@
 // The Machine facade, which forwards to the parts, and the run loop that
 // drives them: the CPU (cpu6502.h), the bus (bus.cpp), the cartridge
-// (cartridge.cpp), ANTIC and the beam (antic.cpp), the inputs (input.cpp),
-// the stand-in OS (os.cpp) and the renderer (render.cpp).
+// (cartridge.cpp), the chips (antic.cpp, gtia.cpp, pokey.cpp, pia.cpp), the
+// beam (beam.cpp), the inputs (input.cpp), the stand-in OS (os.cpp) and the
+// renderer (render.cpp).
 #include <algorithm>
 
 #include "impl.h"

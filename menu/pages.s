@@ -12,8 +12,6 @@
         .export page_setup, page_step, turn_page, page_first, clear_menu_ram
         .export row_stub, row_load
 
-IC_DIGIT_0      = $10
-IC_SLASH        = $0F
 PAGE_LINE_END   = ROW_TITLE + TITLE_CELLS - 1 ; the page number ends under the titles' end
 
         .segment "CODE"
@@ -103,21 +101,24 @@ all:    jsr     put_row
         lda     VCOUNT
         cpx     #PAGE_ROWS
         beq     change
-        cmp     #3
+        cmp     #STEPS_TOP_END
         bcc     row
-        cmp     #8
+        cmp     #ROW_STEPS_START
         bcc     done
         cmp     #ROW_STEPS_END
         bcc     row
 done:   rts
 row:    jmp     put_row
-change: cmp     #3
+change: cmp     #STEPS_TOP_END
         bcc     show
-        cmp     #18
+        cmp     #CHANGE_START
         bcc     done
 show:   jmp     show_target
 .endproc
-ROW_STEPS_END   = 118                   ; VCOUNT of scan line 236
+STEPS_TOP_END   = 3                     ; VCOUNTs of scan lines 6, 16, 236
+ROW_STEPS_START = 8                     ; and 36: the limits above
+ROW_STEPS_END   = 118
+CHANGE_START    = 18
 
 ; turn_page: starts putting together the page before or after TARGET,
 ; from the last to the first and back. Nothing with only one page.

@@ -1,6 +1,7 @@
 ; Menu screen: the raster kernel that colours the logo band and the title
-; rows once per frame. The display list, the font and the colour shadows are
-; set up by the start-up; here only the beam-timed colour writes.
+; rows once per frame. The display list and the font in RAM (pages.s) and
+; the colour shadows are set up by the start-up; here only the beam-timed
+; colour writes.
 
         .include "hardware.inc"
         .include "page1.inc"
@@ -17,6 +18,8 @@ HILITE_BACK     = $08           ; highlighted row
 HILITE_LUM      = $0E
 ROW_LINES       = 8             ; scan lines of a text row
 FIRST_ROW_VCOUNT = 16           ; VCOUNT of the first title row's top line
+STEPS_END_VCOUNT = 6            ; scan line 12: no page step from here on
+BAR_VCOUNT      = 7             ; scan line 14: the first bar line
 BAR_STEP_ROOM   = 6             ; VCOUNTs before the bar a page step may start: a
                                 ; step with the display's DMA takes about 4
 
@@ -31,7 +34,7 @@ BAR_STEP_ROOM   = 6             ; VCOUNTs before the bar a page step may start: 
 .proc raster_kernel
 step:   jsr     page_step               ; meanwhile, steps towards a new page,
         lda     VCOUNT                  ; until scan line 12: from there on the
-        cmp     #6                      ; page shown stays
+        cmp     #STEPS_END_VCOUNT       ; page shown stays
         bne     step
         ldy     #0                      ; Y = VCOUNT of the highlighted row's top
         lda     CURSOR
@@ -41,7 +44,7 @@ step:   jsr     page_step               ; meanwhile, steps towards a new page,
         adc     #FIRST_ROW_VCOUNT - 4   ; 4 * cursor + 12; carry is clear
         tay
 wait:   lda     VCOUNT
-        cmp     #7                      ; scan line 14
+        cmp     #BAR_VCOUNT
         bne     wait
 
         lda     #BAR_LUM

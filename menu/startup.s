@@ -7,6 +7,15 @@
         .include "page1.inc"
         .include "pages.inc"
 
+; Values the start-up writes into the OS's locations (os.inc names those):
+; RAMTOP and MEMTOP as the OS leaves them after a start without a cartridge.
+RAMTOP_48K      = $C0           ; RAMTOP and RAMSIZ: RAM up to $BFFF
+MEMTOP_48K      = $BC1F         ; MEMTOP below the screen editor's screen
+BOOT_BOTH       = $03           ; BOOTQ: a reset calls DOSINI and CASINI
+DMA_NARROW_DL   = $21           ; SDMCTL: display list DMA, narrow playfield
+SHADOW_PAGE     = $0200         ; page 2, where the OS display shadows saved
+                                ; below lie (shadow_regs holds low bytes)
+
         .import clear_stub_tpl, copy_launch_stub, copy_start_wait, call_cart_off
         .import load_entry, menu_loop, page_setup, clear_menu_ram, cold_start
         .export start, handover, escape, escape_tpl, shadow_regs, shadow_values
@@ -30,24 +39,24 @@ reserve:
         dex
         bne     reserve
 
-        lda     $00                     ; saved state, put back by the hand-over
-        pha
-        lda     $01
+        lda     CURSOR                  ; saved state, put back by the hand-over:
+        pha                             ; the two zero-page bytes the menu uses
+        lda     LATCH
         pha
         lda     SDMCTL
         pha
 
         stx     DMACTL                  ; X = 0: display off at once
         jsr     page_setup              ; the screen in RAM, before the shadows name it
-        lda     #$21                    ; display list DMA, narrow playfield
+        lda     #DMA_NARROW_DL          ; display list DMA, narrow playfield
         sta     SDMCTL
         ldx     #0                      ; each shadow saved, then set
 shadows:
         ldy     shadow_regs,x
-        lda     $0200,y
+        lda     SHADOW_PAGE,y
         pha
         lda     shadow_values,x
-        sta     $0200,y
+        sta     SHADOW_PAGE,y
         inx
         cpx     #SHADOW_COUNT
         bne     shadows
@@ -59,11 +68,11 @@ shadows:
         sta     PORTB
         lda     #1
         sta     BASICF
-        lda     #<$BC1F                 ; a text screen at the top of 48 KB
+        lda     #<MEMTOP_48K            ; a text screen at the top of 48 KB
         sta     MEMTOP
-        lda     #>$BC1F
+        lda     #>MEMTOP_48K
         sta     MEMTOP+1
-        lda     #$C0
+        lda     #RAMTOP_48K
         sta     RAMTOP
         sta     RAMSIZ                  ; the RAM size and the cartridge flag as
         lda     #0                      ; after a start without a cartridge
@@ -76,7 +85,7 @@ shadows:
         sta     DOSVEC+1
         sta     DOSINI+1
         sta     CASINI+1
-        lda     #3
+        lda     #BOOT_BOTH
         sta     BOOTQ                   ; call both initialisation vectors
         lda     #0
         sta     COLDST                  ; a reset is a warm start
@@ -141,15 +150,15 @@ copy:   lda     escape_tpl-1,x
 shadows:
         ldy     shadow_regs,x
         pla
-        sta     $0200,y
+        sta     SHADOW_PAGE,y
         dex
         bpl     shadows
         pla
         sta     SDMCTL
         pla
-        sta     $01
+        sta     LATCH
         pla
-        sta     $00
+        sta     CURSOR
         lda     #1
         sta     CRITIC
         lda     #0                      ; a vertical blank before CRITIC went to 1
@@ -219,7 +228,7 @@ RELEASE_PAL     = 100
 ; open_screen: closes IOCB 0 and opens it again for the screen editor E:,
 ; through CIO, as a DOS does after changing RAMTOP: the OS then puts its
 ; screen at the top of RAM (RAMTOP $C0, display list $BC20, screen $BC40,
-; MEMTOP $BC1F) instead of in the middle of the program's RAM, where it
+; MEMTOP $BC1F: the start-up set RAMTOP_48K and MEMTOP_48K) instead of in the middle of the program's RAM, where it
 ; opened it while the cartridge was in. That screen lies under the window,
 ; so CIO runs with the cartridge off, and the device name it reads must lie
 ; in RAM: it waits on the stack for both calls.
@@ -236,7 +245,7 @@ RELEASE_PAL     = 100
         tsx                             ; the name starts right above S
         inx
         stx     ICBAL0
-        lda     #>$0100
+        lda     #>STACK_PAGE
         sta     ICBAL0+1
         lda     #CIO_READ_WRITE
         sta     ICAX1_0
@@ -262,7 +271,7 @@ call_cio:
         jmp     call_cart_off
 .endproc
 
-        .assert >SDLSTL = 2 && >SDLSTH = 2 && >COLOR0 = 2 && >COLOR4 = 2 && >CHBAS = 2, error, "shadows outside page 2"
+        .assert >SDLSTL = >SHADOW_PAGE && >SDLSTH = >SHADOW_PAGE && >COLOR0 = >SHADOW_PAGE && >COLOR4 = >SHADOW_PAGE && >CHBAS = >SHADOW_PAGE, error, "shadows outside page 2"
 
 ; The OS display shadows in page 2 that the start-up saves and sets, in the
 ; order they are pushed, and the menu's values for them.

@@ -15,8 +15,8 @@
 
 ; The loader's area holds its parts without overlap, and the stack they
 ; leave room for stays inside it.
-        .assert CHOSEN = STACK_TOP + 1 && READ_STUB + READ_STUB_LEN = $0200, error, "stack reserve layout"
-        .assert LAUNCH_STUB > END_SLOT && LAUNCH_STUB + LAUNCH_STUB_LEN = $0200, error, "launch stub over the end slot"
+        .assert CHOSEN = STACK_TOP + 1 && READ_STUB + READ_STUB_LEN = STACK_PAGE + $100, error, "stack reserve layout"
+        .assert LAUNCH_STUB > END_SLOT && LAUNCH_STUB + LAUNCH_STUB_LEN = STACK_PAGE + $100, error, "launch stub over the end slot"
         .assert STACK_TOP + 1 - LOADER_STACK - INTERRUPT_ROOM >= LOADER_AREA, error, "the loader's stack leaves its area"
         .assert RUN_STUBS >= LOADER_AREA, error, "run stubs below the loader's area"
         .assert RUN_FIRST + 1 <= STACK_TOP + 1 - RUN_STACK - INTERRUPT_ROOM, error, "run stubs inside the stack they run on"
@@ -29,7 +29,7 @@
 ; $A000..$BFFF, with $00, with the cartridge off and CRITIC 1 throughout.
 ;   in:  nothing; called with JSR from bank 0
 ;   out: RAM $A000..$BFFF zero; bank 0 on; GINTLK = TRIG3; CRITIC 0;
-;        $00/$01 = $00/$C0; X, Y = 0; A = TRIG3
+;        CLEAR_PTR = $C000; X, Y = 0; A = TRIG3
 clear_stub_tpl:
         .org    RUN_AREA
         lda     #1
@@ -37,9 +37,9 @@ clear_stub_tpl:
         select_bank NO_BANK             ; RAM shows at $A000..$BFFF
         ldy     #0
         sty     CLEAR_PTR
-        lda     #>$A000
+        lda     #>WINDOW_START
         sta     CLEAR_PTR+1
-        ldx     #$20                    ; 32 pages, $A0..$BF
+        ldx     #>(WINDOW_END + 1 - WINDOW_START) ; 32 pages, $A0..$BF
         tya
 @page:  sta     (CLEAR_PTR),y
         iny
@@ -53,7 +53,7 @@ clear_stub_tpl:
         sty     CRITIC
         rts
         .assert * <= RUN_AREA + CLEAR_STUB_LEN, error, "clear stub too long"
-        .res    RUN_AREA + CLEAR_STUB_LEN - *, $EA
+        .res    RUN_AREA + CLEAR_STUB_LEN - *, FILL_BYTE
         .reloc
 
 ; read stub (runs at $01EE..$01FF). Two entries share it, and the run stubs
