@@ -60,6 +60,21 @@ bool finishLineEnd(ListCursor &cursor, int c) {
 // A field as a C string would hold it: up to its first NUL.
 std::string upToNul(const std::string &field) { return field.substr(0, field.find('\0')); }
 
+// What nextOfLine() gives besides a byte of the line.
+enum LineStep { lineEnded = -1, readFailed = -2, lineTooLong = -3 };
+
+// The next byte of the line, counted in `length`; or the line's end (a line
+// end or the end of the list), a failed read, or lineTooLong once the line
+// has more than lineLimit bytes before its end.
+int nextOfLine(ListCursor &cursor, uint32_t &length) {
+  const int c = cursor.next();
+  if (c == ListCursor::failed) return readFailed;
+  if (c == ListCursor::end) return lineEnded;
+  if (isLineEnd(c)) return finishLineEnd(cursor, c) ? lineEnded : readFailed;
+  if (++length > lineLimit) return lineTooLong;
+  return c;
+}
+
 // One line. The title keeps its first titleLimit bytes (the rest up to the
 // bar is skipped), the path its first pathLimit bytes (a longer path makes
 // the line pathTooLong). Reading stops once the line has more than
@@ -71,15 +86,10 @@ ListLine readLine(ListCursor &cursor, bool firstLine) {
   std::string title;
   uint32_t length = 0;  // bytes of the line so far
   for (;;) {
-    if (cursor.atEnd()) return line;
-    int c = cursor.next();
-    if (c == ListCursor::failed) return {LineKind::unreadable, {}, {}};
-    if (c == ListCursor::end) break;
-    if (isLineEnd(c)) {
-      if (!finishLineEnd(cursor, c)) return {LineKind::unreadable, {}, {}};
-      break;
-    }
-    if (++length > lineLimit) return {LineKind::tooLong, {}, {}};
+    const int c = nextOfLine(cursor, length);
+    if (c == readFailed) return {LineKind::unreadable, {}, {}};
+    if (c == lineTooLong) return {LineKind::tooLong, {}, {}};
+    if (c == lineEnded) break;
     if (c == '|') {
       line.kind = LineKind::program;
       break;
@@ -95,14 +105,10 @@ ListLine readLine(ListCursor &cursor, bool firstLine) {
 
   std::string path;
   for (;;) {
-    int c = cursor.next();
-    if (c == ListCursor::failed) return {LineKind::unreadable, {}, {}};
-    if (c == ListCursor::end) break;
-    if (isLineEnd(c)) {
-      if (!finishLineEnd(cursor, c)) return {LineKind::unreadable, {}, {}};
-      break;
-    }
-    if (++length > lineLimit) return {LineKind::tooLong, {}, {}};
+    const int c = nextOfLine(cursor, length);
+    if (c == readFailed) return {LineKind::unreadable, {}, {}};
+    if (c == lineTooLong) return {LineKind::tooLong, {}, {}};
+    if (c == lineEnded) break;
     if (path.size() < pathLimit)
       path += char(c);
     else

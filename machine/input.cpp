@@ -12,56 +12,50 @@ uint8_t letterKeyCode(char letter) {
   return codes[letter - 'A'];
 }
 
-ScriptStep ScriptStep::console(uint64_t f, bool start, bool select, bool option) {
+namespace {
+
+// A step of `action` at frame `f`, its other fields as they start.
+ScriptStep stepAt(uint64_t f, ScriptStep::Action action) {
   ScriptStep s;
   s.frame = f;
-  s.action = Action::Console;
+  s.action = action;
+  return s;
+}
+
+}  // namespace
+
+ScriptStep ScriptStep::console(uint64_t f, bool start, bool select, bool option) {
+  ScriptStep s = stepAt(f, Action::Console);
   s.start = start;
   s.select = select;
   s.option = option;
   return s;
 }
 ScriptStep ScriptStep::stickTo(uint64_t f, int stick, Direction d) {
-  ScriptStep s;
-  s.frame = f;
-  s.action = Action::Stick;
+  ScriptStep s = stepAt(f, Action::Stick);
   s.stick = stick;
   s.direction = d;
   return s;
 }
 ScriptStep ScriptStep::fire(uint64_t f, int stick, bool held) {
-  ScriptStep s;
-  s.frame = f;
-  s.action = Action::Fire;
+  ScriptStep s = stepAt(f, Action::Fire);
   s.stick = stick;
-  s.on = held;
+  s.held = held;
   return s;
 }
 ScriptStep ScriptStep::key(uint64_t f, uint8_t code) {
-  ScriptStep s;
-  s.frame = f;
-  s.action = Action::Key;
+  ScriptStep s = stepAt(f, Action::Key);
   s.kbcode = code;
   return s;
 }
-ScriptStep ScriptStep::releaseKey(uint64_t f) {
-  ScriptStep s;
-  s.frame = f;
-  s.action = Action::ReleaseKey;
-  return s;
-}
-ScriptStep ScriptStep::reset(uint64_t f) {
-  ScriptStep s;
-  s.frame = f;
-  s.action = Action::Reset;
-  return s;
-}
+ScriptStep ScriptStep::releaseKey(uint64_t f) { return stepAt(f, Action::ReleaseKey); }
+ScriptStep ScriptStep::reset(uint64_t f) { return stepAt(f, Action::Reset); }
 
 void Machine::Impl::applyStep(const ScriptStep& s) {
   switch (s.action) {
     case ScriptStep::Action::Console: gtia.setConsole(s.start, s.select, s.option); break;
     case ScriptStep::Action::Stick: pia.setStick(s.stick, s.direction); break;
-    case ScriptStep::Action::Fire: gtia.setTrigger(s.stick, s.on); break;
+    case ScriptStep::Action::Fire: gtia.setTrigger(s.stick, s.held); break;
     case ScriptStep::Action::Key: pokey.pressKey(s.kbcode); break;
     case ScriptStep::Action::ReleaseKey: pokey.releaseKey(); break;
     case ScriptStep::Action::Reset: resetPending = true; break;

@@ -157,7 +157,7 @@ struct ScriptStep {
   Action action = Action::Console;
   int stick = 0;                  // Stick, Fire: 0 or 1
   Direction direction = Direction::None;
-  bool on = false;                // Fire
+  bool held = false;              // Fire: the button is down
   bool start = false, select = false, option = false;  // Console
   uint8_t kbcode = 0;             // Key
 

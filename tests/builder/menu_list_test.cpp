@@ -59,6 +59,7 @@ TEST(ReadMenuList, LineEndsAndBars) {
       {"blanks belong to title and path", " A | a \n", {{P, " A ", " a "}}},
       {"empty path", "A|\nB|b\n", {{P, "A", ""}, {P, "B", "b"}}},
       {"no bar", "only text\nB|b\n", {{E, "only text", ""}, {P, "B", "b"}}},
+      {"no bar, no final line end", "A|a\nonly text", {{P, "A", "a"}, {E, "only text", ""}}},
       {"empty list", "", {{E, "", ""}, {E, "", ""}}},
       {"a NUL ends title and path", std::string("T\0x|p\0q\n", 8), {{P, "T", "p"}}},
       {"byte-order mark before the first title", "\xEF\xBB\xBF" "A|a\r\nB|b\r\n", {{P, "A", "a"}, {P, "B", "b"}}},
