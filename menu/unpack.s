@@ -3,7 +3,10 @@
 ; go from the data bank through the window run stub, as plain data does;
 ; copies go RAM to RAM through the plain run stub with the cartridge off
 ; (its bank byte NO_BANK), so under the window too, and at its 14 cycles a
-; byte; a literal of one byte is stored alone. Like the
+; byte; a literal of one byte is stored alone. Below the window a literal
+; run within its source page goes through the plain stub too, the data
+; bank selected, and the copies after it keep that bank: they read and
+; write no byte of the window. Like the
 ; rest of the loader it uses no zero page: its state lies in the read
 ; stub's write part, which a packed segment does not use, the destination
 ; in the run stub's operand and the source in the read stub's. Its calls
@@ -217,6 +220,8 @@ literal_number:
         bcs     :+
         jmp     literal_split
 :       tay
+        bit     PACK_STORE_ONE          ; the switch-off a JMP: below the window
+        bpl     literal_plain
         lda     SRC_ADDR                ; the run's source less Y: + n - 256
         clc
         adc     PACK_LEN
@@ -235,6 +240,31 @@ literal_number:
 :       jsr     COPY_WINDOW
         lda     PACK_SRC                ; the source past the run, which
         sta     SRC_ADDR                ; stayed in its page
+        bne     after_literal
+        jsr     next_source_page
+        jmp     after_literal
+literal_plain:                          ; through the plain stub, the data
+        lda     SRC_ADDR                ; bank on throughout: a copy below the
+        clc                             ; window reads no byte of the window
+        adc     PACK_LEN
+        sta     PLAIN_SRC
+        lda     SRC_ADDR+1
+        adc     #$FF
+        sta     PLAIN_SRC+1
+        lda     SRC_BANK
+        sta     PLAIN_BANK
+        lda     PACK_DST
+        clc
+        adc     PACK_LEN
+        sta     PACK_DST
+        sta     PLAIN_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       lda     PACK_DST+1
+        sta     PLAIN_DST+1
+        jsr     COPY_PLAIN
+        lda     PLAIN_SRC               ; the source past the run
+        sta     SRC_ADDR
         bne     after_literal
         jsr     next_source_page
 after_literal:

@@ -3,8 +3,9 @@
 // or a check. The page starts several: the first builds and pictures the
 // menu; it and others then share the starts of the entries, each checking
 // some of them; as many more share the full check, as tarvolin-check does
-// it, which takes longer (it watches every program after its start). Requests come as messages, one at a time; one that a newer
-// one follows before it begins is dropped.
+// it, which takes longer (it watches every program after its start).
+// Requests come as messages, one at a time; one that a newer one follows
+// before it begins is dropped.
 //
 //   {id, kind: "build", list, programs: [{name, bytes}], logo, packing}
 //                                                                list and bytes Uint8Array, logo or null,

@@ -11,15 +11,17 @@
 // TARVOLIN_SOAK_LIST=<k> to run list k alone.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
 
 #include "build.h"
 #include "menu.h"
+#include "soak.h"
 
 using namespace menutest;
+using soak::Runs;
+using soak::runsFromEnvironment;
 
 namespace {
 
@@ -27,11 +29,6 @@ constexpr uint32_t kDefaultSeed = 20261218;
 constexpr uint32_t kDefaultLists = 40;
 constexpr uint16_t kId = 0x0600;    // where a program stores its line number (2 bytes)
 constexpr uint16_t kData = 0x4000;  // its data
-
-uint32_t envNumber(const char* name, uint32_t fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? uint32_t(std::strtoul(v, nullptr, 0)) : fallback;
-}
 
 // A program that stores its line number at kId and loops, with `data`
 // bytes of a pattern of its own at kData, in segments of up to 16 KB.
@@ -82,11 +79,8 @@ List randomList(std::mt19937& rng) {
 }  // namespace
 
 TEST(Soak, LongListsOverTheWholeCartridge) {
-  const uint32_t seed = envNumber("TARVOLIN_SOAK_SEED", kDefaultSeed);
-  const uint32_t lists = envNumber("TARVOLIN_SOAK_LISTS", kDefaultLists);
-  const char* only = std::getenv("TARVOLIN_SOAK_LIST");
-  const uint32_t first = only && *only ? envNumber("TARVOLIN_SOAK_LIST", 0) : 0;
-  const uint32_t last = only && *only ? first + 1 : lists;
+  const Runs runs = runsFromEnvironment(kDefaultSeed, "TARVOLIN_SOAK_LISTS", kDefaultLists, "TARVOLIN_SOAK_LIST");
+  const uint32_t seed = runs.seed, first = runs.first, last = runs.last;
   for (uint32_t n = first; n < last; n++) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " list " + std::to_string(n) + " (replay: TARVOLIN_SOAK_SEED=" +
                  std::to_string(seed) + " TARVOLIN_SOAK_LIST=" + std::to_string(n) + ")");

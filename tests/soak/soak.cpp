@@ -1,6 +1,7 @@
 #include "soak.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "build.h"
@@ -239,6 +240,22 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
     v.pass = v.why.empty();
   }
   return verdict();
+}
+
+namespace {
+
+uint32_t envNumber(const char* name, uint32_t fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? uint32_t(std::strtoul(v, nullptr, 0)) : fallback;
+}
+
+}  // namespace
+
+Runs runsFromEnvironment(uint32_t seed, const char* countName, uint32_t count, const char* aloneName) {
+  Runs runs{envNumber("TARVOLIN_SOAK_SEED", seed), 0, envNumber(countName, count), false};
+  const char* alone = std::getenv(aloneName);
+  if (alone && *alone) runs = {runs.seed, envNumber(aloneName, 0), envNumber(aloneName, 0) + 1, true};
+  return runs;
 }
 
 }  // namespace soak

@@ -69,4 +69,16 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames =
 
 std::string hex(const Bytes& bytes);
 
+// --- Runs ---------------------------------------------------------------
+
+// A soak's seed and its numbered runs (cases or lists), as the environment
+// may set them to replay a failure: TARVOLIN_SOAK_SEED (default `seed`),
+// how many runs in `countName` (default `count`), and one run to make
+// alone in `aloneName`.
+struct Runs {
+  uint32_t seed, first, last;  // the runs first..last - 1
+  bool alone;                  // one run named by aloneName
+};
+Runs runsFromEnvironment(uint32_t seed, const char* countName, uint32_t count, const char* aloneName);
+
 }  // namespace soak

@@ -36,11 +36,6 @@ namespace {
 constexpr uint32_t kDefaultSeed = 20240605;
 constexpr int kDefaultCases = 300;
 
-uint32_t envNumber(const char* name, uint32_t fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? uint32_t(std::strtoul(v, nullptr, 0)) : fallback;
-}
-
 struct Rng {
   std::mt19937 g;
   Rng(uint32_t seed, uint32_t caseNo) {
@@ -297,11 +292,8 @@ std::string report(uint32_t seed, uint32_t caseNo, const Case& c, const Verdict&
 }  // namespace
 
 TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
-  const uint32_t seed = envNumber("TARVOLIN_SOAK_SEED", kDefaultSeed);
-  const uint32_t cases = envNumber("TARVOLIN_SOAK_CASES", kDefaultCases);
-  const char* only = std::getenv("TARVOLIN_SOAK_CASE");
-  const uint32_t first = only && *only ? envNumber("TARVOLIN_SOAK_CASE", 0) : 0;
-  const uint32_t last = only && *only ? first + 1 : cases;
+  const Runs runs = runsFromEnvironment(kDefaultSeed, "TARVOLIN_SOAK_CASES", kDefaultCases, "TARVOLIN_SOAK_CASE");
+  const uint32_t seed = runs.seed, first = runs.first, last = runs.last;
 
   int coldStarts = 0, starts = 0, stored = 0, failures = 0, packed = 0, checkedByReader = 0, dataCrashes = 0;
   for (uint32_t k = first; k < last; ++k) {
@@ -338,7 +330,7 @@ TEST(Soak, DamagedProgramsEndInAColdStartOrAStartAndWriteOnlyWhereTheyMay) {
   std::printf("soak: seed %u, %u cases, %d stored (%d with a sound packed segment), %d cold starts, %d starts, "
               "%d crashed by their own data, %d failures, %d foretold by the format library's reader\n",
               seed, last - first, stored, packed, coldStarts, starts, dataCrashes, failures, checkedByReader);
-  if (!only && cases >= 100) {
+  if (!runs.alone && last - first >= 100) {
     // A soak in which every program fails the same way tests little.
     EXPECT_GT(coldStarts, int(stored / 10));
     EXPECT_GT(starts, int(stored / 10));

@@ -18,7 +18,9 @@ const state = {
   request: 0,       // the newest request sent to the worker
   settled: 0,       // the newest request answered in full
   pending: 0,       // files being read
-  sentAt: new Map(),
+  sentAt: 0,        // when the newest request was sent: only its answers show
+  lines: null,      // what the last build said of each line of the list,
+  linesFor: "",     // and the entries (their ids) it was said for
   car: null,        // the cartridge shown: {bytes, name, built}
   timings: [],      // per request: {built, checked} in ms after the change
 };

@@ -67,8 +67,7 @@ const joinParts = (parts) => {
 
 const request = (message, transfer) => {
   message.id = ++state.request;
-  state.sentAt.clear();  // answers to older requests are not shown
-  state.sentAt.set(message.id, performance.now());
+  state.sentAt = performance.now();
   builders[0](message, transfer);
 };
 
@@ -87,7 +86,7 @@ const receive = (m) => {
     return;
   }
   if (m.id !== state.request) return;  // a newer request is on its way
-  const since = performance.now() - state.sentAt.get(m.id);
+  const since = performance.now() - state.sentAt;
   if (m.kind === "built") {
     showBuild(m, since);
     if (m.car) checkCartridge(m.id, "tarvolin.car", m.car, m.screen.entries);
