@@ -34,8 +34,6 @@ std::string jsonString(const std::string& raw) {
 
 namespace {
 
-std::string quoted(const std::string& text) { return jsonString(text); }
-
 std::string boolean(bool value) { return value ? "true" : "false"; }
 
 std::string number(double value) {
@@ -52,7 +50,7 @@ std::string list(const std::vector<T>& items, F item) {
 }
 
 std::string strings(const std::vector<std::string>& items) {
-  return list(items, [](const std::string& s) { return quoted(s); });
+  return list(items, [](const std::string& s) { return jsonString(s); });
 }
 
 std::string addresses(const std::vector<uint16_t>& items) {
@@ -77,24 +75,24 @@ std::string access(const CartAccess& a) {
 
 std::string watch(const Watch& w) {
   return "{\"seconds\": " + number(w.seconds) + ", \"complete\": " + boolean(w.complete) +
-         ", \"stop\": " + quoted(w.stop) +
+         ", \"stop\": " + jsonString(w.stop) +
          ", \"access\": " + (w.access ? access(*w.access) : "null") + "}";
 }
 
 std::string start(const Start& s) {
-  return "{\"result\": " + quoted(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
+  return "{\"result\": " + jsonString(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
          ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
          ", \"segments\": " + std::to_string(s.segments) +
          ", \"initCalls\": " + addresses(s.initCalls) +
-         ", \"initCallCount\": " + std::to_string(s.initCallCount) + ", \"text\": " + quoted(s.text) +
+         ", \"initCallCount\": " + std::to_string(s.initCallCount) + ", \"text\": " + jsonString(s.text) +
          (s.outcome == Outcome::starts ? ", \"watch\": " + watch(s.watch) : "") + "}";
 }
 
 std::string entry(const Entry& e) {
-  std::string out = "    {\"page\": " + std::to_string(e.page) + ", \"letter\": " + quoted(std::string(1, e.letter)) +
+  std::string out = "    {\"page\": " + std::to_string(e.page) + ", \"letter\": " + jsonString(std::string(1, e.letter)) +
                     ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
   if (!e.stored) return out + "}";
-  out += ", \"title\": " + quoted(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
+  out += ", \"title\": " + jsonString(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
          ", \"firstBank\": " + std::to_string(e.firstBank) +
          ", \"lastBank\": " + std::to_string(e.lastBank) +
          ", \"segments\": " + std::to_string(e.segments) + ", \"packed\": " + boolean(e.packed) +
@@ -110,12 +108,12 @@ std::string entry(const Entry& e) {
          ", \"runAdded\": " + boolean(e.runAdded) + ", \"warnings\": " +
          list(e.warnings,
               [](const Warning& w) {
-                return "{\"kind\": " + quoted(w.kind) + ", \"text\": " + quoted(w.text) + "}";
+                return "{\"kind\": " + jsonString(w.kind) + ", \"text\": " + jsonString(w.text) + "}";
               }) +
          ", \"moreWarnings\": " + std::to_string(e.moreWarnings) +
          ", \"cartAccesses\": " + list(e.cartAccesses, access) +
          ", \"cartAccessCount\": " + std::to_string(e.cartAccessCount) +
-         ", \"unreachable\": " + (e.unreachable.empty() ? "null" : quoted(e.unreachable)) +
+         ", \"unreachable\": " + (e.unreachable.empty() ? "null" : jsonString(e.unreachable)) +
          ", \"start\": " + start(e.simulated) + "}";
   return out;
 }
@@ -123,7 +121,7 @@ std::string entry(const Entry& e) {
 }  // namespace
 
 void writeJson(const Report& r, std::FILE* out) {
-  std::string text = "{\n  \"file\": " + quoted(r.file) + ",\n";
+  std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";
   text += "  \"container\": {\"car\": " + boolean(r.car) + ", \"raw\": " + boolean(r.raw) +
           ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) + ", \"moreBytes\": " + boolean(r.moreBytes) +
           ", \"checksum\": " + std::to_string(r.checksum) +
@@ -133,14 +131,14 @@ void writeJson(const Report& r, std::FILE* out) {
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
-    text += "  \"layout\": " + quoted(r.paged ? "pages" : "before pages") + ",\n";
+    text += "  \"layout\": " + jsonString(r.paged ? "pages" : "before pages") + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
     text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
     text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +
             ", \"used\": " + std::to_string(r.used) + ", \"free\": " + std::to_string(r.free) +
             ", \"usedPercent\": " + number(100.0 * r.used / r.capacity) + "},\n";
     text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) +
-            ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + quoted(r.screen.note) +
+            ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + jsonString(r.screen.note) +
             ", \"rows\": " + strings(r.screen.rows) +
             ", \"pages\": " + list(r.screen.pages, strings) +
             ", \"problems\": " + strings(r.screen.problems) + "},\n";
@@ -150,7 +148,7 @@ void writeJson(const Report& r, std::FILE* out) {
     text += "  ],\n";
   }
   text += "  \"problems\": " + strings(r.problems) + ",\n";
-  text += "  \"verdict\": " + quoted(verdict(r)) + ",\n";
+  text += "  \"verdict\": " + jsonString(verdict(r)) + ",\n";
   text += "  \"sound\": " + boolean(r.problems.empty()) + "\n}\n";
   std::fputs(text.c_str(), out);
 }

@@ -56,9 +56,7 @@ void container(const Report& r, std::FILE* out) {
     text += bytes + ", neither a CAR file nor a raw image";
   } else {
     text += "CAR type " + std::to_string(r.type) + ", " + bytes;
-    char sum[16];
-    std::snprintf(sum, sizeof sum, "$%08X", r.checksum);
-    text += ", checksum " + std::string(sum);
+    text += ", checksum " + numbers::hex(r.checksum, 8);
   }
   text += r.containerSound ? ": sound" : ": not sound";
   line(out, text);

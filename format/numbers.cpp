@@ -1,3 +1,4 @@
+// Numbers written as messages and reports write them (numbers.h).
 #include "numbers.h"
 
 #include <cstdio>

@@ -1,8 +1,10 @@
 // What the programs need of the system besides writing an output
-// (output_file.h): their arguments and the names of their
-// files in UTF-8, and a console that shows UTF-8 messages. One file per
-// system implements it: system_posix.cpp, system_windows.cpp; reading a
-// whole file, the same everywhere, is read_file.cpp.
+// (output_file.h): their arguments and the names of their files in UTF-8,
+// a console that shows UTF-8 messages, reading whole files, and reading an
+// input that may be the output. One file per system implements the first
+// two: system_posix.cpp, system_windows.cpp; reading a whole file, the same
+// everywhere, is read_file.cpp; readInputFile lives beside the file
+// identities it compares (output_file_posix.cpp, output_file_windows.cpp).
 #pragma once
 
 #include <cstddef>
