@@ -55,17 +55,6 @@ TEST(Placement, ALineWithoutAProgramTakesNoEntryAndTheNextMovesUp) {
   EXPECT_EQ(build.cart.image()[cartridge::entryTotal], 2);
 }
 
-TEST(Placement, AnEmptyFirstLineLeavesEntryAToTheFirstProgram) {
-  TempDir dir;
-  Bytes program = programOfLength(100);
-  Build build = buildCartridge(dir, "\nB|b.xex\n", {{"b.xex", program}});
-  EXPECT_EQ(build.cart.slot(0), position(false, dataStart));
-  EXPECT_EQ(build.cart.slot(1), position(true, dataStart + 100));
-  EXPECT_EQ(build.cart.row(0)[rowLetter], letterA);
-  EXPECT_EQ(build.cart.row(0)[rowTitle], 0x22);  // B
-  expectProgramAt(build.cart, dataStart, program);
-}
-
 TEST(Placement, TwentySixPrograms) {
   TempDir dir;
   std::string menu;
@@ -182,16 +171,29 @@ TEST(Placement, FilesThatAreNoProgramLeaveTheirEntryEmpty) {
   for (uint32_t k = 1; k < 8; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
 }
 
-// Letters follow the placed programs, not the lines.
-TEST(Placement, TheFirstProgramOnLineSixIsEntryA) {
-  TempDir dir;
-  Bytes program = programOfLength(64);
-  Build build = buildCartridge(dir, "\n\nno bar\nX|missing.xex\nY|\nF|f.xex\n", {{"f.xex", program}});
-  EXPECT_EQ(build.cart.slot(0), position(false, dataStart));
-  EXPECT_EQ(build.cart.slot(1), position(true, dataStart + 64));
-  EXPECT_EQ(build.cart.row(0)[rowLetter], letterA);
-  EXPECT_EQ(build.cart.row(0)[rowTitle], 0x26);  // F
-  for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
+// Letters follow the placed programs, not the lines: the first program is
+// entry A whatever lines without one come before it.
+TEST(Placement, TheFirstPlacedProgramIsEntryA) {
+  const struct {
+    const char* list;
+    uint32_t length;
+    uint8_t titleCode;  // the title's first character
+  } cases[] = {
+      {"\nB|b.xex\n", 100, 0x22},                                 // B, after an empty line
+      {"\n\nno bar\nX|missing.xex\nY|\nF|b.xex\n", 64, 0x26},  // F, on line six
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    TempDir dir;
+    Bytes program = programOfLength(c.length);
+    Build build = buildCartridge(dir, c.list, {{"b.xex", program}});
+    EXPECT_EQ(build.cart.slot(0), position(false, dataStart));
+    EXPECT_EQ(build.cart.slot(1), position(true, dataStart + c.length));
+    EXPECT_EQ(build.cart.row(0)[rowLetter], letterA);
+    EXPECT_EQ(build.cart.row(0)[rowTitle], c.titleCode);
+    expectProgramAt(build.cart, dataStart, program);
+    for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
+  }
 }
 
 // Builds in one process: each starts again with entry A, and the library
