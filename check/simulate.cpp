@@ -42,7 +42,7 @@ constexpr int keyFrames = 3;     // how long a letter is held
 // many frames after the last one.
 constexpr int pageKeyFrames = 2;
 constexpr int pageShownFrames = 8;
-constexpr uint8_t keyNextPage = 0x37, keyPreviousPage = 0x36;  // > and <
+constexpr uint8_t keyNextPage = machine::kKeyGreater, keyPreviousPage = machine::kKeyLess;
 
 int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;

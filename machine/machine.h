@@ -225,6 +225,10 @@ std::vector<uint8_t> encodePNG(const Picture&);
 // The KBCODE of a letter key, 'A'..'Z', without SHIFT or CONTROL; $FF for
 // anything else.
 uint8_t letterKeyCode(char letter);
+// The KBCODE of the keys that turn the menu's pages: < and >, and + and *
+// (the left and right arrows with CONTROL, which adds kKeyControl).
+constexpr uint8_t kKeyLess = 0x36, kKeyGreater = 0x37, kKeyPlus = 0x06, kKeyStar = 0x07;
+constexpr uint8_t kKeyControl = 0x80;
 
 // ld65 label file (-Ln): lines "al 00B000 .name". Returns name -> address.
 std::map<std::string, uint16_t> readLabels(const std::string& ld65LabelFile);

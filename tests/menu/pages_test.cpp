@@ -60,12 +60,12 @@ std::vector<PageInput> pageInputs() {
   return {
       {">", 1, key(kKeyGreater)},
       {"* (right arrow)", 1, key(kKeyStar)},
-      {"CONTROL+*", 1, key(kControl | kKeyStar)},
+      {"CONTROL+*", 1, key(kKeyControl | kKeyStar)},
       {"stick 1 right", 1, stick(0, Direction::Right)},
       {"stick 2 right", 1, stick(1, Direction::Right)},
       {"<", -1, key(kKeyLess)},
       {"+ (left arrow)", -1, key(kKeyPlus)},
-      {"CONTROL++", -1, key(kControl | kKeyPlus)},
+      {"CONTROL++", -1, key(kKeyControl | kKeyPlus)},
       {"stick 1 left", -1, stick(0, Direction::Left)},
       {"stick 2 left", -1, stick(1, Direction::Left)},
   };

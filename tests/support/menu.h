@@ -101,5 +101,9 @@ std::vector<std::string> pageRows(int n, int page);
 void chooseOnItsPage(machine::Machine& m, int entry, int entries);
 
 // KBCODE values of the page keys.
-constexpr uint8_t kKeyLess = 0x36, kKeyGreater = 0x37, kKeyPlus = 0x06, kKeyStar = 0x07, kControl = 0x80;
+using machine::kKeyControl;
+using machine::kKeyGreater;
+using machine::kKeyLess;
+using machine::kKeyPlus;
+using machine::kKeyStar;
 }  // namespace menutest
