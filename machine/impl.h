@@ -66,7 +66,7 @@ struct Machine::Impl final : Antic::Memory {
   void newLine();
   void waitForWsync();
 
-  // --- the chips and the cartridge slot
+  // --- the chips and the cartridge slot (antic.h, gtia.h, pokey.h, pia.h, cart.h)
   Antic antic;
   Gtia gtia;
   Pokey pokey;
@@ -82,7 +82,7 @@ struct Machine::Impl final : Antic::Memory {
   // The cartridge went on or off or shows another bank: the map, TRIG3.
   void windowChanged();
 
-  // --- CPU
+  // --- CPU (cpu6502.h)
   Bus bus{this};
   Cpu6502<Bus> cpu{bus};
   uint16_t curPC = 0;  // address of the instruction being executed
