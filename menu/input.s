@@ -63,7 +63,10 @@ again:  jmp     menu_loop
 .endproc
 
 ; random_pick: draws from RANDOM until the value is an entry, of any page.
-;   out: A = the entry index
+; The mask keeps the draws below twice the entry count, so few are drawn
+; again.
+;   in:  ENTRY_TOTAL 1..255, RAND_MASK as page_setup set it
+;   out: A = the entry index; X, Y kept
 .proc random_pick
 draw:   lda     RANDOM
         and     RAND_MASK

@@ -286,7 +286,8 @@ shadow_values:
         .byte   $02                     ; COLOR2: text background between frames
         .byte   >SCREEN_FONT            ; CHBAS
 
-; The start-up escape routine, run at $0400.
+; The start-up escape routine, copied to RUN_AREA and run there: the
+; cartridge off, then the OS's cold start, which finds no cartridge.
 escape_tpl:
         select_bank NO_BANK
         jmp     COLDSV

@@ -18,6 +18,7 @@ namespace {
 using namespace cartridge;
 using Bytes = std::vector<uint8_t>;
 using tests::codeLike;
+using tests::StreamWriter;
 
 Bytes randomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -31,36 +32,6 @@ Bytes concat(std::initializer_list<Bytes> parts) {
   for (const Bytes &p : parts) b.insert(b.end(), p.begin(), p.end());
   return b;
 }
-
-// A stream written bit by bit, as the format says, for damaged cases.
-struct StreamWriter {
-  Bytes out;
-  size_t at = 0;
-  int left = 0;
-  void bit(bool b) {
-    if (!left) {
-      at = out.size();
-      out.push_back(0);
-      left = 8;
-    }
-    --left;
-    if (b) out[at] |= uint8_t(1 << left);
-  }
-  void number(uint32_t v) {
-    int top = 31;
-    while (!(v >> top)) --top;
-    for (int i = top - 1; i >= 0; --i) {
-      bit(true);
-      bit((v >> i) & 1);
-    }
-    bit(false);
-  }
-  void byte(uint8_t b) { out.push_back(b); }
-  void end() {
-    bit(true);
-    number(packEndNumber);
-  }
-};
 
 std::optional<Bytes> unpack(const Bytes &stream, size_t length, size_t *taken = nullptr) {
   Bytes out(length);

@@ -168,22 +168,7 @@ TEST(Unpack, DamagedStreamsEndInAColdStart) {
 // reaches before the segment's start, a number too long, the end mark
 // early.
 TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
-  struct Writer {
-    Bytes out;
-    size_t at = 0;
-    int left = 0;
-    void bit(bool b) {
-      if (!left) at = out.size(), out.push_back(0), left = 8;
-      --left;
-      if (b) out[at] |= uint8_t(1 << left);
-    }
-    void number(uint32_t v) {
-      int top = 31;
-      while (!(v >> top)) --top;
-      for (int i = top - 1; i >= 0; --i) bit(true), bit((v >> i) & 1);
-      bit(false);
-    }
-  };
+  using Writer = tests::StreamWriter;
   const struct {
     const char* name;
     std::function<void(Writer&)> write;

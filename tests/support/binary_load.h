@@ -43,6 +43,22 @@ Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra = {});
 // that repeat, now and then a stretch of one byte. The same for a seed.
 Bytes codeLike(size_t n, uint32_t seed);
 
+// A packed stream written bit by bit, as format/pack.h lays it out, for
+// the damaged and hand-made streams the packer never writes: bits into a
+// byte of their own, numbers as interlaced Elias gamma codes, bytes as
+// they come, and the end mark.
+struct StreamWriter {
+  Bytes out;
+  void bit(bool b);
+  void number(uint32_t v);  // 1 or more
+  void byte(uint8_t b) { out.push_back(b); }
+  void end();
+
+ private:
+  size_t at = 0;  // the byte that takes the next bits
+  int left = 0;   // bits left in it
+};
+
 // The mark program's code and run segments after the given ones: the
 // program ends up storing `mark` at kMarkAddr and looping at kMarkCode + 5.
 Bytes withMark(std::vector<Segment> segments, uint8_t mark = 7);

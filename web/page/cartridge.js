@@ -41,9 +41,11 @@ const clearCartridge = (text) => {
 
 const showBuild = (m, since) => {
   // Each message beside the entry of its line; the others above.
-  for (const e of state.entries) e.buildMessages = [];
+  for (const e of state.entries) {
+    e.buildMessages = [];
+    e.packedMessage = "";
+  }
   const loose = [];
-  for (const e of state.entries) e.packedMessage = "";
   for (const message of m.build.messages) {
     const entry = message.line > 0 ? state.entries[message.line - 1] : null;
     if (entry && message.packed) entry.packedMessage = message.text;

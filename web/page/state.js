@@ -22,7 +22,9 @@ const state = {
   lines: null,      // what the last build said of each line of the list,
   linesFor: "",     // and the entries (their ids) it was said for
   car: null,        // the cartridge shown: {bytes, name, built}
-  timings: [],      // per request: {built, checked} in ms after the change
+  timings: [],      // per request: {built, checked, full} in ms after the change
+  report: null,     // the report shown: of the starts, then the full check's
+  starts: null,     // the report of the starts alone
 };
 window.studio = state;  // for the tests and the benchmark
 
