@@ -4,6 +4,7 @@
 ; next frame; once complete, one change of the display list shows it.
 
         .include "bank.inc"
+        .include "display.inc"
         .include "hardware.inc"
         .include "internal.inc"
         .include "page1.inc"
@@ -56,7 +57,7 @@ counted:
         stx     PAGES
         cpx     #2
         bcc     one_page
-        lda     #$42                    ; a text line for the page number
+        lda     #DL_LMS + DL_TEXT       ; a text line for the page number
         sta     DL_TOP                  ; in place of the 8 blank lines
         lda     #<PAGE_LINE
         sta     DL_TOP+1
@@ -360,12 +361,12 @@ row_operands:   .byte   row_letter + 1 - ROW_STUB, row_stop + 1 - ROW_STUB, row_
 ; as 16 lines of mode F, the 26 title rows as mode 2 text, each part with its
 ; own memory scan address. The scan lines are those of the menu bank's own.
 dl_tpl:
-        .byte   $10, $10, $30                   ; 2 + 2 + 4 blank lines
-        .byte   $4F, <SCREEN_LOGO, >SCREEN_LOGO ; mode F, load memory scan
-        .res    LOGO_LINES - 1, $0F
-        .byte   $42, <SCREEN_ROWS, >SCREEN_ROWS ; mode 2, load memory scan
-        .res    TITLE_COUNT - 1, $02
-        .byte   $41, <SCREEN_DL, >SCREEN_DL     ; jump, wait for vertical blank
+        .byte   DL_BLANK2, DL_BLANK2, DL_BLANK4 ; 8 blank lines in the page line's 3 bytes
+        .byte   DL_LMS + DL_PIXELS, <SCREEN_LOGO, >SCREEN_LOGO
+        .res    LOGO_LINES - 1, DL_PIXELS
+        .byte   DL_LMS + DL_TEXT, <SCREEN_ROWS, >SCREEN_ROWS
+        .res    TITLE_COUNT - 1, DL_TEXT
+        .byte   DL_JVB, <SCREEN_DL, >SCREEN_DL
         .assert * - dl_tpl = DL_LENGTH, error, "display list length"
         .assert dl_tpl + DL_ROWS - SCREEN_DL = * - 3 - (TITLE_COUNT - 1) - 2, error, "the rows' address moved"
 

@@ -1,6 +1,7 @@
 ; Entry table, title-row templates and display list of the menu bank.
 
         .include "bank.inc"
+        .include "display.inc"
         .include "internal.inc"
 
 ; Entry table: all slots zero. The builder writes every slot of a cartridge.
@@ -23,8 +24,8 @@
 ; that it may select other banks while the screen shows; this one stays
 ; where cartridges have always had it.
         .segment "DLIST"
-        .byte   $70                             ; 8 blank scan lines
-        .byte   $4F, <LOGO_AREA, >LOGO_AREA     ; mode F, load memory scan
-        .res    LOGO_LINES - 1, $0F             ; mode F, memory continuing
-        .res    TITLE_COUNT, $02                ; mode 2 text rows
-        .byte   $41, <DISPLAY_LIST, >DISPLAY_LIST ; jump, wait for vertical blank
+        .byte   DL_BLANK8
+        .byte   DL_LMS + DL_PIXELS, <LOGO_AREA, >LOGO_AREA
+        .res    LOGO_LINES - 1, DL_PIXELS       ; memory continuing
+        .res    TITLE_COUNT, DL_TEXT
+        .byte   DL_JVB, <DISPLAY_LIST, >DISPLAY_LIST
