@@ -106,12 +106,7 @@ TEST(CheckLimits, MemoryStaysBoundedWhateverTheInitRoutinesDo) {
   for (int k = 0; k < 26; k++)
     entries.push_back({"Colours", programWith({}, {0x8E, 0x1A, 0xD0, 0xE8, 0x4C, 0x00, 0x2E})});
   writeFile(dir / "cart.car", buildCart(entries));
-  // The limit on processor time counts every thread's: 26 entries of 10 s of
-  // emulated time each take a few seconds here and several times as long in
-  // the sanitizer build.
-  RunOptions options;
-  options.cpuSeconds = 300;
-  Checked run = runCheck(dir, {"--json", "cart.car"}, options);
+  Checked run = runCheck(dir, {"--json", "cart.car"});
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   run.report = json::parse(run.output);
   for (char letter = 'A'; letter <= 'Z'; letter++)

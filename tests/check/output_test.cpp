@@ -71,7 +71,7 @@ TEST(CheckOutput, ThePictureNeverGoesOverTheCartridgeAndIsWrittenWholeOrNotAtAll
     ASSERT_EQ(link((dir / "cart.car").c_str(), (dir / "hard.png").c_str()), 0);
     ASSERT_EQ(symlink("nowhere/new.png", (dir / "dangling.png").c_str()), 0);
     ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
-    RunOptions options;
+    RunOptions options = checkOptions();
     options.fileSizeLimit = c.fileSizeLimit;
     const Checked run = runCheck(dir, {"--png", c.png, "cart.car"}, options);
     EXPECT_EQ(run.status, c.status) << run.errors;
@@ -156,7 +156,7 @@ TEST(CheckOutput, JobsBoundTheThreadsAndLeaveTheReportAsItIs) {
   for (int jobs : {1, 2, 4}) {
     SCOPED_TRACE(jobs);
     int threads = 0;
-    RunOptions options;
+    RunOptions options = checkOptions();
     options.atSystemCall = [&](const SystemCall& call) {
       threads += call.number == SYS_clone || call.number == SYS_clone3;
       return true;

@@ -6,6 +6,12 @@ namespace tests {
 
 std::string checkProgram() { return CHECK_PROGRAM; }
 
+RunOptions checkOptions() {
+  RunOptions options;
+  options.cpuSeconds = 300;
+  return options;
+}
+
 Checked runCheck(const TempDir& dir, const std::vector<std::string>& args, RunOptions options) {
   options.workingDir = dir.path();
   const RunResult run = runProgram(checkProgram(), args, options);

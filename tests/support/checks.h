@@ -21,10 +21,14 @@ struct Checked {
 
 // The built tarvolin-check program.
 std::string checkProgram();
+// The limits of a check's run: the processor-time limit counts every
+// thread's, and a check runs one thread per core, several times slower in
+// the sanitizer build, so it allows more than other programs get.
+RunOptions checkOptions();
 // Runs it in `dir` with `args` as they stand; `options` set the child's
 // limits or trace it (their working folder is `dir`).
 Checked runCheck(const TempDir& dir, const std::vector<std::string>& args,
-                 RunOptions options = {});
+                 RunOptions options = checkOptions());
 // Writes `file` as dir/cart.car and checks it; with `asJson` the report is
 // parsed into `report`.
 Checked checkFile(const TempDir& dir, const Bytes& file, bool asJson = true,
