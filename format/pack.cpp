@@ -55,34 +55,6 @@ struct Arrival {
   bool afterLiteral = false;  // a match: did a literal come before it?
 };
 
-class BitWriter {
- public:
-  void bit(bool b) {
-    if (bitsLeft_ == 0) {
-      at_ = out.size();
-      out.push_back(0);
-      bitsLeft_ = 8;
-    }
-    --bitsLeft_;
-    if (b) out[at_] |= uint8_t(1u << bitsLeft_);
-  }
-  void number(uint32_t v) {
-    int top = 31;
-    while (!(v >> top)) --top;
-    for (int i = top - 1; i >= 0; --i) {
-      bit(true);
-      bit((v >> i) & 1);
-    }
-    bit(false);
-  }
-  void byte(uint8_t b) { out.push_back(b); }
-  std::vector<uint8_t> out;
-
- private:
-  size_t at_ = 0;
-  int bitsLeft_ = 0;
-};
-
 struct Token {
   enum Kind { literal, repeat, match } kind;
   uint32_t from, length, offset;
@@ -270,9 +242,34 @@ class BitReader {
 
 }  // namespace
 
+void PackStreamWriter::bit(bool b) {
+  if (bitsLeft_ == 0) {
+    at_ = out.size();
+    out.push_back(0);
+    bitsLeft_ = 8;
+  }
+  --bitsLeft_;
+  if (b) out[at_] |= uint8_t(1u << bitsLeft_);
+}
+
+void PackStreamWriter::number(uint32_t v) {
+  int top = 31;
+  while (!(v >> top)) --top;
+  for (int i = top - 1; i >= 0; --i) {
+    bit(true);
+    bit((v >> i) & 1);
+  }
+  bit(false);
+}
+
+void PackStreamWriter::end() {
+  bit(true);
+  number(packEndNumber);
+}
+
 std::vector<uint8_t> packSegment(const uint8_t *data, size_t length) {
   const uint32_t n = uint32_t(length);
-  BitWriter w;
+  PackStreamWriter w;
   for (const Token &t : parse(data, n)) {
     switch (t.kind) {
       case Token::literal:
@@ -292,8 +289,7 @@ std::vector<uint8_t> packSegment(const uint8_t *data, size_t length) {
         break;
     }
   }
-  w.bit(true);
-  w.number(packEndNumber);
+  w.end();
   return w.out;
 }
 

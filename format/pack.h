@@ -44,6 +44,23 @@ constexpr uint32_t packMaxOffset = 255 * 256;
 constexpr uint32_t packMaxNumber = 0xFFFF;
 constexpr uint32_t packEndNumber = 256;  // as the h of a match: the end
 
+// Writes a stream's parts: bits into a byte of their own (the first bit in
+// bit 7), numbers (1 or more) as interlaced Elias gamma codes, bytes as they
+// come, and the end mark. The packer writes its streams with it, and the
+// tests their hand-made and damaged ones.
+class PackStreamWriter {
+ public:
+  void bit(bool b);
+  void number(uint32_t v);
+  void byte(uint8_t b) { out.push_back(b); }
+  void end();  // the end mark: a match whose offset's high number is packEndNumber
+  std::vector<uint8_t> out;
+
+ private:
+  size_t at_ = 0;    // the byte that takes the next bits
+  int bitsLeft_ = 0;  // bits left in it
+};
+
 // The stream for `length` bytes (1 or more), as short as the packer finds.
 std::vector<uint8_t> packSegment(const uint8_t *data, size_t length);
 

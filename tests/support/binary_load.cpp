@@ -119,29 +119,4 @@ std::vector<Segment> parseXex(const Bytes &file) {
   return segments;
 }
 
-void StreamWriter::bit(bool b) {
-  if (!left) {
-    at = out.size();
-    out.push_back(0);
-    left = 8;
-  }
-  --left;
-  if (b) out[at] |= uint8_t(1 << left);
-}
-
-void StreamWriter::number(uint32_t v) {
-  int top = 31;
-  while (!(v >> top)) --top;
-  for (int i = top - 1; i >= 0; --i) {
-    bit(true);
-    bit((v >> i) & 1);
-  }
-  bit(false);
-}
-
-void StreamWriter::end() {
-  bit(true);
-  number(cartridge::packEndNumber);
-}
-
 }  // namespace tests

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files.h"
+#include "pack.h"
 
 namespace tests {
 
@@ -43,21 +44,9 @@ Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra = {});
 // that repeat, now and then a stretch of one byte. The same for a seed.
 Bytes codeLike(size_t n, uint32_t seed);
 
-// A packed stream written bit by bit, as format/pack.h lays it out, for
-// the damaged and hand-made streams the packer never writes: bits into a
-// byte of their own, numbers as interlaced Elias gamma codes, bytes as
-// they come, and the end mark.
-struct StreamWriter {
-  Bytes out;
-  void bit(bool b);
-  void number(uint32_t v);  // 1 or more
-  void byte(uint8_t b) { out.push_back(b); }
-  void end();
-
- private:
-  size_t at = 0;  // the byte that takes the next bits
-  int left = 0;   // bits left in it
-};
+// A packed stream written bit by bit, for the damaged and hand-made streams
+// the packer never writes.
+using StreamWriter = cartridge::PackStreamWriter;
 
 // The mark program's code and run segments after the given ones: the
 // program ends up storing `mark` at kMarkAddr and looping at kMarkCode + 5.
