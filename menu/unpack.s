@@ -69,28 +69,6 @@ fine:
 have:
 .endmacro
 
-; number_rest: the rest of the stream's next number, whose first bit, a 1,
-; was taken: up to 255 inline, in X, from 256 on the long way through
-; read_wide. At the decoder's own level.
-;   out: PACK_LEN = 2..65535, X = its low byte; A changed, Y kept
-.macro  number_rest
-        .local  data, wide, done
-        ldx     #1
-data:   take_bit
-        txa
-        rol     a
-        tax
-        bcs     wide
-        take_bit
-        bcs     data
-        stx     PACK_LEN
-        lda     #0
-        sta     PACK_LEN+1
-        beq     done                    ; always
-wide:   jsr     read_wide
-done:
-.endmacro
-
 ; short_number: the rest of the stream's next number, whose first bit, a
 ; 1, was taken, when it is below 256: the decoder goes on with it in X
 ; (2..255). One of 256 or more branches to `wide`, with its first 9 bits
@@ -106,6 +84,21 @@ data:   take_bit
         bcs     wide
         take_bit
         bcs     data
+.endmacro
+
+; number_rest: the rest of the stream's next number, whose first bit, a 1,
+; was taken: up to 255 inline, in X, from 256 on the long way through
+; read_wide. At the decoder's own level.
+;   out: PACK_LEN = 2..65535, X = its low byte; A changed, Y kept
+.macro  number_rest
+        .local  wide, done
+        short_number wide
+        stx     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
+        beq     done                    ; always
+wide:   jsr     read_wide
+done:
 .endmacro
 
 ; unpack_segment: loads a packed segment; the loader jumps here with the
