@@ -1,23 +1,23 @@
 ; The decoder of packed segments: fills a segment from its packed stream
-; while it loads (the stream is described in format/pack.h). Literal runs
-; go from the data bank through the window run stub, as plain data does;
-; copies go RAM to RAM through the plain run stub with the cartridge off
-; (its bank byte NO_BANK), so under the window too, and at its 14 cycles a
-; byte; a literal of one byte is stored alone. Below the window a literal
-; run within its source page goes through the plain stub too, the data
-; bank selected, and the copies after it keep that bank: they read and
-; write no byte of the window. Like the
-; rest of the loader it uses no zero page: its state lies in the read
-; stub's write part, which a packed segment does not use, the destination
-; in the run stub's operand and the source in the read stub's. Its calls
-; stay within the loader's RUN_STACK: read_wide, one call deep, takes its
-; bits inline, as the decoder's own level does.
+; while it loads (the stream is described in format/pack.h). Like the rest
+; of the loader it uses no zero page: its state lies in the read stub's
+; write part, which a packed segment does not use, the destination in the
+; plain stub's operand and the source in the read stub's (page1.inc).
 ;
-; While a segment is decoded, PACK_DST holds the destination less $100,
-; the operand a run of 256 bytes would start from: a run of n bytes adds n
-; to it and starts its Y at 256 - n, and then the operand is again the
-; destination less $100. PACK_ROOM counts the bytes still to come, and
-; PACK_SIZE - PACK_ROOM those decoded, which no copy may reach beyond.
+; Below the window every run goes through the plain stub, 14 cycles a
+; byte: a literal run with the data bank selected, a copy RAM to RAM with
+; whatever bank (it reads and writes no byte of the window); a literal of
+; one byte is read through the read stub and stored through the plain
+; stub's store. Under the window a literal run goes through the window
+; stub, and the plain stub copies with the cartridge off (its bank byte
+; NO_BANK, which also tells the decoder where the segment goes).
+;
+; The checks that keep a damaged stream inside its segment cost a few
+; cycles a token: a run of up to 255 bytes surely fits while PACK_DST's high
+; byte lies below PACK_SAFE, and a copy surely starts in the segment when
+; its source page lies above PACK_NEAR; near the segment's ends the exact
+; checks decide. Its calls stay within the loader's RUN_STACK: read_wide,
+; one call deep, takes its bits inline, as the decoder's own level does.
 
         .include "bank.inc"
         .include "hardware.inc"
@@ -25,28 +25,14 @@
         .include "page1.inc"
 
         .import segment_fits, next_byte, next_source_page, segment_done
-        .import read_stub_tpl, run_stubs_tpl, cold_start
+        .import read_stub_tpl, cold_start
         .export unpack_segment
 
-        .assert PACK_OFFSET + 2 = PACK_ROOM && PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
+        .assert PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
+
+packEndNumber   = 256                   ; as a match's high number: the end
 
         .segment "CODE"
-
-; fail_if_cs: cold-starts when C is set (damaged or cut-short data).
-.macro  fail_if_cs
-        .local  fine
-        bcc     fine
-        jmp     cold_start
-fine:
-.endmacro
-
-; fail_if_cc: cold-starts when C is clear.
-.macro  fail_if_cc
-        .local  fine
-        bcs     fine
-        jmp     cold_start
-fine:
-.endmacro
 
 ; take_bit: the stream's next bit into C; A changed, X and Y kept. When
 ; the buffer runs dry the marker bit has just gone into C, so a ROL of the
@@ -69,36 +55,42 @@ fine:
 have:
 .endmacro
 
+; take_bit_keep_a: take_bit for the numbers' loop, which keeps A: one push
+; more on a refill, which the decoder's own level has room for.
+;   out: C = the bit; A, X and Y kept
+.macro  take_bit_keep_a
+        .local  have, same_page
+        asl     PACK_BITS
+        bne     have
+        pha
+        jsr     READ_BYTE               ; C kept: the marker
+        rol     a
+        sta     PACK_BITS
+        inc     SRC_ADDR                ; C kept
+        bne     same_page
+        php
+        jsr     next_source_page
+        plp
+same_page:
+        pla
+have:
+.endmacro
+
 ; short_number: the rest of the stream's next number, whose first bit, a
 ; 1, was taken, when it is below 256: the decoder goes on with it in X
-; (2..255). One of 256 or more branches to `wide`, with its first 9 bits
-; taken: there `jsr read_wide` reads the rest. At the decoder's own level.
+; (2..255). One of 256 or more branches to `wide` with its first 9 bits
+; taken, the low 8 in A: there `jsr read_wide` reads the rest. At the
+; decoder's own level.
 ;   out: X = the number; A changed, Y kept
 .macro  short_number wide
         .local  data
-        ldx     #1
-data:   take_bit
-        txa
+        lda     #1
+data:   take_bit_keep_a
         rol     a
-        tax
         bcs     wide
-        take_bit
+        take_bit_keep_a
         bcs     data
-.endmacro
-
-; number_rest: the rest of the stream's next number, whose first bit, a 1,
-; was taken: up to 255 inline, in X, from 256 on the long way through
-; read_wide. At the decoder's own level.
-;   out: PACK_LEN = 2..65535, X = its low byte; A changed, Y kept
-.macro  number_rest
-        .local  wide, done
-        short_number wide
-        stx     PACK_LEN
-        lda     #0
-        sta     PACK_LEN+1
-        beq     done                    ; always
-wide:   jsr     read_wide
-done:
+        tax
 .endmacro
 
 ; unpack_segment: loads a packed segment; the loader jumps here with the
@@ -119,259 +111,358 @@ done:
         stx     DEST_PTR+1
         sta     SEG_END+1
         jsr     segment_fits
-        fail_if_cs
-        lda     SEG_END+1               ; wholly below the window or under it
+        bcc     fits
+        jmp     cold_start
+fits:   lda     SEG_END+1               ; wholly below the window or under it
         ldx     DEST_PTR+1
         cpx     #>WINDOW_START
         bcs     under
         cmp     #>WINDOW_START
-        fail_if_cs
-        lda     #$4C                    ; below: the switch-off a JMP over it,
-        sta     PACK_STORE_ONE          ; the loop back to the load
-        lda     #<window_store
-        sta     PACK_STORE_ONE+1
-        lda     #>window_store
-        sta     PACK_STORE_ONE+2
-        lda     #<(window_load - (window_next + 2))
-        sta     window_next+1
-        jmp     ranged
+        bcs     refuse
+        lda     SRC_BANK                ; below: literal runs from the data bank
+        bcc     ranged                  ; always
 under:  cmp     #>(WINDOW_END + 1)
-        fail_if_cs
-ranged: jsr     next_byte               ; past the header: the stream
-        lda     #NO_BANK                ; copies: RAM to RAM, the cartridge off
-        sta     PLAIN_BANK
-        lda     #$80                    ; no bits: only the marker
-        sta     PACK_BITS
-        lda     #0                      ; a repeat before any match: offset 1,
-        sta     PACK_OFFSET             ; kept less 1
-        sta     PACK_OFFSET+1
+        bcc     off
+refuse: jmp     cold_start
+off:    lda     #NO_BANK                ; under: copies with the cartridge off
+ranged: sta     PLAIN_BANK
+        jsr     next_byte               ; past the header: the stream
+
         lda     DEST_PTR                ; the destination less $100
         sta     PACK_DST
         ldx     DEST_PTR+1
         dex
         stx     PACK_DST+1
-        lda     SEG_END                 ; the length: last - first + 1
-        sec
-        sbc     DEST_PTR
-        tay
+        lda     SEG_END                 ; the end: the last address + 1
+        clc
+        adc     #1
+        sta     PACK_END
         lda     SEG_END+1
-        sbc     DEST_PTR+1
-        tax
-        iny
-        bne     :+
+        adc     #0
+        sta     PACK_END+1
+        sec                             ; a run of 255 from PACK_DST + $100
+        sbc     #2                      ; fits below PACK_END while that
+        bcc     never                   ; lies two pages short of it; never
+        bit     PLAIN_BANK              ; for a segment that ends in page 0 or
+        bpl     :+                      ; 1, nor under the window: there
+never:  lda     #0                      ; every run takes the long way, which
+:       sta     PACK_SAFE               ; looks at where it goes
+        lda     PACK_DST                ; the first address, for the checks
+        sta     PACK_FIRST
         inx
-:       sty     PACK_SIZE
-        stx     PACK_SIZE+1
-        sty     PACK_ROOM
-        stx     PACK_ROOM+1
-
+        stx     PACK_FIRST+1
+        bne     :+
+        dex                             ; one in page 0: its PACK_DST wraps
+:       stx     PACK_NEAR               ; below it, so always the exact check
+        lda     #$80                    ; no bits: only the marker
+        sta     PACK_BITS
+        lda     #0                      ; a repeat before any match: offset 1,
+        sta     PACK_OFFSET             ; kept less 1
+        sta     PACK_OFFSET+1
         jmp     literal
 
-; A literal: a number, then as many bytes from the stream.
-literal_one:                            ; one byte, stored alone
-        lda     PACK_ROOM
-        bne     :+
-        lda     PACK_ROOM+1
-        bne     room_page
-        jmp     cold_start
-room_page:
-        dec     PACK_ROOM+1
-:       dec     PACK_ROOM
-        jsr     READ_BYTE
-        inc     SRC_ADDR
-        bne     :+
-        pha
-        jsr     next_source_page
-        pla
-:       inc     PACK_DST
-        bne     :+
-        inc     PACK_DST+1
-:       ldy     #$FF
-        jsr     PACK_STORE_ONE
-        jmp     after_literal
-literal_wide:                           ; out of a branch's reach below
-        jmp     literal_long
-literal:
-        take_bit                        ; a number of 1 is one 0 bit
-        bcc     literal_one
-literal_number:
-        short_number literal_wide
-        stx     PACK_LEN                ; 2..255: its room
-        lda     PACK_ROOM
-        sec
-        sbc     PACK_LEN
-        sta     PACK_ROOM
-        bcs     :++
-        lda     PACK_ROOM+1
-        bne     :+
-        jmp     cold_start
-:       dec     PACK_ROOM+1
-:       lda     #0                      ; in one run, unless the source page
-        sec                             ; ends first
-        sbc     PACK_LEN                ; 256 - the length
-        cmp     SRC_ADDR
-        bcs     :+
-        jmp     literal_split
-:       tay
-        bit     PACK_STORE_ONE          ; the switch-off a JMP: below the window
-        bpl     literal_plain
-        lda     SRC_ADDR                ; the run's source less Y: + n - 256
-        clc
-        adc     PACK_LEN
-        sta     PACK_SRC
-        lda     SRC_ADDR+1
-        adc     #$FF
-        sta     PACK_SRC+1
-        lda     SRC_BANK
-        sta     PACK_BANK
-        lda     PACK_DST
-        clc
-        adc     PACK_LEN
-        sta     PACK_DST
-        bcc     :+
-        inc     PACK_DST+1
-:       jsr     COPY_WINDOW
-        lda     PACK_SRC                ; the source past the run, which
-        sta     SRC_ADDR                ; stayed in its page
-        bne     after_literal
-        jsr     next_source_page
-        jmp     after_literal
-literal_plain:                          ; through the plain stub, the data
-        lda     SRC_ADDR                ; bank on throughout: a copy below the
-        clc                             ; window reads no byte of the window
-        adc     PACK_LEN
-        sta     PLAIN_SRC
-        lda     SRC_ADDR+1
-        adc     #$FF
-        sta     PLAIN_SRC+1
-        lda     SRC_BANK
-        sta     PLAIN_BANK
-        lda     PACK_DST
-        clc
-        adc     PACK_LEN
-        sta     PACK_DST
-        sta     PLAIN_DST
-        bcc     :+
-        inc     PACK_DST+1
-:       lda     PACK_DST+1
-        sta     PLAIN_DST+1
-        jsr     COPY_PLAIN
-        lda     PLAIN_SRC               ; the source past the run
-        sta     SRC_ADDR
-        bne     after_literal
-        jsr     next_source_page
-after_literal:
-        take_bit                        ; after a literal: 0 a repeat, 1 a match
-        bcs     match
-        take_bit                        ; a repeat: its length, 1 one 0 bit
-        bcs     repeat_number
-        lda     #1
-        sta     PACK_LEN
-        jmp     copy_short
-repeat_number:
-        short_number repeat_wide
-        stx     PACK_LEN                ; 2..255
-        jmp     copy_short
-repeat_wide:
-        jsr     read_wide
-        jmp     copy_long
+; Ways out of the decoder's common paths to their rarer parts, within a
+; branch's reach.
+to_high:        jmp     high
+to_low_page:    jmp     low_page
+to_long:        jmp     long
+to_copy_room:   jmp     copy_room
+to_copy_reach:  jmp     copy_reach
 
 ; A match: its offset's high number (256 ends the stream), its low byte,
 ; then a number one less than its length. PACK_OFFSET keeps the offset
 ; less 1, which a subtraction with the carry clear takes away whole.
 match:  take_bit                        ; a high number of 1: the offset's
-        bcs     high                    ; high byte 0
+        bcs     to_high                 ; high byte 0
         lda     #0
-        beq     low                     ; always
-high:   number_rest
-        lda     PACK_LEN+1
-        beq     :+
-        jmp     last
-:       dex
-        txa
 low:    sta     PACK_OFFSET+1
         jsr     READ_BYTE               ; the low byte
-
+        sta     PACK_OFFSET
         inc     SRC_ADDR
-        bne     :+
-        pha
-        jsr     next_source_page
-        pla
-:       sta     PACK_OFFSET
-        sec                             ; no further back than the start:
-        adc     PACK_ROOM               ; offset + room <= length
-        tax
-        lda     PACK_OFFSET+1
-        adc     PACK_ROOM+1
-        fail_if_cs
-        cmp     PACK_SIZE+1
-        bcc     length
-        bne     broken
-        cpx     PACK_SIZE
-        beq     length
-        bcs     broken
+        beq     to_low_page
 length: take_bit                        ; a length of 2 is one 0 bit
-        bcs     long
-        lda     #2
-        sta     PACK_LEN
-        bne     copy_short              ; always
-long:   short_number match_wide
-        inx                             ; the length: 3..256
-        stx     PACK_LEN
-        bne     copy_short
-        lda     #1
-        sta     PACK_LEN+1
-        jmp     copy_long
-match_wide:
-        jsr     read_wide
-        inc     PACK_LEN
-        bne     copy_long
-        inc     PACK_LEN+1
-        bne     copy_long
-broken: jmp     cold_start              ; a length of 65,536
+        bcs     to_long
+        ldx     #2
 
-; A copy of PACK_LEN bytes from the offset back, in runs of up to 256;
-; one of less than 256 the short way, its high byte unread.
-copy_short:
-        lda     PACK_ROOM               ; its room
-        sec
-        sbc     PACK_LEN
-        sta     PACK_ROOM
-        bcs     :+
-        lda     PACK_ROOM+1
-        beq     broken
-        dec     PACK_ROOM+1
-:       lda     PACK_DST                ; one run
+; A copy of X bytes (1..255) at a new offset: one run, its source checked.
+copy:   lda     PACK_DST+1
+        cmp     PACK_SAFE
+        bcs     to_copy_room
+copy_fits:
+        txa
         clc
-        adc     PACK_LEN
+        adc     PACK_DST
         sta     PACK_DST
-        sta     PLAIN_DST
         bcc     :+
         inc     PACK_DST+1
         clc
 :       sbc     PACK_OFFSET             ; from the destination less the offset
         sta     PLAIN_SRC
         lda     PACK_DST+1
-        sta     PLAIN_DST+1
         sbc     PACK_OFFSET+1
         sta     PLAIN_SRC+1
+        bcc     to_copy_reach           ; the source page: in the segment for
+        cmp     PACK_NEAR               ; sure above PACK_NEAR
+        bcc     to_copy_reach
+        beq     to_copy_reach
+copy_run:
+        txa
+        eor     #$FF
+        tay
+        iny
+        jsr     COPY_PLAIN              ; RAM to RAM
+
+; After a repeat or a match: 0 a literal, 1 a match.
+after_copy:
+        take_bit
+        bcc     literal
+        jmp     match
+
+; A literal: a number, then as many bytes from the stream.
+literal:
+        take_bit                        ; a number of 1 is one 0 bit
+        bcs     literal_number
+        lda     PACK_DST+1              ; one byte: read, and stored through
+        cmp     PACK_SAFE               ; the plain stub's store
+        bcs     literal_one_room
+literal_one_read:
+        jsr     READ_BYTE
+        inc     SRC_ADDR
+        beq     to_literal_one_page
+literal_one_store:
+        inc     PACK_DST
+        beq     to_literal_one_dst
+literal_one_put:
+        ldy     #$FF                    ; at PACK_DST + $FF: the destination
+        jsr     plain_store             ; bank 0 on: RAM below the window
+        jmp     after_literal
+literal_one_room:                       ; near the end, or under the window
+        ldx     #1
+        bit     PLAIN_BANK
+        bmi     to_literal_slow
+        stx     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
+        jsr     check_room
+        jmp     literal_one_read
+literal_wide:                           ; out of a branch's reach below
+        jsr     read_wide
+        jmp     literal_long
+to_literal_one_page: jmp literal_one_page
+to_literal_one_dst:  jmp literal_one_dst
+to_literal_slow:     jmp literal_slow
+literal_number:
+        short_number literal_wide
+        lda     PACK_DST+1              ; X = 2..255
+        cmp     PACK_SAFE
+        bcs     to_literal_slow         ; near the end, or under the window
+        txa
+        clc
+        adc     SRC_ADDR
+        bcs     to_literal_slow         ; reaches the end of the source page
+        sta     SRC_ADDR                ; the source past the run, and the
+        sta     PLAIN_SRC               ; run's source less 256 - n
+        ldy     SRC_ADDR+1
+        dey
+        sty     PLAIN_SRC+1
+        lda     SRC_BANK
+        sta     PLAIN_BANK
+        txa
+        clc
+        adc     PACK_DST
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       txa
+        eor     #$FF
+        tay
+        iny
+        jsr     COPY_PLAIN
+
+; After a literal: 0 a repeat, 1 a match.
+after_literal:
+        take_bit
+        bcc     repeat
+        jmp     match
+repeat: take_bit                        ; a repeat: its length, 1 one 0 bit
+        bcs     repeat_number
+        ldx     #1
+
+; A copy of X bytes (1..255) at the last offset, whose source was checked
+; when it came: one run.
+copy_again:
+        lda     PACK_DST+1
+        cmp     PACK_SAFE
+        bcs     again_room
+again_fits:
+        txa
+        clc
+        adc     PACK_DST
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+        clc
+:       sbc     PACK_OFFSET
+        sta     PLAIN_SRC
+        lda     PACK_DST+1
+        sbc     PACK_OFFSET+1
+        sta     PLAIN_SRC+1
+        txa
+        eor     #$FF
+        tay
+        iny
+        jsr     COPY_PLAIN              ; RAM to RAM
+        jmp     after_copy
+again_room:
+        jsr     check_room_x
+        jmp     again_fits
+repeat_number:
+        short_number repeat_wide
+        jmp     copy_again              ; X = 2..255
+repeat_wide:
+        jsr     read_wide
+        jmp     copy_long
+
+; The match's rarer parts.
+low_page:
+        jsr     next_source_page
+        jmp     length
+the_end:                                ; out of a branch's reach below
+        jmp     last
+high:   short_number the_end
+        dex                             ; X = 2..255: the high byte + 1
+        txa
+        jmp     low
+long:   short_number match_wide
+        inx                             ; the length: 3..256
+        beq     :+
+        jmp     copy
+:       stx     PACK_LEN                ; 256
+        lda     #1
+        sta     PACK_LEN+1
+        jmp     copy_long
+match_wide:
+        jsr     read_wide
+        inc     PACK_LEN
+        bne     :+
+        inc     PACK_LEN+1
+        beq     broken                  ; a length of 65,536
+:       jmp     copy_long
+broken: jmp     cold_start
+copy_room:
+        jsr     check_room_x
+        jmp     copy_fits
+copy_reach:                             ; the destination before the run:
+        txa                             ; PACK_DST + 256 - X
+        eor     #$FF
+        sec
+        adc     PACK_DST
+        sta     PACK_TEMP
+        lda     PACK_DST+1
+        adc     #0
+        sta     PACK_TEMP+1
+        jsr     check_reach
+        jmp     copy_run
+
+; The literal's rarer parts.
+literal_one_page:
+        pha
+        jsr     next_source_page
+        pla
+        jmp     literal_one_store
+literal_one_dst:
+        inc     PACK_DST+1
+        jmp     literal_one_put
+literal_slow:                           ; X bytes, the long way
+        stx     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
+literal_long:                           ; PACK_LEN bytes, in runs that end
+        jsr     check_room              ; with the length or the source page
+literal_run:
+        lda     PACK_LEN+1
+        bne     to_page_end             ; 256 or more left
         lda     #0
         sec
-        sbc     PACK_LEN
-        tay
-        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
-        take_bit                        ; after a copy: 0 a literal, 1 a match
-        bcs     :+
-        jmp     literal
-:       jmp     match
+        sbc     PACK_LEN                ; 256 - the length
+        cmp     SRC_ADDR
+        bcs     first_index             ; the page holds it all
+to_page_end:
+        lda     SRC_ADDR
+first_index:
+        tay                             ; Y: 256 - the run's length
+        clc                             ; the length less the run: + Y - 256
+        adc     PACK_LEN
+        sta     PACK_LEN
+        lda     PACK_LEN+1
+        adc     #$FF
+        sta     PACK_LEN+1
+        tya                             ; the destination on by the run
+        eor     #$FF
+        sec
+        adc     PACK_DST
+        sta     PACK_DST
+        bcc     :+
+        inc     PACK_DST+1
+:       tya                             ; the run's source less Y
+        eor     #$FF
+        sec
+        adc     SRC_ADDR
+        bit     PLAIN_BANK
+        bmi     run_under
+        sta     PLAIN_SRC
+        lda     SRC_ADDR+1
+        adc     #$FF
+        sta     PLAIN_SRC+1
+        lda     SRC_BANK
+        sta     PLAIN_BANK
+        jsr     COPY_PLAIN
+        lda     PLAIN_SRC               ; the source past the run, which
+        jmp     run_done                ; stayed in its page
+run_under:
+        sta     WINDOW_SRC
+        lda     SRC_ADDR+1
+        adc     #$FF
+        sta     WINDOW_SRC+1
+        lda     SRC_BANK
+        sta     WINDOW_BANK
+        lda     PACK_DST
+        sta     WINDOW_DST
+        lda     PACK_DST+1
+        sta     WINDOW_DST+1
+        jsr     COPY_WINDOW
+        lda     WINDOW_SRC
+run_done:
+        sta     SRC_ADDR
+        bne     :+
+        jsr     next_source_page
+:       lda     PACK_LEN
+        ora     PACK_LEN+1
+        beq     :+
+        jmp     literal_run
+:       jmp     after_literal
+
+; A copy of PACK_LEN bytes, in runs of up to 256.
 copy_long:
-        jsr     take_room
+        jsr     check_room
+        lda     PACK_DST                ; the destination: PACK_DST + $100
+        sta     PACK_TEMP
+        ldx     PACK_DST+1
+        inx
+        stx     PACK_TEMP+1
+        jsr     check_reach
 copy_next:
         lda     PACK_LEN+1
-        bne     copy_page
-        lda     PACK_DST                ; the rest in one run
+        beq     copy_rest
+        dec     PACK_LEN+1              ; 256 of it
+        inc     PACK_DST+1
+        ldy     #0
+        jmp     copy_from
+copy_rest:
+        lda     PACK_LEN                ; the rest in one run
+        beq     copied
         clc
-        adc     PACK_LEN
+        adc     PACK_DST
         sta     PACK_DST
         bcc     :+
         inc     PACK_DST+1
@@ -381,95 +472,31 @@ copy_next:
         tay
         lda     #0
         sta     PACK_LEN
-        beq     copy_from               ; always
-copy_page:
-        dec     PACK_LEN+1              ; 256 of it
-        inc     PACK_DST+1
-        ldy     #0
 copy_from:
         lda     PACK_DST                ; from the destination less the offset
-        sta     PLAIN_DST
         clc
         sbc     PACK_OFFSET
         sta     PLAIN_SRC
         lda     PACK_DST+1
-        sta     PLAIN_DST+1
         sbc     PACK_OFFSET+1
         sta     PLAIN_SRC+1
-        jsr     COPY_PLAIN              ; RAM to RAM, the cartridge off
-        lda     PACK_LEN
-        ora     PACK_LEN+1
-        bne     copy_next
-        take_bit                        ; after a copy: 0 a literal, 1 a match
-        bcs     :+
-        jmp     literal
-:       jmp     match
-; A literal past a page of the source, or of 256 bytes or more.
-literal_split:
-        lda     #0
-        sta     PACK_LEN+1
-        beq     by_page                 ; always
-literal_long:
-        jsr     read_wide
-        jsr     take_room
-literal_run:                            ; bounded by the length and the source page
-        lda     PACK_LEN+1
-        bne     by_page                 ; 256 or more left
-        lda     #0
-        sec
-        sbc     PACK_LEN                ; 256 - the length
-        cmp     SRC_ADDR
-        bcc     by_page                 ; more than the page holds
-        tay                             ; all of it in one run
-        lda     #0
-        sta     PACK_LEN
-        beq     literal_copy            ; always
-by_page:
-        ldy     SRC_ADDR                ; the rest of the page
-        tya                             ; PACK_LEN less the run: + Y - 256
-        clc
-        adc     PACK_LEN
-        sta     PACK_LEN
-        lda     PACK_LEN+1
-        adc     #$FF
-        sta     PACK_LEN+1
+        jsr     COPY_PLAIN              ; RAM to RAM
+        jmp     copy_next
+copied: jmp     after_copy
 
-literal_copy:                           ; Y = 256 - the run's length
-        sty     RUN_FIRST
-        lda     SRC_ADDR
-        sec
-        sbc     RUN_FIRST
-        sta     PACK_SRC
-        lda     SRC_ADDR+1
-        sbc     #0
-        sta     PACK_SRC+1
-        lda     SRC_BANK
-        sta     PACK_BANK
-        lda     PACK_DST
-        sec
-        sbc     RUN_FIRST
-        sta     PACK_DST
-        bcc     :+
-        inc     PACK_DST+1
-:       jsr     COPY_WINDOW
-        lda     PACK_SRC                ; the source past the run, which
-        sta     SRC_ADDR                ; stayed in its page
-        bne     :+
-        jsr     next_source_page
-:       lda     PACK_LEN
-        ora     PACK_LEN+1
-        bne     literal_run
-        jmp     after_literal
-spoilt: jmp     cold_start
-
-packEnd = 256
 ; The end: a high number of exactly 256, with the segment exactly full.
-last:   cmp     #>packEnd               ; A: the high byte of the number
+last:   jsr     read_wide
+        lda     PACK_LEN
         bne     spoilt
-        txa
+        lda     PACK_LEN+1
+        cmp     #>packEndNumber
         bne     spoilt
-        lda     PACK_ROOM
-        ora     PACK_ROOM+1
+        lda     PACK_DST
+        cmp     PACK_END
+        bne     spoilt
+        ldx     PACK_DST+1
+        inx
+        cpx     PACK_END+1
         bne     spoilt
         ldx     END_SLOT                ; the stream within the entry: its
         lda     POS_LOW,x               ; end - the source, for the borrow
@@ -479,49 +506,81 @@ last:   cmp     #>packEnd               ; A: the high byte of the number
         lda     POS_BANK,x
         sbc     SRC_BANK
         bcc     spoilt                  ; it ran past the entry's end
-        lda     PACK_DST                ; the segment's end: destination - 1
-        clc
-        adc     #$FF
+        lda     PACK_END                ; the segment's last address
+        sec
+        sbc     #1
         sta     SEG_END
-        lda     PACK_DST+1
-        adc     #0
+        lda     PACK_END+1
+        sbc     #0
         sta     SEG_END+1
-        ldx     #RUN_STUBS_LEN          ; the run stubs as they were
-:       lda     run_stubs_tpl-1,x
-        sta     RUN_STUBS-1,x
-        dex
-        bne     :-
         ldx     #WRITE_PART_LEN         ; the write part back for what follows
 :       lda     read_stub_tpl-1,x
         sta     READ_STUB-1,x
         dex
         bne     :-
         jmp     segment_done
+spoilt: jmp     cold_start
 .endproc
 
-; take_room: takes PACK_LEN bytes of the segment's room; cold-starts when
-; they do not fit.
-;   out: A changed; X, Y kept
-.proc take_room
-        lda     PACK_ROOM
+; check_room_x: check_room for X bytes (1..255).
+;   out: PACK_LEN = X; A, Y changed; X kept
+.proc check_room_x
+        stx     PACK_LEN
+        lda     #0
+        sta     PACK_LEN+1
+        ; on into check_room
+.endproc
+
+; check_room: cold-starts unless PACK_LEN bytes fit in the segment from the
+; destination on: PACK_LEN <= PACK_END - (PACK_DST + $100).
+;   out: A, Y changed; X kept
+.proc check_room
+        lda     PACK_END
         sec
-        sbc     PACK_LEN
-        sta     PACK_ROOM
-        lda     PACK_ROOM+1
-        sbc     PACK_LEN+1
-        sta     PACK_ROOM+1
-        fail_if_cc
+        sbc     PACK_DST
+        tay
+        lda     PACK_END+1
+        sbc     PACK_DST+1
+        sec
+        sbc     #1                      ; the room, its high byte
+        cmp     PACK_LEN+1
+        bcc     full
+        bne     fits
+        cpy     PACK_LEN
+        bcc     full
+fits:   rts
+full:   jmp     cold_start
+.endproc
+
+; check_reach: cold-starts when a copy from the destination PACK_TEMP would
+; start before the segment: the offset, PACK_OFFSET + 1, is more than
+; PACK_TEMP - PACK_FIRST.
+;   out: A, Y and PACK_TEMP changed; X kept
+.proc check_reach
+        lda     PACK_TEMP
+        sec
+        sbc     PACK_FIRST
+        sta     PACK_TEMP
+        lda     PACK_TEMP+1
+        sbc     PACK_FIRST+1
+        sta     PACK_TEMP+1
+        lda     PACK_OFFSET             ; offset - 1 < decoded, for the borrow
+        cmp     PACK_TEMP
+        lda     PACK_OFFSET+1
+        sbc     PACK_TEMP+1
+        bcs     before
         rts
+before: jmp     cold_start
 .endproc
 
 ; read_wide: the rest of a number that has gone past 8 bits, for
-; number_rest; its bits are take_bit's, inline: one call deeper than the
+; short_number; its bits are take_bit's, inline: one call deeper than the
 ; decoder, its calls stay within RUN_STACK.
-;   in:  X = the number's low 8 bits, its 1 above them taken
+;   in:  A = the number's low 8 bits, its 1 above them taken
 ;   out: PACK_LEN = 256..65535, X = its low byte; cold start on a number
 ;        of more than 16 bits; A changed, Y kept
 .proc read_wide
-        stx     PACK_LEN                ; the 1 that went out: 256 + X
+        sta     PACK_LEN                ; the 1 that went out: 256 + A
         lda     #1
         sta     PACK_LEN+1
 more:   take_bit
