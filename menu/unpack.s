@@ -25,7 +25,7 @@
         .include "page1.inc"
 
         .import segment_fits, next_byte, next_source_page, segment_done
-        .import read_stub_tpl, cold_start
+        .import read_stub_tpl, run_stubs_tpl, cold_start
         .export unpack_segment
 
         .assert PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
@@ -147,6 +147,7 @@ ranged: sta     PLAIN_BANK
         bpl     :+                      ; 1, nor under the window: there
 never:  lda     #0                      ; every run takes the long way, which
 :       sta     PACK_SAFE               ; looks at where it goes
+        jsr     note_dest_page          ; and whether that starts at once
         lda     PACK_DST                ; the first address, for the checks
         sta     PACK_FIRST
         inx
@@ -185,16 +186,15 @@ length: take_bit                        ; a length of 2 is one 0 bit
         ldx     #2
 
 ; A copy of X bytes (1..255) at a new offset: one run, its source checked.
-copy:   lda     PACK_DST+1
-        cmp     PACK_SAFE
-        bcs     to_copy_room
+copy:   bit     PACK_CAREFUL
+        bmi     to_copy_room
 copy_fits:
         txa
         clc
         adc     PACK_DST
         sta     PACK_DST
         bcc     :+
-        inc     PACK_DST+1
+        jsr     next_dest_page
         clc
 :       sbc     PACK_OFFSET             ; from the destination less the offset
         sta     PLAIN_SRC
@@ -222,9 +222,8 @@ after_copy:
 literal:
         take_bit                        ; a number of 1 is one 0 bit
         bcs     literal_number
-        lda     PACK_DST+1              ; one byte: read, and stored through
-        cmp     PACK_SAFE               ; the plain stub's store
-        bcs     literal_one_room
+        bit     PACK_CAREFUL            ; one byte: read, and stored through
+        bmi     literal_one_room        ; the plain stub's store
 literal_one_read:
         jsr     READ_BYTE
         inc     SRC_ADDR
@@ -253,9 +252,8 @@ to_literal_one_dst:  jmp literal_one_dst
 to_literal_slow:     jmp literal_slow
 literal_number:
         short_number literal_wide
-        lda     PACK_DST+1              ; X = 2..255
-        cmp     PACK_SAFE
-        bcs     to_literal_slow         ; near the end, or under the window
+        bit     PACK_CAREFUL            ; X = 2..255
+        bmi     to_literal_slow         ; near the end, or under the window
         txa
         clc
         adc     SRC_ADDR
@@ -272,7 +270,7 @@ literal_number:
         adc     PACK_DST
         sta     PACK_DST
         bcc     :+
-        inc     PACK_DST+1
+        jsr     next_dest_page
 :       txa
         eor     #$FF
         tay
@@ -291,16 +289,15 @@ repeat: take_bit                        ; a repeat: its length, 1 one 0 bit
 ; A copy of X bytes (1..255) at the last offset, whose source was checked
 ; when it came: one run.
 copy_again:
-        lda     PACK_DST+1
-        cmp     PACK_SAFE
-        bcs     again_room
+        bit     PACK_CAREFUL
+        bmi     again_room
 again_fits:
         txa
         clc
         adc     PACK_DST
         sta     PACK_DST
         bcc     :+
-        inc     PACK_DST+1
+        jsr     next_dest_page
         clc
 :       sbc     PACK_OFFSET
         sta     PLAIN_SRC
@@ -371,7 +368,7 @@ literal_one_page:
         pla
         jmp     literal_one_store
 literal_one_dst:
-        inc     PACK_DST+1
+        jsr     next_dest_page
         jmp     literal_one_put
 literal_slow:                           ; X bytes, the long way
         stx     PACK_LEN
@@ -403,7 +400,7 @@ first_index:
         adc     PACK_DST
         sta     PACK_DST
         bcc     :+
-        inc     PACK_DST+1
+        jsr     next_dest_page
 :       tya                             ; the run's source less Y
         eor     #$FF
         sec
@@ -455,7 +452,7 @@ copy_next:
         lda     PACK_LEN+1
         beq     copy_rest
         dec     PACK_LEN+1              ; 256 of it
-        inc     PACK_DST+1
+        jsr     next_dest_page
         ldy     #0
         jmp     copy_from
 copy_rest:
@@ -465,7 +462,7 @@ copy_rest:
         adc     PACK_DST
         sta     PACK_DST
         bcc     :+
-        inc     PACK_DST+1
+        jsr     next_dest_page
 :       lda     #0
         sec
         sbc     PACK_LEN
@@ -513,6 +510,11 @@ last:   jsr     read_wide
         lda     PACK_END+1
         sbc     #0
         sta     SEG_END+1
+        ldx     #RUN_STUBS_LEN          ; the run stubs as they were
+:       lda     run_stubs_tpl-1,x
+        sta     RUN_STUBS-1,x
+        dex
+        bne     :-
         ldx     #WRITE_PART_LEN         ; the write part back for what follows
 :       lda     read_stub_tpl-1,x
         sta     READ_STUB-1,x
@@ -520,6 +522,30 @@ last:   jsr     read_wide
         bne     :-
         jmp     segment_done
 spoilt: jmp     cold_start
+.endproc
+
+; next_dest_page: PACK_DST on by a page, and PACK_CAREFUL set when that
+; brings the segment's end within a run's reach.
+;   out: A, X, Y kept; C changed
+.proc next_dest_page
+        inc     PACK_DST+1
+        pha
+        jsr     note_dest_page
+        pla
+        rts
+.endproc
+
+; note_dest_page: sets PACK_CAREFUL when PACK_DST's high byte has reached
+; PACK_SAFE. Under the window it stays as copied: set.
+;   out: A, C changed; X, Y kept
+.proc note_dest_page
+        lda     PACK_DST+1
+        cmp     PACK_SAFE
+        lda     #0
+        bcc     far
+        lda     #NO_BANK
+far:    sta     PACK_CAREFUL
+        rts
 .endproc
 
 ; check_room_x: check_room for X bytes (1..255).
