@@ -1,7 +1,7 @@
 // The packer and the decoder of packed segments (the stream is in pack.h).
 //
-// The packer parses near-optimally, for a cost of the stream's bits plus a
-// penalty a token: one pass over the data keeps, for every position,
+// The packer parses near-optimally, for a cost of the stream's bits plus
+// the loader's time (PackCosts): one pass over the data keeps, for every position,
 // the cheapest way found to reach it ending in a literal and the cheapest
 // ending in a copy, each with the offset a repeat would take there, and
 // relaxes from each position every literal extension, the repeat at that
@@ -36,19 +36,17 @@ constexpr uint32_t kChainDepth = 192;
 constexpr uint32_t kNiceLength = 192;   // a match this long ends the search
 constexpr uint32_t kEveryLength = 48;   // lengths relaxed one by one up to here, then the longest
 constexpr uint32_t kRepeatScan = 1024;  // how far a repeat is compared
-// Each token costs the loader's decoder far more time than a bit of the
-// stream does (its set-up, against some 15 cycles a byte copied), a match
-// the most (its offset's number and byte, the check of its offset): the
-// parse counts each as this many bits more, which trades a little density
-// for fewer, longer tokens. On real code (the loader benchmark's) these
-// store some 8 % more bytes than no penalties, and load a third faster.
-constexpr uint32_t kLiteralPenalty = 2;
-constexpr uint32_t kRepeatPenalty = 3;
-constexpr uint32_t kMatchPenalty = 7;
+constexpr uint32_t kEighths = 8;  // the parse's costs are in eighths of a bit
+
+// The cost of the number v: its bits, and the time of its pairs past the first.
+uint32_t numberCost(uint32_t v, const PackCosts &costs) {
+  const uint32_t bits = numberBits(v);
+  return bits * kEighths + (bits - 1) / 2 * costs.numberPair;
+}
 
 // The cheapest way found to a position, ending in a literal or in a copy.
 struct Arrival {
-  uint32_t cost = kNone;  // bits so far
+  uint32_t cost = kNone;  // eighths of a bit so far, with the loader's time
   uint32_t from = 0;      // where the last token starts
   uint32_t offset = 1;    // the offset a repeat takes after it
   bool repeat = false;    // a copy: was it a repeat?
@@ -115,7 +113,7 @@ class MatchFinder {
   uint32_t lastLength_ = 0, lastOffset_ = 0;
 };
 
-std::vector<Token> parse(const uint8_t *data, uint32_t n) {
+std::vector<Token> parse(const uint8_t *data, uint32_t n, const PackCosts &costs) {
   std::vector<Arrival> literal(n + 1), copy(n + 1);
   copy[0].cost = 0;  // the start: a literal follows without a flag bit
   MatchFinder finder(data, n);
@@ -130,10 +128,10 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
   };
 
   // Literal runs exactly: the cheapest start j of a run ending at i, over
-  // each range of lengths [2^k, 2^(k+1)) that costs the same number bits,
-  // by a sliding minimum of copy[j] + flag - 8j over each range.
+  // each range of lengths [2^k, 2^(k+1)) whose number costs the same, by a
+  // sliding minimum of copy[j] + flag - 8j bits over each range.
   std::vector<std::deque<uint32_t>> windows(16);
-  auto startValue = [&](uint32_t j) { return int64_t(copy[j].cost) + (j ? 1 : 0) - 8 * int64_t(j); };
+  auto startValue = [&](uint32_t j) { return int64_t(copy[j].cost) + (j ? kEighths : 0) - 8 * kEighths * int64_t(j); };
   for (uint32_t i = 0; i <= n; ++i) {
     for (uint32_t k = 0; k < 16 && i >= (1u << k); ++k) {
       std::deque<uint32_t> &w = windows[k];
@@ -145,7 +143,7 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
       const uint32_t longest = (2u << k) - 1;
       while (!w.empty() && i - w.front() > longest) w.pop_front();
       if (w.empty()) continue;
-      const int64_t cost = startValue(w.front()) + numberBits(1u << k) + kLiteralPenalty + 8 * int64_t(i);
+      const int64_t cost = startValue(w.front()) + numberCost(1u << k, costs) + costs.literal + 8 * kEighths * int64_t(i);
       if (cost < literal[i].cost) literal[i] = {uint32_t(cost), w.front(), copy[w.front()].offset, false, false};
     }
     if (i == n) break;
@@ -164,7 +162,7 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
       repeatLength = length;
       repeatAt = i;
       for (uint32_t l = 1; l <= length; l = l < kEveryLength || l == length ? l + 1 : length)
-        relaxCopy(i + l, literal[i].cost + 1 + kRepeatPenalty + numberBits(l), {0, i, offset, true, false});
+        relaxCopy(i + l, literal[i].cost + kEighths + costs.repeat + numberCost(l, costs), {0, i, offset, true, false});
     }
     // Matches at new offsets, after whichever arrival is cheaper.
     finder.find(i, found);
@@ -173,9 +171,9 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n) {
     if (base == kNone) continue;
     uint32_t shorter = 1;
     for (const auto &[offset, longest] : found) {
-      const uint32_t head = base + 1 + kMatchPenalty + numberBits(highOf(offset)) + 8;
+      const uint32_t head = base + kEighths + costs.match + numberCost(highOf(offset), costs) + 8 * kEighths;
       for (uint32_t l = shorter + 1; l <= longest; l = l < kEveryLength || l == longest ? l + 1 : longest)
-        relaxCopy(i + l, head + numberBits(l - 1), {0, i, offset, false, fromLiteral});
+        relaxCopy(i + l, head + numberCost(l - 1, costs), {0, i, offset, false, fromLiteral});
       shorter = longest;
     }
   }
@@ -267,10 +265,10 @@ void PackStreamWriter::end() {
   number(packEndNumber);
 }
 
-std::vector<uint8_t> packSegment(const uint8_t *data, size_t length) {
+std::vector<uint8_t> packSegment(const uint8_t *data, size_t length, const PackCosts &costs) {
   const uint32_t n = uint32_t(length);
   PackStreamWriter w;
-  for (const Token &t : parse(data, n)) {
+  for (const Token &t : parse(data, n, costs)) {
     switch (t.kind) {
       case Token::literal:
         if (t.from) w.bit(false);
@@ -346,12 +344,13 @@ void putHeader(std::vector<uint8_t> &out, uint16_t first, uint16_t last) {
 }
 
 // The part as stored: packed (its header swapped) when that is shorter.
-std::vector<uint8_t> storePart(const uint8_t *data, uint16_t first, uint16_t last, bool &packed) {
+std::vector<uint8_t> storePart(const uint8_t *data, uint16_t first, uint16_t last, const PackCosts &costs,
+                               bool &packed) {
   std::vector<uint8_t> out;
   const uint32_t n = uint32_t(last - first) + 1;
   packed = false;
   if (n >= kWorthPacking && packableRange(first, last)) {
-    std::vector<uint8_t> stream = packSegment(data, n);
+    std::vector<uint8_t> stream = packSegment(data, n, costs);
     if (stream.size() < n) {
       putHeader(out, last, first);
       out.insert(out.end(), stream.begin(), stream.end());
@@ -366,7 +365,7 @@ std::vector<uint8_t> storePart(const uint8_t *data, uint16_t first, uint16_t las
 
 }  // namespace
 
-PackedProgram packProgram(const uint8_t *program, size_t length) {
+PackedProgram packProgram(const uint8_t *program, size_t length, const PackCosts &costs) {
   PackedProgram result;
   const StreamReading reading = readStored(program, uint32_t(length));
   if (reading.end == StreamEnd::noHeader) {
@@ -398,7 +397,7 @@ PackedProgram packProgram(const uint8_t *program, size_t length) {
     uint32_t packedParts = 0;
     for (const auto &[first, last] : parts) {
       bool packed;
-      const std::vector<uint8_t> part = storePart(data + (first - s.first), first, last, packed);
+      const std::vector<uint8_t> part = storePart(data + (first - s.first), first, last, costs, packed);
       stored.insert(stored.end(), part.begin(), part.end());
       packedParts += packed;
     }

@@ -61,8 +61,27 @@ class PackStreamWriter {
   int bitsLeft_ = 0;  // bits left in it
 };
 
-// The stream for `length` bytes (1 or more), as short as the packer finds.
-std::vector<uint8_t> packSegment(const uint8_t *data, size_t length);
+// What the packer's parse weighs besides the stream's bits, in eighths of
+// a bit: each token, and each pair of bits past the first in one of its
+// numbers. The loader's decoder spends far more time on a token than on a
+// byte it copies (its set-up, against some 15 cycles a byte), a match the
+// most (its offset's number and byte, the check of its offset), and some
+// 25 cycles on each pair of a number's bits that its tables do not give at
+// once; weighing them trades a little density for fewer, shorter tokens.
+struct PackCosts {
+  uint32_t literal = 0, repeat = 0, match = 0, numberPair = 0;
+
+  // The builder's: on real code (the loader benchmark's) some 4 % more
+  // bytes than the densest parse, which load nearly a quarter faster.
+  static constexpr PackCosts fastLoading() { return {12, 24, 28, 6}; }
+  // The densest parse of the stream: its bits alone.
+  static constexpr PackCosts densest() { return {}; }
+};
+
+// The stream for `length` bytes (1 or more), as short as the packer finds
+// for those costs.
+std::vector<uint8_t> packSegment(const uint8_t *data, size_t length,
+                                 const PackCosts &costs = PackCosts::fastLoading());
 
 // Decodes a stream for a segment of `length` bytes from the `available`
 // bytes at `stream` into `out` (length bytes). Returns how many stream
@@ -82,7 +101,8 @@ struct PackedProgram {
 // $C000 are split where a part then packs. Segments after damage, into the
 // hardware, the OS ROM area or the loader's area, and those that store into
 // INITAD, stay as they are.
-PackedProgram packProgram(const uint8_t *program, size_t length);
+PackedProgram packProgram(const uint8_t *program, size_t length,
+                          const PackCosts &costs = PackCosts::fastLoading());
 
 // The stored program with every packed segment decoded into a plain one;
 // nothing when a packed segment is damaged.

@@ -26,6 +26,7 @@
 
         .import segment_fits, next_byte, next_source_page, segment_done
         .import read_stub_tpl, run_stubs_tpl, cold_start
+        .import GAMMA_VALUE, GAMMA_AFTER
         .export unpack_segment
 
         .assert PACK_LEN + 2 <= READ_BYTE, error, "the decoder's state leaves the write part"
@@ -78,19 +79,33 @@ have:
 
 ; short_number: the rest of the stream's next number, whose first bit, a
 ; 1, was taken, when it is below 256: the decoder goes on with it in X
-; (2..255). One of 256 or more branches to `wide` with its first 9 bits
-; taken, the low 8 in A: there `jsr read_wide` reads the rest. At the
-; decoder's own level.
-;   out: X = the number; A changed, Y kept
+; (2..255). The tables of gamma.s give as much of it as the bit buffer
+; holds at once, the rest is taken a bit at a time. One of 256 or
+; more branches to `wide` with its first 9 bits taken, the low 8 in A:
+; there `jsr read_wide` reads the rest. At the decoder's own level.
+;   out: X = the number; A, Y changed
 .macro  short_number wide
-        .local  data
-        lda     #1
+        .local  part, data, further, whole, done
+        ldx     PACK_BITS
+        lda     GAMMA_VALUE,x
+        bpl     whole
+        ldy     #$80                    ; the buffer taken whole: only the
+        sty     PACK_BITS               ; marker left
+        cmp     #$C0                    ; a further bit next?
+        and     #$1F                    ; the number so far
+        bcs     further
 data:   take_bit_keep_a
         rol     a
         bcs     wide
+further:
         take_bit_keep_a
         bcs     data
         tax
+        jmp     done
+whole:  ldy     GAMMA_AFTER,x
+        sty     PACK_BITS
+        tax
+done:
 .endmacro
 
 ; unpack_segment: loads a packed segment; the loader jumps here with the

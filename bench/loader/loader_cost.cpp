@@ -7,9 +7,11 @@
 //   - the 32 KB segment into plain RAM again, stored from 3 bytes before a
 //     bank's end, so that its header straddles the bank boundary and no
 //     source page starts where a destination page does.
-// And the compressed figure: a program of real code (real_code.c, much of
+// And the compressed figures: a program of real code (real_code.c, much of
 // cc65's runtime library, about 32 KB in one segment) stored packed, its
-// cycles per byte loaded.
+// size beside that of the densest parse of the same stream (the packer
+// weighing bits alone) and its cycles per byte loaded; and the same code
+// packed under the window, for comparison.
 // Each program ends with its run segment. The display is off during the
 // load, so ANTIC takes no cycles; the vertical blank's short form (CRITIC 1)
 // runs once a frame and is counted too.
@@ -25,6 +27,9 @@ using namespace menutest;
 namespace {
 
 constexpr uint32_t kData = 32768;
+// A few per cent: the packed program may store at most this share of the
+// bytes that the densest parse of the same stream stores.
+constexpr double kDensestShare = 1.05;
 
 Bytes data(size_t n) {
   Bytes b(n);
@@ -73,12 +78,27 @@ int main() {
 
     const Bytes real = readFile(REAL_CODE_XEX);
     const cartridge::StreamReading reading = cartridge::readStored(real.data(), uint32_t(real.size()));
-    uint32_t loaded = 0;
-    for (const cartridge::Segment& s : reading.segments) loaded += s.length();
-    const Bytes stored = cartridge::packProgram(real.data(), real.size()).bytes;
-    std::printf("compressed: CPU cycles per byte loaded, %u bytes of real code stored in %zu (%.1f%%)\n", loaded,
-                stored.size(), 100.0 * double(stored.size()) / double(real.size()));
-    report("packed, into plain RAM", loadCycles(real, 0, true), 60, loaded);
+    Bytes code;  // the bytes the program loads, in their order
+    for (const cartridge::Segment& s : reading.segments) code.insert(code.end(), &real[s.data()], &real[s.data()] + s.length());
+    const size_t stored = cartridge::packProgram(real.data(), real.size()).bytes.size();
+    const size_t densest = cartridge::packProgram(real.data(), real.size(), cartridge::PackCosts::densest()).bytes.size();
+    std::printf("compressed: %zu bytes of real code in %zu stored bytes: %zu packed (%.1f%%), %zu in the densest parse (%.1f%%)\n",
+                code.size(), real.size(), stored, 100.0 * double(stored) / double(real.size()), densest,
+                100.0 * double(densest) / double(real.size()));
+    const double overDensest = double(stored) / double(densest);
+    std::printf("  %-52s %6.3f  (target: at most %.2f)%s\n", "stored bytes over the densest parse's", overDensest,
+                kDensestShare, overDensest > kDensestShare ? "  MISSED" : "");
+    std::printf("compressed: CPU cycles per byte loaded\n");
+    report("packed, into plain RAM", loadCycles(real, 0, true), 60, uint32_t(code.size()));
+
+    // The same code under the window: four segments of its first 32 KB.
+    std::vector<Segment> underWindow;
+    for (uint32_t at = 0; at + 0x2000 <= code.size() && underWindow.size() < 4; at += 0x2000)
+      underWindow.push_back({0xA000, Bytes(code.begin() + at, code.begin() + at + 0x2000)});
+    const uint32_t underBytes = uint32_t(underWindow.size()) * 0x2000;
+    underWindow.push_back(runSegment(0xA000));
+    const double perByte = double(loadCycles(xex(underWindow), 0, true)) / underBytes;
+    std::printf("  %-52s %6.2f  (no target)\n", "packed, into RAM under the window", perByte);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "loader_cost: %s\n", e.what());
     return 1;

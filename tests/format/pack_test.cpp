@@ -64,13 +64,21 @@ TEST(Pack, EveryShapeOfDataComesBackByteForByte) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes stream = packSegment(c.data.data(), c.data.size());
-    size_t taken = 0;
-    const auto back = unpack(stream, c.data.size(), &taken);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(*back, c.data);
-    EXPECT_EQ(taken, stream.size()) << "the stream ends itself";
-    if (c.atMost) EXPECT_LE(stream.size(), c.atMost);
+    // The builder's parse and the densest one: both streams decode, and
+    // weighing the loader's time never makes the stream shorter.
+    const PackCosts costs[] = {PackCosts::fastLoading(), PackCosts::densest()};
+    size_t sizes[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const Bytes stream = packSegment(c.data.data(), c.data.size(), costs[k]);
+      size_t taken = 0;
+      const auto back = unpack(stream, c.data.size(), &taken);
+      ASSERT_TRUE(back.has_value());
+      EXPECT_EQ(*back, c.data);
+      EXPECT_EQ(taken, stream.size()) << "the stream ends itself";
+      if (c.atMost) EXPECT_LE(stream.size(), c.atMost);
+      sizes[k] = stream.size();
+    }
+    EXPECT_LE(sizes[1], sizes[0]);
   }
 }
 

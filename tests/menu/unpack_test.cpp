@@ -220,6 +220,71 @@ TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
   }
 }
 
+// A hand-made stream of some two thousand random but sound tokens, whose
+// numbers (literal, repeat and match lengths, offsets' high numbers) take
+// every size from 1 bit to 17 at every place in the decoder's bit buffer:
+// the loader fills the segment as the format's own decoder does, its
+// tables for the numbers' bits included.
+TEST(Unpack, NumbersOfEverySizeAtEveryBitPositionDecodeAsTheFormatSays) {
+  constexpr uint16_t kStart = 0x2100;
+  constexpr size_t kMost = 0x7000;  // the segment stays below $9100
+  std::mt19937 rng(12);
+  auto number = [&rng](uint32_t most) {  // a size of 0..8 bits above the 1, a wide one now and then
+    const int size = rng() % 40 == 0 ? 8 : int(rng() % 6);
+    return std::min<uint32_t>(most, (1u << size) | (uint32_t(rng()) & ((1u << size) - 1)));
+  };
+  tests::StreamWriter w;
+  size_t done = 0;
+  bool afterLiteral = false;
+  for (bool first = true; done < kMost - 600; first = false) {
+    const bool literal = !first && !afterLiteral && rng() % 2;
+    if (first || literal) {
+      if (!first) w.bit(false);
+      const uint32_t n = number(500);
+      w.number(n);
+      for (uint32_t k = 0; k < n; ++k) w.byte(uint8_t(rng()));
+      done += n;
+      afterLiteral = true;
+    } else if (afterLiteral && rng() % 3 == 0) {  // a repeat at the last offset
+      w.bit(false);
+      const uint32_t n = number(500);
+      w.number(n);
+      done += n;
+      afterLiteral = false;
+    } else {
+      w.bit(true);
+      const uint32_t offset = 1 + uint32_t(rng()) % std::min<uint32_t>(uint32_t(done), rng() % 2 ? 256 : 0x6000);
+      w.number((offset - 1) / 256 + 1);
+      w.byte(uint8_t((offset - 1) & 0xFF));
+      const uint32_t n = 1 + number(500);
+      w.number(n - 1);
+      done += n;
+      afterLiteral = false;
+    }
+  }
+  w.end();
+  Bytes expected(done);
+  ASSERT_EQ(cartridge::unpackSegment(w.out.data(), w.out.size(), expected.data(), done), w.out.size());
+
+  // The stream as a packed segment (its header's end below its start), after
+  // a plain entry that pads entry 1 to a new bank, then the mark program.
+  Bytes stored = {0xFF, 0xFF, uint8_t((kStart + done - 1) & 0xFF), uint8_t((kStart + done - 1) >> 8),
+                  uint8_t(kStart & 0xFF), uint8_t(kStart >> 8)};
+  stored.insert(stored.end(), w.out.begin(), w.out.end());
+  const Bytes mark = markProgram(7);
+  stored.insert(stored.end(), mark.begin() + 2, mark.end());
+  Bytes car = buildCart({{"Padding", withMark({{0x4000, Bytes(0x100, 0)}}, 1)},
+                         {"Hand-made", withMark({{0x2000, Bytes(stored.size(), 0)}})}});
+  const uint32_t start = carSlotOffset(car, 1);
+  for (size_t i = 0; i < stored.size(); ++i) imageByte(car, uint32_t(start + i)) = stored[i];
+  for (int k = 2; k <= int(cartridge::entryCount); ++k)
+    setSlot(&imageByte(car, 0), uint32_t(k), uint32_t(start + stored.size()), true);
+  fixChecksum(car);
+  auto m = loadByLetter(car, 1);
+  ASSERT_TRUE(m->runUntilPC(kMarkCode + 5, 600).reached());
+  EXPECT_EQ(ramAt(*m, kStart, done), expected);
+}
+
 // While it decodes, the loader's calls stay within RUN_STACK below the
 // stack reserve, as they do while it copies plain data.
 TEST(Unpack, WhileDecodingTheLoadersStackStaysWithinItsRunStack) {
