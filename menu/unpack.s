@@ -109,6 +109,28 @@ whole:  ldy     GAMMA_AFTER,x
 done:
 .endmacro
 
+; run_at_offset: sets up a run of X bytes (1..255) copied from the offset
+; back: PACK_DST on by X, the plain stub's source operand PACK_DST less the
+; offset.
+;   out: A = the source operand's high byte, C clear when it went below
+;        address 0; X kept
+.macro  run_at_offset
+        .local  same_page
+        txa
+        clc
+        adc     PACK_DST
+        sta     PACK_DST
+        bcc     same_page
+        jsr     next_dest_page
+        clc
+same_page:
+        sbc     PACK_OFFSET             ; from the destination less the offset
+        sta     PLAIN_SRC
+        lda     PACK_DST+1
+        sbc     PACK_OFFSET+1
+        sta     PLAIN_SRC+1
+.endmacro
+
 ; unpack_segment: loads a packed segment; the loader jumps here with the
 ; header read, as it stands stored: DEST_PTR its last address, SEG_END its
 ; first, the source pointer on the header's last byte. It checks the
@@ -205,18 +227,7 @@ length: take_bit                        ; a length of 2 is one 0 bit
 copy:   bit     PACK_CAREFUL
         bmi     to_copy_room
 copy_fits:
-        txa
-        clc
-        adc     PACK_DST
-        sta     PACK_DST
-        bcc     :+
-        jsr     next_dest_page
-        clc
-:       sbc     PACK_OFFSET             ; from the destination less the offset
-        sta     PLAIN_SRC
-        lda     PACK_DST+1
-        sbc     PACK_OFFSET+1
-        sta     PLAIN_SRC+1
+        run_at_offset
         bcc     to_copy_reach           ; the source page: in the segment for
         cmp     PACK_NEAR               ; sure above PACK_NEAR
         bcc     to_copy_reach
@@ -308,18 +319,7 @@ copy_again:
         bit     PACK_CAREFUL
         bmi     again_room
 again_fits:
-        txa
-        clc
-        adc     PACK_DST
-        sta     PACK_DST
-        bcc     :+
-        jsr     next_dest_page
-        clc
-:       sbc     PACK_OFFSET
-        sta     PLAIN_SRC
-        lda     PACK_DST+1
-        sbc     PACK_OFFSET+1
-        sta     PLAIN_SRC+1
+        run_at_offset
         txa
         eor     #$FF
         tay
