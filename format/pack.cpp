@@ -1,9 +1,9 @@
 // The packer and the decoder of packed segments (the stream is in pack.h).
 //
 // The packer parses near-optimally, for a cost of the stream's bits plus
-// the loader's time (PackCosts): one pass over the data keeps, for every position,
-// the cheapest way found to reach it ending in a literal and the cheapest
-// ending in a copy, each with the offset a repeat would take there, and
+// the loader's time (PackCosts): one pass over the data keeps, for every
+// position, the cheapest way found to reach it ending in a literal and the
+// cheapest ending in a copy, each with the offset a repeat would take there, and
 // relaxes from each position every literal extension, the repeat at that
 // offset and the matches a hash chain finds, one per length at its closest
 // offset. The cheapest end is then followed back.
@@ -143,7 +143,8 @@ std::vector<Token> parse(const uint8_t *data, uint32_t n, const PackCosts &costs
       const uint32_t longest = (2u << k) - 1;
       while (!w.empty() && i - w.front() > longest) w.pop_front();
       if (w.empty()) continue;
-      const int64_t cost = startValue(w.front()) + numberCost(1u << k, costs) + costs.literal + 8 * kEighths * int64_t(i);
+      const int64_t cost =
+          startValue(w.front()) + numberCost(1u << k, costs) + costs.literal + 8 * kEighths * int64_t(i);
       if (cost < literal[i].cost) literal[i] = {uint32_t(cost), w.front(), copy[w.front()].offset, false, false};
     }
     if (i == n) break;

@@ -67,7 +67,7 @@ class PackStreamWriter {
 // byte it copies (its set-up, against some 15 cycles a byte), a match the
 // most (its offset's number and byte, the check of its offset), and some
 // 25 cycles on each pair of a number's bits that its tables do not give at
-// once; weighing them trades a little density for fewer, shorter tokens.
+// once; weighing them trades a little density for fewer, longer tokens.
 struct PackCosts {
   uint32_t literal = 0, repeat = 0, match = 0, numberPair = 0;
 

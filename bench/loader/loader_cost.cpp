@@ -79,10 +79,13 @@ int main() {
     const Bytes real = readFile(REAL_CODE_XEX);
     const cartridge::StreamReading reading = cartridge::readStored(real.data(), uint32_t(real.size()));
     Bytes code;  // the bytes the program loads, in their order
-    for (const cartridge::Segment& s : reading.segments) code.insert(code.end(), &real[s.data()], &real[s.data()] + s.length());
+    for (const cartridge::Segment& s : reading.segments)
+      code.insert(code.end(), &real[s.data()], &real[s.data()] + s.length());
     const size_t stored = cartridge::packProgram(real.data(), real.size()).bytes.size();
-    const size_t densest = cartridge::packProgram(real.data(), real.size(), cartridge::PackCosts::densest()).bytes.size();
-    std::printf("compressed: %zu bytes of real code in %zu stored bytes: %zu packed (%.1f%%), %zu in the densest parse (%.1f%%)\n",
+    const size_t densest =
+        cartridge::packProgram(real.data(), real.size(), cartridge::PackCosts::densest()).bytes.size();
+    std::printf("compressed: %zu bytes of real code in %zu stored bytes: %zu packed (%.1f%%), %zu in the densest "
+                "parse (%.1f%%)\n",
                 code.size(), real.size(), stored, 100.0 * double(stored) / double(real.size()), densest,
                 100.0 * double(densest) / double(real.size()));
     const double overDensest = double(stored) / double(densest);
