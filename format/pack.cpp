@@ -3,10 +3,10 @@
 // The packer parses near-optimally, for a cost of the stream's bits plus
 // the loader's time (PackCosts): one pass over the data keeps, for every
 // position, the cheapest way found to reach it ending in a literal and the
-// cheapest ending in a copy, each with the offset a repeat would take there, and
-// relaxes from each position every literal extension, the repeat at that
-// offset and the matches a hash chain finds, one per length at its closest
-// offset. The cheapest end is then followed back.
+// cheapest ending in a copy, each with the offset a repeat would take
+// there, and relaxes from each position every literal extension, the
+// repeat at that offset and the matches a hash chain finds, one per length
+// at its closest offset. The cheapest end is then followed back.
 #include "pack.h"
 
 #include <algorithm>
