@@ -597,7 +597,7 @@ full:   jmp     cold_start
 ; check_reach: cold-starts when a copy from the destination PACK_TEMP would
 ; start before the segment: the offset, PACK_OFFSET + 1, is more than
 ; PACK_TEMP - PACK_FIRST.
-;   out: A, Y and PACK_TEMP changed; X kept
+;   out: A and PACK_TEMP changed; X, Y kept
 .proc check_reach
         lda     PACK_TEMP
         sec
