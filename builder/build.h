@@ -8,7 +8,8 @@
 // nothing and keeps no state between calls: two builds of the same input
 // give the same result, in one process or in two. Besides the format
 // library and printable() it uses the C++ standard library only (no system
-// calls, no threads), so it builds for any system and for the browser.
+// calls, no threads of its own: a caller may run its jobs on threads, see
+// JobRunner), so it builds for any system and for the browser.
 //
 //   builder::BuildInput input;
 //   input.listName = "menu.txt";               // the name messages give the list
@@ -116,8 +117,22 @@ enum class Packing {
   all,        // every program that packing makes shorter
   none,       // never
 };
-// Told after each program packed: how many of how many.
+// Told after each program packed: how many of how many. Called one call at
+// a time, with `done` counting up from 1 to `total`, on the thread that
+// runs finished() (see JobRunner).
 using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
+
+// Runs work(0) .. work(count - 1), each exactly once, in any order and on
+// any threads, and returns once all are done. After each job it calls
+// finished(), one call at a time: never two at once, and never while
+// another finished() runs. The jobs are independent (each reads its own
+// input and writes its own result), so the build gives the same result
+// byte for byte however they are run. If a job or finished() throws, the
+// runner may leave jobs not yet started undone, and throws the exception
+// again once no job runs any more. The build uses it for the work that
+// takes long: packing each program.
+using JobRunner = std::function<void(size_t count, const std::function<void(size_t)> &work,
+                                     const std::function<void()> &finished)>;
 
 struct BuildInput {
   std::string listName;  // how messages name the list: its path, for the command line
@@ -130,6 +145,10 @@ struct BuildInput {
   std::optional<Bytes> logo;
   Packing packing = Packing::automatic;
   PackProgress packProgress;
+  // How the build runs its jobs. Unset: one after another on the calling
+  // thread, as the studio's page, which has no threads, builds. The tarvolin
+  // program runs them on the machine's processors.
+  JobRunner runJobs;
 };
 
 // --- Messages --------------------------------------------------------------------

@@ -1,17 +1,22 @@
 // tarvolin: builds a menu cartridge for the Atari 8-bit XL/XE from a menu
 // list of up to 255 binary-load programs. The build itself is the library
 // (build.h); the program reads its inputs (inputs.h), prints the banner
-// and the messages, writes the CAR file whole or not at all (writeOutput,
+// and the messages, runs the build's jobs on the machine's processors
+// (threads.h), writes the CAR file whole or not at all (writeOutput,
 // output_file.h) and says by its exit status whether it did.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "build.h"
 #include "inputs.h"
 #include "output_file.h"
 #include "system.h"
+#include "threads.h"
 
 namespace {
 
@@ -34,6 +39,18 @@ void print(const builder::Message &message) {
 
 void print(builder::MessageKind kind, const char *subject) { print(builder::Message{kind, subject, 0, 0}); }
 
+// The threads the build's jobs run on: one per processor, or as many as
+// TARVOLIN_THREADS says (a whole number from 1 to 1024; any other value is
+// ignored).
+unsigned threadCount() {
+  if (const char *text = getenv("TARVOLIN_THREADS")) {
+    char *end = nullptr;
+    const long n = strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1 && n <= 1024) return unsigned(n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool writeCar(FILE *out, const void *context) {
   const builder::Bytes &car = *static_cast<const builder::Bytes *>(context);
   return fwrite(car.data(), 1, car.size(), out) == car.size();
@@ -55,6 +72,10 @@ int build(const char *listPath, const char *logoPath, const char *outPath, build
     if (now - started < std::chrono::seconds(1) || now - shown < std::chrono::seconds(1)) return;
     shown = now;
     fprintf(stderr, "Packing: %u of %u programs\n", done, total);
+  };
+  input.runJobs = [threads = threadCount()](size_t count, const std::function<void(size_t)> &work,
+                                            const std::function<void()> &finished) {
+    runOnThreads(threads, count, work, finished);
   };
   bool inputIsOutput = false;
   if (logoPath && inputs.readLogo(logoPath, input.logo) == InputRead::isOutput) {

@@ -18,18 +18,35 @@ bool listFits(const Programs &programs, uint32_t limit) {
   return true;
 }
 
-void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress) {
+void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress,
+                  const JobRunner &runJobs) {
   if (packing == Packing::none) return;
   if (packing == Packing::automatic && listFits(programs, limit)) return;
 
   std::vector<uint32_t> ready;
   for (uint32_t k = 0; k < programs.size(); k++)
     if (programs[k].outcome == LoadOutcome::ready) ready.push_back(k);
+  // Each job reads its own program and writes its own slot of `packed`, so
+  // the jobs may run at once and in any order. finished() comes one call
+  // at a time (JobRunner), so `done` counts up without a lock.
   std::vector<Bytes> packed(programs.size());
+  const uint32_t total = uint32_t(ready.size());
   uint32_t done = 0;
-  for (uint32_t k : ready) {
-    packed[k] = cartridge::packProgram(programs[k].program.data(), programs[k].program.size()).bytes;
-    if (progress) progress(++done, uint32_t(ready.size()));
+  const auto pack = [&](size_t i) {
+    const Bytes &program = programs[ready[i]].program;
+    packed[ready[i]] = cartridge::packProgram(program.data(), program.size()).bytes;
+  };
+  const auto finished = [&] {
+    ++done;
+    if (progress) progress(done, total);
+  };
+  if (runJobs) {
+    runJobs(ready.size(), pack, finished);
+  } else {
+    for (size_t i = 0; i < ready.size(); i++) {
+      pack(i);
+      finished();
+    }
   }
   auto saving = [&](uint32_t k) { return int64_t(programs[k].program.size()) - int64_t(packed[k].size()); };
   std::stable_sort(ready.begin(), ready.end(), [&](uint32_t a, uint32_t b) { return saving(a) > saving(b); });

@@ -86,8 +86,11 @@ bool listFits(const Programs &programs, uint32_t limit);
 // Stores programs packed as `packing` asks: automatic packs none while the
 // list fits, and otherwise those saving the most first until it fits; all
 // packs every program that packing makes shorter; none packs nothing.
-// `progress`, if set, is told of each program packed.
-void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress);
+// `progress`, if set, is told of each program packed. The programs are
+// packed through `runJobs`, one job each, or one after another when it is
+// unset.
+void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress,
+                  const JobRunner &runJobs);
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 

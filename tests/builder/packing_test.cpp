@@ -1,15 +1,20 @@
 // Packing through whole builds: by default programs stay plain while the
 // list fits; when it does not, those saving the most are packed first until
-// it fits; --pack all and --pack none; the messages that say so.
+// it fits; --pack all and --pack none; the messages that say so. The
+// packing of each program is a job of its own: on any number of threads,
+// or in any order a caller's runner takes them, the build is the same, and
+// its progress counts up one program at a time.
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 
 #include "pack.h"
 #include "programs.h"
 #include "carts.h"
 #include "support.h"
+#include "threads.h"
 
 namespace {
 
@@ -36,6 +41,22 @@ Listed list(const std::vector<Bytes> &programs) {
   }
   return l;
 }
+
+// Programs of 20 to 32 KB that pack each to a length of its own, more than
+// fit plain, with a line naming a missing file and an empty line among
+// them: the jobs that pack them take different times, and the ready
+// programs are not the lines.
+Listed unevenList() {
+  std::vector<Bytes> programs;
+  for (uint32_t k = 0; k < 44; k++) {
+    const uint32_t length = 0x5000 + (k * 0x1100) % 0x3000;
+    programs.push_back(programPacking(length, (k * 0x0900) % length, 100 + k));
+  }
+  Listed l = list(programs);
+  l.menu.insert(l.menu.find("P5|"), "Gone|missing.xex\n\n");
+  return l;
+}
+constexpr uint32_t unevenPrograms = 44;
 
 // Which entries are stored packed, by their stored bytes.
 std::vector<bool> packedEntries(const Cartridge &cart, size_t n) {
@@ -112,6 +133,151 @@ TEST(Packing, WhenPackingEveryProgramIsNotEnoughTheLastDoNotFit) {
   EXPECT_EQ(automatic.cart.car, all.cart.car);
   EXPECT_NE(messages(automatic.output).find("Error with \"P39\", need"), std::string::npos);
   EXPECT_EQ(packedEntries(automatic.cart, 32), std::vector<bool>(32, true));
+}
+
+size_t count(const std::string &text, const std::string &part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+// TARVOLIN_THREADS sets the threads; a value that is no count from 1 up is
+// ignored (one thread per processor).
+TEST(Packing, OnAnyNumberOfThreadsTheCartridgeIsThatOfOneThread) {
+  const Listed l = unevenList();
+  TempDir dir;
+  writeText(dir / "menu.txt", l.menu);
+  for (const auto &file : l.files) writeFile(dir / file.first, file.second);
+  const RunResult plain = runTarvolin(dir, {"--pack", "none", "menu.txt", "out.car"});
+  ASSERT_NE(plain.output.find("Error with"), std::string::npos) << "the list fits plain";
+
+  for (const char *pack : {"auto", "all"}) {
+    SCOPED_TRACE(pack);
+    const std::vector<std::string> args = {"--pack", pack, "menu.txt", "out.car"};
+    const RunResult one = runTarvolin(dir, args, {"TARVOLIN_THREADS=1"});
+    const Bytes car = readFile(dir / "out.car");
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(count(one.output, "Error with"), 0u) << one.output;
+    const size_t packed = count(one.output, "Packed ");
+    EXPECT_GT(packed, 2u) << one.output;
+    if (std::string(pack) == "auto") EXPECT_LT(packed, unevenPrograms - 4) << one.output;
+    for (const char *threads : {"2", "3", "16", "0", "several"}) {
+      SCOPED_TRACE(threads);
+      const RunResult run = runTarvolin(dir, args, {std::string("TARVOLIN_THREADS=") + threads});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.output, one.output);
+      EXPECT_TRUE(readFile(dir / "out.car") == car) << "the CAR files differ";
+    }
+  }
+}
+
+// Packing that takes more than a second shows how far it is on standard
+// error, a line a second; on two threads too, each line further on. A quick
+// build shows none. The programs are text of a few letters, which packs
+// slowly: some 50 ms for each on one thread here.
+TEST(Packing, ALongPackingShowsItsProgressOnStandardError) {
+  constexpr uint32_t n = 100;
+  std::vector<Bytes> programs;
+  for (uint32_t k = 0; k < n; k++) {
+    std::mt19937 rng(k);
+    Bytes text(0x7FF0);
+    for (uint8_t &b : text) b = uint8_t("abcdefgh  "[rng() % 10]);
+    programs.push_back(xex({{0x2000, text}, runSegment(0x2000)}));
+  }
+  const Listed l = list(programs);
+  TempDir dir;
+  writeText(dir / "menu.txt", l.menu);
+  for (const auto &file : l.files) writeFile(dir / file.first, file.second);
+  const RunResult run = runTarvolin(dir, {"--pack", "all", "menu.txt", "out.car"}, {"TARVOLIN_THREADS=2"});
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  // Standard error holds these lines and nothing else.
+  const std::regex line("Packing: ([0-9]+) of 100 programs\n");
+  uint32_t lines = 0, last = 0;
+  size_t at = 0;
+  for (std::sregex_iterator it(run.errors.begin(), run.errors.end(), line), end; it != end; ++it) {
+    EXPECT_EQ(size_t(it->position()), at) << run.errors;
+    at = size_t(it->position() + it->length());
+    const uint32_t done = uint32_t(std::stoul((*it)[1]));
+    EXPECT_GT(done, last);
+    EXPECT_LE(done, n);
+    last = done;
+    lines++;
+  }
+  EXPECT_EQ(at, run.errors.size()) << run.errors;
+  EXPECT_GE(lines, 1u) << run.errors;
+
+  const Listed quick = list({programPacking(0x1000, 0x800, 1)});
+  TempDir other;
+  writeText(other / "menu.txt", quick.menu);
+  writeFile(other / quick.files[0].first, quick.files[0].second);
+  const RunResult fast = runTarvolin(other, {"--pack", "all", "menu.txt", "out.car"});
+  EXPECT_EQ(fast.status, 0);
+  EXPECT_EQ(fast.errors, "");
+}
+
+// The library's packing through a caller's runner: one that takes the jobs
+// backwards, and the program's, on threads. The build is the serial
+// default's, and the progress counts up 1 .. total all the same.
+TEST(Packing, ACallersJobRunnerGivesTheBuildOfTheSerialDefault) {
+  const Listed l = unevenList();
+  struct Built {
+    builder::BuildResult result;
+    std::vector<std::pair<uint32_t, uint32_t>> progress;
+  };
+  const auto build = [&l](builder::Packing packing, const builder::JobRunner &runner) {
+    Built b;
+    builder::BuildInput input;
+    input.listName = "menu.txt";
+    input.list.bytes = Bytes(l.menu.begin(), l.menu.end());
+    input.loadProgram = [&l](const std::string &path, uint32_t) {
+      for (const auto &file : l.files)
+        if (file.first == path) return builder::ProgramFile::loaded(file.second);
+      return builder::ProgramFile::cannotLoad();
+    };
+    input.packing = packing;
+    input.packProgress = [&b](uint32_t done, uint32_t total) { b.progress.push_back({done, total}); };
+    input.runJobs = runner;
+    b.result = builder::buildCartridge(input);
+    return b;
+  };
+  const auto texts = [](const builder::BuildResult &r) {
+    std::string t;
+    for (const builder::Message &m : r.messages) t += builder::messageText(m) + "\n";
+    for (const builder::Entry &e : r.entries)
+      t += std::to_string(int(e.outcome)) + " " + std::to_string(e.index) + " " + std::to_string(e.start) +
+           ".." + std::to_string(e.end) + (e.packed ? " packed " : " plain ") + std::to_string(e.plainBytes) + "\n";
+    return t;
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> counting;
+  for (uint32_t done = 1; done <= unevenPrograms; done++) counting.push_back({done, unevenPrograms});
+
+  std::vector<size_t> asked;
+  const builder::JobRunner backwards = [&asked](size_t count, const std::function<void(size_t)> &work,
+                                                const std::function<void()> &finished) {
+    asked.push_back(count);
+    for (size_t i = count; i-- > 0;) {
+      work(i);
+      finished();
+    }
+  };
+  const builder::JobRunner onThreads = [](size_t count, const std::function<void(size_t)> &work,
+                                          const std::function<void()> &finished) {
+    runOnThreads(4, count, work, finished);
+  };
+  for (builder::Packing packing : {builder::Packing::automatic, builder::Packing::all}) {
+    SCOPED_TRACE(int(packing));
+    const Built serial = build(packing, nullptr);
+    EXPECT_EQ(serial.progress, counting);
+    EXPECT_NE(texts(serial.result).find(" packed "), std::string::npos);
+    for (const builder::JobRunner &runner : {backwards, onThreads}) {
+      const Built b = build(packing, runner);
+      EXPECT_TRUE(b.result.car == serial.result.car) << "the CAR files differ";
+      EXPECT_EQ(texts(b.result), texts(serial.result));
+      EXPECT_EQ(b.progress, counting);
+    }
+  }
+  EXPECT_EQ(asked, (std::vector<size_t>{unevenPrograms, unevenPrograms}));
 }
 
 TEST(Packing, AnUnknownChoiceIsAUsageError) {

@@ -6,9 +6,11 @@ namespace tests {
 
 std::string tarvolinProgram() { return TARVOLIN_PROGRAM; }
 
-RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args) {
+RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args,
+                      const std::vector<std::string> &environment) {
   RunOptions options;
   options.workingDir = dir.path();
+  options.environment = environment;
   return runProgram(tarvolinProgram(), args, options);
 }
 

@@ -15,8 +15,9 @@ namespace tests {
 
 // The built tarvolin program.
 std::string tarvolinProgram();
-// Runs it in `dir` with `args`.
-RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args);
+// Runs it in `dir` with `args`, and with `environment` (NAME=value) set.
+RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args,
+                      const std::vector<std::string> &environment = {});
 
 // A finished cartridge: the CAR file as written.
 struct Cartridge {

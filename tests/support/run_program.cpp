@@ -38,22 +38,28 @@ void ordinaryEnvironment() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-// The environment of a traced child: this process's, with LeakSanitizer's
-// check at exit turned off in a sanitizer build. That check stops the
-// program by tracing it from a thread of its own, which a process that is
-// traced already cannot allow: it would fail the run and add a thread.
-std::vector<std::string> tracedEnvironment() {
+// The child's environment: this process's with the variables `added` set
+// over it. A traced child has LeakSanitizer's check at exit turned off in a
+// sanitizer build: that check stops the program by tracing it from a thread
+// of its own, which a process that is traced already cannot allow: it
+// would fail the run and add a thread.
+std::vector<std::string> childEnvironment(const std::vector<std::string> &added, bool traced) {
   std::vector<std::string> variables;
   bool sanitizerOptions = false;
+  const auto name = [](const std::string &variable) { return variable.substr(0, variable.find('=') + 1); };
   for (char **v = environ; *v; v++) {
     std::string variable = *v;
-    if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+    bool replaced = false;
+    for (const std::string &a : added) replaced |= name(a) == name(variable);
+    if (replaced) continue;
+    if (traced && variable.rfind("ASAN_OPTIONS=", 0) == 0) {
       variable += ":detect_leaks=0";
       sanitizerOptions = true;
     }
     variables.push_back(variable);
   }
-  if (!sanitizerOptions) variables.push_back("ASAN_OPTIONS=detect_leaks=0");
+  variables.insert(variables.end(), added.begin(), added.end());
+  if (traced && !sanitizerOptions) variables.push_back("ASAN_OPTIONS=detect_leaks=0");
   return variables;
 }
 
@@ -125,7 +131,7 @@ RunResult runProgram(const std::string &program,
   for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
   const bool traced = bool(options.atSystemCall);
-  std::vector<std::string> environment = traced ? tracedEnvironment() : std::vector<std::string>();
+  std::vector<std::string> environment = childEnvironment(options.environment, traced);
   std::vector<char *> envp;
   for (std::string &variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
@@ -153,10 +159,7 @@ RunResult runProgram(const std::string &program,
         !setLimit(RLIMIT_CPU, options.cpuSeconds))
       _exit(126);
     if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
-    if (traced)
-      execve(program.c_str(), argv.data(), envp.data());
-    else
-      execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(pipeEnds[1]);

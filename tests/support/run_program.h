@@ -36,6 +36,8 @@ struct RunOptions {
   long long fileSizeLimit = -1;     // bytes; negative: no limit
   long long stackLimit = -1;        // bytes; negative: as the test has it
   long long cpuSeconds = 20;        // a program that runs away is ended (SIGXCPU)
+  // Variables set for the child, NAME=value, over this process's own.
+  std::vector<std::string> environment;
   // When set, the child runs traced, and this is called as it enters each
   // system call. It returns false to let the child run on untraced from
   // there. A signal it sends the child arrives as that call returns.
