@@ -3,8 +3,9 @@
 # DLL beyond Windows' own, and tarvolin.exe, run under Wine in a fresh Wine
 # prefix, builds the example cartridge byte for byte as the Linux build
 # does, also from a menu list as Windows editors write it (byte-order mark,
-# CR LF, backslashes, drive letters, UTF-8 file names), replaces an earlier
-# output, and prints its messages; tarvolin-check.exe reports on it as the
+# CR LF, backslashes, drive letters, UTF-8 file names), packs every program
+# as the Linux build does, replaces an earlier output, and prints its
+# messages; tarvolin-check.exe reports on it as the
 # Linux build does and draws the same picture. Where Wine is missing or
 # cannot start, the Wine part says so and is skipped; the DLL check always
 # runs.
@@ -110,6 +111,14 @@ echo "an earlier output" >"$runs/examples.car"
 check "replacing an earlier output" "$runs" 0 "" menu.txt examples.car
 same_car "replacing an earlier output" "$runs/examples.car"
 [ -z "$(find "$runs" -name 'tarvolin-*')" ] || fail "temporary files left: $(find "$runs" -name 'tarvolin-*')"
+
+# Every example program packed, on the machine's processors: the Linux
+# build's cartridge and messages.
+(cd "$runs" && "$linux/builder/tarvolin" --pack all menu.txt linux-packed.car) >"$work/linux-packed.txt" ||
+  fail "the Linux build's tarvolin --pack all failed"
+check "packing every program" "$runs" 0 "$(sed '1d;$d' "$work/linux-packed.txt")" --pack all menu.txt packed.car
+cmp -s "$runs/packed.car" "$runs/linux-packed.car" ||
+  fail "packing every program: packed.car is not the Linux build's cartridge"
 
 # The same list as a Windows editor writes it, with Windows paths: relative
 # with backslashes, absolute with a drive letter, with a UTF-8 name, mixed
