@@ -117,9 +117,9 @@ enum class Packing {
   all,        // every program that packing makes shorter
   none,       // never
 };
-// Told after each program packed: how many of how many. Called one call at
-// a time, with `done` counting up from 1 to `total`, on the thread that
-// runs finished() (see JobRunner).
+// Told after each program packed: how many of how many, `done` counting up
+// from 1 to `total`. Through a JobRunner it is called from finished(), on
+// whichever thread runs that, one call at a time.
 using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
 
 // Runs work(0) .. work(count - 1), each exactly once, in any order and on

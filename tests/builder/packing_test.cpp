@@ -188,7 +188,11 @@ TEST(Packing, ALongPackingShowsItsProgressOnStandardError) {
   TempDir dir;
   writeText(dir / "menu.txt", l.menu);
   for (const auto &file : l.files) writeFile(dir / file.first, file.second);
-  const RunResult run = runTarvolin(dir, {"--pack", "all", "menu.txt", "out.car"}, {"TARVOLIN_THREADS=2"});
+  RunOptions options;
+  options.workingDir = dir.path();
+  options.environment = {"TARVOLIN_THREADS=2"};
+  options.cpuSeconds = 120;  // some 5 s here, three times that under the sanitizers
+  const RunResult run = runProgram(tarvolinProgram(), {"--pack", "all", "menu.txt", "out.car"}, options);
   ASSERT_EQ(run.status, 0) << run.output;
 
   // Standard error holds these lines and nothing else.
