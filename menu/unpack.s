@@ -13,11 +13,11 @@
 ; NO_BANK, which also tells the decoder where the segment goes).
 ;
 ; The checks that keep a damaged stream inside its segment cost a few
-; cycles a token: a run of up to 255 bytes surely fits while PACK_CAREFUL
-; is clear, which it is until the destination's page reaches PACK_SAFE,
-; and a copy at a new offset surely starts in the segment when its source
-; page lies above PACK_NEAR; near the segment's ends the exact checks
-; decide. Its calls stay within the loader's RUN_STACK: read_wide, one
+; cycles a token: a run of up to 255 bytes surely fits until the
+; destination's page reaches PACK_SAFE, when PACK_CAREFUL sends every run
+; the long way (under the window every literal run goes that way), and a
+; copy at a new offset surely starts in the segment when its source page
+; lies above PACK_NEAR; near the segment's ends the exact checks decide. Its calls stay within the loader's RUN_STACK: read_wide, one
 ; call deep, takes its bits inline, as the decoder's own level does.
 
         .include "bank.inc"
