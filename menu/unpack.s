@@ -13,11 +13,11 @@
 ; NO_BANK, which also tells the decoder where the segment goes).
 ;
 ; The checks that keep a damaged stream inside its segment cost a few
-; cycles a token: a run of up to 255 bytes surely fits while PACK_CAREFUL
-; is clear, which it is until the destination's page reaches PACK_SAFE,
-; and a copy at a new offset surely starts in the segment when its source
-; page lies above PACK_NEAR; near the segment's ends the exact checks
-; decide. Its calls stay within the loader's RUN_STACK: read_wide, one
+; cycles a token: a run of up to 255 bytes surely fits until the
+; destination's page reaches PACK_SAFE, when PACK_CAREFUL sends every run
+; the long way (under the window every literal run goes that way), and a
+; copy at a new offset surely starts in the segment when its source page
+; lies above PACK_NEAR; near the segment's ends the exact checks decide. Its calls stay within the loader's RUN_STACK: read_wide, one
 ; call deep, takes its bits inline, as the decoder's own level does.
 
         .include "bank.inc"
@@ -180,11 +180,9 @@ ranged: sta     PLAIN_BANK
         sta     PACK_END+1
         sec                             ; a run of 255 from PACK_DST + $100
         sbc     #2                      ; fits below PACK_END while that
-        bcc     never                   ; lies two pages short of it; never
-        bit     PLAIN_BANK              ; for a segment that ends in page 0 or
-        bpl     :+                      ; 1, nor under the window: there
-never:  lda     #0                      ; every run takes the long way, which
-:       sta     PACK_SAFE               ; looks at where it goes
+        bcs     :+                      ; lies two pages short of it; never
+        lda     #0                      ; for a segment that ends in page 0
+:       sta     PACK_SAFE               ; or 1
         jsr     note_dest_page          ; and whether that starts at once
         lda     PACK_DST                ; the first address, for the checks
         sta     PACK_FIRST
@@ -225,7 +223,7 @@ length: take_bit                        ; a length of 2 is one 0 bit
 
 ; A copy of X bytes (1..255) at a new offset: one run, its source checked.
 copy:   bit     PACK_CAREFUL
-        bmi     to_copy_room
+        bvs     to_copy_room
 copy_fits:
         run_at_offset
         bcc     to_copy_reach           ; the source page: in the segment for
@@ -317,7 +315,7 @@ repeat: take_bit                        ; a repeat: its length, 1 one 0 bit
 ; when it came: one run.
 copy_again:
         bit     PACK_CAREFUL
-        bmi     again_room
+        bvs     again_room
 again_fits:
         run_at_offset
         txa
@@ -551,15 +549,18 @@ spoilt: jmp     cold_start
         rts
 .endproc
 
-; note_dest_page: sets PACK_CAREFUL when PACK_DST's high byte has reached
-; PACK_SAFE. Under the window it stays as copied: set.
+; note_dest_page: sets PACK_CAREFUL for where the destination is: bits 7
+; and 6 once PACK_DST's high byte has reached PACK_SAFE, and bit 7 always
+; under the window (PLAIN_BANK NO_BANK), where the byte stays a control
+; address that switches the cartridge off.
 ;   out: A, C changed; X, Y kept
 .proc note_dest_page
         lda     PACK_DST+1
         cmp     PACK_SAFE
-        lda     #0
+        lda     PLAIN_BANK              ; under the window: NO_BANK, its bit 7
+        and     #CAREFUL_LITERALS       ; set
         bcc     far
-        lda     #NO_BANK
+        lda     #CAREFUL_LITERALS | CAREFUL_COPIES
 far:    sta     PACK_CAREFUL
         rts
 .endproc

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "pack.h"
 #include "programs.h"
@@ -112,55 +113,79 @@ TEST(Unpack, AnInitRoutineRunsRightAfterItsPackedSegment) {
   EXPECT_EQ(ramAt(*m, 0x3001, data.size() - 1), Bytes(data.begin() + 1, data.end()));
 }
 
-// Damage to a packed segment, made by editing the stored program: each
-// ends in a cold start, never in a hang or a write outside the segment.
+// Damage to a packed segment, made by editing the stored program, below
+// the window and under it: each ends in a cold start, never in a hang or
+// a write outside the segment; bytes of the stream changed at random end
+// in a cold start or in a program that starts, with the same guarantee.
 TEST(Unpack, DamagedStreamsEndInAColdStart) {
-  const Bytes data = codeLike(0x600, 9);
-  const Bytes program = withMark({{0x3000, data}});
-  Bytes stored;
-  const Bytes built = packedSecondAt(0x100, program, &stored);
-  const uint32_t start = carSlotOffset(built, 1);
-  ASSERT_FALSE(stored.empty());
-  const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
-  ASSERT_TRUE(reading.segments[0].packed);
-  const uint32_t stream = reading.segments[0].data(), streamEnd = stream + reading.segments[0].stored;
-  struct Case {
-    const char* name;
-    std::function<void(Bytes& car)> damage;
-  };
-  auto header = [&](Bytes& car, uint16_t first, uint16_t last) {  // as stored: last, first
-    imageByte(car, start + 2) = uint8_t(last), imageByte(car, start + 3) = uint8_t(last >> 8);
-    imageByte(car, start + 4) = uint8_t(first), imageByte(car, start + 5) = uint8_t(first >> 8);
-  };
-  auto cut = [&](Bytes& car, uint32_t length) {
-    for (int k = 2; k <= int(cartridge::entryCount); ++k) setSlot(&imageByte(car, 0), uint32_t(k), start + length, true);
-  };
-  const Case cases[] = {
-      {"cut after the header", [&](Bytes& car) { cut(car, stream); }},
-      {"cut after the stream's first byte", [&](Bytes& car) { cut(car, stream + 1); }},
-      {"cut inside the stream", [&](Bytes& car) { cut(car, (stream + streamEnd) / 2); }},
-      {"cut one byte short of its end", [&](Bytes& car) { cut(car, streamEnd - 1); }},
-      {"the segment one byte longer than the stream fills", [&](Bytes& car) { header(car, 0x3000, 0x3000 + 0x600); }},
-      {"the segment one byte shorter: the stream overfills it", [&](Bytes& car) { header(car, 0x3000, 0x3000 + 0x5FE); }},
-      {"across $A000", [&](Bytes& car) { header(car, 0x9C00, 0xA1FF); }},
-      {"into the loader's area", [&](Bytes& car) { header(car, 0x0100, 0x06FF); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bytes car = built;
-    c.damage(car);
-    fixChecksum(car);
-    auto m = loadByLetter(car, 1);
-    std::vector<uint16_t> outside;
-    m->onWrite([&m, &outside](uint16_t addr, uint8_t, uint16_t pc) {
-      const bool stub = pc >= cartridge::loaderAreaStart && pc <= cartridge::loaderAreaEnd;
-      if (stub && !(addr >= 0x3000 && addr < 0x3600) && addr < 0x0100) outside.push_back(addr);
-      if (stub && addr >= 0x3600 && addr < 0xD000) outside.push_back(addr);
-      (void)m;
-    });
-    ASSERT_TRUE(m->runUntilPC(atari::COLDSV, 300).reached());
-    EXPECT_TRUE(outside.empty()) << "a write at $" << std::hex << outside.front();
-    EXPECT_EQ(m->selectedBank(), 0);
+  for (const uint16_t first : {uint16_t(0x3000), uint16_t(0xA400)}) {
+    const uint16_t end = uint16_t(first + 0x600);
+    SCOPED_TRACE(first == 0x3000 ? "below the window" : "under the window");
+    const Bytes program = withMark({{first, codeLike(0x600, 9)}});
+    Bytes stored;
+    const Bytes built = packedSecondAt(0x100, program, &stored);
+    const uint32_t start = carSlotOffset(built, 1);
+    ASSERT_FALSE(stored.empty());
+    const cartridge::StreamReading reading = cartridge::readStored(stored.data(), uint32_t(stored.size()));
+    ASSERT_TRUE(reading.segments[0].packed);
+    const uint32_t stream = reading.segments[0].data(), streamEnd = stream + reading.segments[0].stored;
+    auto header = [&](Bytes& car, uint16_t from, uint16_t last) {  // as stored: last, first
+      imageByte(car, start + 2) = uint8_t(last), imageByte(car, start + 3) = uint8_t(last >> 8);
+      imageByte(car, start + 4) = uint8_t(from), imageByte(car, start + 5) = uint8_t(from >> 8);
+    };
+    auto cut = [&](Bytes& car, uint32_t length) {
+      for (int k = 2; k <= int(cartridge::entryCount); ++k)
+        setSlot(&imageByte(car, 0), uint32_t(k), start + length, true);
+    };
+    struct Case {
+      std::string name;
+      std::function<void(Bytes& car)> damage;
+      bool mayStart;  // changed bytes may still make a sound stream
+    };
+    std::vector<Case> cases = {
+        {"cut after the header", [&](Bytes& car) { cut(car, stream); }, false},
+        {"cut after the stream's first byte", [&](Bytes& car) { cut(car, stream + 1); }, false},
+        {"cut inside the stream", [&](Bytes& car) { cut(car, (stream + streamEnd) / 2); }, false},
+        {"cut one byte short of its end", [&](Bytes& car) { cut(car, streamEnd - 1); }, false},
+        {"the segment one byte longer than the stream fills",
+         [&](Bytes& car) { header(car, first, uint16_t(first + 0x600)); }, false},
+        {"the segment one byte shorter: the stream overfills it",
+         [&](Bytes& car) { header(car, first, uint16_t(first + 0x5FE)); }, false},
+        {"across $A000", [&](Bytes& car) { header(car, 0x9C00, 0xA1FF); }, false},
+        {"into the loader's area", [&](Bytes& car) { header(car, 0x0100, 0x06FF); }, false},
+    };
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+      cases.push_back({"stream bytes changed, seed " + std::to_string(seed), [&, seed](Bytes& car) {
+                         std::mt19937 rng(seed);
+                         for (uint32_t k = 0; k <= seed % 3; ++k)
+                           imageByte(car, start + stream + uint32_t(rng() % (streamEnd - stream))) ^= uint8_t(1 + rng() % 255);
+                       },
+                       true});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Bytes car = built;
+      c.damage(car);
+      fixChecksum(car);
+      auto m = loadByLetter(car, 1);
+      std::vector<uint16_t> outside;
+      m->onWrite([&outside, first, end](uint16_t addr, uint8_t, uint16_t pc) {
+        const bool stub = pc >= cartridge::loaderAreaStart && pc <= cartridge::loaderAreaEnd;
+        const bool inSegment = addr >= first && addr < end;
+        if (stub && !inSegment && (addr < 0x0100 || (addr >= end && addr < 0xD000))) outside.push_back(addr);
+      });
+      m->setBreakpoint(kMarkCode + 5);
+      bool coldStart = false;
+      const auto stop = m->runUntil(
+          [&coldStart](const machine::Event& e) {
+            if (e.kind == EventKind::ColdStart) coldStart = true;
+            return coldStart || (e.kind == EventKind::Breakpoint && e.value == kMarkCode + 5);
+          },
+          300);
+      ASSERT_TRUE(stop.reached()) << "neither a cold start nor the program's start: " << stop.text;
+      EXPECT_TRUE(c.mayStart || coldStart) << "the damage went unseen";
+      EXPECT_TRUE(outside.empty()) << "a write at $" << std::hex << outside.front();
+      if (coldStart) EXPECT_EQ(m->selectedBank(), 0);
+    }
   }
 }
 
