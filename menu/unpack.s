@@ -264,10 +264,7 @@ literal_one_room:                       ; near the end, or under the window
         ldx     #1
         bit     PLAIN_BANK
         bmi     to_literal_slow
-        stx     PACK_LEN
-        lda     #0
-        sta     PACK_LEN+1
-        jsr     check_room
+        jsr     check_room_x
         jmp     literal_one_read
 literal_wide:                           ; out of a branch's reach below
         jsr     read_wide
