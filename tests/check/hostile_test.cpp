@@ -30,7 +30,7 @@ TEST(CheckHostile, AReportThatCannotBeWrittenIsAnErrorWithStatusTwo) {
     TempDir dir;
     writeFile(dir / "cart.car", exampleCar());
     RunOptions full = checkOptions();
-    full.outputPath = "/dev/full";
+    full.standardOutput = "/dev/full";
     const Checked run = runCheck(dir, c.args, full);
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(contains(run.errors, "tarvolin-check: cannot write the report: No space left on device"))
