@@ -265,7 +265,7 @@ bool jams(uint8_t opcode) {
 }
 
 // What a fault means for the entry: a limit of the test machine (an OS
-// call it lacks, an undocumented opcode that a real 6502 executes), or a
+// call it lacks, an unstable undocumented opcode that a real 6502 executes), or a
 // failure on the Atari too, with its own words.
 struct FaultMeaning {
   bool failure = true;
@@ -283,7 +283,8 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
         return {true, e.pc,
                 "jams the CPU at " + hex4(e.pc) + " (opcode " + numbers::hex2(opcode) +
                     "): a 6502 halts there until the next power-on"};
-      return {false, e.pc, "uses an undocumented opcode at " + hex4(e.pc)};
+      return {false, e.pc,
+              "uses the unstable undocumented opcode " + numbers::hex2(opcode) + " at " + hex4(e.pc)};
     }
     case FaultCause::Brk: {
       // The stand-in OS stops in its interrupt handler: the BRK's return
