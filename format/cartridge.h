@@ -58,6 +58,7 @@
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
 //          pages.s); while the menu runs, its screen and pages are in RAM
 //          at $1000..$1DFF (menu/pages.inc), cleared before the hand-over.
+//   $AF00  kind table: the kind of each entry, a byte each (kinds.h)
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
 //            +0  6 bytes  source of the reset hook (the start-up copies it
@@ -105,6 +106,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds.h"
 #include "programs.h"
 
 namespace cartridge {
