@@ -64,9 +64,11 @@ struct Machine::Impl final : Antic::Memory {
 
   // --- memory map (bus.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
-  // Page kinds for fast decoding, rebuilt when the map changes. OS_RAM is
-  // the RAM under the switched-off OS ROM: read as RAM, written through
-  // write(), which notes what was written there (osRamWritten).
+  // Page kinds for fast decoding, rebuilt when the map changes. The CPU
+  // executes RAM and cartridge pages; OS_RAM, the RAM under the switched-off
+  // OS ROM, it reads as RAM and writes through write(), which notes what was
+  // written there (osRamWritten), and the run loop looks at what it runs
+  // there first; the others (BASIC and up) the run loop takes over.
   enum PageKind : uint8_t { RAM, OS_RAM, CART, BASIC, ROM, IO };
   std::array<uint8_t, 256> pageKind{};
   // The bytes of the RAM under the OS ROM ($C000..$FFFF) written since
@@ -89,6 +91,7 @@ struct Machine::Impl final : Antic::Memory {
   Bus bus{this};
   Cpu6502<Bus> cpu{bus};
   uint16_t curPC = 0;  // address of the instruction being executed
+  uint16_t lastPC = 0;  // and of the one before it
   std::vector<uint8_t> breakpoints;  // 64 K flags, empty while none is set
   uint64_t breakCycle = ~uint64_t(0);  // when the last Breakpoint was logged
 
@@ -151,7 +154,7 @@ struct Machine::Impl final : Antic::Memory {
   std::string haltText;
   void log(EventKind k, uint16_t value = 0, std::string text = {},
            FaultCause cause = FaultCause::None);
-  void fault(FaultCause cause, const std::string& text);
+  void fault(FaultCause cause, const std::string& text, uint16_t value = 0);
   void stopWithoutCartridge(const std::string& text);
 
   // --- memory access (bus.cpp)

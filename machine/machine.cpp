@@ -76,9 +76,9 @@ void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCaus
   if (config.keepEvents) events.push_back(std::move(e));
 }
 
-void Machine::Impl::fault(FaultCause cause, const std::string& text) {
+void Machine::Impl::fault(FaultCause cause, const std::string& text, uint16_t value) {
   if (halted) return;
-  log(EventKind::Fault, 0, text, cause);
+  log(EventKind::Fault, value, text, cause);
   halted = true;
   haltReason = StopReason::Fault;
   haltText = text;
@@ -129,9 +129,13 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
       if (vectorUsable(0xFFFE, "an IRQ")) advance(cpu.interrupt(0xFFFE));
     } else {
       uint16_t at = cpu.pc;
+      lastPC = curPC;
       curPC = at;
       uint8_t kind = pageKind[at >> 8];
-      if (kind == IO) {
+      if (kind == BASIC) {
+        fault(FaultCause::OsNotProvided, "execution in the stand-in BASIC at " + hex4(at) +
+                                             " (it holds no code)");
+      } else if (kind == IO) {
         fault(FaultCause::IoExecution, "execution in the I/O area at " + hex4(at));
       } else if ((kind == ROM || kind == OS_RAM) && !osExecution(at, kind)) {
         // the host ran a trap's routine, or the machine stopped

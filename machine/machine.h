@@ -118,15 +118,18 @@ enum class EventKind {
 
 // What stopped the machine with a Fault. The first four are limits of this
 // machine, where an Atari would go on: its OS is a stand-in that provides only
-// the entries described in os.cpp, its CPU knows only the documented opcodes,
-// it takes a BRK for a fault rather than running the OS's BRK handler (unless
-// the program set VBREAK), and its ROM holds nothing at the addresses a real
-// OS keeps its own routines at. The others are faults a real Atari has too.
+// the entries described in os.cpp (and its BASIC holds no code), its CPU
+// does not execute the JAMs and the unstable undocumented opcodes
+// (cpu6502.h), it takes a BRK for a fault rather than running the OS's BRK
+// handler (unless the program set VBREAK), and its ROM holds nothing at the
+// addresses a real OS keeps its own routines at. The others are faults a
+// real Atari has too.
 enum class FaultCause {
   None,                // not a fault
   OsNotProvided,       // an OS call the stand-in lacks: the OS ROM outside its
-                       // entries, or a CIO call or device routine it does not provide
-  UndocumentedOpcode,  // an opcode this CPU does not execute
+                       // entries, a CIO call or device routine it does not
+                       // provide, or the stand-in BASIC
+  UndocumentedOpcode,  // an opcode this CPU does not execute (a JAM or an unstable one)
   Brk,                 // a BRK instruction
   UndocumentedOsAddress,  // a jump to an address of the OS ROM that is no entry
   IoExecution,         // execution in the I/O area $D000..$D7FF
@@ -144,7 +147,8 @@ struct Event {
   int scanLine = 0;
   int cycle = 0;       // cycle within the scan line
   uint16_t pc = 0;     // address of the instruction that caused it
-  uint16_t value = 0;  // bank or target, see EventKind
+  uint16_t value = 0;  // bank or target, see EventKind; for an UndocumentedOsAddress
+                       // fault the instruction that went there
   std::string text;    // for faults and StartedWithoutCartridge
   FaultCause cause = FaultCause::None;  // for faults
 };

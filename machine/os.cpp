@@ -362,7 +362,8 @@ bool Machine::Impl::osExecution(uint16_t pc, uint8_t kind) {
           "a jump to " + hex(pc, 4) +
               (documented ? std::string(" (") + documented->name + "), which is no code of the OS ROM"
                           : ", an undocumented address of the OS ROM") +
-              (kind == ROM ? "" : " (in its copy in RAM)"));
+              (kind == ROM ? "" : " (in its copy in RAM)"),
+          lastPC);
     return false;
   }
   if (kind == OS_RAM && !osRamWrittenAt(pc)) {
