@@ -24,37 +24,86 @@ namespace {
 const char temporaryName[] = "tarvolin-XXXXXX.tmp";
 const int temporarySuffixLength = 4;  // ".tmp"
 
-// The signals that end a program at the user's request, and the temporary
-// file they remove first. `armed` and `armedPath` change only while these
-// signals are blocked, so the handler never sees them half written.
-const int endSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the program, and the temporary
+// file they remove first: those a user or another program sends (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, the timers', SIGUSR1 and SIGUSR2, the
+// real-time signals, ...) and those of a crash (SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE, SIGABRT, ...), as far as a crashed program can still remove a
+// file. SIGPIPE and SIGXFSZ are ignored while the output is written
+// instead (ignoreWriteSignals), so that its write fails and is reported.
+// SIGKILL and SIGSTOP cannot be caught. `armed` and `armedPath` change only
+// while these signals are blocked, so the handler never sees them half
+// written.
+const int endSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 volatile sig_atomic_t armed = 0;
 char armedPath[outputPathSize];
+
+// Every signal above, and the real-time signals where the system has them.
+template <typename Each>
+void forEachEndSignal(Each each) {
+  for (int s : endSignals) each(s);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) each(s);
+#endif
+}
+
+// Room for the handler when a crash came from a stack that ran out.
+alignas(16) char handlerStack[64 * 1024];
 
 void removeAndEnd(int signal) {
   if (armed) unlink(armedPath);
   // The handler was reset to the default on entry (SA_RESETHAND), so the
   // signal, raised again, ends the program once the handler returns, with
-  // the status the signal gives.
+  // the status the signal gives (a crash's signal comes again from the
+  // instruction that caused it, just as well).
   raise(signal);
 }
 
 // Installs the handler once, for each signal that was not ignored when the
-// program started (as under nohup, which must stay so).
+// program started (as under nohup, which must stay so) and that no one
+// else handles already (a sanitizer's runtime). The handler runs on a
+// stack of its own where this thread has none, so that it runs also when
+// the program's stack ran out.
 void installHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int s : endSignals) {
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t own;
+    memset(&own, 0, sizeof own);
+    own.ss_sp = handlerStack;
+    own.ss_size = sizeof handlerStack;
+    sigaltstack(&own, nullptr);
+  }
+  forEachEndSignal([](int s) {
     struct sigaction old;
-    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = removeAndEnd;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     sigaction(s, &action, nullptr);
-  }
+  });
 }
 
 // A write beyond the file size limit raises SIGXFSZ, and one into a FIFO
@@ -70,7 +119,7 @@ class EndSignalsBlocked {
   EndSignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : endSignals) sigaddset(&set, s);
+    forEachEndSignal([&set](int s) { sigaddset(&set, s); });
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~EndSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
