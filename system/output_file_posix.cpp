@@ -164,24 +164,37 @@ FileIdentity identifyPath(const char *path) {
   return identityOf(info);
 }
 
-// One look at the path tells the identity and whether the file is
-// regular. Anything else (a device, a FIFO, a folder, nothing) is read as
-// any file is, and opened, if at all, only once it is known not to be the
-// output, so that it never blocks or is opened where it was not before.
+// One look at the path tells the identity, and the file is opened only
+// once it is known not to be the output, so that it is never opened where
+// it was not before. It is opened without waiting for a FIFO's writer (a
+// FIFO without one reads as empty), and a file that is not regular (a
+// device, a FIFO) and gives no byte at all cannot be read: it never would.
+// Anything but a regular file is read as readStreamBytes reads it.
 InputFileRead readInputFile(const char *path, const FileIdentity &output, std::vector<uint8_t> &bytes,
                             size_t limit, uint64_t &length) {
   bytes.clear();
   length = 0;
   struct stat info;
-  const bool known = stat(path, &info) == 0;
-  if (known && sameFile(identityOf(info), output)) return InputFileRead::isOutput;
-  if (!known || !S_ISREG(info.st_mode)) {
-    std::string why;
-    return readFileBytesAndLength(path, bytes, why, limit, length) ? InputFileRead::read
-                                                                   : InputFileRead::cannotRead;
-  }
-  const int fd = open(path, O_RDONLY);
+  if (stat(path, &info) != 0) return InputFileRead::cannotRead;
+  if (sameFile(identityOf(info), output)) return InputFileRead::isOutput;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return InputFileRead::cannotRead;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 || fstat(fd, &info) != 0) {
+    close(fd);
+    return InputFileRead::cannotRead;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    FILE *file = fdopen(fd, "rb");
+    if (!file) {
+      close(fd);
+      return InputFileRead::cannotRead;
+    }
+    std::string why;
+    const bool read = readStreamBytes(file, bytes, why, limit);
+    fclose(file);
+    return read && !bytes.empty() ? InputFileRead::read : InputFileRead::cannotRead;
+  }
   // Room for the whole file and a byte more, so that one read takes it all
   // and the next shows its end; more if it grows meanwhile.
   const uint64_t most = limit == SIZE_MAX ? SIZE_MAX : uint64_t(limit) + 1;

@@ -380,6 +380,12 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
          return true;
        },
        1, 0, "Open Error \"/proc/self/mem\".\n", {}},
+      {"a program file that is a FIFO no one writes, or a device that gives nothing",
+       [](Scene &s) {
+         s.useMenu("Pipe|pipe.xex\nNull|/dev/null\n" + standardMenu, "\n\n" + standardMenu);
+         return mkfifo((s.dir / "pipe.xex").c_str(), 0644) == 0;
+       },
+       0, 0, "Load Error \"pipe.xex\".\nLoad Error \"/dev/null\".\n", {"out.car"}},
       {"a program file whose read fails",
        [](Scene &s) {
          s.useMenu("Bad|/proc/self/mem\n" + standardMenu, "\n" + standardMenu);
