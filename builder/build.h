@@ -205,6 +205,7 @@ struct Entry {
   // so a line that yields none takes no letter. Entry i is letter i mod 26
   // on page i / 26 of the menu.
   uint32_t index = 0;
+  cartridge::EntryKind kind = cartridge::EntryKind::program;  // placed: what it is
   std::string title;  // as the list has it, at most titleLimit bytes
   std::string path;   // as the list has it, at most pathLimit bytes
   // Image offsets: where the entry starts and ends (one past its last

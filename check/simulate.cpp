@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "machine.h"
 #include "report.h"
 
@@ -580,11 +581,17 @@ Start EntryRun::run(bool press) {
 
 }  // namespace
 
+Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press) {
+  return EntryRun(from, r, e, limits).run(press);
+}
+
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs, Report& r,
               std::vector<uint8_t>* png) {
+  // Entries of a kind this check does not know were not read: they are
+  // a problem already, and are not started.
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
-    if (e.offered) offered.push_back(&e);
+    if (e.offered && kindChecks(e)) offered.push_back(&e);
   // Where every entry begins, copied for each: the menu up, its letter
   // still to be pressed; for a lone entry, which the menu starts at once,
   // the power-on.
@@ -601,7 +608,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   }
 
   if (begin) {
-    auto simulateOne = [&](Entry* e) { e->simulated = EntryRun(*begin, r, *e, limits).run(press); };
+    auto simulateOne = [&](Entry* e) { e->simulated = kindChecks(*e)->start(*begin, r, *e, limits, press); };
     const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
     if (workers == 1) {
       for (Entry* e : offered) simulateOne(e);
@@ -618,7 +625,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
       if (e->simulated.failed()) r.problems.push_back("entry " + entryName(r, *e) + ": " + e->simulated.text);
   }
   for (Entry& e : r.entries)
-    if (e.stored) warnCartridgeOn(e, limits);
+    if (e.stored && kindChecks(e)) warnCartridgeOn(e, limits);
 }
 
 }  // namespace check
