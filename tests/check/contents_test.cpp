@@ -103,7 +103,7 @@ TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
     used += e["bytes"].integer();
   }
   EXPECT_EQ(r["room"]["used"].integer(), used);
-  const int capacity = int(cartridge::dataCapacity);
+  const int capacity = int(cartridge::writtenCartridge.dataCapacity());
   EXPECT_EQ(r["room"]["capacity"].integer(), capacity);
   EXPECT_EQ(r["room"]["free"].integer(), capacity - used);
   EXPECT_NEAR(r["room"]["usedPercent"].number, 100.0 * used / capacity, 0.001);
@@ -171,7 +171,7 @@ TEST(CheckContents, AnEmptyCartridgeHoldsNoProgram) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(hasProblem(run.report, "the cartridge holds no program"));
   EXPECT_EQ(run.report["room"]["used"].integer(), 0);
-  EXPECT_EQ(run.report["room"]["free"].integer(), int(cartridge::dataCapacity));
+  EXPECT_EQ(run.report["room"]["free"].integer(), int(cartridge::writtenCartridge.dataCapacity()));
   EXPECT_FALSE(run.report["screen"]["checked"].boolean);
 }
 
@@ -306,7 +306,7 @@ TEST(CheckContents, ADamagedPackedStreamIsAWarningAndAColdStart) {
   TempDir dir;
   Bytes car = buildCart({{"Packs", partlyPacking(0x4000, 0x3000, 3)}}, {"--pack", "all"});
   const uint32_t end = carSlotOffset(car, 1) - 20;  // inside the stream's last literal
-  for (uint32_t k = 1; k <= cartridge::entryCount; k++) setSlot(&imageByte(car, 0), k, end, true);
+  for (uint32_t k = 1; k <= cartridge::writtenLayout.pageRows; k++) setSlot(&imageByte(car, 0), k, end, true);
   fixChecksum(car);
   const Checked run = checkFile(dir, car);
   EXPECT_EQ(run.status, 1);
@@ -325,8 +325,8 @@ namespace {
 // C empty (its slot flagged, its row without letter), slot 26 flagged.
 Bytes cartridgeBeforePages() {
   const Bytes menu = readFile(MENU_BEFORE_PAGES);
-  Bytes image(cartridge::imageLength, cartridge::fillByte);
-  for (uint32_t n = 0; n < cartridge::bankCount; n++) {
+  Bytes image(cartridge::writtenProfile.imageLength(), cartridge::fillByte);
+  for (uint32_t n = 0; n < cartridge::writtenProfile.banks; n++) {
     std::copy(menu.end() - cartridge::tailLength, menu.end(),
               image.begin() + n * cartridge::bankSize + cartridge::tailStart);
     image[n * cartridge::bankSize + cartridge::tailStart + cartridge::tailBankNumber] = uint8_t(n);
@@ -337,15 +337,19 @@ Bytes cartridgeBeforePages() {
   for (uint32_t k = 0; k < 4; k++) {
     std::copy(programs[k].begin(), programs[k].end(), image.begin() + at);
     setSlot(image.data(), k, at, programs[k].empty());
-    uint8_t* row = image.data() + cartridge::rowAt(k);
-    if (programs[k].empty()) row[cartridge::rowLetter] = row[cartridge::rowStop] = cartridge::blankCode;
-    else cartridge::encodeTitle(row + cartridge::rowTitle, cartridge::titleCells, "Old", 3);
+    uint8_t* row = image.data() + cartridge::writtenLayout.rowAt(k);
+    if (programs[k].empty())
+      row[cartridge::writtenLayout.rowLetter] = row[cartridge::writtenLayout.rowStop] = cartridge::blankCode;
+    else
+      cartridge::encodeTitle(row + cartridge::writtenLayout.rowTitle, cartridge::writtenLayout.titleCells,
+                             "Old", 3);
     at += uint32_t(programs[k].size());
   }
-  for (uint32_t k = 4; k < cartridge::slotCount; k++) {
+  for (uint32_t k = 4; k < cartridge::writtenLayout.slotCount(); k++) {
     setSlot(image.data(), k, at, true);
-    if (k < cartridge::entryCount)
-      image[cartridge::rowAt(k) + cartridge::rowLetter] = image[cartridge::rowAt(k) + cartridge::rowStop] = 0;
+    if (k < cartridge::writtenLayout.pageRows)
+      image[cartridge::writtenLayout.rowAt(k) + cartridge::writtenLayout.rowLetter] =
+          image[cartridge::writtenLayout.rowAt(k) + cartridge::writtenLayout.rowStop] = 0;
   }
   return carFile(image);
 }
@@ -366,7 +370,8 @@ TEST(CheckContents, ACartridgeBuiltBeforePagesIsReadByItsOwnRules) {
   bool noted = false;
   for (const json::Value& n : r["notes"].items) noted |= contains(n.text, "before menu pages");
   EXPECT_TRUE(noted);
-  EXPECT_EQ(r["room"]["capacity"].integer(), int(cartridge::fixedDataCapacity));
+  EXPECT_EQ(r["room"]["capacity"].integer(),
+            int((cartridge::beforePagesLayout.fixedDataLimit - cartridge::dataStart)));
   EXPECT_EQ(r["menuSize"].integer(), 2);
   ASSERT_EQ(r["entries"].items.size(), 26u);
   EXPECT_EQ(entry(r, 'A')["start"]["result"].text, "starts") << entry(r, 'A')["start"]["text"].text;
