@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kind_handlers.h"
 #include "stages.h"
 
 namespace builder {
@@ -45,17 +46,14 @@ void writeLogo(uint8_t *image, const Bytes &pixels) {
   }
 }
 
-// Straight across bank boundaries and over the bank tails they meet.
+// Each as its kind writes it.
 void writePrograms(uint8_t *image, const Programs &programs, const Entries &entries) {
-  for (size_t k = 0; k < programs.size(); k++) {
-    if (entries[k].outcome != EntryOutcome::placed) continue;
-    const Bytes &program = programs[k].program;
-    memcpy(image + entries[k].start, program.data(), program.size());
-  }
+  for (size_t k = 0; k < programs.size(); k++)
+    if (entries[k].outcome == EntryOutcome::placed) handlersOf(programs[k].kind).write(image, programs[k], entries[k]);
 }
 
 void writeTitleCells(uint8_t *cells, const std::string &title) {
-  encodeTitle(cells, titleCells, title.c_str(), title.size());
+  encodeTitle(cells, cartridge::writtenLayout.titleCells, title.c_str(), title.size());
 }
 
 // The letters and full stops of the first page's rows are the entry
@@ -64,19 +62,22 @@ void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
   for (const Entry &entry : entries)
     if (entry.outcome == EntryOutcome::placed) {
       uint8_t *cells = image + written.titleCellsAt(count, entry.index);
-      memset(cells, blankCode, titleCells);
+      memset(cells, blankCode, cartridge::writtenLayout.titleCells);
       writeTitleCells(cells, entry.title);
     }
 }
 
 void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
   std::vector<uint32_t> positions(count + 1, dataStart);
+  std::vector<EntryKind> kinds(count, EntryKind::program);
   for (const Entry &entry : entries)
     if (entry.outcome == EntryOutcome::placed) {
       positions[entry.index] = entry.start;
       positions[entry.index + 1] = entry.end;
+      kinds[entry.index] = entry.kind;
     }
   written.writeEntries(image, positions.data(), count);
+  writeKinds(image, kinds.data(), count);
 }
 
 }  // namespace builder

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "machine.h"
 #include "report.h"
 
@@ -270,7 +271,7 @@ bool jams(uint8_t opcode) {
 }
 
 // What a fault means for the entry: a limit of the test machine (an OS
-// call it lacks, an undocumented opcode that a real 6502 executes), or a
+// call it lacks, an unstable undocumented opcode that a real 6502 executes), or a
 // failure on the Atari too, with its own words.
 struct FaultMeaning {
   bool failure = true;
@@ -288,7 +289,8 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
         return {true, e.pc,
                 "jams the CPU at " + hex4(e.pc) + " (opcode " + numbers::hex2(opcode) +
                     "): a 6502 halts there until the next power-on"};
-      return {false, e.pc, "uses an undocumented opcode at " + hex4(e.pc)};
+      return {false, e.pc,
+              "uses the unstable undocumented opcode " + numbers::hex2(opcode) + " at " + hex4(e.pc)};
     }
     case FaultCause::Brk: {
       // The stand-in OS stops in its interrupt handler: the BRK's return
@@ -584,11 +586,17 @@ Start EntryRun::run(bool press) {
 
 }  // namespace
 
+Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press) {
+  return EntryRun(from, r, e, limits).run(press);
+}
+
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs, Report& r,
               std::vector<uint8_t>* png) {
+  // Entries of a kind this check does not know were not read: they are
+  // a problem already, and are not started.
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
-    if (e.offered) offered.push_back(&e);
+    if (e.offered && kindChecks(e)) offered.push_back(&e);
   // Where every entry begins, copied for each: the menu up, its letter
   // still to be pressed; for a lone entry, which the menu starts at once,
   // the power-on.
@@ -605,7 +613,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   }
 
   if (begin) {
-    auto simulateOne = [&](Entry* e) { e->simulated = EntryRun(*begin, r, *e, limits).run(press); };
+    auto simulateOne = [&](Entry* e) { e->simulated = kindChecks(*e)->start(*begin, r, *e, limits, press); };
     const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
     if (workers == 1) {
       for (Entry* e : offered) simulateOne(e);
@@ -622,7 +630,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
       if (e->simulated.failed()) r.problems.push_back("entry " + entryName(r, *e) + ": " + e->simulated.text);
   }
   for (Entry& e : r.entries)
-    if (e.stored) warnCartridgeOn(e, limits);
+    if (e.stored && kindChecks(e)) warnCartridgeOn(e, limits);
 }
 
 }  // namespace check
