@@ -65,8 +65,10 @@ void forEachEndSignal(Each each) {
 #endif
 }
 
+#ifndef __EMSCRIPTEN__
 // Room for the handler when a crash came from a stack that ran out.
 alignas(16) char handlerStack[64 * 1024];
+#endif
 
 void removeAndEnd(int signal) {
   if (armed) unlink(armedPath);
@@ -86,6 +88,7 @@ void installHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+#ifndef __EMSCRIPTEN__  // its C library has no signal stacks (nor crashes of that kind)
   stack_t current;
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
     stack_t own;
@@ -94,6 +97,7 @@ void installHandlers() {
     own.ss_size = sizeof handlerStack;
     sigaltstack(&own, nullptr);
   }
+#endif
   forEachEndSignal([](int s) {
     struct sigaction old;
     if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
