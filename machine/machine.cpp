@@ -56,6 +56,7 @@ Machine::Impl::Impl(const Config& c)
       antic(clock, linesPerFrame, *this),
       gtia(c.pal),
       pokey(clock, c.seed) {
+  if (c.xe) extendedBytes.assign(0x10000, 0);
   windowChanged();
 }
 
@@ -240,6 +241,10 @@ void Machine::powerOn() {
     r = r * 1103515245u + 12345u;
     b = uint8_t(r >> 16);
   }
+  for (auto& b : m.extendedBytes) {
+    r = r * 1103515245u + 12345u;
+    b = uint8_t(r >> 16);
+  }
   m.events.clear();
   m.colourWrites.clear();
   m.clock = Clock{};
@@ -316,6 +321,9 @@ void Machine::setScript(std::vector<ScriptStep> steps) {
 
 uint8_t Machine::peek(uint16_t addr) const { return impl_->peek(addr); }
 uint8_t Machine::ram(uint16_t addr) const { return impl_->ramBytes[addr]; }
+uint8_t Machine::extendedRam(uint32_t offset) const {
+  return offset < impl_->extendedBytes.size() ? impl_->extendedBytes[offset] : 0;
+}
 void Machine::pokeRam(uint16_t addr, uint8_t v) { impl_->ramBytes[addr] = v; }
 void Machine::loadRam(uint16_t addr, const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i++) impl_->ramBytes[uint16_t(addr + i)] = bytes[i];

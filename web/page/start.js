@@ -28,6 +28,13 @@ $("car-name").addEventListener("input", () => {
   showCommandLine();
 });
 $("packing").addEventListener("change", build);
+// Another test machine: the cartridge shown is checked again on it.
+$("machine").addEventListener("change", () => {
+  if (!state.car) return;
+  if (state.car.built) return build();
+  clearReport("Checking " + state.car.name + "…");
+  request({ kind: "open", name: state.car.name, bytes: state.car.bytes }, []);
+});
 
 let depth = 0;
 document.addEventListener("dragenter", (d) => {
