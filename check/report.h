@@ -108,6 +108,10 @@ struct Entry {
   int page = 1;          // the menu page it is on, 1 first
   bool stored = false;   // it holds a program
   bool offered = false;  // the menu lets it be chosen
+  // What it is, from the kind table (format/kinds.h); nothing for a kind-table
+  // byte that names no kind this check knows, which kindByte then holds.
+  std::optional<cartridge::EntryKind> kind = cartridge::EntryKind::program;
+  uint8_t kindByte = 0;
   std::string title;     // as the menu shows it, in UTF-8
   uint32_t start = 0;    // image offsets of its first byte and one past its last
   uint32_t end = 0;
@@ -181,6 +185,9 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
 // other). Then adds the warnings about the cartridge's bank selection.
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs,
               Report& report, std::vector<uint8_t>* png);
+
+// Adds a warning to the entry, or past Limits::warningsKept counts it.
+void addWarning(Entry& e, const Limits& limits, Warning w);
 
 // The instructions of the program in `memory` (64 KB, `loaded` marking the
 // bytes the program put there) reachable from `starts` that access

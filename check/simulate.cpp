@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "machine.h"
 #include "report.h"
 
@@ -282,6 +283,10 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
   using machine::FaultCause;
   switch (e.cause) {
     case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
+    case FaultCause::UndocumentedOsAddress:
+      return {false, e.pc, "jumps to " + hex4(e.pc) + ", an undocumented address of the OS ROM"};
+    case FaultCause::UnwrittenOsRam:
+      return {true, e.pc, "runs the RAM under the switched-off OS ROM where nothing wrote it: " + e.text};
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
       if (jams(opcode))
@@ -373,13 +378,17 @@ bool EntryRun::ownCode(uint16_t pc, const std::vector<bool>& written) const {
 }
 
 // Follows an INIT call until it returns. Returns false when the entry's
-// simulation ends inside it (s_ says how). The loader's state above the
-// stack at the call must be as it was when the routine returns.
+// simulation ends inside it (s_ says how). The loader's state, above the
+// return address that the call pushed, must be as it was when the routine
+// returns: the return address itself is the routine's to pop, and an
+// interrupt taken at it (before the loader's next instruction) pushes over
+// it, as on the Atari.
 bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   Machine& m = *m_;
-  const uint8_t sp = m.cpu().s;
+  // The JSR has pushed its return address: the loader's state begins above.
+  const uint32_t stateFirst = 0x0100u + m.cpu().s + 3;
   std::vector<uint8_t> state;
-  for (uint32_t a = 0x0100u + sp + 1; a <= 0x01FF; a++) state.push_back(m.ram(uint16_t(a)));
+  for (uint32_t a = stateFirst; a <= 0x01FF; a++) state.push_back(m.ram(uint16_t(a)));
   std::vector<bool> written(0x10000, false);
   m.onWrite([&](uint16_t address, uint8_t, uint16_t pc) {
     if (!inLoaderArea(pc)) written[address] = true;
@@ -403,7 +412,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   s_.seconds = now();
   // The first byte of the loader's state that differs, or 0.
   auto changed = [&]() -> uint16_t {
-    for (uint32_t a = 0x0100u + sp + 1, i = 0; a <= 0x01FF; a++, i++)
+    for (uint32_t a = stateFirst, i = 0; a <= 0x01FF; a++, i++)
       if (m.ram(uint16_t(a)) != state[i]) return uint16_t(a);
     return 0;
   };
@@ -437,8 +446,9 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
     // once the routine has wrecked the loader's state, or runs code that
     // is neither the loader's nor the entry's.
     const FaultMeaning f = meaning(m, fault);
-    const bool astray = fault.cause == machine::FaultCause::UndocumentedOpcode &&
-                        !ownCode(fault.pc, written);
+    const bool astray = (fault.cause == machine::FaultCause::UndocumentedOpcode && !ownCode(fault.pc, written)) ||
+                        (fault.cause == machine::FaultCause::UndocumentedOsAddress &&
+                         !ownCode(fault.value, written));
     s_.outcome = f.failure || wrecked || astray ? Outcome::fault : Outcome::beyondMachine;
     s_.address = f.address;
     s_.text = who + " " + f.text;
@@ -585,11 +595,17 @@ Start EntryRun::run(bool press) {
 
 }  // namespace
 
+Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press) {
+  return EntryRun(from, r, e, limits).run(press);
+}
+
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs, Report& r,
               std::vector<uint8_t>* png) {
+  // Entries of a kind this check does not know were not read: they are
+  // a problem already, and are not started.
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
-    if (e.offered) offered.push_back(&e);
+    if (e.offered && kindChecks(e)) offered.push_back(&e);
   // Where every entry begins, copied for each: the menu up, its letter
   // still to be pressed; for a lone entry, which the menu starts at once,
   // the power-on.
@@ -606,7 +622,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   }
 
   if (begin) {
-    auto simulateOne = [&](Entry* e) { e->simulated = EntryRun(*begin, r, *e, limits).run(press); };
+    auto simulateOne = [&](Entry* e) { e->simulated = kindChecks(*e)->start(*begin, r, *e, limits, press); };
     const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
     if (workers == 1) {
       for (Entry* e : offered) simulateOne(e);
@@ -623,7 +639,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
       if (e->simulated.failed()) r.problems.push_back("entry " + entryName(r, *e) + ": " + e->simulated.text);
   }
   for (Entry& e : r.entries)
-    if (e.stored) warnCartridgeOn(e, limits);
+    if (e.stored && kindChecks(e)) warnCartridgeOn(e, limits);
 }
 
 }  // namespace check
