@@ -2,12 +2,12 @@
 // cartridge's power-on bank, run until the display shows the logo and the 26
 // title rows, and compare what ANTIC fetched with the image. Then, for each
 // entry the menu offers, from a copy of the machine as it stood when the
-// menu had shown a few frames (what a fresh power-on reaches there, without running
-// the menu up again for every entry): press its letter, and follow the load
-// until the program is entered at its run address, the machine cold-starts
-// or stops, and for a started program watch its first seconds for accesses
-// to the cartridge's bank selection. Entries run side by side, one machine
-// each, on as many threads as asked.
+// menu had shown a few frames (what a fresh power-on reaches there, without
+// running the menu up again for every entry): press its letter, and follow
+// the load until the program is entered at its run address, the machine
+// cold-starts or stops, and for a started program watch its first seconds
+// for accesses to the cartridge's bank selection. Entries run side by side,
+// one machine each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
 // each entry one deadline from its key press, the loader's cost for its
