@@ -82,7 +82,8 @@ std::string watch(const Watch& w) {
 
 std::string start(const Start& s) {
   return "{\"result\": " + jsonString(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
-         ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
+         ", \"seconds\": " + number(s.seconds) + ", \"limit\": " + number(s.limit) +
+         ", \"budgetEnded\": " + boolean(s.budgetEnded) + ", \"address\": " + std::to_string(s.address) +
          ", \"segments\": " + std::to_string(s.segments) +
          ", \"initCalls\": " + addresses(s.initCalls) +
          ", \"initCallCount\": " + std::to_string(s.initCallCount) + ", \"text\": " + jsonString(s.text) +
@@ -138,7 +139,7 @@ void writeJson(const Report& r, std::FILE* out) {
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
-    text += "  \"layout\": " + jsonString(r.paged ? "pages" : "before pages") + ",\n";
+    text += "  \"layout\": " + jsonString(r.layout->name) + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
     text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
     text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +

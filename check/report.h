@@ -4,6 +4,7 @@
 // says, simulate() what the test machine shows; the writers print it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -29,6 +30,11 @@ struct Limits {
   // entrySeconds.
   int loaderCyclesPerByte = 200;
   double entrySeconds = 10.0;
+  // The simulated loads of all entries together, in the machine's time:
+  // where their limits add up to more, the longest are cut to one cap that
+  // keeps them within it, each entry's share. It keeps a whole check within
+  // a minute of one core, whatever the cartridge holds.
+  double cartridgeSeconds = 3600.0;
   // After a program starts, the test machine watches it this long for
   // accesses to the cartridge's bank selection.
   double watchSeconds = 2.0;
@@ -90,6 +96,8 @@ struct Watch {
 struct Start {
   Outcome outcome = Outcome::notSimulated;
   double seconds = 0;               // from the key press (power-on for a lone entry)
+  double limit = 0;                 // the time it had from there: its limit, or its share
+  bool budgetEnded = false;         // its share of Limits::cartridgeSeconds ended it
   uint16_t address = 0;             // where it started, or the address a fault names
   int segments = 0;                 // segments of the program
   std::vector<uint16_t> initCalls;  // INIT routines called, in order (Limits::initCallsKept)
@@ -155,13 +163,18 @@ struct Report {
   uint32_t checksum = 0, imageSum = 0;
   bool containerSound = false;
   std::vector<std::string> notes;  // things worth knowing that are no problem
+  // The profile of the CAR type (the written type's for a raw image or an
+  // unknown type, which is checked as that).
+  const cartridge::Profile* profile = &cartridge::writtenProfile;
   // The cartridge, when the image is one of this menu.
   bool menuCartridge = false;
   uint8_t powerOnBank = 127;
-  // The layout: paged (the mark $01), or made before pages: 26 entries in
-  // banks 1 to 63, offered up to the first empty one.
-  bool paged = false;
-  std::vector<Entry> entries;  // paged: every entry; before pages: all 26
+  // The layout, by bank 0's layout mark: with position tables and pages,
+  // or made before pages: 26 entries in banks 1 to 63, offered up to the
+  // first empty one. Null until the menu bank is read.
+  const cartridge::Layout* layout = nullptr;
+  cartridge::Cartridge cartridge() const { return {profile, layout}; }
+  std::vector<Entry> entries;  // with position tables: every entry; before pages: all 26
   int menuSize = 0;            // entries the menu offers
   int pages = 1;               // pages of the menu
   uint32_t capacity = 0;       // data bytes the layout has room for
@@ -212,8 +225,15 @@ void writeJson(const Report& report, std::FILE* out);
 // A string as the JSON report writes one, in double quotes.
 std::string jsonString(const std::string& text);
 
-// No cartridge file is larger: the check reads a longer one only this far.
-constexpr size_t readLimit = 2 * cartridge::carLength;
+// No cartridge file of a type in the profile table is larger than a header
+// and its largest image: the check reads a longer one only twice as far.
+constexpr size_t largestImage() {
+  size_t largest = 0;
+  for (const cartridge::Profile& p : cartridge::profiles)
+    largest = std::max<size_t>(largest, p.imageLength());
+  return largest;
+}
+constexpr size_t readLimit = 2 * (cartridge::carHeaderLength + largestImage());
 
 using numbers::grouped;  // "1,048,576"
 using numbers::hex4;     // "$2000"

@@ -10,11 +10,15 @@
 // one machine each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
-// each entry one deadline from its key press, the loader's cost for its
-// bytes plus entrySeconds, that everything it does counts against, INIT
-// routines included. With the event log not kept, a machine's memory stays
-// the same however long it runs.
+// each entry one deadline from its key press that everything it does counts
+// against, INIT routines included: its own limit, the loader's cost for its
+// bytes plus entrySeconds, or its share of cartridgeSeconds where the
+// entries' limits add up to more (see shareBudget). The shares are reckoned
+// from the image alone, before any entry runs, so the report is the same on
+// any number of threads and on any host. With the event log not kept, a
+// machine's memory stays the same however long it runs.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -49,14 +53,15 @@ int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
 }
 
+// The cartridge of the report's profile, switched on, on the report's test
+// machine: its banking shows the profile's power-on bank.
 std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, const Report& r) {
   machine::Config config;
-  config.powerOnBank = r.powerOnBank;
   config.xe = r.machine.xe;
   config.pal = r.machine.pal;
   config.keepEvents = false;
   auto m = std::make_unique<Machine>(config);
-  m->loadImage(image);
+  m->loadCartridge(image, *r.profile);
   m->powerOn();
   return m;
 }
@@ -90,7 +95,7 @@ const uint8_t* menuGlyph(const uint8_t* image, uint8_t code) {
 // Which display lines show which part of the menu bank, by scan line.
 struct MenuLines {
   int logo[logoLines];
-  int rows[entryCount][8];
+  std::vector<std::array<int, 8>> rows;  // a page's title rows
   bool complete() const {
     for (int line : logo)
       if (line < 0) return false;
@@ -105,11 +110,12 @@ struct MenuLines {
 // 16 lines of mode F, one after the other in memory, and right below them
 // 26 text rows of mode 2 of 8 scan lines each, their rows one after the
 // other in memory.
-MenuLines findMenuLines(const std::vector<LineShot>& lines) {
+MenuLines findMenuLines(const Layout& layout, const std::vector<LineShot>& lines) {
   MenuLines found;
   std::fill(std::begin(found.logo), std::end(found.logo), -1);
+  found.rows.resize(layout.pageRows);
   for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
-  const int rowLines = int(entryCount) * 8;
+  const int rowLines = int(layout.pageRows) * 8;
   for (int l = 0; l + int(logoLines) + rowLines <= int(lines.size()); l++) {
     auto shows = [&](int at, uint8_t mode, uint16_t address, int row) {
       const LineShot& s = lines[at];
@@ -122,7 +128,7 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
     const int first = l + int(logoLines);
     const uint16_t rows = lines[first].address;
     for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * titleRowLength), i % 8);
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.rowLength), i % 8);
     if (!all) continue;
     for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
     for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
@@ -135,9 +141,9 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
 // where it shows that, else the first code of the font that looks the same;
 // $FF where no glyph does.
 std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot>& lines,
-                                const int (&rowLines)[8], const uint8_t* row) {
-  std::vector<uint8_t> codes(titleRowLength, 0xFF);
-  for (uint32_t cell = 0; cell < titleRowLength; cell++) {
+                                const std::array<int, 8>& rowLines, const uint8_t* row, uint32_t rowLength) {
+  std::vector<uint8_t> codes(rowLength, 0xFF);
+  for (uint32_t cell = 0; cell < rowLength; cell++) {
     auto shows = [&](uint8_t code) {
       const uint8_t* glyph = menuGlyph(image, code);
       for (int r = 0; r < 8; r++)
@@ -162,14 +168,15 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
 // page's rows are bank 0's; a further page's rows are the letter, the full
 // stop and the title of each of its entries, blank past its last one.
 std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
-  if (page == 0 || !r.paged) return std::vector<uint8_t>(image + rowAt(k), image + rowAt(k) + titleRowLength);
-  std::vector<uint8_t> row(titleRowLength, blankCode);
-  const uint32_t entry = uint32_t(page) * pageEntries + k, count = uint32_t(r.entries.size());
+  const Layout& l = *r.layout;
+  if (page == 0) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
+  std::vector<uint8_t> row(l.rowLength, blankCode);
+  const uint32_t entry = uint32_t(page) * l.pageRows + k, count = uint32_t(r.entries.size());
   if (entry >= count) return row;
-  row[rowLetter] = letterCode(k);
-  row[rowStop] = stopCode;
-  const uint8_t* cells = image + titleCellsAt(count, entry);
-  std::copy(cells, cells + titleCells, row.begin() + rowTitle);
+  row[l.rowLetter] = letterCode(k);
+  row[l.rowStop] = stopCode;
+  const uint8_t* cells = image + r.cartridge().titleCellsAt(count, entry);
+  std::copy(cells, cells + l.titleCells, row.begin() + l.rowTitle);
   return row;
 }
 
@@ -186,12 +193,13 @@ void compareScreen(const uint8_t* image, const Report& r, int page, const std::v
     }
   }
   std::vector<std::string> rows;
-  for (uint32_t k = 0; k < entryCount; k++) {
+  const uint32_t rowLength = r.layout->rowLength;
+  for (uint32_t k = 0; k < r.layout->pageRows; k++) {
     const std::vector<uint8_t> row = pageRow(image, r, page, k);
-    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data());
-    rows.push_back(decodeTitle(codes.data(), titleRowLength));
+    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), rowLength);
+    rows.push_back(decodeTitle(codes.data(), rowLength));
     if (!std::equal(codes.begin(), codes.end(), row.begin())) {
-      const std::string stored = decodeTitle(row.data(), titleRowLength);
+      const std::string stored = decodeTitle(row.data(), rowLength);
       screen.problems.push_back("title row " + std::string(1, char('A' + k)) + where + " shows \"" +
                                 rows.back() + "\" where the cartridge holds \"" + stored + "\"");
     }
@@ -227,10 +235,10 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
       screen.problems.push_back("the menu does not come up: " + run.text);
       return nullptr;
     }
-    if (!findMenuLines(m->displayedLines()).complete()) continue;
+    if (!findMenuLines(*r.layout, m->displayedLines()).complete()) continue;
     if (!m->runFrames(settleFrames).reached()) continue;
     std::vector<LineShot> lines = m->displayedLines();
-    MenuLines at = findMenuLines(lines);
+    MenuLines at = findMenuLines(*r.layout, lines);
     if (!at.complete()) continue;
     auto up = std::make_unique<Machine>(*m);
     screen.up = true;
@@ -245,7 +253,7 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
                     machine::ScriptStep::releaseKey(now + pageKeyFrames)});
       const RunResult turned = m->runFrames(pageKeyFrames + pageShownFrames);
       lines = m->displayedLines();
-      at = findMenuLines(lines);
+      at = findMenuLines(*r.layout, lines);
       if (!turned.reached() || !at.complete()) {
         screen.problems.push_back("page " + std::to_string(page + 2) + " does not show after its key: " +
                                   (turned.reached() ? "the display does not show the logo and the title rows"
@@ -259,6 +267,30 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
   screen.problems.push_back("the menu does not come up within " + seconds(limits.menuSeconds) +
                             ": the display does not show the logo and the title rows");
   return nullptr;
+}
+
+// --- The cartridge's budget ----------------------------------------------------
+
+// Each entry's time, from its own limit (`wanted`, in frames) and the
+// budget for all of them: every entry its own limit while they add up to no
+// more than the budget; else the largest cap with which they do, that the
+// longer limits are cut to (an entry wanting less than that keeps its own).
+// So no entry gets less than an equal share of the budget.
+std::vector<uint64_t> shareBudget(const std::vector<uint64_t>& wanted, uint64_t budget) {
+  std::vector<size_t> order(wanted.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return wanted[a] < wanted[b]; });
+  std::vector<uint64_t> given(wanted);
+  uint64_t left = budget;
+  for (size_t n = 0; n < order.size(); n++) {
+    const uint64_t equal = left / (order.size() - n);
+    if (wanted[order[n]] > equal) {
+      for (size_t m = n; m < order.size(); m++) given[order[m]] = equal;
+      break;
+    }
+    left -= wanted[order[n]];
+  }
+  return given;
 }
 
 // --- One entry -----------------------------------------------------------------
@@ -316,8 +348,9 @@ class EntryRun {
  public:
   // `from` is the machine where the entry's keys are pressed (`press`), or
   // where its load begins at once: copied, it is the entry's own.
-  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits)
-      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)) {
+  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits, StartTime time)
+      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)),
+        frames_(time.frames), budgetCut_(time.budgetCut) {
     s_.segments = e.segments;
   }
 
@@ -328,6 +361,8 @@ class EntryRun {
   const int pages_;
   const Limits& limits_;
   std::unique_ptr<Machine> m_;
+  const uint64_t frames_;
+  const bool budgetCut_;
   Start s_;
   double pressed_ = 0;      // seconds from power-on to the key press
   uint64_t deadline_ = 0;   // the frame at which the entry's time ends
@@ -336,8 +371,11 @@ class EntryRun {
 
   double now() const { return double(m_->cycles()) / m_->cyclesPerSecond() - pressed_; }
   int framesLeft() const { return int(deadline_ - std::min(deadline_, m_->frame())); }
-  // "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)".
+  // "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)", or
+  // "14.12 s, its share of the check's 3,600 s for the cartridge (...)".
   std::string used() const;
+  // Whether the deadline that ended the run is the cartridge's budget's.
+  bool endedByBudget() const { return budgetCut_ && m_->frame() >= deadline_; }
   void watchRun();
   void watchAll();
   bool followInit(uint16_t initad, uint16_t returnAddress);
@@ -346,7 +384,11 @@ class EntryRun {
 };
 
 std::string EntryRun::used() const {
-  std::string text = seconds(now()) + ", the entry's limit";
+  std::string text =
+      seconds(now()) + (endedByBudget() ? ", its share of the check's " +
+                                              grouped(uint64_t(limits_.cartridgeSeconds)) +
+                                              " s for the cartridge"
+                                        : ", the entry's limit");
   if (s_.initCallCount)
     text += " (" + seconds(initSeconds_) + " of INIT routines, " +
             plural(s_.initCallCount, "call", "calls") + ")";
@@ -432,6 +474,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   } else if (run.reason == StopReason::FrameLimit) {
     const uint16_t pc = m.cpu().pc;
     s_.address = pc;
+    s_.budgetEnded = endedByBudget();
     if (ownCode(pc, written)) {
       s_.outcome = Outcome::beyondMachine;
       s_.text = who + " has not returned after " + used() + ": it runs its own code at " +
@@ -516,9 +559,8 @@ Start EntryRun::run(bool press) {
     }
   }
   pressed_ = double(m.cycles()) / m.cyclesPerSecond();
-  deadline_ = m.frame() + uint64_t(framesFor(m, limits_.entrySeconds +
-                                                    double(e_.bytes() + e_.loaded) * limits_.loaderCyclesPerByte /
-                                                        m.cyclesPerSecond()));
+  deadline_ = m.frame() + frames_;
+  s_.limit = double(frames_) * machine::kCyclesPerLine * m.linesPerFrame() / m.cyclesPerSecond();
   watchAll();
   for (;;) {
     // The program is entered where RUNAD points, with the cartridge off and
@@ -576,6 +618,11 @@ Start EntryRun::run(bool press) {
       s_.outcome = Outcome::coldStart;
       s_.text = "the menu cold-starts after " + seconds(s_.seconds) + " instead of starting it";
       if (!e_.coldStart.empty()) s_.text += ": " + e_.coldStart;
+    } else if (run.reason == StopReason::FrameLimit && endedByBudget()) {
+      // Within its own limit it might yet have started: not a failure.
+      s_.outcome = Outcome::beyondMachine;
+      s_.budgetEnded = true;
+      s_.text = "has not started after " + used() + ": not simulated further";
     } else if (run.reason == StopReason::FrameLimit) {
       s_.outcome = Outcome::noStart;
       s_.text = "does not start within " + used();
@@ -595,8 +642,9 @@ Start EntryRun::run(bool press) {
 
 }  // namespace
 
-Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press) {
-  return EntryRun(from, r, e, limits).run(press);
+Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
+                   StartTime time) {
+  return EntryRun(from, r, e, limits, time).run(press);
 }
 
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs, Report& r,
@@ -622,16 +670,34 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   }
 
   if (begin) {
-    auto simulateOne = [&](Entry* e) { e->simulated = kindChecks(*e)->start(*begin, r, *e, limits, press); };
+    // Each entry's own limit, and its time within the cartridge's budget,
+    // shared among every entry the menu offers, also where only some of
+    // them are simulated here.
+    std::vector<uint64_t> wanted;
+    std::vector<size_t> share(r.entries.size());  // entry k's place in wanted
+    for (const Entry& e : r.entries) {
+      if (!e.stored || e.index >= r.menuSize) continue;
+      share[size_t(e.index)] = wanted.size();
+      wanted.push_back(uint64_t(framesFor(
+          *begin, limits.entrySeconds + double(e.bytes() + e.loaded) * limits.loaderCyclesPerByte /
+                                            begin->cyclesPerSecond())));
+    }
+    const std::vector<uint64_t> given =
+        shareBudget(wanted, uint64_t(framesFor(*begin, limits.cartridgeSeconds)));
+    auto simulateOne = [&](size_t i) {
+      const size_t k = share[size_t(offered[i]->index)];
+      offered[i]->simulated = kindChecks(*offered[i])->start(*begin, r, *offered[i], limits, press,
+                                                             {given[k], given[k] < wanted[k]});
+    };
     const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
     if (workers == 1) {
-      for (Entry* e : offered) simulateOne(e);
+      for (size_t i = 0; i < offered.size(); i++) simulateOne(i);
     } else {
       std::vector<std::thread> threads;
       std::atomic<size_t> next{0};
       for (size_t w = 0; w < workers; w++)
         threads.emplace_back([&] {
-          for (size_t i; (i = next++) < offered.size();) simulateOne(offered[i]);
+          for (size_t i; (i = next++) < offered.size();) simulateOne(i);
         });
       for (std::thread& t : threads) t.join();
     }
