@@ -342,7 +342,7 @@ TEST(Packing, APackCacheKeepsTheProgramsBuildsUse) {
   ASSERT_LT(k, l.files.size()) << "no program whose densest packing differs";
   builder::PackCache planted;
   planted.keep(l.files[k].second, densest);
-  Cartridge cart;
+  BuiltCar cart;
   cart.car = build(l.menu, &planted);
   // Entry k is the program of file k: the missing file and the empty line
   // take no entry.
