@@ -108,7 +108,7 @@ void warnCartridgeOn(Entry& e, const Limits& limits) {
   else if (!w.access)
     text += " (the test machine saw none in the " + seconds(w.seconds) + " of " +
             seconds(limits.watchSeconds) + " it watched, until " + w.stop + ")";
-  e.warnings.push_back({"cartridge-on", text});
+  addWarning(e, limits, {"cartridge-on", text});
 }
 
 }  // namespace check
