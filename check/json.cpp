@@ -82,7 +82,8 @@ std::string watch(const Watch& w) {
 
 std::string start(const Start& s) {
   return "{\"result\": " + jsonString(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
-         ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
+         ", \"seconds\": " + number(s.seconds) + ", \"limit\": " + number(s.limit) +
+         ", \"budgetEnded\": " + boolean(s.budgetEnded) + ", \"address\": " + std::to_string(s.address) +
          ", \"segments\": " + std::to_string(s.segments) +
          ", \"initCalls\": " + addresses(s.initCalls) +
          ", \"initCallCount\": " + std::to_string(s.initCallCount) + ", \"text\": " + jsonString(s.text) +
