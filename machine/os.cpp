@@ -502,7 +502,7 @@ void Machine::Impl::osTrap(uint16_t pc) {
       if (warmCartridgeInit) {
         warmCartridgeInit = false;
         bootInits();
-        return true;
+        return;
       }
       // CARTFG bit 0 asks for a disk boot first: no drive answers on this
       // machine, so nothing boots, as on an Atari with none attached.
