@@ -189,6 +189,7 @@ constexpr uint8_t letterCode(uint32_t k) { return uint8_t(0x21 + k); }  // A for
 constexpr uint32_t tailLength = 19;
 constexpr uint32_t tailStart = bankSize - tailLength;  // $BFED
 constexpr uint32_t resetHookLength = 6;                // tail bytes 0..5
+constexpr uint16_t resetHook = 0x0100;                 // where the start-up copies it
 constexpr uint32_t tailBankNumber = 6;                 // byte within the tail
 constexpr uint32_t tailCartInit = 7;                   // $BFF4
 constexpr uint32_t tailCartRts = 12;                   // $BFF9
