@@ -644,7 +644,7 @@ cases.session_kept = async (page, folder) => {
   await page.fill("#entries > li:nth-child(2) input", "Kept title");
   await page.selectOption("#packing", "none");
   await h.settled(page);
-  await page.waitForFunction(() => window.studio.savedAt > 0);
+  await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
   const before = await listed(page);
   await page.evaluate(() => (window.studio.unsaved = false));
   await page.reload();
