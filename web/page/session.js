@@ -99,8 +99,10 @@ const discardSession = async () => {
   session.offered = null;
   $("session-offer").hidden = true;
   say($("list-message"), "Started afresh.");
-  if (session.db) await sessionRequest("readwrite", (store) => store.delete("current")).catch(() => {});
-  keepSession();
+  if (!session.db) return;
+  const saving = (state.savesAsked = (state.savesAsked || 0) + 1);
+  await sessionRequest("readwrite", (store) => store.delete("current")).catch(() => {});
+  state.savesDone = saving;
 };
 
 // At the page's start: opens the storage and offers what it keeps.

@@ -662,6 +662,7 @@ cases.session_kept = async (page, folder) => {
   await page.reload();
   await page.waitForSelector("#session-offer:not([hidden])");
   await page.click("#session-discard");
+  await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
   await page.reload();
   await page.waitForSelector("body[data-ready=yes]");
   await new Promise((r) => setTimeout(r, 500));
