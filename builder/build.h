@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "jobs.h"
 
 namespace builder {
 
@@ -122,17 +123,10 @@ enum class Packing {
 // whichever thread runs that, one call at a time.
 using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
 
-// Runs work(0) .. work(count - 1), each exactly once, in any order and on
-// any threads, and returns once all are done. After each job it calls
-// finished(), one call at a time: never two at once, and never while
-// another finished() runs. The jobs are independent (each reads its own
-// input and writes its own result), so the build gives the same result
-// byte for byte however they are run. If a job or finished() throws, the
-// runner may leave jobs not yet started undone, and throws the exception
-// again once no job runs any more. The build uses it for the work that
-// takes long: packing each program.
-using JobRunner = std::function<void(size_t count, const std::function<void(size_t)> &work,
-                                     const std::function<void()> &finished)>;
+// The build's jobs are the work that takes long: packing each program.
+// They are independent, so the build gives the same result byte for byte
+// however they are run (jobs.h).
+using JobRunner = ::JobRunner;
 
 struct BuildInput {
   std::string listName;  // how messages name the list: its path, for the command line

@@ -28,16 +28,29 @@ std::string seconds(double value) {
 
 namespace {
 
-// Where an image offset lies, as the Atari sees it: "bank 3 $A123".
-std::string place(uint32_t offset) {
-  return "bank " + std::to_string(bankOf(offset)) + " " + hex4(cpuAddress(offset));
-}
-
 bool overlaps(uint16_t first, uint16_t last, uint16_t areaFirst, uint16_t areaLast) {
   return first <= areaLast && last >= areaFirst;
 }
 
 // --- Container -----------------------------------------------------------------
+
+Finding containerProblem(CarFault fault, const CarFile& car) {
+  Finding f;
+  switch (fault) {
+    case CarFault::noSignature: f.kind = FindingKind::noSignature; break;
+    case CarFault::unknownType: f.kind = FindingKind::unknownType; break;
+    case CarFault::wrongLength:
+      f.kind = car.imageBytes == 0 && car.image == nullptr ? FindingKind::headerCutShort
+                                                           : FindingKind::wrongLength;
+      break;
+    case CarFault::badChecksum: f.kind = FindingKind::badChecksum; break;
+  }
+  f.type = car.type;
+  f.count = car.imageBytes;
+  f.checksum = car.storedChecksum;
+  f.imageSum = car.imageSum;
+  return f;
+}
 
 // Returns the image to go on with, or null when there is none.
 const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLength, Report& r) {
@@ -53,19 +66,20 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
   r.checksum = car.storedChecksum;
   r.imageSum = car.imageSum;
   r.containerSound = car.sound();
-  for (CarFault fault : car.faults) r.problems.push_back(describe(fault, car));
+  for (CarFault fault : car.faults) r.problems.push_back(containerProblem(fault, car));
   if (car.type == carTypeBank0) {
     r.powerOnBank = 0;
-    r.notes.push_back("CAR type " + std::to_string(carTypeBank0) + ": the same cartridge as type " +
-                      std::to_string(carType) + ", powering up in bank 0; accepted");
+    Finding note(FindingKind::type75);
+    note.type = car.type;
+    r.notes.push_back(note);
   }
-  if (car.raw)
-    r.notes.push_back("a raw image of " + grouped(imageLength) +
-                      " bytes without a CAR header, checked as CAR type " +
-                      std::to_string(carType));
+  if (car.raw) r.notes.push_back(Finding(FindingKind::rawImage));
   if (!car.image || car.imageBytes < imageLength) return nullptr;
-  if (car.imageBytes > imageLength)
-    r.notes.push_back("only the first " + grouped(imageLength) + " image bytes are checked");
+  if (car.imageBytes > imageLength) {
+    Finding note(FindingKind::imageCheckedPart);
+    note.count = imageLength;
+    r.notes.push_back(note);
+  }
   return car.image;
 }
 
@@ -86,27 +100,34 @@ bool writtenByBuild(uint32_t offset) {
   return false;
 }
 
+// A reason an image is not a cartridge of this menu: what slot or position
+// `index` shows.
+Finding at(FindingKind kind, uint32_t index) {
+  Finding f(kind);
+  f.index = int(index);
+  return f;
+}
+
 // The slots, or an empty vector with a problem when they do not decode as
 // a build writes them.
-std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
+std::vector<Slot> readEntryTable(const uint8_t* bank0, Finding& why) {
   std::vector<Slot> slots;
   for (uint32_t k = 0; k < slotCount; k++) {
     const std::optional<Slot> slot = decodeSlot(bank0 + slotAt(k));
     if (!slot) {
-      why = "slot " + std::to_string(k) + " of the entry table names no place in the image";
+      why = at(FindingKind::slotNoPlace, k);
       return {};
     }
     if (k == 0 && slot->offset != dataStart) {
-      why = "slot 0 of the entry table is not the data start, bank 1 $A000";
+      why = at(FindingKind::slotNotDataStart, k);
       return {};
     }
     if (k > 0 && slot->offset < slots.back().offset) {
-      why = "slot " + std::to_string(k) + " of the entry table lies before slot " +
-            std::to_string(k - 1);
+      why = at(FindingKind::slotBefore, k);
       return {};
     }
     if (slot->offset > fixedDataLimit) {
-      why = "slot " + std::to_string(k) + " of the entry table lies beyond the data banks";
+      why = at(FindingKind::slotBeyond, k);
       return {};
     }
     slots.push_back(*slot);
@@ -118,42 +139,43 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
 // empty vector with a problem when the tables do not hold together as a
 // build writes them: the position tables, the first page's slots and the
 // further titles' address.
-std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
+std::vector<uint32_t> readPositions(const uint8_t* image, Finding& why) {
   const uint32_t count = image[entryTotal];
   const uint32_t limit = dataLimitFor(count);
   std::vector<uint32_t> positions;
   for (uint32_t i = 0; i <= count; i++) {
-    const std::string which = "position " + std::to_string(i) + " of the entry tables";
     const uint8_t high = image[positionHigh + i];
     if (image[positionBank + i] >= bankCount || high < (windowStart >> 8) || high > (windowEnd >> 8)) {
-      why = which + " names no place in the image";
+      why = at(FindingKind::positionNoPlace, i);
       return {};
     }
-    const uint32_t at = readPosition(image, i);
-    if (i == 0 && at != dataStart) {
-      why = which + " is not the data start, bank 1 $A000";
+    const uint32_t offset = readPosition(image, i);
+    if (i == 0 && offset != dataStart) {
+      why = at(FindingKind::positionNotDataStart, i);
       return {};
     }
-    if (i > 0 && at < positions.back()) {
-      why = which + " lies before position " + std::to_string(i - 1);
+    if (i > 0 && offset < positions.back()) {
+      why = at(FindingKind::positionBefore, i);
       return {};
     }
-    if (at > limit) {
-      why = which + " lies beyond the data limit, " + place(limit);
+    if (offset > limit) {
+      why = at(FindingKind::positionBeyond, i);
+      why.offset = limit;
       return {};
     }
-    positions.push_back(at);
+    positions.push_back(offset);
   }
   for (uint32_t k = 0; k < slotCount; k++) {
     const std::optional<Slot> slot = decodeSlot(image + slotAt(k));
     if (!slot || slot->offset != positions[std::min(k, count)] || slot->flagged != (k >= count)) {
-      why = "slot " + std::to_string(k) + " of the entry table differs from the position tables";
+      why = at(FindingKind::slotDiffers, k);
       return {};
     }
   }
   const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
   if ((image[furtherTitles] | image[furtherTitles + 1] << 8) != further) {
-    why = "the address of the further pages' titles is not " + hex4(further);
+    why = Finding(FindingKind::furtherTitlesAddress);
+    why.address = further;
     return {};
   }
   return positions;
@@ -165,11 +187,10 @@ std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
 std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
   const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
   if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
-    r.problems.push_back(
-        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
+    r.problems.push_back(Finding(FindingKind::notThisMenu).because(Finding(FindingKind::noMenuTail)));
     return {};
   }
-  std::string why;
+  Finding why;
   std::vector<uint32_t> positions;
   r.paged = image[layoutMark] == layoutPaged;
   if (r.paged) {
@@ -178,27 +199,28 @@ std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<
     slots = readEntryTable(image, why);
     for (const Slot& slot : slots) positions.push_back(slot.offset);
   } else {
-    why = "its layout mark at " + hex4(cpuAddress(layoutMark)) + " is " +
-          numbers::hex2(image[layoutMark]) + ", neither layout's";
+    why = Finding(FindingKind::unknownLayout);
+    why.address = cpuAddress(layoutMark);
+    why.value = image[layoutMark];
   }
   if (positions.empty()) {
-    r.problems.push_back("not a cartridge of this menu: " + why);
+    r.problems.push_back(Finding(FindingKind::notThisMenu).because(why));
     return {};
   }
   if (!r.paged) {
     // Its menu program is that tarvolin's own, not this one's.
-    r.notes.push_back("made by a tarvolin before menu pages: at most 26 entries, programs in banks 1 "
-                      "to 63, and the menu offers the entries before the first empty one");
+    r.notes.push_back(Finding(FindingKind::beforePages));
     return positions;
   }
   uint32_t differing = 0, first = 0;
   for (uint32_t i = 0; i < bankSize; i++)
     if (!writtenByBuild(i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
-  if (differing)
-    r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
-                         (differing == 1 ? " byte" : " bytes") +
-                         " outside the entry tables, logo and titles, the first at " +
-                         hex4(cpuAddress(first)));
+  if (differing) {
+    Finding differs(FindingKind::bank0Differs);
+    differs.count = differing;
+    differs.address = cpuAddress(first);
+    r.problems.push_back(differs);
+  }
   return positions;
 }
 
@@ -212,45 +234,42 @@ void addLoad(std::vector<Range>& loads, uint16_t first, uint16_t last) {
   loads.push_back({first, last});
 }
 
-void warn(Entry& e, const char* kind, std::string text) {
-  e.warnings.push_back({kind, std::move(text)});
+// What segment n (1 first) of entry e's program, loading first..last,
+// is found to do: a finding of that kind.
+Finding segmentFinding(FindingKind kind, const Entry& e, int n, uint16_t first, uint16_t last) {
+  Finding f(kind, e.index);
+  f.segment = n;
+  f.first = first;
+  f.last = last;
+  return f;
 }
 
 // The warnings for a segment the loader writes: hardware and ROM areas.
 // Past `kept` warnings of an entry, they are only counted.
 void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, size_t kept) {
   using namespace atari;
+  const bool hardware = overlaps(first, last, ioFirst, ioLast);
+  const bool rom =
+      overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast);
   if (e.warnings.size() >= kept) {
-    e.moreWarnings += overlaps(first, last, ioFirst, ioLast);
-    e.moreWarnings +=
-        overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast);
+    e.moreWarnings += hardware;
+    e.moreWarnings += rom;
     return;
   }
-  const std::string which = "segment " + std::to_string(n) + " (" + range(first, last) + ")";
-  if (overlaps(first, last, ioFirst, ioLast)) {
-    std::string text = which + " loads into the hardware registers at " + range(ioFirst, ioLast) +
-                       ": its bytes go to the chips, none is kept";
-    if (overlaps(first, last, bankSelect, cartridgeOff))
-      text += "; those into " + range(bankSelect, cartridgeOff) +
-              " switch the cartridge (each selects a bank or switches it off)";
-    if (overlaps(first, last, PORTB, PORTB))
-      text += "; the one into PORTB (" + hex4(PORTB) +
-              ") switches the OS ROM, BASIC and the self-test ROM";
-    warn(e, "hardware", text);
+  if (hardware) e.warnings.push_back(segmentFinding(FindingKind::hardware, e, n, first, last));
+  if (rom) {
+    Finding f = segmentFinding(FindingKind::osRom, e, n, first, last);
+    f.afterInit = initBefore;
+    e.warnings.push_back(f);
   }
-  if (overlaps(first, last, osRomFirst, ioFirst - 1) ||
-      overlaps(first, last, ioLast + 1, osRomLast))
-    warn(e, "os-rom",
-         which + " loads into the OS ROM area: its bytes are lost" +
-             (initBefore ? " unless an earlier INIT routine switched the OS ROM off"
-                         : ", as the OS ROM is in place while the menu loads"));
 }
 
-// The loader will cold-start on entry e: `reason` says where and why, and
-// the warning what happens.
-void refuse(Entry& e, const char* kind, const std::string& reason, const char* consequence) {
+// The loader will cold-start on entry e: `reason` says where and why, the
+// warning of `kind` what happens.
+void refuse(Entry& e, FindingKind kind, Finding reason) {
+  reason.entry = e.index;
   e.coldStart = reason;
-  warn(e, kind, reason + ": " + consequence);
+  e.warnings.push_back(Finding(kind, e.index).because(reason));
 }
 
 // What an entry's program puts into RAM as the loader copies it, INIT
@@ -272,30 +291,23 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
   const StreamReading stream = readStored(image + e.start, e.bytes());
   e.segments = int(stream.segments.size());
   if (stream.end == StreamEnd::noHeader)
-    return refuse(e, "damaged", "the stored program does not start with $FF $FF",
-                  "the menu cold-starts instead");
+    return refuse(e, FindingKind::damaged, Finding(FindingKind::noHeader));
   bool runSetBefore = false;  // by a segment before the last
   for (size_t i = 0; i < stream.segments.size(); i++) {
     const Segment& s = stream.segments[i];
     const bool last = i + 1 == stream.segments.size();
-    const std::string which =
-        "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
+    const int n = int(i) + 1;
+    auto which = [&](FindingKind kind, uint32_t offset = 0) {
+      Finding f = segmentFinding(kind, e, n, s.first, s.last);
+      f.offset = offset;
+      return f;
+    };
     if (stream.refused == i) {
       if (s.endBelowStart() && packableRange(s.last, s.first) && !reachesLoaderArea(s.last, s.first))
-        return refuse(e, "damaged",
-                      which + " at " + place(e.start + s.header) +
-                          " ends below its start: a packed segment of " + range(s.last, s.first) +
-                          " whose stream is damaged (cut short, filling it short or over, or copying "
-                          "from before its start)",
-                      "the menu cold-starts after decoding part of it");
+        return refuse(e, FindingKind::damaged, which(FindingKind::packedDamaged, e.start + s.header));
       if (s.endBelowStart())
-        return refuse(e, "refused",
-                      which + " at " + place(e.start + s.header) + " ends below its start",
-                      "the menu cold-starts instead");
-      return refuse(e, "refused",
-                    which + " reaches into " + range(loaderAreaStart, loaderAreaEnd) +
-                        ", where the menu's loader keeps its code and state",
-                    "the menu cold-starts instead");
+        return refuse(e, FindingKind::refused, which(FindingKind::endsBelowStart, e.start + s.header));
+      return refuse(e, FindingKind::refused, which(FindingKind::reachesLoader));
     }
     e.packed |= s.packed;
     e.loaded += s.bytes;
@@ -303,37 +315,33 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
       addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
       memory.put(s.first, s.packed ? s.unpacked.data() : image + e.start + s.data(), s.bytes);
     }
-    warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty(), limits.warningsKept);
-    if (s.bytes < s.length())
-      return refuse(e, "damaged", which + " is cut short at " + place(e.end),
-                    "the menu cold-starts after loading part of it");
+    warnAreas(e, n, s.first, s.last, !e.initCalls.empty(), limits.warningsKept);
+    if (s.bytes < s.length()) return refuse(e, FindingKind::damaged, which(FindingKind::segmentCutShort, e.end));
     if (!last && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
       runSetBefore = true;
     if (s.init) e.initCalls.push_back(*s.init);
   }
-  if (stream.end == StreamEnd::cutInHeader)
-    return refuse(e, "damaged",
-                  "the stored program ends inside the header of segment " +
-                      std::to_string(stream.segments.size() + 1) + " at " +
-                      place(e.start + stream.kept),
-                  "the menu cold-starts");
+  if (stream.end == StreamEnd::cutInHeader) {
+    Finding cut(FindingKind::cutInHeader);
+    cut.segment = int(stream.segments.size()) + 1;
+    cut.offset = e.start + stream.kept;
+    return refuse(e, FindingKind::damaged, cut);
+  }
   e.run = stream.run;
   const Segment& first = stream.segments.front();
   const Segment& last = stream.segments.back();
   if (e.run && stream.segments.size() > 1 && !runSetBefore && last.first == RUNAD &&
       last.last == RUNAD + 1 && *e.run == first.first) {
     e.runAdded = true;
-    warn(e, "added-run",
-         "runs from " + hex4(*e.run) +
-             ", the start of its first segment: if its file set neither RUNAD nor INITAD, the "
-             "builder added this run segment");
+    Finding added(FindingKind::addedRun, e.index);
+    added.address = *e.run;
+    e.warnings.push_back(added);
   }
   if (!e.run) {
     if (e.initCalls.empty())
-      refuse(e, "no-run", "it sets no run address", "the menu cold-starts after loading it");
+      refuse(e, FindingKind::noRun, Finding(FindingKind::setsNoRun));
     else
-      refuse(e, "init-only", "it loads nothing but INIT routines and sets no run address",
-             "when the last one returns, the menu cold-starts");
+      refuse(e, FindingKind::initOnly, Finding(FindingKind::initsOnly));
   }
 }
 
@@ -371,9 +379,7 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
     e.title = decodeTitle(image + titleCellsAt(count, k), titleCells);
     readEntry(image, limits, e);
   }
-  if (count == 0)
-    r.problems.push_back(
-        "the cartridge holds no program: at power-on the menu switches the cartridge off");
+  if (count == 0) r.problems.push_back(Finding(FindingKind::noProgram));
 }
 
 // An image made before pages: 26 entries, the menu offers those before the
@@ -400,19 +406,15 @@ void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, cons
     e.title = decodeTitle(image + rowAt(k) + rowTitle, titleCells);
     e.offered = int(k) < r.menuSize;
     if (!e.offered) {
-      const char empty = char('A' + r.menuSize);
-      e.unreachable = std::string("entry ") + empty +
-                      " is empty, and the menu offers only the entries before the first empty one";
-      r.problems.push_back(std::string("entry ") + e.letter +
-                           " is stored but cannot be chosen: " + e.unreachable);
+      e.unreachable = Finding(FindingKind::afterFirstEmpty, r.menuSize);
+      r.problems.push_back(Finding(FindingKind::cannotBeChosen, e.index).because(*e.unreachable));
     }
     readEntry(image, limits, e);
   }
   if (stored == 0) {
-    r.problems.push_back(
-        "the cartridge holds no program: at power-on the menu switches the cartridge off");
+    r.problems.push_back(Finding(FindingKind::noProgram));
   } else if (slots[0].flagged && r.menuSize > 1) {
-    r.notes.push_back("entry A is empty: the menu shows a blank first row that cannot be chosen");
+    r.notes.push_back(Finding(FindingKind::entryAEmpty));
   }
 }
 
