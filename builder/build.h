@@ -158,6 +158,10 @@ enum class MessageKind {
   menuFull,         // Error with "title", the menu is full: 255 entries.
   packed,           // Packed "title", N bytes stored in M.
   saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
+  outOfMemory,      // Memory Error "menu.txt", the build needs more memory than the system gives.
+                    //                                        (the caller's: even one thread ran out)
+  messagesLost,     // Write Error, the messages cannot be written to standard output.
+                    //                                        (the caller's, on standard error)
 };
 
 struct Message {
@@ -193,6 +197,7 @@ struct Entry {
   // so a line that yields none takes no letter. Entry i is letter i mod 26
   // on page i / 26 of the menu.
   uint32_t index = 0;
+  cartridge::EntryKind kind = cartridge::EntryKind::program;  // placed: what it is
   std::string title;  // as the list has it, at most titleLimit bytes
   std::string path;   // as the list has it, at most pathLimit bytes
   // Image offsets: where the entry starts and ends (one past its last

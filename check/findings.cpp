@@ -42,6 +42,7 @@ const KindRow kinds[] = {
     {FindingKind::bank0Differs, "bank-0-differs", fieldCount | fieldAddress},
     {FindingKind::noProgram, "no-program", 0},
     {FindingKind::cannotBeChosen, "cannot-be-chosen", fieldEntry},
+    {FindingKind::unknownEntryKind, "unknown-entry-kind", fieldEntry | fieldValue},
     {FindingKind::menuScreen, "menu-screen", 0},
     {FindingKind::entryFails, "entry-fails", fieldEntry},
 
@@ -109,7 +110,7 @@ const KindRow kinds[] = {
     {FindingKind::initMachineStops, "init-machine-stops", fieldInit | fieldSeconds | fieldDetail},
 
     {FindingKind::osCall, "os-call", fieldAddress},
-    {FindingKind::undocumentedOpcode, "undocumented-opcode", fieldAddress},
+    {FindingKind::undocumentedOpcode, "undocumented-opcode", fieldAddress | fieldValue},
     {FindingKind::jam, "jam", fieldAddress | fieldValue},
     {FindingKind::brk, "brk", fieldAddress},
     {FindingKind::machineFault, "machine-fault", fieldDetail},
@@ -270,6 +271,9 @@ std::string words(const Report& r, const Finding& f) {
       return "the cartridge holds no program: at power-on the menu switches the cartridge off";
     case FindingKind::cannotBeChosen:
       return "entry " + name(r, f.entry) + " is stored but cannot be chosen: " + cause;
+    case FindingKind::unknownEntryKind:
+      return "entry " + name(r, f.entry) + " is of kind " + numbers::hex2(uint8_t(f.value)) +
+             " in the kind table, which this tarvolin-check does not know: it is not checked";
     case FindingKind::menuScreen: return "menu screen: " + cause;
     case FindingKind::entryFails: return "entry " + name(r, f.entry) + ": " + cause;
 
@@ -403,7 +407,9 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::initMachineStops: return init + " stops the machine: " + f.detail;
 
     case FindingKind::osCall: return "calls the OS at " + hex4(f.address);
-    case FindingKind::undocumentedOpcode: return "uses an undocumented opcode at " + hex4(f.address);
+    case FindingKind::undocumentedOpcode:
+      return "uses the unstable undocumented opcode " + numbers::hex2(uint8_t(f.value)) + " at " +
+             hex4(f.address);
     case FindingKind::jam:
       return "jams the CPU at " + hex4(f.address) + " (opcode " + numbers::hex2(uint8_t(f.value)) +
              "): a 6502 halts there until the next power-on";

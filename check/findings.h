@@ -39,6 +39,7 @@ enum class FindingKind {
   bank0Differs,  // bank 0 differs in `count` bytes, the first at `address`
   noProgram,     // the cartridge holds no program
   cannotBeChosen,  // entry `entry` is stored but cannot be chosen: `cause`
+  unknownEntryKind,  // entry `entry` is of kind `value`, which the check does not know
   menuScreen,      // the menu screen: `cause`
   entryFails,      // entry `entry` fails: `cause` is its simulated start
 
@@ -121,7 +122,7 @@ enum class FindingKind {
   // What a fault of the test machine means (a load's, an INIT routine's or
   // a watched program's cause).
   osCall,               // a call of the OS at `address` that the stand-in lacks
-  undocumentedOpcode,   // an undocumented opcode at `address`, beyond the machine
+  undocumentedOpcode,   // unstable undocumented opcode `value` at `address`, beyond the machine
   jam,                  // opcode `value` at `address` jams the CPU
   brk,                  // a BRK at `address`
   machineFault,         // any other fault (`detail`)

@@ -6,6 +6,7 @@
 
 #include "atari.h"
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "pack.h"
 #include "report.h"
 
@@ -91,6 +92,7 @@ bool writtenByBuild(uint32_t offset) {
   if (offset < slotAt(slotCount)) return true;
   if (offset >= layoutMark && offset < furtherTitles + 2) return true;
   if (offset >= positionLow && offset < positionTablesEnd) return true;
+  if (offset >= kindTable && offset < kindTable + maxEntries) return true;
   if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
   if (offset >= titleRows && offset < rowAt(entryCount)) {
     const uint32_t column = (offset - titleRows) % titleRowLength;
@@ -345,8 +347,10 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
   }
 }
 
+}  // namespace
+
 // Reads an entry's stored program, its warnings and the code it loads.
-void readEntry(const uint8_t* image, const Limits& limits, Entry& e) {
+void readProgramEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   e.firstBank = int(bankOf(e.start));
   e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
   Memory memory;
@@ -356,6 +360,17 @@ void readEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts);
   e.cartAccessCount = e.cartAccesses.size();
   if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
+}
+
+namespace {
+
+// Reads entry e as its kind does; an entry of a kind this check does not
+// know is a problem, and is not read.
+void readEntry(const uint8_t* image, const Limits& limits, Report& r, Entry& e) {
+  if (const KindChecks* checks = kindChecks(e)) return checks->read(image, limits, e);
+  Finding unknown(FindingKind::unknownEntryKind, e.index);
+  unknown.value = e.kindByte;
+  r.problems.push_back(unknown);
 }
 
 // The paged layout: every entry stored and offered, on its page.
@@ -377,7 +392,9 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
     e.start = positions[k];
     e.end = positions[k + 1];
     e.title = decodeTitle(image + titleCellsAt(count, k), titleCells);
-    readEntry(image, limits, e);
+    e.kindByte = kindByte(image, k);
+    e.kind = kindOf(e.kindByte);
+    readEntry(image, limits, r, e);
   }
   if (count == 0) r.problems.push_back(Finding(FindingKind::noProgram));
 }
@@ -409,7 +426,7 @@ void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, cons
       e.unreachable = Finding(FindingKind::afterFirstEmpty, r.menuSize);
       r.problems.push_back(Finding(FindingKind::cannotBeChosen, e.index).because(*e.unreachable));
     }
-    readEntry(image, limits, e);
+    readEntry(image, limits, r, e);
   }
   if (stored == 0) {
     r.problems.push_back(Finding(FindingKind::noProgram));

@@ -4,6 +4,7 @@
 
 #include "cartridge.h"
 #include "printable.h"
+#include "kind_checks.h"
 #include "report.h"
 
 namespace check {
@@ -151,20 +152,12 @@ std::string entry(const Report& r, const Entry& e) {
                     ", \"name\": " + jsonString(entryName(r, e)) +
                     ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
   if (!e.stored) return out + "}";
-  out += ", \"title\": " + jsonString(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
+  const KindChecks* checks = kindChecks(e);
+  out += ", \"entryKind\": " + jsonString(e.kind ? kindName(*e.kind) : "unknown") +
+         ", \"title\": " + jsonString(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
          ", \"firstBank\": " + std::to_string(e.firstBank) +
          ", \"lastBank\": " + std::to_string(e.lastBank) +
-         ", \"segments\": " + std::to_string(e.segments) + ", \"packed\": " + boolean(e.packed) +
-         ", \"loaded\": " + std::to_string(e.loaded) + ", \"loads\": " +
-         list(e.loads,
-              [](const Range& r) {
-                // No blanks: a program may have 100,000 ranges.
-                return "{\"first\":" + std::to_string(r.first) +
-                       ",\"last\":" + std::to_string(r.last) + "}";
-              }) +
-         ", \"initCalls\": " + addresses(e.initCalls) +
-         ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
-         ", \"runAdded\": " + boolean(e.runAdded) + ", \"warnings\": " +
+         (checks ? checks->fields(e) : "") + ", \"warnings\": " +
          list(e.warnings, [&](const Finding& w) { return finding(r, w); }) +
          ", \"moreWarnings\": " + std::to_string(e.moreWarnings) +
          ", \"cartAccesses\": " + list(e.cartAccesses, access) +
@@ -175,6 +168,18 @@ std::string entry(const Report& r, const Entry& e) {
 }
 
 }  // namespace
+
+std::string programFields(const Entry& e) {
+  return ", \"segments\": " + std::to_string(e.segments) + ", \"packed\": " + boolean(e.packed) +
+         ", \"loaded\": " + std::to_string(e.loaded) + ", \"loads\": " +
+         list(e.loads,
+              [](const Range& r) {
+                // No blanks: a program may have 100,000 ranges.
+                return "{\"first\":" + std::to_string(r.first) + ",\"last\":" + std::to_string(r.last) + "}";
+              }) +
+         ", \"initCalls\": " + addresses(e.initCalls) + ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
+         ", \"runAdded\": " + boolean(e.runAdded);
+}
 
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";

@@ -91,6 +91,10 @@ struct Entry {
   int page = 1;          // the menu page it is on, 1 first
   bool stored = false;   // it holds a program
   bool offered = false;  // the menu lets it be chosen
+  // What it is, from the kind table (format/kinds.h); nothing for a kind-table
+  // byte that names no kind this check knows, which kindByte then holds.
+  std::optional<cartridge::EntryKind> kind = cartridge::EntryKind::program;
+  uint8_t kindByte = 0;
   std::string title;     // as the menu shows it, in UTF-8
   uint32_t start = 0;    // image offsets of its first byte and one past its last
   uint32_t end = 0;

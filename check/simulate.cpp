@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "machine.h"
 #include "report.h"
 
@@ -267,8 +268,8 @@ bool jams(uint8_t opcode) {
 }
 
 // What a fault means for the entry: a limit of the test machine (an OS
-// call it lacks, an undocumented opcode that a real 6502 executes), or a
-// failure on the Atari too.
+// call it lacks, an unstable undocumented opcode that a real 6502
+// executes), or a failure on the Atari too.
 struct FaultMeaning {
   bool failure = true;
   Finding finding;
@@ -291,7 +292,9 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
         jam.value = opcode;
         return {true, jam};
       }
-      return {false, at(FindingKind::undocumentedOpcode, e.pc)};
+      Finding unstable = at(FindingKind::undocumentedOpcode, e.pc);
+      unstable.value = opcode;
+      return {false, unstable};
     }
     case FaultCause::Brk: {
       // The stand-in OS stops in its interrupt handler: the BRK's return
@@ -601,6 +604,10 @@ Start EntryRun::run(bool press) {
 
 }  // namespace
 
+Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press) {
+  return EntryRun(from, r, e, limits).run(press);
+}
+
 Finding watchCut(const Watch& w, const Limits& limits) {
   Finding cut(FindingKind::watchCut);
   cut.seconds = w.seconds;
@@ -612,9 +619,11 @@ Finding watchCut(const Watch& w, const Limits& limits) {
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, const JobRunner& runJobs,
               Report& r, std::vector<uint8_t>* png, EntryRange entries) {
   r.simulated = entries;
+  // Entries of a kind this check does not know were not read: they are
+  // a problem already, and are not started.
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
-    if (e.offered && entries.holds(e.index)) offered.push_back(&e);
+    if (e.offered && kindChecks(e) && entries.holds(e.index)) offered.push_back(&e);
   bool anyOffered = false;
   for (const Entry& e : r.entries) anyOffered |= e.offered;
   // Where every entry begins, copied for each: the menu up, its letter
@@ -633,7 +642,8 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, const Job
 
   if (begin) {
     const auto simulateOne = [&](size_t i) {
-      offered[i]->simulated = EntryRun(*begin, r, *offered[i], limits).run(press);
+      Entry& e = *offered[i];
+      e.simulated = kindChecks(e)->start(*begin, r, e, limits, press);
     };
     (runJobs ? runJobs : JobRunner(runInOrder))(offered.size(), simulateOne, [] {});
     for (Entry* e : offered)
@@ -641,7 +651,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, const Job
         r.problems.push_back(Finding(FindingKind::entryFails, e->index).because(e->simulated.finding));
   }
   for (Entry& e : r.entries)
-    if (e.stored) warnCartridgeOn(e, limits);
+    if (e.stored && kindChecks(e)) warnCartridgeOn(e, limits);
 }
 
 }  // namespace check

@@ -58,6 +58,7 @@
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
 //          pages.s); while the menu runs, its screen and pages are in RAM
 //          at $1000..$1DFF (menu/pages.inc), cleared before the hand-over.
+//   $AF00  kind table: the kind of each entry, a byte each (kinds.h)
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
 //            +0  6 bytes  source of the reset hook (the start-up copies it
@@ -105,6 +106,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds.h"
 #include "programs.h"
 
 namespace cartridge {
@@ -275,9 +277,11 @@ uint8_t atasciiToInternal(uint8_t atascii);
 // returns how many it wrote. The title ends at a NUL or after `length`
 // bytes (bytes past them read as NUL, also inside a character's sequence);
 // cells it does not reach keep what they held. A lead byte $C2..$C5 takes
-// the next byte with it and $E2 the next two, whatever they are; a
-// character the font lacks shows as a blank, and any other byte, a control
-// character or a byte of another sequence, as a blank of its own.
+// the next byte with it and $E2 the next two, whatever they are; a Latin
+// letter with a mark that the font lacks shows as its plain letter or
+// letters (é as e, Æ as AE, a cell each), another character the font lacks
+// as a blank, and any other byte, a control character or a byte of another
+// sequence, as a blank of its own.
 uint32_t encodeTitle(uint8_t *dest, uint32_t cells, const char *title, size_t length);
 
 // The character that becomes internal code `code` (UTF-8): E and e for the

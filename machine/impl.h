@@ -75,7 +75,9 @@ struct Machine::Impl final : Antic::Memory {
 
   // --- memory map (bus.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
-  // Page kinds for fast decoding, rebuilt when the map changes.
+  // Page kinds for fast decoding, rebuilt when the map changes. The CPU
+  // executes RAM and cartridge pages; the others (BASIC and up) the run
+  // loop takes over.
   enum PageKind : uint8_t { RAM, CART, BASIC, ROM, IO };
   std::array<uint8_t, 256> pageKind{};
   void remap();

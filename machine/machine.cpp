@@ -128,8 +128,11 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
       uint16_t at = cpu.pc;
       curPC = at;
       uint8_t kind = pageKind[at >> 8];
-      if (kind == ROM || kind == IO) {
-        if (kind == IO || !osTrap(at))
+      if (kind >= BASIC) {
+        if (kind == BASIC)
+          fault(FaultCause::OsNotProvided, "execution in the stand-in BASIC at " + hex4(at) +
+                                               " (it holds no code)");
+        else if (kind == IO || !osTrap(at))
           fault(kind == IO ? FaultCause::IoExecution : FaultCause::OsNotProvided,
                 "execution in the " + std::string(kind == IO ? "I/O area" : "OS ROM") + " at " +
                     hex4(at));

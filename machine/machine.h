@@ -110,14 +110,17 @@ enum class EventKind {
 
 // What stopped the machine with a Fault. The first three are limits of this
 // machine, where an Atari would go on: its OS is a stand-in that provides only
-// the entries described in os.cpp, its CPU knows only the documented opcodes,
-// and it takes a BRK for a fault rather than running the OS's BRK handler.
+// the entries described in os.cpp (and its BASIC holds no code), its CPU
+// does not execute the JAMs and the unstable undocumented opcodes
+// (cpu6502.h), and it takes a BRK for a fault rather than running the OS's
+// BRK handler.
 // The others are faults a real Atari has too.
 enum class FaultCause {
   None,                // not a fault
   OsNotProvided,       // an OS call the stand-in lacks: the OS ROM outside its
-                       // entries, or a CIO call or device routine it does not provide
-  UndocumentedOpcode,  // an opcode this CPU does not execute
+                       // entries, a CIO call or device routine it does not
+                       // provide, or the stand-in BASIC
+  UndocumentedOpcode,  // an opcode this CPU does not execute (a JAM or an unstable one)
   Brk,                 // a BRK instruction
   IoExecution,         // execution in the I/O area $D000..$D7FF
   OsHang,              // the vertical blank would hang the real OS (GINTLK)

@@ -14,7 +14,9 @@
 // another finished() runs. The jobs are independent (each reads its own
 // input and writes its own result), so the result is the same however they
 // are run. If a job or finished() throws, the runner may leave jobs not yet
-// started undone, and throws the exception again once no job runs any more.
+// started undone, and throws the exception again once no job runs any more;
+// or, for std::bad_alloc, it may run the job again (with fewer at once): a
+// job writes its result only once it has it.
 using JobRunner = std::function<void(size_t count, const std::function<void(size_t)> &work,
                                      const std::function<void()> &finished)>;
 

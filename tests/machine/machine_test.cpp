@@ -561,7 +561,7 @@ TEST(Machine, FaultsNameTheAddress) {
       {"BRK", {0xEA, 0xEA, 0x00}, "BRK at $0602"},
       {"a jump into the stand-in BASIC", afterPiaSetUp({0xA9, 0x02, 0x8D, 0x01, 0xD3, 0xA9, 0x00, 0x8D, 0x01,
                                                         0xD3, 0x4C, 0x00, 0xA0}),
-       "undocumented opcode $FF at $A000"},
+       "execution in the stand-in BASIC at $A000"},
   };
   for (const Case& c : cases) {
     Machine m;
