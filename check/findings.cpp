@@ -37,6 +37,7 @@ const KindRow kinds[] = {
     {FindingKind::headerCutShort, "header-cut-short", 0},
     {FindingKind::wrongLength, "wrong-length", fieldCount},
     {FindingKind::badChecksum, "bad-checksum", fieldChecksum},
+    {FindingKind::unusedHeaderBytes, "unused-header-bytes", fieldValue},
 
     {FindingKind::notThisMenu, "not-this-menu", 0},
     {FindingKind::bank0Differs, "bank-0-differs", fieldCount | fieldAddress},
@@ -156,12 +157,14 @@ std::string carFault(const Finding& f) {
   car.storedChecksum = f.checksum;
   car.imageSum = f.imageSum;
   car.imageBytes = size_t(f.count);
+  car.unused = f.value;
   static const uint8_t some = 0;
   car.image = f.kind == FindingKind::headerCutShort ? nullptr : &some;
   switch (f.kind) {
     case FindingKind::noSignature: return describe(CarFault::noSignature, car);
     case FindingKind::unknownType: return describe(CarFault::unknownType, car);
     case FindingKind::badChecksum: return describe(CarFault::badChecksum, car);
+    case FindingKind::unusedHeaderBytes: return describe(CarFault::unusedBytes, car);
     default: return describe(CarFault::wrongLength, car);
   }
 }
@@ -261,7 +264,8 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::unknownType:
     case FindingKind::headerCutShort:
     case FindingKind::wrongLength:
-    case FindingKind::badChecksum: return carFault(f);
+    case FindingKind::badChecksum:
+    case FindingKind::unusedHeaderBytes: return carFault(f);
 
     case FindingKind::notThisMenu: return "not a cartridge of this menu: " + cause;
     case FindingKind::bank0Differs:

@@ -33,6 +33,7 @@ enum class FindingKind {
   headerCutShort,  // the file ends inside the CAR header
   wrongLength,     // the header is followed by `count` image bytes
   badChecksum,     // the header's `checksum` is not the image's `imageSum`
+  unusedHeaderBytes,  // the header's bytes 12 to 15, kept zero, are `value`
 
   // Problems of the menu bank.
   notThisMenu,   // not a cartridge of this menu: `cause` says why

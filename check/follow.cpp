@@ -109,7 +109,7 @@ void warnCartridgeOn(Entry& e, const Limits& limits) {
   } else if (!w.access) {
     f.because(watchCut(w, limits));
   }
-  e.warnings.push_back(f);
+  addWarning(e, limits, f);
 }
 
 }  // namespace check

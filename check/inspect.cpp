@@ -45,7 +45,9 @@ Finding containerProblem(CarFault fault, const CarFile& car) {
                                                            : FindingKind::wrongLength;
       break;
     case CarFault::badChecksum: f.kind = FindingKind::badChecksum; break;
+    case CarFault::unusedBytes: f.kind = FindingKind::unusedHeaderBytes; break;
   }
+  f.value = car.unused;
   f.type = car.type;
   f.count = car.imageBytes;
   f.checksum = car.storedChecksum;
@@ -247,31 +249,25 @@ Finding segmentFinding(FindingKind kind, const Entry& e, int n, uint16_t first, 
 }
 
 // The warnings for a segment the loader writes: hardware and ROM areas.
-// Past `kept` warnings of an entry, they are only counted.
-void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, size_t kept) {
+void warnAreas(Entry& e, const Limits& limits, int n, uint16_t first, uint16_t last, bool initBefore) {
   using namespace atari;
   const bool hardware = overlaps(first, last, ioFirst, ioLast);
   const bool rom =
       overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast);
-  if (e.warnings.size() >= kept) {
-    e.moreWarnings += hardware;
-    e.moreWarnings += rom;
-    return;
-  }
-  if (hardware) e.warnings.push_back(segmentFinding(FindingKind::hardware, e, n, first, last));
+  if (hardware) addWarning(e, limits, segmentFinding(FindingKind::hardware, e, n, first, last));
   if (rom) {
     Finding f = segmentFinding(FindingKind::osRom, e, n, first, last);
     f.afterInit = initBefore;
-    e.warnings.push_back(f);
+    addWarning(e, limits, f);
   }
 }
 
 // The loader will cold-start on entry e: `reason` says where and why, the
 // warning of `kind` what happens.
-void refuse(Entry& e, FindingKind kind, Finding reason) {
+void refuse(Entry& e, const Limits& limits, FindingKind kind, Finding reason) {
   reason.entry = e.index;
   e.coldStart = reason;
-  e.warnings.push_back(Finding(kind, e.index).because(reason));
+  addWarning(e, limits, Finding(kind, e.index).because(reason));
 }
 
 // What an entry's program puts into RAM as the loader copies it, INIT
@@ -293,7 +289,7 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
   const StreamReading stream = readStored(image + e.start, e.bytes());
   e.segments = int(stream.segments.size());
   if (stream.end == StreamEnd::noHeader)
-    return refuse(e, FindingKind::damaged, Finding(FindingKind::noHeader));
+    return refuse(e, limits, FindingKind::damaged, Finding(FindingKind::noHeader));
   bool runSetBefore = false;  // by a segment before the last
   for (size_t i = 0; i < stream.segments.size(); i++) {
     const Segment& s = stream.segments[i];
@@ -306,10 +302,10 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
     };
     if (stream.refused == i) {
       if (s.endBelowStart() && packableRange(s.last, s.first) && !reachesLoaderArea(s.last, s.first))
-        return refuse(e, FindingKind::damaged, which(FindingKind::packedDamaged, e.start + s.header));
+        return refuse(e, limits, FindingKind::damaged, which(FindingKind::packedDamaged, e.start + s.header));
       if (s.endBelowStart())
-        return refuse(e, FindingKind::refused, which(FindingKind::endsBelowStart, e.start + s.header));
-      return refuse(e, FindingKind::refused, which(FindingKind::reachesLoader));
+        return refuse(e, limits, FindingKind::refused, which(FindingKind::endsBelowStart, e.start + s.header));
+      return refuse(e, limits, FindingKind::refused, which(FindingKind::reachesLoader));
     }
     e.packed |= s.packed;
     e.loaded += s.bytes;
@@ -317,8 +313,8 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
       addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
       memory.put(s.first, s.packed ? s.unpacked.data() : image + e.start + s.data(), s.bytes);
     }
-    warnAreas(e, n, s.first, s.last, !e.initCalls.empty(), limits.warningsKept);
-    if (s.bytes < s.length()) return refuse(e, FindingKind::damaged, which(FindingKind::segmentCutShort, e.end));
+    warnAreas(e, limits, n, s.first, s.last, !e.initCalls.empty());
+    if (s.bytes < s.length()) return refuse(e, limits, FindingKind::damaged, which(FindingKind::segmentCutShort, e.end));
     if (!last && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
       runSetBefore = true;
     if (s.init) e.initCalls.push_back(*s.init);
@@ -327,7 +323,7 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
     Finding cut(FindingKind::cutInHeader);
     cut.segment = int(stream.segments.size()) + 1;
     cut.offset = e.start + stream.kept;
-    return refuse(e, FindingKind::damaged, cut);
+    return refuse(e, limits, FindingKind::damaged, cut);
   }
   e.run = stream.run;
   const Segment& first = stream.segments.front();
@@ -337,13 +333,13 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
     e.runAdded = true;
     Finding added(FindingKind::addedRun, e.index);
     added.address = *e.run;
-    e.warnings.push_back(added);
+    addWarning(e, limits, added);
   }
   if (!e.run) {
     if (e.initCalls.empty())
-      refuse(e, FindingKind::noRun, Finding(FindingKind::setsNoRun));
+      refuse(e, limits, FindingKind::noRun, Finding(FindingKind::setsNoRun));
     else
-      refuse(e, FindingKind::initOnly, Finding(FindingKind::initsOnly));
+      refuse(e, limits, FindingKind::initOnly, Finding(FindingKind::initsOnly));
   }
 }
 
@@ -436,6 +432,13 @@ void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, cons
 }
 
 }  // namespace
+
+void addWarning(Entry& e, const Limits& limits, Finding w) {
+  if (e.warnings.size() < limits.warningsKept)
+    e.warnings.push_back(std::move(w));
+  else
+    e.moreWarnings++;
+}
 
 std::string entryName(const Report& r, const Entry& e) {
   return (r.pages > 1 ? std::to_string(e.page) : std::string()) + e.letter;

@@ -247,7 +247,14 @@ int main(int argc, char** argv) {
     check::writeJson(report, stdout);
   else
     check::writeText(report, limits, stdout);
-  std::fflush(stdout);
+  // A report that does not reach its reader is no check (a full disk, a
+  // closed output): said, and the status says it too. The picture is still
+  // written.
+  bool trouble = false;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tarvolin-check: cannot write the report: %s\n", std::strerror(errno));
+    trouble = true;
+  }
 
   if (options.havePng) {
     if (picture.empty()) {
@@ -260,5 +267,6 @@ int main(int argc, char** argv) {
       return statusTrouble;
     }
   }
+  if (trouble) return statusTrouble;
   return report.problems.empty() ? statusSound : statusProblems;
 }

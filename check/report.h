@@ -182,6 +182,9 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, const JobRunner& runJobs,
               Report& report, std::vector<uint8_t>* png, EntryRange entries = {});
 
+// Adds a warning to the entry, or past Limits::warningsKept counts it.
+void addWarning(Entry& e, const Limits& limits, Finding w);
+
 // The instructions of the program in `memory` (64 KB, `loaded` marking the
 // bytes the program put there) reachable from `starts` that access
 // $D500..$D57F with an absolute or absolute-indexed operand (follow.cpp).

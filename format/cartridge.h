@@ -315,6 +315,7 @@ enum class CarFault {
   unknownType,  // a type other than 42 and 75
   wrongLength,  // the header is not followed by exactly one image
   badChecksum,  // the header's checksum is not the sum of the image
+  unusedBytes,  // the header's bytes 12 to 15, which the format keeps zero, are not
 };
 
 // A CAR file (or a raw image of exactly imageLength bytes) as read.
@@ -323,6 +324,7 @@ struct CarFile {
   uint32_t type = 0;              // from the header; carType for a raw image
   uint32_t storedChecksum = 0;    // from the header
   uint32_t imageSum = 0;          // the sum of the bytes after the header
+  uint32_t unused = 0;            // the header's bytes 12 to 15, big-endian
   size_t imageBytes = 0;          // how many bytes follow the header
   const uint8_t *image = nullptr; // they, inside the caller's buffer
   std::vector<CarFault> faults;   // every fault found, in the order above

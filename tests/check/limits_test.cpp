@@ -142,4 +142,34 @@ TEST(CheckLimits, ReportsStayBoundedWhateverTheProgramHolds) {
       << "one for each segment into the OS ROM area, and the added run segment's";
 }
 
+// Warnings of every kind past the 100 kept: one-byte segments into the OS
+// ROM area, then one across $D000 (two warnings), the run segment the
+// builder adds and the code's access to $D500. The JSON report keeps 100
+// and counts the rest, however many warnings the last segment brings.
+TEST(CheckLimits, AnEntryKeepsAHundredWarningsAndCountsTheRest) {
+  // LDA $D500, then a loop: found by following the code, seen by the watch.
+  const Segment code = {0x2000, {0xAD, 0x00, 0xD5, 0x4C, 0x03, 0x20}};
+  const int romSegments[] = {97, 98, 99, 100};
+  std::vector<ListEntry> entries;
+  for (int count : romSegments) {
+    std::vector<Segment> segments = {code};
+    for (int i = 0; i < count; i++) segments.push_back({uint16_t(0xC000 + 2 * i), {0x00}});
+    segments.push_back({0xCFFF, {0x00, 0x00}});
+    entries.push_back({"Warnings", xex(segments)});
+  }
+  TempDir dir;
+  const Checked run = checkFile(dir, buildCart(entries));
+  EXPECT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  for (size_t k = 0; k < std::size(romSegments); k++) {
+    SCOPED_TRACE(romSegments[k]);
+    const json::Value& e = entry(run.report, char('A' + k));
+    const uint64_t all = uint64_t(romSegments[k]) + 4;
+    EXPECT_EQ(e["warnings"].items.size(), 100u);
+    EXPECT_EQ(e["moreWarnings"].integer(), all - 100);
+    EXPECT_EQ(e["start"]["result"].text, "starts");
+  }
+  const Checked text = runCheck(dir, {"cart.car"});
+  EXPECT_TRUE(contains(text.output, "D  \u2026 and 96 more warnings")) << text.output.substr(0, 4000);
+}
+
 }  // namespace

@@ -159,7 +159,8 @@ RunResult runProgram(const std::string &program,
     ordinaryEnvironment();
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
     if (!setLimit(RLIMIT_FSIZE, options.fileSizeLimit) || !setLimit(RLIMIT_STACK, options.stackLimit) ||
-        !setLimit(RLIMIT_CPU, options.cpuSeconds) || !setLimit(RLIMIT_AS, options.addressSpaceLimit))
+        !setLimit(RLIMIT_CPU, options.cpuSeconds) || !setLimit(RLIMIT_AS, options.addressSpaceLimit) ||
+        !setLimit(RLIMIT_DATA, options.dataLimit))
       _exit(126);
     if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     execve(program.c_str(), argv.data(), envp.data());

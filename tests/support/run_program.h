@@ -37,6 +37,7 @@ struct RunOptions {
   long long stackLimit = -1;        // bytes; negative: as the test has it
   long long cpuSeconds = 20;        // a program that runs away is ended (SIGXCPU)
   long long addressSpaceLimit = -1; // bytes (ulimit -v); negative: as the test has it
+  long long dataLimit = -1;         // bytes (ulimit -d); negative: as the test has it
   // A file that takes the child's standard output in place of the pipe
   // (such as /dev/full); empty: captured in RunResult::output.
   std::string standardOutput;

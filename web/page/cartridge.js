@@ -11,6 +11,34 @@ const openCartridge = async (file) => {
   request({ kind: "open", name: file.name, bytes }, []);
 };
 
+// A cartridge of this menu opened: its entries, programs and logo become
+// the list, and the packing that rebuilds it byte for byte is chosen. The
+// cartridge shown stays the one opened; its download is offered where the
+// list builds the same bytes.
+const openedAsList = (m) => {
+  const x = m.extraction;
+  state.entries = [];
+  x.entries.forEach((e, i) => addEntry(e.title, e.name, m.programs[i], []));
+  state.logo = m.logo;
+  state.logoName = m.logo ? "logo.raw" : "";
+  drawLogo();
+  const pack = x.options && x.options.indexOf("--pack") >= 0 ? x.options[x.options.indexOf("--pack") + 1] : "auto";
+  $("packing").value = pack;
+  state.lines = null;
+  showEntries();
+  showCommandLine();
+  const n = x.entries.length;
+  const what = "Opened " + state.car.name + " as a list of " + n + (n === 1 ? " entry" : " entries") + (m.logo ? " and its logo" : "");
+  if (x.options) {
+    state.car.built = true;
+    setDownload(state.car.bytes);
+    say($("list-message"), what + ": it builds the same cartridge byte for byte.");
+  } else {
+    say($("list-message"), what + ". Another release of Tarvolin built it: the list builds a cartridge of the same entries in this release's layout when you change it.", "warn");
+  }
+  for (const note of x.notes) $("list-message").textContent += " " + sentence(note);
+};
+
 const setDownload = (bytes) => {
   const link = $("download-car");
   if (link.href) URL.revokeObjectURL(link.href);

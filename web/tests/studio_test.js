@@ -194,6 +194,17 @@ const cases = {
     assert.deepEqual(rows, ["A. Witaj → Hello", "B. Zażółć gęślą jaźń", "C. Grüße unter dem Modul", "D. Regenbogen ↑↓"]);
     const shot = await screenPixels(page);
     assert.ok(shot && shot.differing > 1000, "no menu picture of the opened cartridge");
+    // The cartridge became the list again, its first title as built (not as
+    // edited before), and its download is the file opened.
+    assert.deepEqual((await listed(page)).map((r) => r[1]), ["Witaj _ Hello.xex", "Zazolc gesla jazn.xex", "Grusse unter dem Modul.xex", "Regenbogen __.xex"]);
+    assert.equal(await page.inputValue("#entries > li:nth-child(1) input"), "Witaj → Hello");
+    assert.match(await page.textContent("#list-message"), /Opened examples\.car as a list of 4 entries: it builds the same cartridge byte for byte/);
+    const again = await h.download(page, "#download-car");
+    assert.ok(again.bytes.equals(built.bytes), "the opened cartridge's download differs from the file");
+    // An edit builds from the list as usual.
+    await page.fill("#entries > li:nth-child(1) input", "Witaj → Hello");
+    await h.settled(page);
+    assert.ok((await h.download(page, "#download-car")).bytes.equals(built.bytes), "the list opened from the cartridge builds another");
   },
 
   // More entries than a page holds: the menu's pages pictured, each entry
@@ -228,6 +239,7 @@ const cases = {
     await h.settled(page);
     assert.match(await page.textContent("#cartridge-source"), /Showing two-pages\.car as opened/);
     assert.deepEqual((await screenPixels(page, 1)).data, second.data, "page 2 of the opened cartridge differs");
+    assert.equal((await listed(page)).length, 28, "the opened cartridge's 28 entries are not the list");
 
     // 256 programs: the menu holds 255, the last is left out and said.
     const more = someProgramFiles(folder, Array.from({ length: 256 }, (_, i) => 60 + (i % 7)));
