@@ -6,7 +6,7 @@ const openCartridge = async (file) => {
   const bytes = new Uint8Array(await file.arrayBuffer());
   state.car = { bytes, name: file.name, built: false };
   say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
-  setDownload(null);
+  setDownload(null, "Opening…");
   clearReport("Checking " + file.name + "…");
   request({ kind: "open", name: file.name, bytes }, []);
 };
@@ -17,8 +17,17 @@ const openCartridge = async (file) => {
 // list builds the same bytes.
 const openedAsList = (m) => {
   const x = m.extraction;
-  state.entries = [];
-  x.entries.forEach((e, i) => addEntry(e.title, e.name, m.programs[i], []));
+  const adding = state.adding;
+  state.adding = false;
+  if (!adding) state.entries = [];
+  x.entries.forEach((e, i) => addEntry(e.title, nameFor(e.name, m.programs[i], []), m.programs[i], []));
+  if (adding) {
+    say($("list-message"), "Added the " + x.entries.length + " entries of " + state.car.name + " to the list.");
+    if (m.logo && !state.logo) state.logo = m.logo;
+    drawLogo();
+    changed();
+    return;
+  }
   state.logo = m.logo;
   state.logoName = m.logo ? "logo.raw" : "";
   drawLogo();
@@ -39,16 +48,14 @@ const openedAsList = (m) => {
   for (const note of x.notes) $("list-message").textContent += " " + sentence(note);
 };
 
-const setDownload = (bytes) => {
-  const link = $("download-car");
-  if (link.href) URL.revokeObjectURL(link.href);
-  if (bytes) {
-    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-    link.removeAttribute("aria-disabled");
-  } else {
-    link.removeAttribute("href");
-    link.setAttribute("aria-disabled", "true");
-  }
+// The cartridge Download gives: `bytes`, or none while `why` (such as
+// "Building…") says what it waits for.
+let offeredCar = null;
+const setDownload = (bytes, why) => {
+  offeredCar = bytes;
+  const button = $("download-car");
+  button.disabled = !bytes;
+  button.textContent = bytes || !why ? "Download " + state.carName : why;
 };
 
 const clearReport = (text) => {
