@@ -21,7 +21,7 @@ struct KindRow {
 };
 
 constexpr uint32_t segmentAt = fieldSegment | fieldFirst;
-constexpr uint32_t used = fieldSeconds | fieldInitSeconds | fieldCount;
+constexpr uint32_t used = fieldSeconds | fieldInitSeconds | fieldCount | fieldBudget;
 
 // Every kind: its name for scripts and the fields it carries, in the order
 // of FindingKind.
@@ -98,6 +98,7 @@ const KindRow kinds[] = {
     {FindingKind::keyNotPressed, "key-not-pressed", fieldDetail},
     {FindingKind::menuColdStarts, "menu-cold-starts", fieldSeconds},
     {FindingKind::noStart, "no-start", used},
+    {FindingKind::notStartedInBudget, "not-started-in-budget", used},
     {FindingKind::loadFault, "load-fault", fieldSeconds},
     {FindingKind::machineStops, "machine-stops", fieldSeconds | fieldDetail},
     {FindingKind::initWrecksState, "init-wrecks-state", fieldInit | fieldAddress | fieldSeconds},
@@ -111,6 +112,8 @@ const KindRow kinds[] = {
     {FindingKind::initMachineStops, "init-machine-stops", fieldInit | fieldSeconds | fieldDetail},
 
     {FindingKind::osCall, "os-call", fieldAddress},
+    {FindingKind::undocumentedOsAddress, "undocumented-os-address", fieldAddress},
+    {FindingKind::unwrittenOsRam, "unwritten-os-ram", fieldAddress | fieldDetail},
     {FindingKind::undocumentedOpcode, "undocumented-opcode", fieldAddress | fieldValue},
     {FindingKind::jam, "jam", fieldAddress | fieldValue},
     {FindingKind::brk, "brk", fieldAddress},
@@ -181,9 +184,13 @@ const char* consequence(FindingKind reason) {
   }
 }
 
-// "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)"
+// "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)", or
+// "14.12 s, its share of the check's 3,600 s for the cartridge (...)".
 std::string limitUsed(const Finding& f) {
-  std::string text = seconds(f.seconds) + ", the entry's limit";
+  std::string text =
+      seconds(f.seconds) + (f.budgetEnded ? ", its share of the check's " + grouped(uint64_t(f.budget)) +
+                                                " s for the cartridge"
+                                          : ", the entry's limit");
   if (f.count)
     text += " (" + seconds(f.initSeconds) + " of INIT routines, " + plural(f.count, "call", "calls") + ")";
   return text;
@@ -223,7 +230,8 @@ std::string cartridgeOn(const Report& r, const Finding& f) {
 }
 
 bool isFailure(const Finding& meaning) {
-  return meaning.kind != FindingKind::osCall && meaning.kind != FindingKind::undocumentedOpcode;
+  return meaning.kind != FindingKind::osCall && meaning.kind != FindingKind::undocumentedOpcode &&
+         meaning.kind != FindingKind::undocumentedOsAddress;
 }
 
 }  // namespace
@@ -390,6 +398,7 @@ std::string words(const Report& r, const Finding& f) {
       return "the menu cold-starts after " + seconds(f.seconds) + " instead of starting it" +
              (f.cause ? ": " + cause : "");
     case FindingKind::noStart: return "does not start within " + limitUsed(f);
+    case FindingKind::notStartedInBudget: return "has not started after " + limitUsed(f) + ": not simulated further";
     case FindingKind::loadFault:
       return "the load " + cause + " after " + seconds(f.seconds) +
              (f.cause && !isFailure(*f.cause) ? ": not simulated further" : "");
@@ -411,6 +420,10 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::initMachineStops: return init + " stops the machine: " + f.detail;
 
     case FindingKind::osCall: return "calls the OS at " + hex4(f.address);
+    case FindingKind::undocumentedOsAddress:
+      return "jumps to " + hex4(f.address) + ", an undocumented address of the OS ROM";
+    case FindingKind::unwrittenOsRam:
+      return "runs the RAM under the switched-off OS ROM where nothing wrote it: " + f.detail;
     case FindingKind::undocumentedOpcode:
       return "uses the unstable undocumented opcode " + numbers::hex2(uint8_t(f.value)) + " at " +
              hex4(f.address);

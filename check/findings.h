@@ -108,6 +108,7 @@ enum class FindingKind {
   keyNotPressed,     // the machine stops (`detail`) before the key is pressed
   menuColdStarts,    // the menu cold-starts after `seconds`; `cause`: the reason
   noStart,           // no start within `seconds` (`initSeconds`, `count` calls)
+  notStartedInBudget,  // no start within its share of the cartridge's `budget`
   loadFault,         // the load ends in `cause` after `seconds`
   machineStops,      // the machine stops after `seconds` (`detail`)
   initWrecksState,   // INIT at `init` returns with the stack page changed at `address`
@@ -123,6 +124,8 @@ enum class FindingKind {
   // What a fault of the test machine means (a load's, an INIT routine's or
   // a watched program's cause).
   osCall,               // a call of the OS at `address` that the stand-in lacks
+  undocumentedOsAddress,  // a jump to `address`, an undocumented address of the OS ROM
+  unwrittenOsRam,       // the RAM under the switched-off OS ROM run where nothing wrote it
   undocumentedOpcode,   // unstable undocumented opcode `value` at `address`, beyond the machine
   jam,                  // opcode `value` at `address` jams the CPU
   brk,                  // a BRK at `address`
@@ -160,6 +163,7 @@ enum FindingField : uint32_t {
   fieldAfterInit = 1 << 19,
   fieldSeen = 1 << 20,      // seenPc and seenAddress, when `seen`
   fieldOffered = 1 << 21,   // offered, starts and entries
+  fieldBudget = 1 << 22,    // budgetEnded and budget
 };
 
 struct Finding {
@@ -178,6 +182,8 @@ struct Finding {
   double seconds = 0;      // of the machine's time
   double limit = 0;        // the seconds allowed
   double initSeconds = 0;  // of them, inside INIT routines
+  bool budgetEnded = false;  // the entry's share of the cartridge's budget ended it,
+  double budget = 0;         // the check's seconds for the whole cartridge
   int segments = 0;        // of the program
   uint32_t type = 0;       // a CAR type
   uint32_t checksum = 0, imageSum = 0;

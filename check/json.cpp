@@ -94,6 +94,8 @@ std::string finding(const Report& r, const Finding& f) {
   field(fieldSeconds, "seconds", number(f.seconds));
   field(fieldLimit, "limit", number(f.limit));
   field(fieldInitSeconds, "initSeconds", number(f.initSeconds));
+  field(fieldBudget, "budgetEnded", boolean(f.budgetEnded));
+  field(fieldBudget, "budget", number(f.budget));
   field(fieldSegments, "segments", to_string(f.segments));
   field(fieldType, "type", to_string(f.type));
   field(fieldChecksum, "checksum", to_string(f.checksum));
@@ -138,7 +140,8 @@ std::string watch(const Report& r, const Watch& w) {
 std::string start(const Report& r, const Start& s) {
   const bool simulated = s.outcome != Outcome::notSimulated;
   return "{\"result\": " + jsonString(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
-         ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
+         ", \"seconds\": " + number(s.seconds) + ", \"limit\": " + number(s.limit) +
+         ", \"budgetEnded\": " + boolean(s.budgetEnded) + ", \"address\": " + std::to_string(s.address) +
          ", \"segments\": " + std::to_string(s.segments) +
          ", \"initCalls\": " + addresses(s.initCalls) +
          ", \"initCallCount\": " + std::to_string(s.initCallCount) +

@@ -31,6 +31,11 @@ struct Limits {
   // entrySeconds.
   int loaderCyclesPerByte = 200;
   double entrySeconds = 10.0;
+  // The simulated loads of all entries together, in the machine's time:
+  // where their limits add up to more, the longest are cut to one cap that
+  // keeps them within it, each entry's share. It keeps a whole check within
+  // a minute of one core, whatever the cartridge holds.
+  double cartridgeSeconds = 3600.0;
   // After a program starts, the test machine watches it this long for
   // accesses to the cartridge's bank selection.
   double watchSeconds = 2.0;
@@ -73,6 +78,8 @@ struct Watch {
 struct Start {
   Outcome outcome = Outcome::notSimulated;
   double seconds = 0;               // from the key press (power-on for a lone entry)
+  double limit = 0;                 // the time it had from there: its limit, or its share
+  bool budgetEnded = false;         // its share of Limits::cartridgeSeconds ended it
   uint16_t address = 0;             // where it started, or the address a fault names
   int segments = 0;                 // segments of the program
   std::vector<uint16_t> initCalls;  // INIT routines called, in order (Limits::initCallsKept)

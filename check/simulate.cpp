@@ -10,10 +10,13 @@
 // each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
-// each entry one deadline from its key press, the loader's cost for its
-// bytes plus entrySeconds, that everything it does counts against, INIT
-// routines included. With the event log not kept, a machine's memory stays
-// the same however long it runs.
+// each entry one deadline from its key press that everything it does counts
+// against, INIT routines included: its own limit, the loader's cost for its
+// bytes plus entrySeconds, or its share of cartridgeSeconds where the
+// entries' limits add up to more (see shareBudget). The shares are reckoned
+// from the image alone, before any entry runs, so the report is the same on
+// any number of threads and on any host. With the event log not kept, a
+// machine's memory stays the same however long it runs.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -258,6 +261,30 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
   return nullptr;
 }
 
+// --- The cartridge's budget ----------------------------------------------------
+
+// Each entry's time, from its own limit (`wanted`, in frames) and the
+// budget for all of them: every entry its own limit while they add up to no
+// more than the budget; else the largest cap with which they do, that the
+// longer limits are cut to (an entry wanting less than that keeps its own).
+// So no entry gets less than an equal share of the budget.
+std::vector<uint64_t> shareBudget(const std::vector<uint64_t>& wanted, uint64_t budget) {
+  std::vector<size_t> order(wanted.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return wanted[a] < wanted[b]; });
+  std::vector<uint64_t> given(wanted);
+  uint64_t left = budget;
+  for (size_t n = 0; n < order.size(); n++) {
+    const uint64_t equal = left / (order.size() - n);
+    if (wanted[order[n]] > equal) {
+      for (size_t m = n; m < order.size(); m++) given[order[m]] = equal;
+      break;
+    }
+    left -= wanted[order[n]];
+  }
+  return given;
+}
+
 // --- One entry -----------------------------------------------------------------
 
 // The opcodes with which an NMOS 6502 halts until the next power-on.
@@ -285,6 +312,12 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
   };
   switch (e.cause) {
     case FaultCause::OsNotProvided: return {false, at(FindingKind::osCall, e.pc)};
+    case FaultCause::UndocumentedOsAddress: return {false, at(FindingKind::undocumentedOsAddress, e.pc)};
+    case FaultCause::UnwrittenOsRam: {
+      Finding unwritten = at(FindingKind::unwrittenOsRam, e.pc);
+      unwritten.detail = e.text;
+      return {true, unwritten};
+    }
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
       if (jams(opcode)) {
@@ -320,8 +353,9 @@ class EntryRun {
  public:
   // `from` is the machine where the entry's keys are pressed (`press`), or
   // where its load begins at once: copied, it is the entry's own.
-  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits)
-      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)) {
+  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits, StartTime time)
+      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)),
+        frames_(time.frames), budgetCut_(time.budgetCut) {
     s_.segments = e.segments;
   }
 
@@ -332,6 +366,8 @@ class EntryRun {
   const int pages_;
   const Limits& limits_;
   std::unique_ptr<Machine> m_;
+  const uint64_t frames_;
+  const bool budgetCut_;
   Start s_;
   double pressed_ = 0;      // seconds from power-on to the key press
   uint64_t deadline_ = 0;   // the frame at which the entry's time ends
@@ -341,13 +377,16 @@ class EntryRun {
   double now() const { return double(m_->cycles()) / m_->cyclesPerSecond() - pressed_; }
   int framesLeft() const { return int(deadline_ - std::min(deadline_, m_->frame())); }
   // A finding of the start that names the time used up to now: the
-  // entry's limit, and what of it went to INIT routines.
+  // entry's limit or its share of the cartridge's budget, and what of it
+  // went to INIT routines.
   Finding atLimit(FindingKind kind) const;
   void end(Outcome outcome, Finding finding) {
     s_.outcome = outcome;
     s_.finding = std::move(finding);
     s_.finding.entry = e_.index;
   }
+  // Whether the deadline that ended the run is the cartridge's budget's.
+  bool endedByBudget() const { return budgetCut_ && m_->frame() >= deadline_; }
   void watchRun();
   void watchAll();
   bool followInit(uint16_t initad, uint16_t returnAddress);
@@ -360,6 +399,8 @@ Finding EntryRun::atLimit(FindingKind kind) const {
   f.seconds = now();
   f.initSeconds = initSeconds_;
   f.count = s_.initCallCount;
+  f.budgetEnded = endedByBudget();
+  f.budget = limits_.cartridgeSeconds;
   return f;
 }
 
@@ -388,13 +429,17 @@ bool EntryRun::ownCode(uint16_t pc, const std::vector<bool>& written) const {
 }
 
 // Follows an INIT call until it returns. Returns false when the entry's
-// simulation ends inside it (s_ says how). The loader's state above the
-// stack at the call must be as it was when the routine returns.
+// simulation ends inside it (s_ says how). The loader's state, above the
+// return address that the call pushed, must be as it was when the routine
+// returns: the return address itself is the routine's to pop, and an
+// interrupt taken at it (before the loader's next instruction) pushes over
+// it, as on the Atari.
 bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   Machine& m = *m_;
-  const uint8_t sp = m.cpu().s;
+  // The JSR has pushed its return address: the loader's state begins above.
+  const uint32_t stateFirst = 0x0100u + m.cpu().s + 3;
   std::vector<uint8_t> state;
-  for (uint32_t a = 0x0100u + sp + 1; a <= 0x01FF; a++) state.push_back(m.ram(uint16_t(a)));
+  for (uint32_t a = stateFirst; a <= 0x01FF; a++) state.push_back(m.ram(uint16_t(a)));
   std::vector<bool> written(0x10000, false);
   m.onWrite([&](uint16_t address, uint8_t, uint16_t pc) {
     if (!inLoaderArea(pc)) written[address] = true;
@@ -423,7 +468,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   s_.seconds = now();
   // The first byte of the loader's state that differs, or 0.
   auto changed = [&]() -> uint16_t {
-    for (uint32_t a = 0x0100u + sp + 1, i = 0; a <= 0x01FF; a++, i++)
+    for (uint32_t a = stateFirst, i = 0; a <= 0x01FF; a++, i++)
       if (m.ram(uint16_t(a)) != state[i]) return uint16_t(a);
     return 0;
   };
@@ -441,6 +486,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   } else if (run.reason == StopReason::FrameLimit) {
     const uint16_t pc = m.cpu().pc;
     s_.address = pc;
+    s_.budgetEnded = endedByBudget();
     const bool own = ownCode(pc, written);
     Finding f = who(own ? FindingKind::initOwnCode : FindingKind::initAstray);
     f.pc = pc;
@@ -450,8 +496,9 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
     // once the routine has wrecked the loader's state, or runs code that
     // is neither the loader's nor the entry's.
     const FaultMeaning f = meaning(m, fault);
-    const bool astray = fault.cause == machine::FaultCause::UndocumentedOpcode &&
-                        !ownCode(fault.pc, written);
+    const bool astray = (fault.cause == machine::FaultCause::UndocumentedOpcode && !ownCode(fault.pc, written)) ||
+                        (fault.cause == machine::FaultCause::UndocumentedOsAddress &&
+                         !ownCode(fault.value, written));
     s_.address = f.address();
     Finding ended = who(f.failure ? FindingKind::initFault
                         : wrecked ? FindingKind::initFaultWrecks
@@ -523,9 +570,8 @@ Start EntryRun::run(bool press) {
     }
   }
   pressed_ = double(m.cycles()) / m.cyclesPerSecond();
-  deadline_ = m.frame() + uint64_t(framesFor(m, limits_.entrySeconds +
-                                                    double(e_.bytes() + e_.loaded) * limits_.loaderCyclesPerByte /
-                                                        m.cyclesPerSecond()));
+  deadline_ = m.frame() + frames_;
+  s_.limit = double(frames_) * machine::kCyclesPerLine * m.linesPerFrame() / m.cyclesPerSecond();
   watchAll();
   for (;;) {
     // The program is entered where RUNAD points, with the cartridge off and
@@ -583,6 +629,10 @@ Start EntryRun::run(bool press) {
       f.seconds = s_.seconds;
       if (e_.coldStart) f.because(*e_.coldStart);
       end(Outcome::coldStart, f);
+    } else if (run.reason == StopReason::FrameLimit && endedByBudget()) {
+      // Within its own limit it might yet have started: not a failure.
+      s_.budgetEnded = true;
+      end(Outcome::beyondMachine, atLimit(FindingKind::notStartedInBudget));
     } else if (run.reason == StopReason::FrameLimit) {
       end(Outcome::noStart, atLimit(FindingKind::noStart));
     } else if (run.reason == StopReason::Fault) {
@@ -604,8 +654,9 @@ Start EntryRun::run(bool press) {
 
 }  // namespace
 
-Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press) {
-  return EntryRun(from, r, e, limits).run(press);
+Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
+                   StartTime time) {
+  return EntryRun(from, r, e, limits, time).run(press);
 }
 
 Finding watchCut(const Watch& w, const Limits& limits) {
@@ -641,9 +692,24 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, const Job
   }
 
   if (begin) {
+    // Each entry's own limit, and its time within the cartridge's budget,
+    // shared among every entry the menu offers, also where only some of
+    // them are simulated here.
+    std::vector<uint64_t> wanted;
+    std::vector<size_t> share(r.entries.size());  // entry k's place in wanted
+    for (const Entry& e : r.entries) {
+      if (!e.stored || e.index >= r.menuSize) continue;
+      share[size_t(e.index)] = wanted.size();
+      wanted.push_back(uint64_t(framesFor(
+          *begin, limits.entrySeconds + double(e.bytes() + e.loaded) * limits.loaderCyclesPerByte /
+                                            begin->cyclesPerSecond())));
+    }
+    const std::vector<uint64_t> given =
+        shareBudget(wanted, uint64_t(framesFor(*begin, limits.cartridgeSeconds)));
     const auto simulateOne = [&](size_t i) {
-      Entry& e = *offered[i];
-      e.simulated = kindChecks(e)->start(*begin, r, e, limits, press);
+      const size_t k = share[size_t(offered[i]->index)];
+      offered[i]->simulated = kindChecks(*offered[i])->start(*begin, r, *offered[i], limits, press,
+                                                             {given[k], given[k] < wanted[k]});
     };
     (runJobs ? runJobs : JobRunner(runInOrder))(offered.size(), simulateOne, [] {});
     for (Entry* e : offered)

@@ -43,14 +43,14 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
        {}, "the test machine saw it access $D500 at $2010 after its start:"},
       // After a call the stand-in OS lacks: following finds it, the watch
       // ends at the call and says so.
-      {"an access after an OS call the test machine lacks", {0x20, 0x5C, 0xE4, 0x8D, 0x00, 0xD5}, {},
-       "it watched, until it calls the OS at $E45C)"},
+      {"an access after an OS call the test machine lacks", {0x20, 0x59, 0xE4, 0x8D, 0x00, 0xD5}, {},
+       "it watched, until it calls the OS at $E459)"},
       {"STA $D5FF, which only switches the cartridge off", {0x8D, 0xFF, 0xD5}, {}, nullptr},
       {"INC $D580,X", {0xFE, 0x80, 0xD5}, {}, nullptr},
       {"LDA $D4FF,X and STA $D600", {0xBD, 0xFF, 0xD4, 0x8D, 0x00, 0xD6}, {}, nullptr},
       {"zero-page and immediate bytes that look like $D5xx", {0xA9, 0xD5, 0xA5, 0x00, 0xA0, 0x05}, {},
        nullptr},
-      {"an OS call the test machine lacks, and nothing else", {0x20, 0x5C, 0xE4}, {}, nullptr},
+      {"an OS call the test machine lacks, and nothing else", {0x20, 0x59, 0xE4}, {}, nullptr},
   };
   TempDir dir;
   std::vector<ListEntry> entries;
@@ -80,7 +80,7 @@ TEST(CheckCartridgeOn, ProgramsThatTouchTheBankSelectionAreWarnedAbout) {
   // A watch that ended early says so in the start's line.
   EXPECT_TRUE(contains(entry(run.report, 'K')["start"]["text"].text,
                        "; watched for accesses to $D500..$D57F for 0.00 s of 2.00 s, until it calls "
-                       "the OS at $E45C"))
+                       "the OS at $E459"))
       << entry(run.report, 'K')["start"]["text"].text;
   EXPECT_FALSE(contains(entry(run.report, 'G')["start"]["text"].text, "watched"));
   EXPECT_EQ(entry(run.report, 'E')["cartAccesses"].items.size(), 0u);

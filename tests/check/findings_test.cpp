@@ -147,7 +147,7 @@ TEST(CheckFindings, EveryFindingOfTheEntriesHasItsKindAndFields) {
   expectFinding(g["cause"], "jam", "address=11776 value=2");
   expectFinding(entry(r, 'H')["start"]["finding"], "init-cold-starts", "init=11776 seconds=*");
   expectFinding(entry(r, 'I')["start"]["finding"], "init-own-code",
-                "init=11776 pc=* seconds=* initSeconds=* count=1");
+                "init=11776 pc=* seconds=* initSeconds=* count=1 budgetEnded=false budget=3600");
   const json::Value& l = entry(r, 'L')["start"]["finding"];
   expectFinding(l, "init-fault", "init=11776 seconds=*");
   expectFinding(l["cause"], "brk", "address=11776");
