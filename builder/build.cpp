@@ -77,14 +77,15 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   result.menuSize = placed;
   // Every byte is written below: header and image. A result built before
   // keeps its storage as it is.
-  result.car.resize(cartridge::carLength);
+  result.car.resize(cartridge::writtenCarLength);
   uint8_t *image = result.car.data() + cartridge::carHeaderLength;
   writeEmptyImage(image);
   if (input.logo) writeLogo(image, *input.logo);
   writePrograms(image, programs, result.entries);
   writeTitles(image, result.entries, placed);
   writeEntryTables(image, result.entries, placed);
-  cartridge::writeCarHeader(result.car.data(), cartridge::imageChecksum(image, cartridge::imageLength));
+  cartridge::writeCarHeader(result.car.data(),
+                            cartridge::imageChecksum(image, cartridge::writtenProfile.imageLength()));
 }
 
 }  // namespace builder

@@ -50,7 +50,8 @@ constexpr uint32_t titleLimit = 47;    // bytes of a title kept; the rest up to 
 constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.
-constexpr uint32_t programLimit = cartridge::dataCapacity - cartridge::runSegmentLength;  // 1,040,359
+constexpr uint32_t programLimit =
+    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,040,359
 // Lines of the menu list read at most; a list never ends sooner than this
 // for want of a line end (lineLimit ends it first).
 constexpr uint32_t listLineLimit = 65536;
@@ -217,7 +218,7 @@ struct BuildResult {
   // A program file was the output: the cartridge is built, but the caller
   // must not write it (the file it would replace is an input).
   bool inputIsOutput = false;
-  Bytes car;  // cartridge::carLength bytes: header, then the image
+  Bytes car;  // cartridge::writtenCarLength bytes: header, then the image
   std::vector<Message> messages;
   std::vector<Entry> entries;  // one per line of the list read, in order
   // How many entries the menu offers: every placed program, 255 at most.

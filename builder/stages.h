@@ -96,7 +96,7 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 
 // The data limit of a build of this list: the titles of the entries past
-// the first page take room right below bank 127's tail, and room is kept
+// the first page take room right below the last bank's tail, and room is kept
 // for every line that names a program (up to 255 of them), placed or not.
 uint32_t dataLimitOf(const ReadList &list);
 
@@ -123,7 +123,7 @@ void writeTitleCells(uint8_t *cells, const std::string &title);
 // Each placed entry's title: in its title row on the first page, in bank
 // 127 past it.
 void writeTitles(uint8_t *image, const Entries &entries, uint32_t count);
-// The entry tables (cartridge::writeEntries) and the kind table
+// The entry tables (cartridge::Cartridge::writeEntries) and the kind table
 // (cartridge::writeKinds) of the `count` placed entries.
 void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count);
 

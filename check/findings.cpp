@@ -6,6 +6,7 @@
 
 #include "atari.h"
 #include "cartridge.h"
+#include "profiles.h"
 #include "report.h"
 
 namespace check {
@@ -26,8 +27,8 @@ constexpr uint32_t used = fieldSeconds | fieldInitSeconds | fieldCount | fieldBu
 // Every kind: its name for scripts and the fields it carries, in the order
 // of FindingKind.
 const KindRow kinds[] = {
-    {FindingKind::type75, "type-75", fieldType},
-    {FindingKind::rawImage, "raw-image", 0},
+    {FindingKind::sameCartridge, "same-cartridge", fieldType | fieldSameAs},
+    {FindingKind::rawImage, "raw-image", fieldCount | fieldType},
     {FindingKind::imageCheckedPart, "image-checked-in-part", fieldCount},
     {FindingKind::beforePages, "before-pages", 0},
     {FindingKind::entryAEmpty, "entry-a-empty", 0},
@@ -141,7 +142,7 @@ std::string place(uint32_t offset) {
 
 std::string name(const Report& r, int entry) {
   if (entry >= 0 && size_t(entry) < r.entries.size()) return entryName(r, r.entries[size_t(entry)]);
-  return std::string(1, char('A' + entry % int(pageEntries)));
+  return std::string(1, char('A' + entry));
 }
 
 bool overlaps(uint16_t first, uint16_t last, uint16_t areaFirst, uint16_t areaLast) {
@@ -157,6 +158,7 @@ std::string segmentWords(const Finding& f) {
 std::string carFault(const Finding& f) {
   CarFile car;
   car.type = f.type;
+  car.profile = profileForCarType(f.type);
   car.storedChecksum = f.checksum;
   car.imageSum = f.imageSum;
   car.imageBytes = size_t(f.count);
@@ -254,12 +256,12 @@ std::string words(const Report& r, const Finding& f) {
   const std::string where = r.pages > 1 ? " of page " + std::to_string(f.page) : "";
   const std::string init = "INIT at " + hex4(f.init);
   switch (f.kind) {
-    case FindingKind::type75:
-      return "CAR type " + std::to_string(carTypeBank0) + ": the same cartridge as type " +
-             std::to_string(carType) + ", powering up in bank 0; accepted";
+    case FindingKind::sameCartridge:
+      return "CAR type " + std::to_string(f.type) + ": the same cartridge as type " + std::to_string(f.sameAs) +
+             ", powering up in bank " + std::to_string(f.bank) + "; accepted";
     case FindingKind::rawImage:
-      return "a raw image of " + grouped(imageLength) + " bytes without a CAR header, checked as CAR type " +
-             std::to_string(carType);
+      return "a raw image of " + grouped(f.count) + " bytes without a CAR header, checked as CAR type " +
+             std::to_string(f.type);
     case FindingKind::imageCheckedPart:
       return "only the first " + grouped(f.count) + " image bytes are checked";
     case FindingKind::beforePages:
@@ -348,8 +350,8 @@ std::string words(const Report& r, const Finding& f) {
       using namespace atari;
       std::string text = segmentWords(f) + " loads into the hardware registers at " +
                          range(ioFirst, ioLast) + ": its bytes go to the chips, none is kept";
-      if (overlaps(f.first, f.last, bankSelect, cartridgeOff))
-        text += "; those into " + range(bankSelect, cartridgeOff) +
+      if (overlaps(f.first, f.last, bankSelect, controlLast))
+        text += "; those into " + range(bankSelect, controlLast) +
                 " switch the cartridge (each selects a bank or switches it off)";
       if (overlaps(f.first, f.last, PORTB, PORTB))
         text += "; the one into PORTB (" + hex4(PORTB) + ") switches the OS ROM, BASIC and the self-test ROM";

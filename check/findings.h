@@ -21,8 +21,8 @@ struct Report;
 
 enum class FindingKind {
   // Notes: things worth knowing that are no problem.
-  type75,            // CAR type 75, the same cartridge powering up in bank 0
-  rawImage,          // a bare image without a CAR header
+  sameCartridge,     // CAR `type`, the same cartridge as `sameAs`, powering up in `bank`
+  rawImage,          // a bare image of `count` bytes, checked as CAR `type`
   imageCheckedPart,  // a longer image: the first `count` bytes are checked
   beforePages,       // made by a tarvolin before menu pages
   entryAEmpty,       // a cartridge before pages whose entry A is empty
@@ -164,6 +164,7 @@ enum FindingField : uint32_t {
   fieldSeen = 1 << 20,      // seenPc and seenAddress, when `seen`
   fieldOffered = 1 << 21,   // offered, starts and entries
   fieldBudget = 1 << 22,    // budgetEnded and budget
+  fieldSameAs = 1 << 23,    // sameAs and bank
 };
 
 struct Finding {
@@ -186,6 +187,8 @@ struct Finding {
   double budget = 0;         // the check's seconds for the whole cartridge
   int segments = 0;        // of the program
   uint32_t type = 0;       // a CAR type
+  uint32_t sameAs = 0;     // the CAR type whose image it shares
+  int bank = 0;            // the bank it powers up in
   uint32_t checksum = 0, imageSum = 0;
   std::string shown, stored;  // a title row as the screen shows it, and as stored
   std::string detail;         // the test machine's own words for a stop

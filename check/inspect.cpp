@@ -47,11 +47,11 @@ Finding containerProblem(CarFault fault, const CarFile& car) {
     case CarFault::badChecksum: f.kind = FindingKind::badChecksum; break;
     case CarFault::unusedBytes: f.kind = FindingKind::unusedHeaderBytes; break;
   }
-  f.value = car.unused;
   f.type = car.type;
   f.count = car.imageBytes;
   f.checksum = car.storedChecksum;
   f.imageSum = car.imageSum;
+  f.value = car.unused;
   return f;
 }
 
@@ -66,21 +66,30 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
   r.car = !car.raw && std::find(car.faults.begin(), car.faults.end(), CarFault::noSignature) ==
                           car.faults.end();
   r.type = car.type;
+  if (car.profile) r.profile = car.profile;
+  const Profile& profile = *r.profile;
+  r.powerOnBank = uint8_t(profile.powerOnBank);
   r.checksum = car.storedChecksum;
   r.imageSum = car.imageSum;
   r.containerSound = car.sound();
   for (CarFault fault : car.faults) r.problems.push_back(containerProblem(fault, car));
-  if (car.type == carTypeBank0) {
-    r.powerOnBank = 0;
-    Finding note(FindingKind::type75);
-    note.type = car.type;
-    r.notes.push_back(note);
+  if (profile.sameImageAs) {
+    Finding same(FindingKind::sameCartridge);
+    same.type = profile.carType;
+    same.sameAs = profile.sameImageAs;
+    same.bank = int(profile.powerOnBank);
+    r.notes.push_back(same);
   }
-  if (car.raw) r.notes.push_back(Finding(FindingKind::rawImage));
-  if (!car.image || car.imageBytes < imageLength) return nullptr;
-  if (car.imageBytes > imageLength) {
+  if (car.raw) {
+    Finding raw(FindingKind::rawImage);
+    raw.count = profile.imageLength();
+    raw.type = profile.carType;
+    r.notes.push_back(raw);
+  }
+  if (!car.image || car.imageBytes < profile.imageLength()) return nullptr;
+  if (car.imageBytes > profile.imageLength()) {
     Finding note(FindingKind::imageCheckedPart);
-    note.count = imageLength;
+    note.count = profile.imageLength();
     r.notes.push_back(note);
   }
   return car.image;
@@ -88,18 +97,18 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
 
 // --- The menu bank ---------------------------------------------------------------
 
-// Whether a byte of bank 0 is one that a build writes, and so may differ
-// from the menu bank image.
-bool writtenByBuild(uint32_t offset) {
-  if (offset < slotAt(slotCount)) return true;
-  if (offset >= layoutMark && offset < furtherTitles + 2) return true;
-  if (offset >= positionLow && offset < positionTablesEnd) return true;
-  if (offset >= kindTable && offset < kindTable + maxEntries) return true;
+// Whether a byte of bank 0 is one that a build of the layout writes, and so
+// may differ from the menu bank image.
+bool writtenByBuild(const Layout& l, uint32_t offset) {
+  if (offset < slotAt(l.slotCount())) return true;
+  if (offset >= layoutMarkOffset && offset < l.furtherTitlesOffset + 2) return true;
+  if (offset >= l.positionLowOffset && offset < l.positionBankOffset + 0x100) return true;
+  if (offset >= kindTable && offset < kindTable + l.maxEntries) return true;
   if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
-  if (offset >= titleRows && offset < rowAt(entryCount)) {
-    const uint32_t column = (offset - titleRows) % titleRowLength;
-    return column == rowLetter || column == rowStop ||
-           (column >= rowTitle && column < rowTitle + titleCells);
+  if (offset >= l.rowsOffset && offset < l.rowAt(l.pageRows)) {
+    const uint32_t column = (offset - l.rowsOffset) % l.rowLength;
+    return column == l.rowLetter || column == l.rowStop ||
+           (column >= l.rowTitle && column < l.rowTitle + l.titleCells);
   }
   return false;
 }
@@ -114,10 +123,10 @@ Finding at(FindingKind kind, uint32_t index) {
 
 // The slots, or an empty vector with a problem when they do not decode as
 // a build writes them.
-std::vector<Slot> readEntryTable(const uint8_t* bank0, Finding& why) {
+std::vector<Slot> readEntryTable(const uint8_t* bank0, const Cartridge& c, Finding& why) {
   std::vector<Slot> slots;
-  for (uint32_t k = 0; k < slotCount; k++) {
-    const std::optional<Slot> slot = decodeSlot(bank0 + slotAt(k));
+  for (uint32_t k = 0; k < c.layout->slotCount(); k++) {
+    const std::optional<Slot> slot = cartridge::decodeSlot(bank0 + slotAt(k), c.profile->banks);
     if (!slot) {
       why = at(FindingKind::slotNoPlace, k);
       return {};
@@ -130,7 +139,7 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, Finding& why) {
       why = at(FindingKind::slotBefore, k);
       return {};
     }
-    if (slot->offset > fixedDataLimit) {
+    if (slot->offset > c.dataLimit({})) {
       why = at(FindingKind::slotBeyond, k);
       return {};
     }
@@ -139,21 +148,23 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, Finding& why) {
   return slots;
 }
 
-// The entry positions of the paged layout (the count + 1 of them), or an
-// empty vector with a problem when the tables do not hold together as a
-// build writes them: the position tables, the first page's slots and the
-// further titles' address.
-std::vector<uint32_t> readPositions(const uint8_t* image, Finding& why) {
-  const uint32_t count = image[entryTotal];
-  const uint32_t limit = dataLimitFor(count);
+// The entry positions of a layout with position tables (the count + 1 of
+// them), or an empty vector with a problem when the tables do not hold
+// together as a build writes them: the position tables, the first page's
+// slots and the further titles' address.
+std::vector<uint32_t> readPositions(const uint8_t* image, const Cartridge& c, Finding& why) {
+  const Layout& l = *c.layout;
+  const uint32_t count = image[l.entryCountOffset];
+  const uint32_t limit = c.dataLimit({count});
   std::vector<uint32_t> positions;
   for (uint32_t i = 0; i <= count; i++) {
-    const uint8_t high = image[positionHigh + i];
-    if (image[positionBank + i] >= bankCount || high < (windowStart >> 8) || high > (windowEnd >> 8)) {
+    const uint8_t high = image[l.positionHighOffset + i];
+    if (image[l.positionBankOffset + i] >= c.profile->banks || high < (windowStart >> 8) ||
+        high > (windowEnd >> 8)) {
       why = at(FindingKind::positionNoPlace, i);
       return {};
     }
-    const uint32_t offset = readPosition(image, i);
+    const uint32_t offset = c.readPosition(image, i);
     if (i == 0 && offset != dataStart) {
       why = at(FindingKind::positionNotDataStart, i);
       return {};
@@ -169,15 +180,15 @@ std::vector<uint32_t> readPositions(const uint8_t* image, Finding& why) {
     }
     positions.push_back(offset);
   }
-  for (uint32_t k = 0; k < slotCount; k++) {
-    const std::optional<Slot> slot = decodeSlot(image + slotAt(k));
+  for (uint32_t k = 0; k < l.slotCount(); k++) {
+    const std::optional<Slot> slot = cartridge::decodeSlot(image + slotAt(k), c.profile->banks);
     if (!slot || slot->offset != positions[std::min(k, count)] || slot->flagged != (k >= count)) {
       why = at(FindingKind::slotDiffers, k);
       return {};
     }
   }
-  const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
-  if ((image[furtherTitles] | image[furtherTitles + 1] << 8) != further) {
+  const uint16_t further = count > l.pageRows ? cpuAddress(c.topStart(TopPart::furtherTitles, {count})) : 0;
+  if ((image[l.furtherTitlesOffset] | image[l.furtherTitlesOffset + 1] << 8) != further) {
     why = Finding(FindingKind::furtherTitlesAddress);
     why.address = further;
     return {};
@@ -185,9 +196,9 @@ std::vector<uint32_t> readPositions(const uint8_t* image, Finding& why) {
   return positions;
 }
 
-// Checks that the image is a cartridge of this menu, of either layout;
-// returns the positions of its entries: the paged layout's, or the 27
-// slots of one made before pages (with `slots` then).
+// Checks that the image is a cartridge of this menu, of a layout it knows;
+// returns the positions of its entries: those of the position tables, or
+// the slots of one made before pages (with `slots` then).
 std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
   const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
   if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
@@ -196,29 +207,31 @@ std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<
   }
   Finding why;
   std::vector<uint32_t> positions;
-  r.paged = image[layoutMark] == layoutPaged;
-  if (r.paged) {
-    positions = readPositions(image, why);
-  } else if (image[layoutMark] == layoutFixed) {
-    slots = readEntryTable(image, why);
-    for (const Slot& slot : slots) positions.push_back(slot.offset);
-  } else {
+  r.layout = layoutForVersion(image[layoutMarkOffset]);
+  const Cartridge c = r.cartridge();
+  if (!r.layout) {
     why = Finding(FindingKind::unknownLayout);
-    why.address = cpuAddress(layoutMark);
-    why.value = image[layoutMark];
+    why.address = cpuAddress(layoutMarkOffset);
+    why.value = image[layoutMarkOffset];
+  } else if (r.layout->hasPositionTables()) {
+    positions = readPositions(image, c, why);
+  } else {
+    slots = readEntryTable(image, c, why);
+    for (const Slot& slot : slots) positions.push_back(slot.offset);
   }
   if (positions.empty()) {
     r.problems.push_back(Finding(FindingKind::notThisMenu).because(why));
+    r.layout = nullptr;
     return {};
   }
-  if (!r.paged) {
+  if (!r.layout->hasPositionTables()) {
     // Its menu program is that tarvolin's own, not this one's.
     r.notes.push_back(Finding(FindingKind::beforePages));
     return positions;
   }
   uint32_t differing = 0, first = 0;
   for (uint32_t i = 0; i < bankSize; i++)
-    if (!writtenByBuild(i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
+    if (!writtenByBuild(*r.layout, i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
   if (differing) {
     Finding differs(FindingKind::bank0Differs);
     differs.count = differing;
@@ -369,25 +382,27 @@ void readEntry(const uint8_t* image, const Limits& limits, Report& r, Entry& e) 
   r.problems.push_back(unknown);
 }
 
-// The paged layout: every entry stored and offered, on its page.
+// A layout with position tables: every entry stored and offered, on its page.
 void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positions,
                       const Limits& limits, Report& r) {
+  const Cartridge c = r.cartridge();
+  const Layout& l = *r.layout;
   const uint32_t count = uint32_t(positions.size() - 1);
   r.menuSize = int(count);
-  r.pages = int(pageCount(count));
-  r.capacity = dataCapacity;
-  r.used = positions[count] - dataStart + furtherTitleBytes(count);
+  r.pages = int(l.pageCount(count));
+  r.capacity = c.dataCapacity();
+  r.used = positions[count] - dataStart + c.topLength({count});
   r.free = r.capacity - r.used;
   r.entries.resize(count);
   for (uint32_t k = 0; k < count; k++) {
     Entry& e = r.entries[k];
     e.index = int(k);
-    e.letter = char('A' + k % pageEntries);
-    e.page = int(k / pageEntries) + 1;
+    e.letter = char('A' + k % l.pageRows);
+    e.page = int(k / l.pageRows) + 1;
     e.stored = e.offered = true;
     e.start = positions[k];
     e.end = positions[k + 1];
-    e.title = decodeTitle(image + titleCellsAt(count, k), titleCells);
+    e.title = decodeTitle(image + c.titleCellsAt(count, k), l.titleCells);
     e.kindByte = kindByte(image, k);
     e.kind = kindOf(e.kindByte);
     readEntry(image, limits, r, e);
@@ -399,24 +414,25 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
 // first empty one from B on.
 void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, const Limits& limits,
                       Report& r) {
-  r.menuSize = int(entryCount);
-  for (uint32_t k = 1; k < entryCount; k++)
+  const Layout& l = *r.layout;
+  r.menuSize = int(l.pageRows);
+  for (uint32_t k = 1; k < l.pageRows; k++)
     if (slots[k].flagged) {
       r.menuSize = int(k);
       break;
     }
-  r.capacity = fixedDataCapacity;
-  r.used = slots[entryCount].offset - dataStart;
+  r.capacity = r.cartridge().dataCapacity();
+  r.used = slots[l.pageRows].offset - dataStart;
   r.free = r.capacity - r.used;
   int stored = 0;
-  for (uint32_t k = 0; k < entryCount; k++) {
+  for (uint32_t k = 0; k < l.pageRows; k++) {
     Entry& e = r.entries[k];
     e.stored = !slots[k].flagged;
     if (!e.stored) continue;
     stored++;
     e.start = slots[k].offset;
     e.end = slots[k + 1].offset;
-    e.title = decodeTitle(image + rowAt(k) + rowTitle, titleCells);
+    e.title = decodeTitle(image + l.rowAt(k) + l.rowTitle, l.titleCells);
     e.offered = int(k) < r.menuSize;
     if (!e.offered) {
       e.unreachable = Finding(FindingKind::afterFirstEmpty, r.menuSize);
@@ -447,8 +463,9 @@ std::string entryName(const Report& r, const Entry& e) {
 void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits& limits,
              Report& r, std::vector<uint8_t>& image) {
   image.clear();
-  r.entries.resize(entryCount);
-  for (uint32_t k = 0; k < entryCount; k++) {
+  // Every layout's first page, until the menu bank says more.
+  r.entries.resize(writtenLayout.pageRows);
+  for (uint32_t k = 0; k < writtenLayout.pageRows; k++) {
     r.entries[k].index = int(k);
     r.entries[k].letter = char('A' + k);
   }
@@ -458,11 +475,11 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
   const std::vector<uint32_t> positions = readMenuBank(bytes, r, slots);
   if (positions.empty()) return;
   r.menuCartridge = true;
-  if (r.paged)
+  if (r.layout->hasPositionTables())
     readPagedEntries(bytes, positions, limits, r);
   else
     readFixedEntries(bytes, slots, limits, r);
-  image.assign(bytes, bytes + imageLength);
+  image.assign(bytes, bytes + r.profile->imageLength());
 }
 
 }  // namespace check

@@ -98,6 +98,8 @@ std::string finding(const Report& r, const Finding& f) {
   field(fieldBudget, "budget", number(f.budget));
   field(fieldSegments, "segments", to_string(f.segments));
   field(fieldType, "type", to_string(f.type));
+  field(fieldSameAs, "sameAs", to_string(f.sameAs));
+  field(fieldSameAs, "bank", to_string(f.bank));
   field(fieldChecksum, "checksum", to_string(f.checksum));
   field(fieldChecksum, "imageSum", to_string(f.imageSum));
   field(fieldShown, "shown", jsonString(f.shown));
@@ -195,7 +197,7 @@ void writeJson(const Report& r, std::FILE* out) {
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
-    text += "  \"layout\": " + jsonString(r.paged ? "pages" : "before pages") + ",\n";
+    text += "  \"layout\": " + jsonString(r.layout->name) + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
     text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
     text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +

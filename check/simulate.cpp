@@ -18,6 +18,7 @@
 // any number of threads and on any host. With the event log not kept, a
 // machine's memory stays the same however long it runs.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -50,12 +51,13 @@ int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
 }
 
-std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, uint8_t bank) {
+// The cartridge of the profile, switched on: its banking shows the profile's
+// power-on bank.
+std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, const Profile& profile) {
   machine::Config config;
-  config.powerOnBank = bank;
   config.keepEvents = false;
   auto m = std::make_unique<Machine>(config);
-  m->loadImage(image);
+  m->loadCartridge(image, profile);
   m->powerOn();
   return m;
 }
@@ -85,7 +87,7 @@ const uint8_t* menuGlyph(const uint8_t* image, uint8_t code) {
 // Which display lines show which part of the menu bank, by scan line.
 struct MenuLines {
   int logo[logoLines];
-  int rows[entryCount][8];
+  std::vector<std::array<int, 8>> rows;  // a page's title rows
   bool complete() const {
     for (int line : logo)
       if (line < 0) return false;
@@ -100,11 +102,12 @@ struct MenuLines {
 // 16 lines of mode F, one after the other in memory, and right below them
 // 26 text rows of mode 2 of 8 scan lines each, their rows one after the
 // other in memory.
-MenuLines findMenuLines(const std::vector<LineShot>& lines) {
+MenuLines findMenuLines(const Layout& layout, const std::vector<LineShot>& lines) {
   MenuLines found;
   std::fill(std::begin(found.logo), std::end(found.logo), -1);
+  found.rows.resize(layout.pageRows);
   for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
-  const int rowLines = int(entryCount) * 8;
+  const int rowLines = int(layout.pageRows) * 8;
   for (int l = 0; l + int(logoLines) + rowLines <= int(lines.size()); l++) {
     auto shows = [&](int at, uint8_t mode, uint16_t address, int row) {
       const LineShot& s = lines[at];
@@ -117,7 +120,7 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
     const int first = l + int(logoLines);
     const uint16_t rows = lines[first].address;
     for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * titleRowLength), i % 8);
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.rowLength), i % 8);
     if (!all) continue;
     for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
     for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
@@ -130,9 +133,9 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
 // where it shows that, else the first code of the font that looks the same;
 // $FF where no glyph does.
 std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot>& lines,
-                                const int (&rowLines)[8], const uint8_t* row) {
-  std::vector<uint8_t> codes(titleRowLength, 0xFF);
-  for (uint32_t cell = 0; cell < titleRowLength; cell++) {
+                                const std::array<int, 8>& rowLines, const uint8_t* row, uint32_t rowLength) {
+  std::vector<uint8_t> codes(rowLength, 0xFF);
+  for (uint32_t cell = 0; cell < rowLength; cell++) {
     auto shows = [&](uint8_t code) {
       const uint8_t* glyph = menuGlyph(image, code);
       for (int r = 0; r < 8; r++)
@@ -157,14 +160,15 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
 // page's rows are bank 0's; a further page's rows are the letter, the full
 // stop and the title of each of its entries, blank past its last one.
 std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
-  if (page == 0 || !r.paged) return std::vector<uint8_t>(image + rowAt(k), image + rowAt(k) + titleRowLength);
-  std::vector<uint8_t> row(titleRowLength, blankCode);
-  const uint32_t entry = uint32_t(page) * pageEntries + k, count = uint32_t(r.entries.size());
+  const Layout& l = *r.layout;
+  if (page == 0) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
+  std::vector<uint8_t> row(l.rowLength, blankCode);
+  const uint32_t entry = uint32_t(page) * l.pageRows + k, count = uint32_t(r.entries.size());
   if (entry >= count) return row;
-  row[rowLetter] = letterCode(k);
-  row[rowStop] = stopCode;
-  const uint8_t* cells = image + titleCellsAt(count, entry);
-  std::copy(cells, cells + titleCells, row.begin() + rowTitle);
+  row[l.rowLetter] = letterCode(k);
+  row[l.rowStop] = stopCode;
+  const uint8_t* cells = image + r.cartridge().titleCellsAt(count, entry);
+  std::copy(cells, cells + l.titleCells, row.begin() + l.rowTitle);
   return row;
 }
 
@@ -182,16 +186,17 @@ void compareScreen(const uint8_t* image, const Report& r, int page, const std::v
     }
   }
   std::vector<std::string> rows;
-  for (uint32_t k = 0; k < entryCount; k++) {
+  const uint32_t rowLength = r.layout->rowLength;
+  for (uint32_t k = 0; k < r.layout->pageRows; k++) {
     const std::vector<uint8_t> row = pageRow(image, r, page, k);
-    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data());
-    rows.push_back(decodeTitle(codes.data(), titleRowLength));
+    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), rowLength);
+    rows.push_back(decodeTitle(codes.data(), rowLength));
     if (!std::equal(codes.begin(), codes.end(), row.begin())) {
       Finding differs(FindingKind::rowDiffers);
       differs.page = page + 1;
       differs.index = int(k);
       differs.shown = rows.back();
-      differs.stored = decodeTitle(row.data(), titleRowLength);
+      differs.stored = decodeTitle(row.data(), rowLength);
       screen.problems.push_back(differs);
     }
   }
@@ -215,7 +220,7 @@ machine::Picture stacked(const std::vector<machine::Picture>& pictures) {
 std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Limits& limits,
                                      Report& r, std::vector<uint8_t>* png) {
   Screen& screen = r.screen;
-  auto m = powerOn(image, r.powerOnBank);
+  auto m = powerOn(image, *r.profile);
   const int limit = framesFor(*m, limits.menuSeconds);
   for (int frame = 0; frame < limit; frame++) {
     const RunResult run = m->runFrames(1);
@@ -225,11 +230,11 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
       screen.problems.push_back(notUp);
       return nullptr;
     }
-    if (!findMenuLines(m->displayedLines()).complete()) continue;
+    if (!findMenuLines(*r.layout, m->displayedLines()).complete()) continue;
     auto up = std::make_unique<Machine>(*m);
     if (!m->runFrames(settleFrames).reached()) continue;
     std::vector<LineShot> lines = m->displayedLines();
-    MenuLines at = findMenuLines(lines);
+    MenuLines at = findMenuLines(*r.layout, lines);
     if (!at.complete()) continue;
     screen.up = true;
     std::vector<machine::Picture> pictures;
@@ -243,7 +248,7 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
                     machine::ScriptStep::releaseKey(now + pageKeyFrames)});
       const RunResult turned = m->runFrames(pageKeyFrames + pageShownFrames);
       lines = m->displayedLines();
-      at = findMenuLines(lines);
+      at = findMenuLines(*r.layout, lines);
       if (!turned.reached() || !at.complete()) {
         Finding notShown(FindingKind::pageNotShown);
         notShown.page = page + 2;
@@ -688,7 +693,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, const Job
     for (const Finding& p : r.screen.problems) r.problems.push_back(Finding(FindingKind::menuScreen).because(p));
   } else {
     r.screen.note = Finding(anyOffered ? FindingKind::onlyEntry : FindingKind::nothingToOffer);
-    if (!offered.empty()) begin = powerOn(image, r.powerOnBank);
+    if (!offered.empty()) begin = powerOn(image, *r.profile);
   }
 
   if (begin) {

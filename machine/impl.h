@@ -60,7 +60,7 @@ struct Machine::Impl final : Antic::Memory {
   Gtia gtia;
   Pokey pokey;
   Pia pia;
-  Cartridge cart;
+  CartridgeSlot cart;
 
   // --- memory map (bus.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};

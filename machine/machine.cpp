@@ -214,17 +214,25 @@ bool Machine::loadCAR(const std::string& path, std::string* error) {
 
 bool Machine::loadCARBytes(const std::vector<uint8_t>& file, std::string* error) {
   std::vector<uint8_t> image;
+  const cartridge::Profile* profile = nullptr;
   std::string e;
-  if (!parseCAR(file, &image, &e)) {
+  if (!parseCAR(file, &image, &profile, &e)) {
     if (error) *error = e;
     return false;
   }
-  loadImage(image);
+  if (profile)
+    loadCartridge(std::move(image), *profile);
+  else
+    loadImage(image);
   return true;
 }
 
 void Machine::loadImage(const std::vector<uint8_t>& oneMegabyte) {
-  insertCartridge(oneMegabyte, std::make_unique<Type42Banking>(impl_->config.powerOnBank));
+  insertCartridge(oneMegabyte, makeBanking(cartridge::writtenProfile, impl_->config.powerOnBank));
+}
+
+void Machine::loadCartridge(std::vector<uint8_t> image, const cartridge::Profile& profile) {
+  insertCartridge(std::move(image), makeBanking(profile));
 }
 
 void Machine::insertCartridge(std::vector<uint8_t> image, std::unique_ptr<Banking> banking) {

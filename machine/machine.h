@@ -83,7 +83,9 @@ constexpr int kCyclesPerSecondPAL = 1773447;
 
 struct Config {
   bool pal = false;           // 312 scan lines a frame instead of 262
-  uint8_t powerOnBank = 127;  // the bank the cartridge shows at power-on
+  // The bank a raw image (loadImage) shows at power-on; a CAR file's
+  // profile says its own.
+  uint8_t powerOnBank = 127;
   uint32_t seed = 1;          // RANDOM and the power-on RAM contents follow it
   // Events reach a runUntil predicate either way; without keepEvents they are
   // not kept in events(), which a long load fills with bank switches, and
@@ -261,12 +263,17 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // --- Cartridge -------------------------------------------------------
-  // A CAR file of type 42 with a 1 MB image; header and checksum checked.
+  // A CAR file of a type in the profile table (format/profiles.h), its
+  // header and checksum checked: a cartridge of the type's profile, which
+  // powers up in the profile's bank (type 42 in bank 127, type 75 in 0); or
+  // a raw image, as loadImage takes it.
   bool loadCAR(const std::string& path, std::string* error);
   bool loadCARBytes(const std::vector<uint8_t>& file, std::string* error);
-  // A raw image of type 42, powering up in Config::powerOnBank; shorter than
-  // 1 MB is padded with $FF, longer is cut.
+  // A raw image of the type the builder writes (42), powering up in
+  // Config::powerOnBank; shorter than 1 MB is padded with $FF, longer is cut.
   void loadImage(const std::vector<uint8_t>& oneMegabyte);
+  // An image of a profile, powering up in the profile's bank.
+  void loadCartridge(std::vector<uint8_t> image, const cartridge::Profile& profile);
   // A cartridge of any type: its image (padded with $FF or cut to the
   // banking's banks) and its banking, which shows its power-on bank from
   // the next powerOn(); until then it is as the banking was constructed.

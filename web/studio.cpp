@@ -39,8 +39,6 @@ int screenEntries = 0;  // entries the menu pictured offers
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
 using check::readLimit;
-using cartridge::pageEntries;
-
 
 // What became of a line of the menu list, as the page names it.
 const char* outcomeName(builder::EntryOutcome outcome) {
@@ -79,7 +77,7 @@ bool menuShows(const std::vector<machine::LineShot>& lines) {
     if (s.mode == 15) logo++;
     if (s.mode == 2) text++;
   }
-  return logo >= int(cartridge::logoLines) && text >= int(cartridge::entryCount * 8);
+  return logo >= int(cartridge::logoLines) && text >= int(cartridge::writtenLayout.pageRows * 8);
 }
 
 }  // namespace
@@ -154,9 +152,9 @@ size_t studio_car_length() { return builtCar.size(); }
 // on a page, the characters of a title it shows, the logo's size.
 const char* studio_limits() {
   static const std::string text =
-      "{\"entries\": " + std::to_string(cartridge::maxEntries) +
-      ", \"pageEntries\": " + std::to_string(pageEntries) +
-      ", \"titleCharacters\": " + std::to_string(cartridge::titleCells) +
+      "{\"entries\": " + std::to_string(cartridge::writtenLayout.maxEntries) +
+      ", \"pageEntries\": " + std::to_string(cartridge::writtenLayout.pageRows) +
+      ", \"titleCharacters\": " + std::to_string(cartridge::writtenLayout.titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
       ", \"logoHeight\": " + std::to_string(cartridge::logoLines) + "}";
   return text.c_str();
@@ -219,10 +217,9 @@ int studio_render(const uint8_t* file, size_t length) {
   if (image.empty()) return -1;
   screenEntries = report.menuSize;
   machine::Config config;
-  config.powerOnBank = report.powerOnBank;
   config.keepEvents = false;
   machine::Machine m(config);
-  m.loadImage(image);
+  m.loadCartridge(image, *report.profile);
   m.powerOn();
   bool up = false;
   for (int frame = 0; frame < menuFrames && !up; frame++) {

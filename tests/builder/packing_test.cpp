@@ -59,7 +59,7 @@ Listed unevenList() {
 constexpr uint32_t unevenPrograms = 44;
 
 // Which entries are stored packed, by their stored bytes.
-std::vector<bool> packedEntries(const Cartridge &cart, size_t n) {
+std::vector<bool> packedEntries(const BuiltCar &cart, size_t n) {
   std::vector<bool> packed;
   for (uint32_t k = 0; k < n; k++) {
     const uint32_t start = tests::slotOffset(cart.image(), k), end = tests::slotOffset(cart.image(), k + 1);

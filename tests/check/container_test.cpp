@@ -9,7 +9,6 @@
 #include "checks.h"
 
 using cartridge::carHeaderLength;
-using cartridge::imageLength;
 using namespace tests;
 
 namespace {
@@ -122,7 +121,7 @@ TEST(CheckContainer, FilesThatAreNoCartridgeOfThisMenuExitWithOne) {
   Bytes cut(car.begin(), car.begin() + 500000);
   Bytes longer = car;
   longer.push_back(0);
-  Bytes zeros(imageLength + carHeaderLength, 0);
+  Bytes zeros(cartridge::writtenProfile.imageLength() + carHeaderLength, 0);
   std::copy(car.begin(), car.begin() + 8, zeros.begin());
   fixChecksum(zeros);
   Bytes badTable = car;

@@ -229,8 +229,8 @@ TEST(CheckFindings, TheContainersAndTheMenuBanksFindingsHaveTheirKindsAndFields)
     const char* cause = nullptr;
     std::string causeFields = "";
   } cases[] = {
-      {"type 75", carFile(image, cartridge::carTypeBank0), true, "type-75", "type=75"},
-      {"a raw image", image, true, "raw-image", ""},
+      {"type 75", carFile(image, 75), true, "same-cartridge", "type=75 sameAs=42 bank=0"},
+      {"a raw image", image, true, "raw-image", "count=1048576 type=42"},
       {"a longer image", longer, true, "image-checked-in-part", "count=1048576"},
       {"a longer image", longer, false, "wrong-length", "count=1048577"},
       {"no signature", Bytes(100, 0x55), false, "no-signature", ""},
@@ -241,11 +241,11 @@ TEST(CheckFindings, TheContainersAndTheMenuBanksFindingsHaveTheirKindsAndFields)
       {"unused bytes set", withHeader(12, {0, 0, 1, 0}), false, "unused-header-bytes", "value=256"},
       {"another bank tail", edited(cartridge::tailStart, 0x00), false, "not-this-menu", "",
        "no-menu-tail"},
-      {"another layout mark", edited(cartridge::layoutMark, 0x07), false, "not-this-menu", "",
+      {"another layout mark", edited(cartridge::layoutMarkOffset, 0x07), false, "not-this-menu", "",
        "unknown-layout", "address=41068 value=7"},
       {"a slot changed", edited(cartridge::slotAt(2) + 3, 0x01), false, "not-this-menu", "",
        "slot-differs", "index=2"},
-      {"a position before the one before it", edited(cartridge::positionBank + 1, 0x00), false,
+      {"a position before the one before it", edited(cartridge::writtenLayout.positionBankOffset + 1, 0x00), false,
        "not-this-menu", "", "position-before", "index=1"},
   };
   TempDir dir;

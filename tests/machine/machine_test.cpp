@@ -222,6 +222,41 @@ TEST(CarFile, TypeSeventyFiveAndARawImageLoadToo) {
   }
 }
 
+// A CAR file's type says which bank the cartridge shows at power-on, whatever
+// Config::powerOnBank says (that is for raw images): type 42 the last bank,
+// type 75 bank 0. The OS's first read of the window, CART at $BFFC, comes
+// from that bank; the init entry then selects bank 0 only where that is
+// another.
+TEST_F(Fixture, ACarFilePowersOnInItsTypesBank) {
+  LOAD_FIXTURE("start");
+  const struct {
+    uint32_t type;
+    int powerOnBank;
+  } cases[] = {{42, 127}, {75, 0}};
+  for (const auto& c : cases) {
+    Config config;
+    config.powerOnBank = 5;
+    Machine m(config);
+    std::string error;
+    ASSERT_TRUE(m.loadCARBytes(carFile(everyBank(bank_, true), c.type), &error)) << error;
+    m.powerOn();
+    const auto& ev = m.events();
+    ASSERT_GE(ev.size(), 2u) << "type " << c.type;
+    EXPECT_EQ(ev[1].kind, EventKind::CartridgeInit) << "type " << c.type;
+    ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached()) << "type " << c.type;
+    const bool selected = ev.size() > 2 && ev[2].kind == EventKind::BankSelect;
+    EXPECT_EQ(selected, c.powerOnBank != 0) << "type " << c.type;
+    EXPECT_EQ(m.selectedBank(), 0) << "type " << c.type;
+  }
+  Config config;
+  config.powerOnBank = 5;
+  Machine raw(config);
+  std::string error;
+  ASSERT_TRUE(raw.loadCARBytes(everyBank(bank_, true), &error)) << error;
+  raw.powerOn();
+  EXPECT_EQ(raw.selectedBank(), 5) << "a raw image powers on in Config::powerOnBank";
+}
+
 TEST(CarFile, BadFilesAreRefusedWithAReason) {
   std::vector<uint8_t> image(0x100000, 0x11);
   auto badSum = carFile(image);
