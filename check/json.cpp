@@ -188,6 +188,8 @@ std::string programFields(const Entry& e) {
 
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";
+  text += "  \"machine\": {\"model\": " + jsonString(r.machine.model()) +
+          ", \"video\": " + jsonString(r.machine.video()) + "},\n";
   text += "  \"container\": {\"car\": " + boolean(r.car) + ", \"raw\": " + boolean(r.raw) +
           ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) + ", \"moreBytes\": " + boolean(r.moreBytes) +
           ", \"checksum\": " + std::to_string(r.checksum) +

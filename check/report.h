@@ -51,6 +51,17 @@ struct Limits {
   size_t textItems = 8;
 };
 
+// The Atari the entries are simulated on: an NTSC 800XL unless the command
+// line asks for a 130XE (64 KB of extended memory more) or PAL.
+struct TestMachine {
+  bool xe = false;
+  bool pal = false;
+  const char* model() const { return xe ? "130XE" : "800XL"; }
+  const char* video() const { return pal ? "PAL" : "NTSC"; }
+  // "an NTSC 800XL", "a PAL 130XE"
+  std::string name() const { return std::string(pal ? "a PAL " : "an NTSC ") + model(); }
+};
+
 // How the simulated start of an entry ended.
 enum class Outcome {
   notSimulated,  // not offered, or the check stopped before
@@ -146,6 +157,7 @@ struct EntryRange {
 
 struct Report {
   std::string file;
+  TestMachine machine;  // what simulate() runs the cartridge on
   // The container.
   bool car = false;  // the file starts with the CAR signature
   bool raw = false;  // a bare image, no CAR header

@@ -2,12 +2,12 @@
 // cartridge's power-on bank, run until the display shows the logo and the 26
 // title rows, and compare what ANTIC fetched with the image. Then, for each
 // entry the menu offers, from a copy of the machine as it stood when the
-// menu first showed (what a fresh power-on reaches there, without running
-// the menu up again for every entry): press its letter, and follow the load
-// until the program is entered at its run address, the machine cold-starts
-// or stops, and for a started program watch its first seconds for accesses
-// to the cartridge's bank selection. Entries run side by side, one machine
-// each, on as many threads as asked.
+// menu had shown a few frames (what a fresh power-on reaches there, without
+// running the menu up again for every entry): press its letter, and follow
+// the load until the program is entered at its run address, the machine
+// cold-starts or stops, and for a started program watch its first seconds
+// for accesses to the cartridge's bank selection. Entries run side by side,
+// one machine each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
 // each entry one deadline from its key press that everything it does counts
@@ -51,13 +51,15 @@ int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
 }
 
-// The cartridge of the profile, switched on: its banking shows the profile's
-// power-on bank.
-std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, const Profile& profile) {
+// The cartridge of the report's profile, switched on, on the report's test
+// machine: its banking shows the profile's power-on bank.
+std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, const Report& r) {
   machine::Config config;
+  config.xe = r.machine.xe;
+  config.pal = r.machine.pal;
   config.keepEvents = false;
   auto m = std::make_unique<Machine>(config);
-  m->loadCartridge(image, profile);
+  m->loadCartridge(image, *r.profile);
   m->powerOn();
   return m;
 }
@@ -214,13 +216,16 @@ machine::Picture stacked(const std::vector<machine::Picture>& pictures) {
   return all;
 }
 
-// Powers on and waits for the menu. Returns the machine as it stood at the
-// first frame that showed the whole menu, where the entries' letters are
-// pressed, or null when the menu does not come up.
+// Powers on and waits for the menu. Returns the machine as it stood when
+// the whole menu had shown for settleFrames frames, where the entries'
+// letters are pressed, or null when the menu does not come up. (The menu
+// may show its screen a frame before its loop takes keys: on PAL, where
+// its start-up takes fewer frames, a key pressed at the first whole frame
+// could be let go before the loop looks.)
 std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Limits& limits,
                                      Report& r, std::vector<uint8_t>* png) {
   Screen& screen = r.screen;
-  auto m = powerOn(image, *r.profile);
+  auto m = powerOn(image, r);
   const int limit = framesFor(*m, limits.menuSeconds);
   for (int frame = 0; frame < limit; frame++) {
     const RunResult run = m->runFrames(1);
@@ -231,11 +236,11 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
       return nullptr;
     }
     if (!findMenuLines(*r.layout, m->displayedLines()).complete()) continue;
-    auto up = std::make_unique<Machine>(*m);
     if (!m->runFrames(settleFrames).reached()) continue;
     std::vector<LineShot> lines = m->displayedLines();
     MenuLines at = findMenuLines(*r.layout, lines);
     if (!at.complete()) continue;
+    auto up = std::make_unique<Machine>(*m);
     screen.up = true;
     std::vector<machine::Picture> pictures;
     for (int page = 0;; page++) {
@@ -693,7 +698,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, const Job
     for (const Finding& p : r.screen.problems) r.problems.push_back(Finding(FindingKind::menuScreen).because(p));
   } else {
     r.screen.note = Finding(anyOffered ? FindingKind::onlyEntry : FindingKind::nothingToOffer);
-    if (!offered.empty()) begin = powerOn(image, *r.profile);
+    if (!offered.empty()) begin = powerOn(image, r);
   }
 
   if (begin) {

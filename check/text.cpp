@@ -159,7 +159,8 @@ void starts(const Report& r, std::FILE* out) {
     if (e.simulated.outcome == Outcome::notSimulated) continue;
     if (!any) {
       line(out, "");
-      line(out, "Simulated start (power-on in bank " + std::to_string(r.powerOnBank) +
+      line(out, "Simulated start on " + r.machine.name() + " (power-on in bank " +
+                    std::to_string(r.powerOnBank) +
                     (r.pages > 1          ? ", then the page keys to the entry's page and its letter"
                      : r.menuSize > 1     ? ", then the entry's letter"
                                           : "") +

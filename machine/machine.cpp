@@ -56,6 +56,7 @@ Machine::Impl::Impl(const Config& c)
       antic(clock, linesPerFrame, *this),
       gtia(c.pal),
       pokey(clock, c.seed) {
+  if (c.xe) extendedBytes.assign(0x10000, 0);
   windowChanged();
   // RAM is 0 but for the OS's vectors, as its start sets them: code that a
   // test runs without a power-on takes interrupts as after one.
@@ -251,6 +252,10 @@ void Machine::powerOn() {
     r = r * 1103515245u + 12345u;
     b = uint8_t(r >> 16);
   }
+  for (auto& b : m.extendedBytes) {
+    r = r * 1103515245u + 12345u;
+    b = uint8_t(r >> 16);
+  }
   m.events.clear();
   m.colourWrites.clear();
   m.clock = Clock{};
@@ -328,6 +333,9 @@ void Machine::setScript(std::vector<ScriptStep> steps) {
 
 uint8_t Machine::peek(uint16_t addr) const { return impl_->peek(addr); }
 uint8_t Machine::ram(uint16_t addr) const { return impl_->ramBytes[addr]; }
+uint8_t Machine::extendedRam(uint32_t offset) const {
+  return offset < impl_->extendedBytes.size() ? impl_->extendedBytes[offset] : 0;
+}
 void Machine::pokeRam(uint16_t addr, uint8_t v) {
   impl_->ramBytes[addr] = v;
   impl_->noteWritten(addr);

@@ -1,6 +1,7 @@
 // The test machine: an Atari XL/XE stand-in for running the menu program.
 //
-// One `Machine` holds a 6502, 64 KB of RAM, a cartridge slot (for a type-42
+// One `Machine` holds a 6502, 64 KB of RAM (and 64 KB more on a 130XE, see
+// Config), a cartridge slot (for a type-42
 // cartridge, 128 banks of 8 KB seen at $A000..$BFFF, or one of another type
 // through insertCartridge), the few ANTIC, GTIA, POKEY and PIA registers the
 // menu program touches, and a small operating system of its own that runs on
@@ -81,8 +82,14 @@ constexpr int kCyclesPerSecondPAL = 1773447;
 // The Atari's hardware registers, OS variables and OS entries are named in
 // atari.h (the format library's), as the menu program names them.
 
+// The machines: an 800XL by default (64 KB of RAM), or a 130XE with 64 KB
+// of extended memory besides, four banks of 16 KB shown at $4000..$7FFF
+// through PORTB: bits 2-3 select the bank, bit 4 clear shows it to the CPU,
+// bit 5 clear to ANTIC (each sees the main RAM there while its bit is set).
+// On the 800XL those bits select nothing. Either is NTSC or PAL.
 struct Config {
   bool pal = false;           // 312 scan lines a frame instead of 262
+  bool xe = false;            // a 130XE, with extended memory
   // The bank a raw image (loadImage) shows at power-on; a CAR file's
   // profile says its own.
   uint8_t powerOnBank = 127;
@@ -322,6 +329,9 @@ class Machine {
   // --- Observing ---------------------------------------------------------
   uint8_t peek(uint16_t addr) const;  // what the CPU would read, no side effects
   uint8_t ram(uint16_t addr) const;   // the RAM byte, whatever is mapped over it
+  // A byte of the 130XE's extended memory: bank * $4000 + (address - $4000);
+  // 0 on the 800XL.
+  uint8_t extendedRam(uint32_t offset) const;
   // The RAM byte set, whatever is mapped over it; under the OS ROM it counts
   // as written, as a program's store would.
   void pokeRam(uint16_t addr, uint8_t value);

@@ -173,12 +173,16 @@ size_t studio_read_limit() { return readLimit; }
 // With `count` more than 0, only the entries `first` to first + count - 1
 // are started on the test machine (the rest are not simulated), so that
 // workers of the page can share the starts as tarvolin-check's threads do.
+// `xe` and `pal` (0 or 1) choose the test machine as tarvolin-check's --xe
+// and --pal do.
 const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch,
-                         int first, int count) {
+                         int first, int count, int xe, int pal) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;
   check::Report report;
   report.file = name;
+  report.machine.xe = xe != 0;
+  report.machine.pal = pal != 0;
   std::vector<uint8_t> image;
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,

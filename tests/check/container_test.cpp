@@ -38,6 +38,8 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
       {"--jobs -1", {"--jobs", "-1", "cart.car"}, "use:"},
       {"--jobs with a word", {"--jobs", "all", "cart.car"}, "use:"},
       {"--jobs beyond 1024", {"--jobs", "99999999999999999999", "cart.car"}, "use:"},
+      {"--xe with --extract", {"--extract", "out", "--xe", "cart.car"}, "use:"},
+      {"--pal with --extract", {"--pal", "--extract", "out", "cart.car"}, "use:"},
       {"a file that does not exist", {"missing.car"}, "cannot read \"missing.car\""},
       {"a folder", {"folder.car"}, "cannot read \"folder.car\": it is a folder"},
       {"a picture that cannot be written",
@@ -52,7 +54,8 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
   }
   const Checked help = runCheck(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] [--jobs N] file.car"), std::string::npos);
+  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] [--jobs N] [--xe] [--pal] file.car"),
+            std::string::npos);
   // A file name that starts with a dash, after "--".
   writeFile(dir / "-odd.car", exampleCar());
   EXPECT_EQ(runCheck(dir, {"--", "-odd.car"}).status, 0);
