@@ -31,6 +31,7 @@ const KindRow kinds[] = {
     {FindingKind::rawImage, "raw-image", fieldCount | fieldType},
     {FindingKind::imageCheckedPart, "image-checked-in-part", fieldCount},
     {FindingKind::beforePages, "before-pages", 0},
+    {FindingKind::unidentified, "unidentified", fieldVersion},
     {FindingKind::entryAEmpty, "entry-a-empty", 0},
 
     {FindingKind::noSignature, "no-signature", 0},
@@ -41,7 +42,8 @@ const KindRow kinds[] = {
     {FindingKind::unusedHeaderBytes, "unused-header-bytes", fieldValue},
 
     {FindingKind::notThisMenu, "not-this-menu", 0},
-    {FindingKind::bank0Differs, "bank-0-differs", fieldCount | fieldAddress},
+    {FindingKind::unknownLayoutVersion, "unknown-layout-version", fieldVersion},
+    {FindingKind::layoutMarkDiffers, "layout-mark-differs", fieldAddress | fieldValue | fieldVersion},
     {FindingKind::noProgram, "no-program", 0},
     {FindingKind::cannotBeChosen, "cannot-be-chosen", fieldEntry},
     {FindingKind::unknownEntryKind, "unknown-entry-kind", fieldEntry | fieldValue},
@@ -267,6 +269,12 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::beforePages:
       return "made by a tarvolin before menu pages: at most 26 entries, programs in banks 1 to 63, and "
              "the menu offers the entries before the first empty one";
+    case FindingKind::unidentified: {
+      const cartridge::Layout* layout = cartridge::layoutForVersion(f.version);
+      return "made by a tarvolin whose menu bank carries no identification: read by its layout mark (" +
+             numbers::hex2(uint8_t(f.version)) + ", " + (layout ? std::string(layout->name) : std::string()) +
+             "), its menu judged by what it does on the test machine";
+    }
     case FindingKind::entryAEmpty:
       return "entry A is empty: the menu shows a blank first row that cannot be chosen";
 
@@ -278,9 +286,13 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::unusedHeaderBytes: return carFault(f);
 
     case FindingKind::notThisMenu: return "not a cartridge of this menu: " + cause;
-    case FindingKind::bank0Differs:
-      return "bank 0 differs from this tarvolin's menu bank in " + plural(f.count, "byte", "bytes") +
-             " outside the entry tables, logo and titles, the first at " + hex4(f.address);
+    case FindingKind::unknownLayoutVersion:
+      return "not a cartridge this tarvolin-check reads: its menu reads layout version " +
+             std::to_string(f.version) + ", which this tarvolin-check does not know";
+    case FindingKind::layoutMarkDiffers:
+      return "the layout mark at " + hex4(f.address) + " is " + numbers::hex2(uint8_t(f.value)) +
+             ", not the layout version its menu reads, " + numbers::hex2(uint8_t(f.version)) +
+             ": the menu reads the entries as that layout has them";
     case FindingKind::noProgram:
       return "the cartridge holds no program: at power-on the menu switches the cartridge off";
     case FindingKind::cannotBeChosen:

@@ -25,6 +25,8 @@ enum class FindingKind {
   rawImage,          // a bare image of `count` bytes, checked as CAR `type`
   imageCheckedPart,  // a longer image: the first `count` bytes are checked
   beforePages,       // made by a tarvolin before menu pages
+  unidentified,      // made by a tarvolin whose menu bank carries no identification,
+                     // read by its layout mark, `version`
   entryAEmpty,       // a cartridge before pages whose entry A is empty
 
   // Problems of the container.
@@ -37,7 +39,8 @@ enum class FindingKind {
 
   // Problems of the menu bank.
   notThisMenu,   // not a cartridge of this menu: `cause` says why
-  bank0Differs,  // bank 0 differs in `count` bytes, the first at `address`
+  unknownLayoutVersion,  // its menu reads layout `version`, which the check does not know
+  layoutMarkDiffers,     // the layout mark at `address` is `value`, not the menu's `version`
   noProgram,     // the cartridge holds no program
   cannotBeChosen,  // entry `entry` is stored but cannot be chosen: `cause`
   unknownEntryKind,  // entry `entry` is of kind `value`, which the check does not know
@@ -165,6 +168,7 @@ enum FindingField : uint32_t {
   fieldOffered = 1 << 21,   // offered, starts and entries
   fieldBudget = 1 << 22,    // budgetEnded and budget
   fieldSameAs = 1 << 23,    // sameAs and bank
+  fieldVersion = 1 << 24,
 };
 
 struct Finding {
@@ -179,6 +183,7 @@ struct Finding {
   uint16_t init = 0;       // the INIT routine's address
   uint32_t offset = 0;     // an image offset (bank and address in the words)
   uint32_t value = 0;      // a byte: a layout mark, an opcode
+  uint32_t version = 0;    // a layout's version
   uint64_t count = 0;      // how many: bytes, calls, instructions, problems
   double seconds = 0;      // of the machine's time
   double limit = 0;        // the seconds allowed

@@ -10,9 +10,6 @@
 #include "pack.h"
 #include "report.h"
 
-extern const unsigned char tarvolin_bin[];
-extern const uint32_t tarvolin_bin_len;
-
 namespace check {
 
 using namespace cartridge;
@@ -97,21 +94,13 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
 
 // --- The menu bank ---------------------------------------------------------------
 
-// Whether a byte of bank 0 is one that a build of the layout writes, and so
-// may differ from the menu bank image.
-bool writtenByBuild(const Layout& l, uint32_t offset) {
-  if (offset < slotAt(l.slotCount())) return true;
-  if (offset >= layoutMarkOffset && offset < l.furtherTitlesOffset + 2) return true;
-  if (offset >= l.positionLowOffset && offset < l.positionBankOffset + 0x100) return true;
-  if (offset >= kindTable && offset < kindTable + l.maxEntries) return true;
-  if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
-  if (offset >= l.rowsOffset && offset < l.rowAt(l.pageRows)) {
-    const uint32_t column = (offset - l.rowsOffset) % l.rowLength;
-    return column == l.rowLetter || column == l.rowStop ||
-           (column >= l.rowTitle && column < l.rowTitle + l.titleCells);
-  }
-  return false;
-}
+// The bank tail of every menu made before the identification, those before
+// pages among them: the reset hook (select bank 0, JMP COLDSV), the
+// bank-number byte, the init entry (LDA #0, select bank 0, RTS) and the
+// cartridge header (CARTCS $B000, CART 0, CARTFG 4, CARTAD $BFF4). Bank 0 of
+// a cartridge without the identification ends in it.
+constexpr uint8_t unidentifiedTail[tailLength] = {0x8D, 0x00, 0xD5, 0x4C, 0x77, 0xE4, 0xEA, 0xA9, 0x00, 0x8D,
+                                                  0x00, 0xD5, 0x60, 0x00, 0xB0, 0x00, 0x04, 0xF4, 0xBF};
 
 // A reason an image is not a cartridge of this menu: what slot or position
 // `index` shows.
@@ -196,24 +185,57 @@ std::vector<uint32_t> readPositions(const uint8_t* image, const Cartridge& c, Fi
   return positions;
 }
 
+// The layout of a Tarvolin cartridge, or null with a problem. One whose menu
+// bank carries the identification is read by the layout its menu declares,
+// whatever else its menu bank holds: what its menu does is the test
+// machine's to show. One without is of a tarvolin before the identification
+// when bank 0 ends in those menus' bank tail, and read by its layout mark.
+const Layout* readLayout(const uint8_t* image, Report& r) {
+  const uint8_t mark = image[layoutMarkOffset];
+  r.identified = std::equal(image + menuSignatureOffset, image + menuSignatureOffset + menuSignatureLength,
+                            menuSignature);
+  if (!r.identified) {
+    if (!std::equal(image + tailStart, image + tailStart + tailLength, unidentifiedTail)) {
+      r.problems.push_back(Finding(FindingKind::notThisMenu).because(Finding(FindingKind::noMenuTail)));
+      return nullptr;
+    }
+    const Layout* layout = layoutForVersion(mark);
+    if (!layout) {
+      Finding unknown(FindingKind::unknownLayout);
+      unknown.address = cpuAddress(layoutMarkOffset);
+      unknown.value = mark;
+      r.problems.push_back(Finding(FindingKind::notThisMenu).because(unknown));
+    }
+    return layout;
+  }
+  const uint8_t version = image[layoutVersionOffset];
+  const Layout* layout = layoutForVersion(version);
+  if (!layout) {
+    Finding unknown(FindingKind::unknownLayoutVersion);
+    unknown.version = version;
+    r.problems.push_back(unknown);
+    return nullptr;
+  }
+  if (mark != version) {
+    Finding differs(FindingKind::layoutMarkDiffers);
+    differs.address = cpuAddress(layoutMarkOffset);
+    differs.value = mark;
+    differs.version = version;
+    r.problems.push_back(differs);
+  }
+  return layout;
+}
+
 // Checks that the image is a cartridge of this menu, of a layout it knows;
 // returns the positions of its entries: those of the position tables, or
 // the slots of one made before pages (with `slots` then).
 std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
-  const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
-  if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
-    r.problems.push_back(Finding(FindingKind::notThisMenu).because(Finding(FindingKind::noMenuTail)));
-    return {};
-  }
+  r.layout = readLayout(image, r);
+  if (!r.layout) return {};
   Finding why;
   std::vector<uint32_t> positions;
-  r.layout = layoutForVersion(image[layoutMarkOffset]);
   const Cartridge c = r.cartridge();
-  if (!r.layout) {
-    why = Finding(FindingKind::unknownLayout);
-    why.address = cpuAddress(layoutMarkOffset);
-    why.value = image[layoutMarkOffset];
-  } else if (r.layout->hasPositionTables()) {
+  if (r.layout->hasPositionTables()) {
     positions = readPositions(image, c, why);
   } else {
     slots = readEntryTable(image, c, why);
@@ -224,19 +246,14 @@ std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<
     r.layout = nullptr;
     return {};
   }
+  if (r.identified) return positions;
+  // Its menu program is that tarvolin's own, not this one's.
   if (!r.layout->hasPositionTables()) {
-    // Its menu program is that tarvolin's own, not this one's.
     r.notes.push_back(Finding(FindingKind::beforePages));
-    return positions;
-  }
-  uint32_t differing = 0, first = 0;
-  for (uint32_t i = 0; i < bankSize; i++)
-    if (!writtenByBuild(*r.layout, i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
-  if (differing) {
-    Finding differs(FindingKind::bank0Differs);
-    differs.count = differing;
-    differs.address = cpuAddress(first);
-    r.problems.push_back(differs);
+  } else {
+    Finding unidentified(FindingKind::unidentified);
+    unidentified.version = r.layout->version;
+    r.notes.push_back(unidentified);
   }
   return positions;
 }

@@ -90,6 +90,7 @@ std::string finding(const Report& r, const Finding& f) {
   field(fieldInit, "init", to_string(f.init));
   field(fieldOffset, "offset", to_string(f.offset));
   field(fieldValue, "value", to_string(f.value));
+  field(fieldVersion, "version", to_string(f.version));
   field(fieldCount, "count", to_string(f.count));
   field(fieldSeconds, "seconds", number(f.seconds));
   field(fieldLimit, "limit", number(f.limit));
@@ -200,6 +201,7 @@ void writeJson(const Report& r, std::FILE* out) {
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
     text += "  \"layout\": " + jsonString(r.layout->name) + ",\n";
+    text += "  \"identified\": " + boolean(r.identified) + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
     text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
     text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +

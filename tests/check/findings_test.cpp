@@ -217,6 +217,13 @@ TEST(CheckFindings, TheContainersAndTheMenuBanksFindingsHaveTheirKindsAndFields)
     std::copy(bytes.begin(), bytes.end(), car.begin() + at);
     return car;
   };
+  // The cartridge before pages, which carries no identification, changed.
+  auto unidentified = [](uint32_t offset, uint8_t value) {
+    Bytes car = cartridgeBeforePages();
+    imageByte(car, offset) = value;
+    fixChecksum(car);
+    return car;
+  };
   Bytes longer = built;
   longer.push_back(0);
   const uint32_t sum = uint32_t(built[8]) << 24 | built[9] << 16 | built[10] << 8 | built[11];
@@ -239,10 +246,14 @@ TEST(CheckFindings, TheContainersAndTheMenuBanksFindingsHaveTheirKindsAndFields)
       {"a wrong checksum", withHeader(8, {0, 0, 0, 1}), false, "bad-checksum",
        "checksum=1 imageSum=" + std::to_string(sum)},
       {"unused bytes set", withHeader(12, {0, 0, 1, 0}), false, "unused-header-bytes", "value=256"},
-      {"another bank tail", edited(cartridge::tailStart, 0x00), false, "not-this-menu", "",
-       "no-menu-tail"},
-      {"another layout mark", edited(cartridge::layoutMarkOffset, 0x07), false, "not-this-menu", "",
-       "unknown-layout", "address=41068 value=7"},
+      {"another layout mark", edited(cartridge::layoutMarkOffset, 0x07), false, "layout-mark-differs",
+       "address=41068 value=7 version=1"},
+      {"a layout version unknown", edited(cartridge::layoutVersionOffset, 0x09), false,
+       "unknown-layout-version", "version=9"},
+      {"an unidentified cartridge of another bank tail", unidentified(cartridge::tailStart, 0x00), false,
+       "not-this-menu", "", "no-menu-tail"},
+      {"an unidentified cartridge of another layout mark", unidentified(cartridge::layoutMarkOffset, 0x07),
+       false, "not-this-menu", "", "unknown-layout", "address=41068 value=7"},
       {"a slot changed", edited(cartridge::slotAt(2) + 3, 0x01), false, "not-this-menu", "",
        "slot-differs", "index=2"},
       {"a position before the one before it", edited(cartridge::writtenLayout.positionBankOffset + 1, 0x00), false,
