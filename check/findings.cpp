@@ -96,6 +96,7 @@ const KindRow kinds[] = {
     {FindingKind::notWatched, "not-watched", 0},
     {FindingKind::watchComplete, "watch-complete", fieldSeconds},
     {FindingKind::watchCut, "watch-cut", fieldSeconds | fieldLimit},
+    {FindingKind::failsAfterStart, "fails-after-start", fieldSeconds},
 
     {FindingKind::starts, "starts", fieldAddress | fieldSeconds | fieldSegments | fieldCount},
     {FindingKind::keyNotPressed, "key-not-pressed", fieldDetail},
@@ -123,6 +124,9 @@ const KindRow kinds[] = {
     {FindingKind::machineFault, "machine-fault", fieldDetail},
     {FindingKind::programFault, "program-fault", 0},
     {FindingKind::runEnds, "run-ends", fieldDetail},
+    {FindingKind::watchedColdStart, "watched-cold-start", 0},
+    {FindingKind::watchedWarmStart, "watched-warm-start", 0},
+    {FindingKind::watchedResetHook, "watched-reset-hook", fieldAddress},
 
     {FindingKind::sound, "sound", fieldOffered},
     {FindingKind::soundInPart, "sound-in-part", fieldOffered},
@@ -402,6 +406,7 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::watchCut:
       return "watched for accesses to " + selection + " for " + seconds(f.seconds) + " of " +
              seconds(f.limit) + ", until " + cause;
+    case FindingKind::failsAfterStart: return seconds(f.seconds) + " after the start " + cause;
 
     case FindingKind::starts:
       return "starts at " + hex4(f.address) + " after " + seconds(f.seconds) + ", " +
@@ -437,7 +442,7 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::undocumentedOsAddress:
       return "jumps to " + hex4(f.address) + ", an undocumented address of the OS ROM";
     case FindingKind::unwrittenOsRam:
-      return "runs the RAM under the switched-off OS ROM where nothing wrote it: " + f.detail;
+      return "fails: " + f.detail;
     case FindingKind::undocumentedOpcode:
       return "uses the unstable undocumented opcode " + numbers::hex2(uint8_t(f.value)) + " at " +
              hex4(f.address);
@@ -448,6 +453,10 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::machineFault: return "stops the machine: " + f.detail;
     case FindingKind::programFault: return "it " + cause;
     case FindingKind::runEnds: return f.detail;
+    case FindingKind::watchedColdStart: return "it cold-starts the machine";
+    case FindingKind::watchedWarmStart: return "it warm-starts the machine";
+    case FindingKind::watchedResetHook:
+      return "it enters the menu's reset hook at " + hex4(f.address) + ", which brings the menu back";
 
     case FindingKind::sound: return "No problems: the cartridge is sound and every entry the menu offers starts.";
     case FindingKind::soundInPart: {

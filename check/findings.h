@@ -104,10 +104,12 @@ enum class FindingKind {
   notWatched,     // it did not start, so it was not watched
   watchComplete,  // watched all `seconds`
   watchCut,       // watched `seconds` of `limit`, until `cause`
+  failsAfterStart,  // `seconds` after the start the program fails: `cause`
 
   // The simulated start of an entry.
   starts,            // at `address` after `seconds`, `segments`, `count` INIT
-                     // calls; `cause`: a watch cut short
+                     // calls; `cause`: a watch cut short, or a failure after
+                     // the start (then the start fails)
   keyNotPressed,     // the machine stops (`detail`) before the key is pressed
   menuColdStarts,    // the menu cold-starts after `seconds`; `cause`: the reason
   noStart,           // no start within `seconds` (`initSeconds`, `count` calls)
@@ -135,6 +137,9 @@ enum class FindingKind {
   machineFault,         // any other fault (`detail`)
   programFault,         // the watched program ends in `cause`
   runEnds,              // the run ends otherwise (`detail`)
+  watchedColdStart,     // the watched program cold-starts the machine
+  watchedWarmStart,     // the watched program warm-starts the machine
+  watchedResetHook,     // the watched program enters the menu's reset hook at `address`
 
   // The verdict: the report's closing sentence.
   sound,          // no problem, every entry offered starts

@@ -401,7 +401,7 @@ class EntryRun {
   void watchAll();
   bool followInit(uint16_t initad, uint16_t returnAddress);
   bool ownCode(uint16_t pc, const std::vector<bool>& written) const;
-  void watchStart();
+  bool watchStart();
 };
 
 Finding EntryRun::atLimit(FindingKind kind) const {
@@ -526,32 +526,57 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
 }
 
 // The first seconds of a started program, for accesses to $D500..$D57F:
-// each selects a bank, which the log tells as a bank selection.
-void EntryRun::watchStart() {
+// each selects a bank, which the log tells as a bank selection. The watch
+// ends early, and says why, where the program cold- or warm-starts the
+// machine or enters the menu's reset hook (JMP (DOSVEC) leads there), which
+// switches the cartridge on as it brings the menu back. Returns false where
+// the program fails on the Atari too: it runs RAM under the switched-off OS
+// ROM that nothing wrote, or takes an interrupt through a vector there.
+bool EntryRun::watchStart() {
   Machine& m = *m_;
   Watch& w = s_.watch;
   m.clearBreakpoints();
+  // The hook is the menu's unless the program loaded over it.
+  const bool menusHook = std::none_of(e_.loads.begin(), e_.loads.end(), [](const Range& r) {
+    return r.first < cartridge::resetHook + cartridge::resetHookLength && r.last >= cartridge::resetHook;
+  });
+  if (menusHook) m.setBreakpoint(cartridge::resetHook);
   const double started = now();
   Event fault;
   const RunResult run = runUntil(
       m, framesFor(m, limits_.watchSeconds),
       [&](const Event& e) {
-        if (e.kind != EventKind::BankSelect) return false;
-        w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
-        return true;
+        switch (e.kind) {
+          case EventKind::ColdStart: w.stop = Finding(FindingKind::watchedColdStart); return true;
+          case EventKind::WarmStart: w.stop = Finding(FindingKind::watchedWarmStart); return true;
+          case EventKind::Breakpoint:
+            if (e.value != cartridge::resetHook) return false;
+            w.stop = Finding(FindingKind::watchedResetHook);
+            w.stop->address = cartridge::resetHook;
+            return true;
+          case EventKind::BankSelect:
+            w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
+            return true;
+          default: return false;
+        }
       },
       &fault);
   w.seconds = std::min(now() - started, limits_.watchSeconds);
-  if (w.access) return;
+  if (w.access || w.stop) return true;
   if (run.reason == StopReason::FrameLimit) {
     w.complete = true;
     w.seconds = limits_.watchSeconds;
   } else if (run.reason == StopReason::Fault) {
     w.stop = Finding(FindingKind::programFault).because(meaning(m, fault).finding);
+    if (fault.cause == machine::FaultCause::UnwrittenOsRam) {
+      s_.address = fault.pc;
+      return false;
+    }
   } else {
     w.stop = Finding(FindingKind::runEnds);
     w.stop->detail = run.text;
   }
+  return true;
 }
 
 Start EntryRun::run(bool press) {
@@ -631,9 +656,17 @@ Start EntryRun::run(bool press) {
       f.seconds = s_.seconds;
       f.segments = s_.segments;
       f.count = s_.initCallCount;
-      watchStart();
-      if (const Watch& w = s_.watch; !w.complete && !w.access) f.because(watchCut(w, limits_));
-      end(Outcome::starts, f);
+      const bool sound = watchStart();
+      const Watch& w = s_.watch;
+      if (!sound) {
+        Finding fails(FindingKind::failsAfterStart);
+        fails.seconds = w.seconds;
+        if (w.stop) fails.because(*w.stop);
+        f.because(fails);
+      } else if (!w.complete && !w.access) {
+        f.because(watchCut(w, limits_));
+      }
+      end(sound ? Outcome::starts : Outcome::fault, f);
     } else if (what == coldStart) {
       Finding f(FindingKind::menuColdStarts);
       f.seconds = s_.seconds;
