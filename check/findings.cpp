@@ -116,6 +116,7 @@ const KindRow kinds[] = {
     {FindingKind::initMachineStops, "init-machine-stops", fieldInit | fieldSeconds | fieldDetail},
 
     {FindingKind::osCall, "os-call", fieldAddress},
+    {FindingKind::waitsForKey, "waits-for-key", fieldAddress},
     {FindingKind::undocumentedOsAddress, "undocumented-os-address", fieldAddress},
     {FindingKind::unwrittenOsRam, "unwritten-os-ram", fieldAddress | fieldDetail},
     {FindingKind::undocumentedOpcode, "undocumented-opcode", fieldAddress | fieldValue},
@@ -239,7 +240,7 @@ std::string cartridgeOn(const Report& r, const Finding& f) {
 
 bool isFailure(const Finding& meaning) {
   return meaning.kind != FindingKind::osCall && meaning.kind != FindingKind::undocumentedOpcode &&
-         meaning.kind != FindingKind::undocumentedOsAddress;
+         meaning.kind != FindingKind::undocumentedOsAddress && meaning.kind != FindingKind::waitsForKey;
 }
 
 }  // namespace
@@ -439,6 +440,7 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::initMachineStops: return init + " stops the machine: " + f.detail;
 
     case FindingKind::osCall: return "calls the OS at " + hex4(f.address);
+    case FindingKind::waitsForKey: return "calls CIO at " + hex4(f.address) + " and waits for a key";
     case FindingKind::undocumentedOsAddress:
       return "jumps to " + hex4(f.address) + ", an undocumented address of the OS ROM";
     case FindingKind::unwrittenOsRam:

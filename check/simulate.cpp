@@ -322,6 +322,9 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
   };
   switch (e.cause) {
     case FaultCause::OsNotProvided: return {false, at(FindingKind::osCall, e.pc)};
+    case FaultCause::WaitsForKey:
+      // No one presses a key after the entry's letter.
+      return {false, at(FindingKind::waitsForKey, uint16_t(e.value))};
     case FaultCause::UndocumentedOsAddress: return {false, at(FindingKind::undocumentedOsAddress, e.pc)};
     case FaultCause::UnwrittenOsRam: {
       Finding unwritten = at(FindingKind::unwrittenOsRam, e.pc);
