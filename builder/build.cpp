@@ -52,7 +52,8 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   while (lines < list.lines.size() && list.lines[lines].kind != LineKind::unreadable) lines++;
   const uint32_t limit = dataLimitOf(list);
   Programs programs = loadPrograms(list, lines, input.loadProgram);
-  packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs);
+  packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs, input.packCache);
+  if (input.packCache) input.packCache->forgetUnused();
   const uint32_t placed = placePrograms(programs, limit, result.entries);
   for (uint32_t k = 0; k < lines; k++) {
     Entry &entry = result.entries[k];

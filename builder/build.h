@@ -32,6 +32,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,6 +150,32 @@ using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
 using JobRunner = std::function<void(size_t count, const std::function<void(size_t)> &work,
                                      const std::function<void()> &finished)>;
 
+// Programs stored packed in earlier builds, by their content: a caller that
+// builds again and again from much the same programs (the studio's page,
+// after every edit) keeps one and hands it to each build, so that a program
+// is packed once, not again after a move or a title edited. Packing is the
+// same for the same program, so a build gives the same cartridge with a
+// cache as without. A build forgets what none of its programs used.
+// Builds that share one must not run at once; a build's own jobs may use
+// it at once.
+class PackCache {
+ public:
+  // The packed form of `program` kept, if any (and it counts as used).
+  std::optional<Bytes> find(const Bytes &program);
+  void keep(const Bytes &program, const Bytes &packed);
+  // Forgets the programs not found or kept since the last call.
+  void forgetUnused();
+  size_t size() const;
+
+ private:
+  struct Kept {
+    Bytes packed;
+    bool used = false;
+  };
+  mutable std::mutex lock_;
+  std::map<Bytes, Kept> kept_;
+};
+
 struct BuildInput {
   std::string listName;  // how messages name the list: its path, for the command line
   MenuList list;
@@ -163,6 +191,8 @@ struct BuildInput {
   // thread, as the studio's page, which has no threads, builds. The tarvolin
   // program runs them on the machine's processors.
   JobRunner runJobs;
+  // Packed programs kept from earlier builds, or none (see PackCache).
+  PackCache *packCache = nullptr;
 };
 
 // --- Messages --------------------------------------------------------------------

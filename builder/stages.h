@@ -92,9 +92,9 @@ bool listFits(const Programs &programs, uint32_t limit);
 // packs every program that packing makes shorter; none packs nothing.
 // `progress`, if set, is told of each program packed. The programs are
 // packed through `runJobs`, one job each, or one after another when it is
-// unset.
+// unset; a program found in `cache` (if any) is not packed again.
 void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress,
-                  const JobRunner &runJobs);
+                  const JobRunner &runJobs, PackCache *cache = nullptr);
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 

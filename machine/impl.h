@@ -117,6 +117,11 @@ struct Machine::Impl final : Antic::Memory {
   void setUpVectors();
   void warmStart();
   void cartridgeStart();
+  bool cartridgeFound();           // TRIG3 1 and CART 0
+  uint8_t cartridgeChecksum();     // the sum the OS keeps in CARTCK
+  uint8_t ramTopFound();           // the page above the RAM that the OS finds
+  bool warmCartridgeInit = false;  // the CARTAD call under way is a warm start's
+  void bootInits();                // a warm start's DOSINI and CASINI calls
   void afterInits();
   void vblank();
   void setvbv();

@@ -25,6 +25,9 @@ namespace {
 
 // The programs the next build may name, by file name.
 std::map<std::string, std::vector<uint8_t>> programs;
+// The programs packed by the builds before, by content: an edit that moves
+// an entry or changes a title packs nothing again.
+builder::PackCache packCache;
 
 std::vector<uint8_t> builtCar;
 std::string buildReport, checkReport, extractReport;
@@ -109,6 +112,7 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo, int packing) {
   builder::BuildInput input;
+  input.packCache = &packCache;
   input.packing = packing == 1   ? builder::Packing::all
                   : packing == 2 ? builder::Packing::none
                                  : builder::Packing::automatic;
