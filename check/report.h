@@ -239,14 +239,15 @@ void writeJson(const Report& report, std::FILE* out);
 std::string jsonString(const std::string& text);
 
 // No cartridge file of a type in the profile table is larger than a header
-// and its largest image: the check reads a longer one only twice as far.
+// and its largest image: the check reads a longer one only as far as two
+// images (2 MB), which a header and an image never reach.
 constexpr size_t largestImage() {
   size_t largest = 0;
   for (const cartridge::Profile& p : cartridge::profiles)
     largest = std::max<size_t>(largest, p.imageLength());
   return largest;
 }
-constexpr size_t readLimit = 2 * (cartridge::carHeaderLength + largestImage());
+constexpr size_t readLimit = 2 * largestImage();
 
 using numbers::grouped;  // "1,048,576"
 using numbers::hex4;     // "$2000"
