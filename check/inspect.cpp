@@ -71,19 +71,14 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
 
 // --- The menu bank ---------------------------------------------------------------
 
-// Whether a byte of bank 0 is one that a build writes, and so may differ
-// from the menu bank image.
+// Whether a byte of bank 0 is one that a build of the wide layout writes,
+// and so may differ from the menu bank image.
 bool writtenByBuild(uint32_t offset) {
   if (offset < slotAt(slotCount)) return true;
   if (offset >= layoutMark && offset < furtherTitles + 2) return true;
   if (offset >= positionLow && offset < positionTablesEnd) return true;
   if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
-  if (offset >= titleRows && offset < rowAt(entryCount)) {
-    const uint32_t column = (offset - titleRows) % titleRowLength;
-    return column == rowLetter || column == rowStop ||
-           (column >= rowTitle && column < rowTitle + titleCells);
-  }
-  return false;
+  return offset >= firstTitles && offset < firstTitleAt(entryCount);
 }
 
 // The slots, or an empty vector with a problem when they do not decode as
@@ -118,9 +113,9 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
 // empty vector with a problem when the tables do not hold together as a
 // build writes them: the position tables, the first page's slots and the
 // further titles' address.
-std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
+std::vector<uint32_t> readPositions(const uint8_t* image, bool wide, std::string& why) {
   const uint32_t count = image[entryTotal];
-  const uint32_t limit = dataLimitFor(count);
+  const uint32_t limit = wide ? dataLimitFor(count) : pagedDataLimitFor(count);
   std::vector<uint32_t> positions;
   for (uint32_t i = 0; i <= count; i++) {
     const std::string which = "position " + std::to_string(i) + " of the entry tables";
@@ -151,7 +146,8 @@ std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
       return {};
     }
   }
-  const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
+  const uint16_t further =
+      wide ? furtherTitlesAddress(count) : count > pageEntries ? cpuAddress(limit) : 0;
   if ((image[furtherTitles] | image[furtherTitles + 1] << 8) != further) {
     why = "the address of the further pages' titles is not " + hex4(further);
     return {};
@@ -159,11 +155,11 @@ std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
   return positions;
 }
 
-// Checks that the image is a cartridge of this menu, of either layout;
-// returns the positions of its entries: the paged layout's, or the 27
-// slots of one made before pages (with `slots` then).
+// Checks that the image is a cartridge of this menu, of any of its
+// layouts; returns the positions of its entries: a paged layout's, or the
+// 27 slots of one made before pages (with `slots` then).
 std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
-  const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  const uint8_t* menuTail = tarvolin_bin + menuBankLength - tailLength;
   if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
     r.problems.push_back(
         "not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
@@ -171,15 +167,16 @@ std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<
   }
   std::string why;
   std::vector<uint32_t> positions;
-  r.paged = image[layoutMark] == layoutPaged;
+  r.layout = image[layoutMark];
+  r.paged = r.layout == layoutPaged || r.layout == layoutWide;
   if (r.paged) {
-    positions = readPositions(image, why);
-  } else if (image[layoutMark] == layoutFixed) {
+    positions = readPositions(image, r.layout == layoutWide, why);
+  } else if (r.layout == layoutFixed) {
     slots = readEntryTable(image, why);
     for (const Slot& slot : slots) positions.push_back(slot.offset);
   } else {
     why = "its layout mark at " + hex4(cpuAddress(layoutMark)) + " is " +
-          numbers::hex2(image[layoutMark]) + ", neither layout's";
+          numbers::hex2(image[layoutMark]) + ", none of the layouts'";
   }
   if (positions.empty()) {
     r.problems.push_back("not a cartridge of this menu: " + why);
@@ -191,14 +188,26 @@ std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<
                       "to 63, and the menu offers the entries before the first empty one");
     return positions;
   }
+  if (r.layout == layoutPaged) {
+    r.notes.push_back("made by a tarvolin with the narrower menu screen: titles of 24 characters, "
+                      "and its own menu program");
+    return positions;
+  }
   uint32_t differing = 0, first = 0;
-  for (uint32_t i = 0; i < bankSize; i++)
+  for (uint32_t i = 0; i < menuBankLength; i++)
     if (!writtenByBuild(i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
   if (differing)
     r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
                          (differing == 1 ? " byte" : " bytes") +
                          " outside the entry tables, logo and titles, the first at " +
                          hex4(cpuAddress(first)));
+  differing = 0;
+  for (uint32_t i = 0; i < extensionLength; i++)
+    if (image[extensionOffset + i] != tarvolin_bin[menuBankLength + i] && differing++ == 0)
+      first = extensionOffset + i;
+  if (differing)
+    r.problems.push_back("the menu extension differs from this tarvolin's in " + grouped(differing) +
+                         (differing == 1 ? " byte" : " bytes") + ", the first at " + place(first));
   return positions;
 }
 
@@ -356,8 +365,9 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
   const uint32_t count = uint32_t(positions.size() - 1);
   r.menuSize = int(count);
   r.pages = int(pageCount(count));
-  r.capacity = dataCapacity;
-  r.used = positions[count] - dataStart + furtherTitleBytes(count);
+  const bool wide = r.layout == layoutWide;
+  r.capacity = wide ? dataCapacity : pagedDataCapacity;
+  r.used = positions[count] - dataStart + (wide ? furtherTitleBytes(count) : pagedFurtherTitleBytes(count));
   r.free = r.capacity - r.used;
   r.entries.resize(count);
   for (uint32_t k = 0; k < count; k++) {
@@ -368,7 +378,8 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
     e.stored = e.offered = true;
     e.start = positions[k];
     e.end = positions[k + 1];
-    e.title = decodeTitle(image + titleCellsAt(count, k), titleCells);
+    e.title = wide ? decodeTitle(image + titleCellsAt(count, k), titleCells)
+                   : decodeTitle(image + pagedTitleCellsAt(count, k), pagedTitleCells);
     readEntry(image, limits, e);
   }
   if (count == 0)
@@ -397,7 +408,7 @@ void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, cons
     stored++;
     e.start = slots[k].offset;
     e.end = slots[k + 1].offset;
-    e.title = decodeTitle(image + rowAt(k) + rowTitle, titleCells);
+    e.title = decodeTitle(image + rowAt(k) + rowTitle, pagedTitleCells);
     e.offered = int(k) < r.menuSize;
     if (!e.offered) {
       const char empty = char('A' + r.menuSize);

@@ -131,7 +131,7 @@ void writeJson(const Report& r, std::FILE* out) {
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
-    text += "  \"layout\": " + jsonString(r.paged ? "pages" : "before pages") + ",\n";
+    text += "  \"layout\": " + jsonString(r.layout == cartridge::layoutWide ? "wide pages" : r.paged ? "pages" : "before pages") + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
     text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
     text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +

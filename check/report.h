@@ -142,8 +142,10 @@ struct Report {
   // The cartridge, when the image is one of this menu.
   bool menuCartridge = false;
   uint8_t powerOnBank = 127;
-  // The layout: paged (the mark $01), or made before pages: 26 entries in
-  // banks 1 to 63, offered up to the first empty one.
+  // The layout mark: the wide screen's pages ($02), the narrower screen's
+  // ($01), or made before pages ($00): 26 entries in banks 1 to 63,
+  // offered up to the first empty one. `paged` for either of the first two.
+  uint8_t layout = 0;
   bool paged = false;
   std::vector<Entry> entries;  // paged: every entry; before pages: all 26
   int menuSize = 0;            // entries the menu offers

@@ -84,6 +84,19 @@ const uint8_t* menuGlyph(const uint8_t* image, uint8_t code) {
   return image + menuFont + (code & 0x7F) * 8;
 }
 
+// The menu screen's shape in a layout: the bytes of a logo line and where
+// the logo stands in it, and a title row's bytes and cells.
+struct ScreenShape {
+  uint32_t lineBytes, logoPad;
+  uint32_t rowLength, letter, stop, title, cells;
+};
+
+ScreenShape shapeOf(const Report& r) {
+  if (r.layout == layoutWide)
+    return {screenRowLength, logoPad, screenRowLength, screenLetter, screenStop, screenTitle, titleCells};
+  return {logoLineBytes, 0, titleRowLength, rowLetter, rowStop, rowTitle, pagedTitleCells};
+}
+
 // Which display lines show which part of the menu bank, by scan line.
 struct MenuLines {
   int logo[logoLines];
@@ -102,7 +115,7 @@ struct MenuLines {
 // 16 lines of mode F, one after the other in memory, and right below them
 // 26 text rows of mode 2 of 8 scan lines each, their rows one after the
 // other in memory.
-MenuLines findMenuLines(const std::vector<LineShot>& lines) {
+MenuLines findMenuLines(const std::vector<LineShot>& lines, const ScreenShape& shape) {
   MenuLines found;
   std::fill(std::begin(found.logo), std::end(found.logo), -1);
   for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
@@ -115,11 +128,11 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
     const uint16_t logo = lines[l].address;
     bool all = true;
     for (uint32_t i = 0; all && i < logoLines; i++)
-      all = shows(l + int(i), 15, uint16_t(logo + i * logoLineBytes), 0);
+      all = shows(l + int(i), 15, uint16_t(logo + i * shape.lineBytes), 0);
     const int first = l + int(logoLines);
     const uint16_t rows = lines[first].address;
     for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * titleRowLength), i % 8);
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * shape.rowLength), i % 8);
     if (!all) continue;
     for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
     for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
@@ -132,9 +145,9 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
 // where it shows that, else the first code of the font that looks the same;
 // $FF where no glyph does.
 std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot>& lines,
-                                const int (&rowLines)[8], const uint8_t* row) {
-  std::vector<uint8_t> codes(titleRowLength, 0xFF);
-  for (uint32_t cell = 0; cell < titleRowLength; cell++) {
+                                const int (&rowLines)[8], const uint8_t* row, uint32_t rowLength) {
+  std::vector<uint8_t> codes(rowLength, 0xFF);
+  for (uint32_t cell = 0; cell < rowLength; cell++) {
     auto shows = [&](uint8_t code) {
       const uint8_t* glyph = menuGlyph(image, code);
       for (int r = 0; r < 8; r++)
@@ -155,28 +168,35 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
   return codes;
 }
 
-// Title row k of page `page` as the menu puts it on the screen: the first
-// page's rows are bank 0's; a further page's rows are the letter, the full
-// stop and the title of each of its entries, blank past its last one.
+// Title row k of page `page` as the menu puts it on the screen: on a
+// cartridge of the narrower screens the first page's rows are bank 0's;
+// any other row is the letter, the full stop and the title of its entry,
+// blank past the page's last one.
 std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
-  if (page == 0 || !r.paged) return std::vector<uint8_t>(image + rowAt(k), image + rowAt(k) + titleRowLength);
-  std::vector<uint8_t> row(titleRowLength, blankCode);
+  const bool wide = r.layout == layoutWide;
+  if (!wide && (page == 0 || !r.paged))
+    return std::vector<uint8_t>(image + rowAt(k), image + rowAt(k) + titleRowLength);
+  const ScreenShape shape = shapeOf(r);
+  std::vector<uint8_t> row(shape.rowLength, blankCode);
   const uint32_t entry = uint32_t(page) * pageEntries + k, count = uint32_t(r.entries.size());
   if (entry >= count) return row;
-  row[rowLetter] = letterCode(k);
-  row[rowStop] = stopCode;
-  const uint8_t* cells = image + titleCellsAt(count, entry);
-  std::copy(cells, cells + titleCells, row.begin() + rowTitle);
+  row[shape.letter] = letterCode(k);
+  row[shape.stop] = stopCode;
+  const uint8_t* cells = image + (wide ? titleCellsAt(count, entry) : pagedTitleCellsAt(count, entry));
+  std::copy(cells, cells + shape.cells, row.begin() + shape.title);
   return row;
 }
 
 void compareScreen(const uint8_t* image, const Report& r, int page, const std::vector<LineShot>& lines,
                    const MenuLines& at, Screen& screen) {
   const std::string where = r.pages > 1 ? " of page " + std::to_string(page + 1) : "";
+  const ScreenShape shape = shapeOf(r);
   for (uint32_t i = 0; i < logoLines; i++) {
     const LineShot& s = lines[at.logo[i]];
-    if (s.bytes != logoLineBytes ||
-        !std::equal(s.pixels, s.pixels + logoLineBytes, image + logoArea + i * logoLineBytes)) {
+    std::vector<uint8_t> line(shape.lineBytes, 0);
+    std::copy(image + logoArea + i * logoLineBytes, image + logoArea + (i + 1) * logoLineBytes,
+              line.begin() + shape.logoPad);
+    if (s.bytes != shape.lineBytes || !std::equal(line.begin(), line.end(), s.pixels)) {
       screen.problems.push_back("the logo" + where + " does not show as the logo area holds it (line " +
                                 std::to_string(i + 1) + " differs)");
       break;
@@ -185,10 +205,10 @@ void compareScreen(const uint8_t* image, const Report& r, int page, const std::v
   std::vector<std::string> rows;
   for (uint32_t k = 0; k < entryCount; k++) {
     const std::vector<uint8_t> row = pageRow(image, r, page, k);
-    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data());
-    rows.push_back(decodeTitle(codes.data(), titleRowLength));
+    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), shape.rowLength);
+    rows.push_back(decodeTitle(codes.data(), shape.rowLength));
     if (!std::equal(codes.begin(), codes.end(), row.begin())) {
-      const std::string stored = decodeTitle(row.data(), titleRowLength);
+      const std::string stored = decodeTitle(row.data(), shape.rowLength);
       screen.problems.push_back("title row " + std::string(1, char('A' + k)) + where + " shows \"" +
                                 rows.back() + "\" where the cartridge holds \"" + stored + "\"");
     }
@@ -221,11 +241,11 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
       screen.problems.push_back("the menu does not come up: " + run.text);
       return nullptr;
     }
-    if (!findMenuLines(m->displayedLines()).complete()) continue;
+    if (!findMenuLines(m->displayedLines(), shapeOf(r)).complete()) continue;
     auto up = std::make_unique<Machine>(*m);
     if (!m->runFrames(settleFrames).reached()) continue;
     std::vector<LineShot> lines = m->displayedLines();
-    MenuLines at = findMenuLines(lines);
+    MenuLines at = findMenuLines(lines, shapeOf(r));
     if (!at.complete()) continue;
     screen.up = true;
     std::vector<machine::Picture> pictures;
@@ -239,7 +259,7 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
                     machine::ScriptStep::releaseKey(now + pageKeyFrames)});
       const RunResult turned = m->runFrames(pageKeyFrames + pageShownFrames);
       lines = m->displayedLines();
-      at = findMenuLines(lines);
+      at = findMenuLines(lines, shapeOf(r));
       if (!turned.reached() || !at.complete()) {
         screen.problems.push_back("page " + std::to_string(page + 2) + " does not show after its key: " +
                                   (turned.reached() ? "the display does not show the logo and the title rows"

@@ -12,8 +12,10 @@
 //   banks 1-127   the programs, back to back from the data start (bank 1
 //                 $A000, image offset 8,192) up to the data limit: the
 //                 start of bank 127's tail ($BFED, offset 1,048,557) less
-//                 the titles of the entries past the first page, which
-//                 stand right below that tail. A program runs straight
+//                 the menu extension (1,243 bytes of the menu's code, which
+//                 it runs from RAM) right below that tail, and less the
+//                 titles of the entries past the first page right below
+//                 the extension. A program runs straight
 //                 across bank boundaries and over the bank tails it meets,
 //                 in banks 1 to 126; bank 127 keeps its tail, so a type 42
 //                 cartridge, which powers up in bank 127, always starts.
@@ -25,39 +27,45 @@
 // pages of 26, letters A to Z on each; entry k is letter k mod 26 of page
 // k / 26. Entries 0..25, the first page, have their slots and title rows
 // in bank 0 as cartridges of 26 entries always had; the titles of entries
-// 26 and up, 24 cells each, stand in bank 127 right below its tail, the
-// last one ending at $BFEC. Where every entry starts is in bank 0's
-// position tables, which the loader reads.
+// 26 and up, 35 cells each, stand right below the menu extension, the last
+// one ending at bank 127 $BB12; the 198 titles nearest it are in bank 127,
+// any further ones (of entries 230 and up) in bank 126, and no title
+// straddles the two. Where every entry starts is in bank 0's position
+// tables, which the loader reads.
 //
 // Layout mark (bank 0, $A06C): $00 in every image made before pages
 // existed, whose builder left these bytes as the menu bank image holds
 // them: then 26 entries at most, programs in banks 1 to 63 (data limit
 // bank 64 $A000, 516,096 bytes), and the menu offers the entries before
-// the first empty one. $01 in the paged layout described here.
+// the first empty one. $01 in the paged layout: the narrow screen's titles
+// of 24 cells, bank 0's title rows of 32 bytes at $A280 (letter in byte 3,
+// full stop in byte 4, the cells from byte 6 on, the rows shown straight
+// from there), the further titles right below bank 127's tail with no
+// extension (paged* below). $02 in the wide layout described here.
 // Menu bank map (bank 0; CPU address = $A000 + offset):
 //   $A000  entry table: 27 slots of 4 bytes. Slot k is where entry k
 //          starts, slot k + 1 where it ends (one past its last byte); slot
 //          26 only ends entry 25 (or starts entry 26). A slot that no
 //          program starts at (k >= the entry count) has the end flag.
-//   $A06C  layout mark ($01), $A06D entry count (0..255), $A06E..$A06F
-//          the address in bank 127 of entry 26's title cells (with more
-//          than 26 entries; else 0)
+//   $A06C  layout mark ($02), $A06D entry count (0..255), $A06E..$A06F
+//          the address of entry 26's title cells (with more than 26
+//          entries; else 0): a CPU address in bank 127, or below $A000
+//          one in bank 126 less $2000
 //   $A080  logo area: 16 lines of 32 bytes, 256 x 16 pixels, one bit each,
 //          bit 7 leftmost, a set bit foreground
-//   $A280  title rows: 26 rows of 32 internal codes, row k for entry k.
-//          Byte 3 is the letter (internal $21 + k, A..Z), byte 4 the full
-//          stop ($0E), bytes 6..29 the title's 24 cells; an empty entry has
-//          $00 (blank) for its letter and stop. The display list shows the
-//          logo area and the title rows as one stretch of 1,344 bytes.
-//   $A5C0  display list        $A800  font: 128 glyphs of 8 bytes
+//   $A280  the first page's titles: 26 of 35 internal codes, entry k's at
+//          $A280 + 35 k, blank past the last entry
+//   $A700  and $AF00: the packed stream's number tables, a page each
+//   $A800  font: 128 glyphs of 8 bytes
 //   $AC00  position tables: the low address byte, at $AD00 the high
 //          address byte ($A0..$BF) and at $AE00 the bank of position i,
 //          where entry i starts; position n (n the entry count) is where
 //          the last entry ends, and so are the positions after it. 768
 //          bytes, written in every paged build. The pages take these
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
-//          pages.s); while the menu runs, its screen and pages are in RAM
-//          at $1000..$1DFF (menu/pages.inc), cleared before the hand-over.
+//          pages.s); while the menu runs, its screen, its pages and its
+//          extension are in RAM at $1000..$28FF (menu/pages.inc), cleared
+//          before the hand-over.
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
 //            +0  6 bytes  source of the reset hook (the start-up copies it
@@ -69,6 +77,12 @@
 //                         the window showed
 //            +13 CARTCS ($B000), +15 CART ($00), +16 CARTFG ($04: start at
 //                         CARTCS, no disk boot), +17 CARTAD ($BFF4)
+//
+// The menu's screen (made in RAM): the normal playfield, 40 bytes a line.
+// The logo's 32 bytes a line stand in the middle (4 blank bytes each side),
+// with the colour bars across the whole line; a title row holds its letter
+// in column 2, the full stop in column 3 and the title's 35 cells in
+// columns 5 to 39, the columns the OS's screen editor uses.
 //
 // Cartridge position (one slot), 4 bytes:
 //   byte 0  bit 7: end flag, set where no program starts; bits 0..6 are
@@ -159,7 +173,8 @@ std::optional<Slot> decodeSlot(const uint8_t *slot);
 
 constexpr uint32_t layoutMark = 0x006C;      // bank 0 offset: which layout
 constexpr uint8_t layoutFixed = 0x00;        // made before pages: 26 entries, banks 1-63
-constexpr uint8_t layoutPaged = 0x01;
+constexpr uint8_t layoutPaged = 0x01;        // the narrow screen's pages
+constexpr uint8_t layoutWide = 0x02;         // the wide screen's pages: this builder's
 constexpr uint32_t entryTotal = 0x006D;      // the entry count, 0..255
 constexpr uint32_t furtherTitles = 0x006E;   // 2 bytes, low first: CPU address in the title bank
 constexpr uint32_t maxEntries = 255;
@@ -174,10 +189,10 @@ constexpr uint32_t positionTablesEnd = 0x0F00;
 constexpr uint32_t pageCount(uint32_t entries) {
   return entries == 0 ? 1 : (entries + pageEntries - 1) / pageEntries;
 }
-// Bytes the titles past the first page take in the title bank.
+// Bytes the titles past the first page take at the top of the data.
 constexpr uint32_t furtherTitleBytes(uint32_t entries);
 // No program ends beyond the data limit: the start of the title bank's tail
-// less the titles past the first page.
+// less the menu extension and the titles past the first page.
 constexpr uint32_t dataLimitFor(uint32_t entries);
 
 // Where position i (entry i's start, or the last entry's end for i = the
@@ -189,13 +204,14 @@ void writePosition(uint8_t *image, uint32_t i, uint32_t offset);
 // the layout mark, the count, the position tables (positions[0..count], and
 // past it the last one again, as the entry table's slots have it),
 // the 27 slots of the entry table (slot k holds position min(k, count),
-// with the end flag from k = count on), the letter and full stop of the
-// first page's rows (blank for rows with no entry) and the address of the
-// further titles. positions[0] is the data start.
+// with the end flag from k = count on) and the address of the further
+// titles. positions[0] is the data start.
 void writeEntries(uint8_t *image, const uint32_t *positions, uint32_t count);
-// The 24 title cells of entry k in an image of `count` entries: in bank 0's
-// title row k for the first page, in the title bank past it.
+// The 35 title cells of entry k in an image of `count` entries: in bank 0
+// for the first page, below the menu extension past it.
 uint32_t titleCellsAt(uint32_t count, uint32_t k);
+// The further titles' address as bank 0 holds it (see the map below).
+uint16_t furtherTitlesAddress(uint32_t count);
 
 // --- Menu bank map (offsets in bank 0) --------------------------------------
 
@@ -204,22 +220,34 @@ constexpr uint32_t logoArea = 0x0080;    // $A080
 constexpr uint32_t logoLines = 16;
 constexpr uint32_t logoLineBytes = 32;   // 256 pixels, 8 to a byte
 constexpr uint32_t logoAreaLength = logoLines * logoLineBytes;
+constexpr uint32_t firstTitles = 0x0280;  // $A280
+constexpr uint32_t titleCells = 35;
+constexpr uint32_t menuFont = 0x0800;     // $A800
+constexpr uint16_t menuStart = 0xB000;    // CARTCS
+
+// The paged layout's bank 0 title rows (and those made before pages).
 constexpr uint32_t titleRows = 0x0280;   // $A280
 constexpr uint32_t titleRowLength = 32;
 constexpr uint32_t rowLetter = 3;        // byte of a row: its letter
 constexpr uint32_t rowStop = 4;          //   its full stop
 constexpr uint32_t rowTitle = 6;         //   the first of its title cells
-constexpr uint32_t titleCells = 24;
-constexpr uint32_t displayList = 0x05C0;  // $A5C0
-constexpr uint32_t menuFont = 0x0800;     // $A800
-constexpr uint16_t menuStart = 0xB000;    // CARTCS
+constexpr uint32_t pagedTitleCells = 24;
+
+// The wide layout's screen: a title row of the menu's screen in RAM.
+constexpr uint32_t screenRowLength = 40;
+constexpr uint32_t screenLetter = 2;
+constexpr uint32_t screenStop = 3;
+constexpr uint32_t screenTitle = 5;
+constexpr uint32_t logoPad = (screenRowLength - logoLineBytes) / 2;  // bytes left of the logo
+static_assert(screenTitle + titleCells == screenRowLength, "the title cells end the row");
 
 constexpr uint32_t slotAt(uint32_t k) { return entryTable + k * slotSize; }
 constexpr uint32_t rowAt(uint32_t k) { return titleRows + k * titleRowLength; }
+constexpr uint32_t firstTitleAt(uint32_t k) { return firstTitles + k * titleCells; }
 
 static_assert(slotAt(slotCount) <= logoArea, "the entry table fits before the logo");
-static_assert(logoArea + logoAreaLength == titleRows, "the title rows follow the logo area");
-static_assert(rowAt(entryCount) <= displayList, "the title rows end before the display list");
+static_assert(logoArea + logoAreaLength == firstTitles, "the titles follow the logo area");
+static_assert(firstTitleAt(entryCount) <= 0x0700, "the first page's titles end before the number tables");
 
 // Internal codes of a title row.
 constexpr uint8_t blankCode = 0x00;
@@ -244,17 +272,40 @@ constexpr uint16_t cartInit = uint16_t(windowStart + tailStart + tailCartInit);
 constexpr uint16_t cartRts = uint16_t(windowStart + tailStart + tailCartRts);
 static_assert(tailCartad + 2 == tailLength, "CARTAD is the last word of a bank");
 
+// --- Menu image and extension -------------------------------------------------
+
+// The menu image the build embeds: the menu bank, then the menu extension,
+// which stands in the title bank right below its tail. Its length leaves
+// the bank's room below it a whole number of titles.
+constexpr uint32_t menuBankLength = bankSize;
+constexpr uint32_t extensionLength = 1243;
+constexpr uint32_t menuImageLength = menuBankLength + extensionLength;
+constexpr uint32_t extensionStart = tailStart - extensionLength;  // in the title bank: $BB12
+static_assert(extensionStart % titleCells == 0, "no title below the extension straddles its bank's start");
+
 // --- Data limit ----------------------------------------------------------------
 
 constexpr uint32_t titleBankTail = titleBank * bankSize + tailStart;  // offset 1,048,557
+constexpr uint32_t extensionOffset = titleBankTail - extensionLength;  // offset 1,047,314
 constexpr uint32_t furtherTitleBytes(uint32_t entries) {
   return entries > pageEntries ? (entries - pageEntries) * titleCells : 0;
 }
-constexpr uint32_t dataLimitFor(uint32_t entries) { return titleBankTail - furtherTitleBytes(entries); }
-// With no page past the first: the whole cartridge but bank 0 and bank 127's tail.
+constexpr uint32_t dataLimitFor(uint32_t entries) { return extensionOffset - furtherTitleBytes(entries); }
+// With no page past the first: the whole cartridge but bank 0, bank 127's
+// tail and the menu extension.
 constexpr uint32_t dataLimit = dataLimitFor(0);
-constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 1,040,365 bytes
-static_assert(furtherTitleBytes(maxEntries) < bankSize - tailLength, "the further titles fit in their bank");
+constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 1,039,122 bytes
+static_assert(furtherTitleBytes(maxEntries) == 8015, "255 entries' further titles");
+static_assert(furtherTitleBytes(maxEntries) < 2 * bankSize - tailLength - extensionLength,
+              "the further titles fit in the last two banks");
+// The paged layout's: its further titles of 24 cells right below the tail.
+constexpr uint32_t pagedFurtherTitleBytes(uint32_t entries) {
+  return entries > pageEntries ? (entries - pageEntries) * pagedTitleCells : 0;
+}
+constexpr uint32_t pagedDataLimitFor(uint32_t entries) { return titleBankTail - pagedFurtherTitleBytes(entries); }
+constexpr uint32_t pagedDataCapacity = pagedDataLimitFor(0) - dataStart;  // 1,040,365 bytes
+// Where the paged layout has entry k's 24 title cells.
+uint32_t pagedTitleCellsAt(uint32_t count, uint32_t k);
 static_assert(positionTablesEnd <= 0x1000 && menuFont + 0x400 <= positionLow, "the position tables lie between the font and the code");
 
 // --- Titles ------------------------------------------------------------------

@@ -16,23 +16,30 @@ void writePosition(uint8_t *image, uint32_t i, uint32_t offset) {
 }
 
 void writeEntries(uint8_t *image, const uint32_t *positions, uint32_t count) {
-  image[layoutMark] = layoutPaged;
+  image[layoutMark] = layoutWide;
   image[entryTotal] = uint8_t(count);
   for (uint32_t i = 0; i <= maxEntries; i++) writePosition(image, i, positions[i < count ? i : count]);
   for (uint32_t k = 0; k < slotCount; k++)
     encodeSlot(image + slotAt(k), positions[k < count ? k : count], k >= count);
-  for (uint32_t k = 0; k < entryCount; k++) {
-    image[rowAt(k) + rowLetter] = k < count ? letterCode(k) : blankCode;
-    image[rowAt(k) + rowStop] = k < count ? stopCode : blankCode;
-  }
-  const uint16_t further = count > pageEntries ? cpuAddress(dataLimitFor(count)) : 0;
+  const uint16_t further = furtherTitlesAddress(count);
   image[furtherTitles] = uint8_t(further);
   image[furtherTitles + 1] = uint8_t(further >> 8);
 }
 
+uint16_t furtherTitlesAddress(uint32_t count) {
+  if (count <= pageEntries) return 0;
+  // Counted from the title bank's window: below it, the bank before.
+  return uint16_t(windowStart + dataLimitFor(count) - titleBank * bankSize);
+}
+
 uint32_t titleCellsAt(uint32_t count, uint32_t k) {
-  if (k < pageEntries) return rowAt(k) + rowTitle;
+  if (k < pageEntries) return firstTitleAt(k);
   return dataLimitFor(count) + (k - pageEntries) * titleCells;
+}
+
+uint32_t pagedTitleCellsAt(uint32_t count, uint32_t k) {
+  if (k < pageEntries) return rowAt(k) + rowTitle;
+  return pagedDataLimitFor(count) + (k - pageEntries) * pagedTitleCells;
 }
 
 }  // namespace cartridge

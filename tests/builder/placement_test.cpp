@@ -240,10 +240,9 @@ uint64_t fnv1a(const uint8_t *bytes, size_t length, uint64_t hash = 0xCBF29CE484
 
 }  // namespace
 
-// A list that fits the old way gives the image it gave before pages existed,
-// but for the menu's own code, the layout mark and the position tables: the
-// entry table, the logo area, the title rows, the display list and banks 1
-// to 127 hash as the builder of that time wrote them.
+// A list that fits the old way keeps its programs where the builder before
+// pages put them: the entry table and banks 1 to 127 below the menu
+// extension hash as the builder of that time wrote them.
 TEST(Placement, TwentySixLinesThatFitTheOldWayLieAsBefore) {
   TempDir dir;
   auto [menu, files] = twentySixLines();
@@ -256,12 +255,10 @@ TEST(Placement, TwentySixLinesThatFitTheOldWayLieAsBefore) {
     uint64_t before;
   } regions[] = {
       {"entry table", cartridge::entryTable, cartridge::slotAt(slotCount), 0xf197368e1474a9efull},
-      {"logo area and title rows", logoArea, cartridge::rowAt(entryCount), 0x9e767135c77af1cdull},
-      {"display list", cartridge::displayList, cartridge::displayList + 48, 0x1b6c895e08836531ull},
-      {"banks 1 to 127", dataStart, imageLength, 0xd552201daa8190c9ull},
+      {"banks 1 to 127 below the extension", dataStart, cartridge::extensionOffset, 0xd552201daa8190c9ull},
   };
   for (const auto &r : regions) EXPECT_EQ(fnv1a(image + r.from, r.to - r.from), r.before) << r.region;
-  EXPECT_EQ(image[cartridge::layoutMark], cartridge::layoutPaged);
+  EXPECT_EQ(image[cartridge::layoutMark], cartridge::layoutWide);
   EXPECT_EQ(image[cartridge::entryTotal], 26);
 }
 
