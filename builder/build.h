@@ -45,7 +45,7 @@ using Bytes = std::vector<uint8_t>;
 // --- Limits --------------------------------------------------------------------
 
 constexpr uint32_t lineLimit = 8192;   // bytes a menu-list line may have before its end
-constexpr uint32_t titleLimit = 47;    // bytes of a title kept; the rest up to the bar is skipped
+constexpr uint32_t titleLimit = 105;   // bytes of a title kept, 35 three-byte characters; the rest up to the bar is skipped
 constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.

@@ -53,10 +53,11 @@ TEST(TitleCode, WholeTitlesComeBack) {
       "ÄÖÜ äöü ß £ ← ↑ → ↓",
       "{Demo} ~ |`",
       "  two blanks first",
-      "exactly twenty-four cell",
+      "exactly thirty-five cells of titles",
+      "Zażółć gęślą jaźń, Grüße ÄÖÜ ß ←↑→↓",
   };
   for (const std::string &title : titles) EXPECT_EQ(roundTrip(title), title);
-  EXPECT_EQ(roundTrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), "ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(roundTrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678");
 }
 
 TEST(TitleCode, WhatTheMenuCannotShowComesBackAsItShows) {

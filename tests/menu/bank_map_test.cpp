@@ -29,7 +29,7 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"SLOT_SIZE", slotSize},
       {"END_FLAG", endFlag},
       {"LAYOUT_MARK", inBank0(layoutMark)},
-      {"LAYOUT_PAGED", layoutPaged},
+      {"LAYOUT_WIDE", layoutWide},
       {"ENTRY_TOTAL", inBank0(entryTotal)},
       {"FURTHER_TITLES", inBank0(furtherTitles)},
       {"TITLE_BANK", titleBank},
@@ -40,14 +40,16 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"LOGO_AREA", inBank0(logoArea)},
       {"LOGO_LINES", logoLines},
       {"LINE_BYTES", logoLineBytes},
-      {"LINE_BYTES", titleRowLength},
-      {"TITLE_ROWS", inBank0(titleRows)},
+      {"FIRST_TITLES", inBank0(firstTitles)},
       {"TITLE_COUNT", entryCount},
-      {"ROW_LETTER", rowLetter},
-      {"ROW_STOP", rowStop},
-      {"ROW_TITLE", rowTitle},
       {"TITLE_CELLS", titleCells},
-      {"DISPLAY_LIST", inBank0(displayList)},
+      {"ROW_LENGTH", screenRowLength},
+      {"ROW_LETTER", screenLetter},
+      {"ROW_STOP", screenStop},
+      {"ROW_TITLE", screenTitle},
+      {"LOGO_PAD", logoPad},
+      {"EXTENSION", inBank0(extensionStart)},
+      {"EXTENSION_LENGTH", extensionLength},
       {"MENU_FONT", inBank0(menuFont)},
       {"MENU_START", menuStart},
       {"BANK_TAIL", inBank0(tailStart)},
@@ -173,7 +175,7 @@ TEST(BankMap, TheMenusHardwareAndOsNamesAreTheCppNames) {
 // puts them, pointing at the menu's start and its init entry.
 TEST(BankMap, TheTailCarriesTheCartridgeHeader) {
   const uint8_t* tail = menutest::menuImage().data() + tailStart;
-  ASSERT_EQ(menutest::menuImage().size(), bankSize);
+  ASSERT_EQ(menutest::menuImage().size(), menuImageLength);
   EXPECT_EQ(tail[tailCartcs] | tail[tailCartcs + 1] << 8, menuStart);
   EXPECT_EQ(tail[tailCart], cartPresent);
   EXPECT_EQ(tail[tailCartfg], cartFlags);

@@ -15,7 +15,7 @@ RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args,
 }
 
 Bytes Cartridge::slot(uint32_t k) const { return bytes(cartridge::slotAt(k), cartridge::slotSize); }
-Bytes Cartridge::row(uint32_t k) const { return bytes(cartridge::rowAt(k), cartridge::titleRowLength); }
+Bytes Cartridge::title(uint32_t k) const { return bytes(cartridge::firstTitleAt(k), cartridge::titleCells); }
 Bytes Cartridge::bytes(uint32_t offset, uint32_t length) const {
   if (car.size() < cartridge::carLength || offset + length > cartridge::imageLength) return {};
   return Bytes(image() + offset, image() + offset + length);

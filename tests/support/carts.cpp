@@ -5,7 +5,9 @@
 
 namespace tests {
 
-static bool paged(const uint8_t *image) { return image[cartridge::layoutMark] == cartridge::layoutPaged; }
+static bool paged(const uint8_t *image) {
+  return image[cartridge::layoutMark] == cartridge::layoutPaged || image[cartridge::layoutMark] == cartridge::layoutWide;
+}
 
 uint32_t slotOffset(const uint8_t *image, uint32_t k) {
   if (paged(image)) return cartridge::readPosition(image, k);
