@@ -59,6 +59,7 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
     entry.title = list.lines[k].title;
     entry.path = list.lines[k].path;
     if (entry.outcome == EntryOutcome::placed) {
+      entry.kind = programs[k].kind;
       entry.packed = programs[k].packed;
       entry.plainBytes = entry.packed ? programs[k].plainLength : entry.end - entry.start;
     }

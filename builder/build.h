@@ -129,7 +129,9 @@ using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
 // input and writes its own result), so the build gives the same result
 // byte for byte however they are run. If a job or finished() throws, the
 // runner may leave jobs not yet started undone, and throws the exception
-// again once no job runs any more. The build uses it for the work that
+// again once no job runs any more; or, for std::bad_alloc, it may run the
+// job again (with fewer at once): a job writes its result only once it has
+// it. The build uses it for the work that
 // takes long: packing each program.
 using JobRunner = std::function<void(size_t count, const std::function<void(size_t)> &work,
                                      const std::function<void()> &finished)>;
@@ -164,6 +166,10 @@ enum class MessageKind {
   menuFull,         // Error with "title", the menu is full: 255 entries.
   packed,           // Packed "title", N bytes stored in M.
   saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
+  outOfMemory,      // Memory Error "menu.txt", the build needs more memory than the system gives.
+                    //                                        (the caller's: even one thread ran out)
+  messagesLost,     // Write Error, the messages cannot be written to standard output.
+                    //                                        (the caller's, on standard error)
 };
 
 struct Message {
@@ -199,6 +205,7 @@ struct Entry {
   // so a line that yields none takes no letter. Entry i is letter i mod 26
   // on page i / 26 of the menu.
   uint32_t index = 0;
+  cartridge::EntryKind kind = cartridge::EntryKind::program;  // placed: what it is
   std::string title;  // as the list has it, at most titleLimit bytes
   std::string path;   // as the list has it, at most pathLimit bytes
   // Image offsets: where the entry starts and ends (one past its last

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kind_handlers.h"
 #include "stages.h"
 
 namespace builder {
@@ -42,13 +43,10 @@ void writeLogo(uint8_t *image, const Bytes &pixels) {
   }
 }
 
-// Straight across bank boundaries and over the bank tails they meet.
+// Each as its kind writes it.
 void writePrograms(uint8_t *image, const Programs &programs, const Entries &entries) {
-  for (size_t k = 0; k < programs.size(); k++) {
-    if (entries[k].outcome != EntryOutcome::placed) continue;
-    const Bytes &program = programs[k].program;
-    memcpy(image + entries[k].start, program.data(), program.size());
-  }
+  for (size_t k = 0; k < programs.size(); k++)
+    if (entries[k].outcome == EntryOutcome::placed) handlersOf(programs[k].kind).write(image, programs[k], entries[k]);
 }
 
 void writeTitleCells(uint8_t *cells, const std::string &title) {
@@ -67,12 +65,15 @@ void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
 
 void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
   std::vector<uint32_t> positions(count + 1, dataStart);
+  std::vector<EntryKind> kinds(count, EntryKind::program);
   for (const Entry &entry : entries)
     if (entry.outcome == EntryOutcome::placed) {
       positions[entry.index] = entry.start;
       positions[entry.index + 1] = entry.end;
+      kinds[entry.index] = entry.kind;
     }
   writeEntries(image, positions.data(), count);
+  writeKinds(image, kinds.data(), count);
 }
 
 }  // namespace builder

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "build.h"
@@ -123,14 +124,28 @@ int main(int argc, char **argv) {
     argc -= 2;
     argv += 2;
   }
-  if (packingKnown && argc == 3) {
-    status = build(argv[1], nullptr, argv[2], packing);
-  } else if (packingKnown && argc == 4) {
-    status = build(argv[1], argv[2], argv[3], packing);
+  if (packingKnown && (argc == 3 || argc == 4)) {
+    // The build's jobs go on with fewer threads where memory runs out
+    // (threads.h); only where even one runs out does the build end here,
+    // its memory given back as the exception leaves it.
+    try {
+      status = build(argv[1], argc == 4 ? argv[2] : nullptr, argv[argc - 1], packing);
+    } catch (const std::bad_alloc &) {
+      print(builder::MessageKind::outOfMemory, argv[1]);
+      status = 1;
+    }
   } else {
     fputs(creditText, stdout);
     fputs(usageText, stdout);
   }
   printf("\n");
+  // Messages that could not be written (a full disk, a closed pipe) make
+  // the run fail, as any command's lost output does; the cartridge, if
+  // written, stays.
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    const std::string line = builder::messageText({builder::MessageKind::messagesLost, {}, 0, 0}) + "\n";
+    fputs(line.c_str(), stderr);
+    status = 1;
+  }
   return status;
 }

@@ -37,6 +37,10 @@ std::string messageText(const Message &message) {
              std::to_string(message.stored) + ".";
     case MessageKind::saveFailed:
       return "Save Error " + subject + ".";
+    case MessageKind::outOfMemory:
+      return "Memory Error " + subject + ", the build needs more memory than the system gives.";
+    case MessageKind::messagesLost:
+      return "Write Error, the messages cannot be written to standard output.";
   }
   return subject;
 }

@@ -1,6 +1,7 @@
 // Loading and normalising each program: the file a line names, asked of
 // the caller, in the form the menu's loader reads.
 
+#include "kind_handlers.h"
 #include "stages.h"
 
 #include <cstring>
@@ -81,8 +82,13 @@ LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
         loaded.fileLength = file.bytes.size();
         break;
       }
-      loaded.program = normaliseProgram(std::move(file.bytes));
-      loaded.outcome = loaded.program.empty() ? LoadOutcome::notAProgram : LoadOutcome::ready;
+      loaded.outcome = LoadOutcome::notAProgram;
+      for (const KindHandlers &handlers : entryKinds)
+        if (handlers.normalise(file.bytes, loaded)) {
+          loaded.kind = handlers.kind;
+          loaded.outcome = LoadOutcome::ready;
+          break;
+        }
       break;
   }
   return loaded;

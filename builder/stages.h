@@ -52,7 +52,8 @@ enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong
 
 struct LoadedProgram {
   LoadOutcome outcome = LoadOutcome::none;
-  Bytes program;            // ready: normalised, as it is stored
+  cartridge::EntryKind kind = cartridge::EntryKind::program;  // ready: what the file is (format/kinds.h)
+  Bytes program;            // ready: normalised, as it is stored in the data run
   uint64_t fileLength = 0;  // tooLong: the file's length
   bool packed = false;      // ready: `program` is stored packed (packing.cpp)
   uint32_t plainLength = 0; // packed: its length plain
@@ -70,8 +71,8 @@ Bytes normaliseProgram(const uint8_t *file, size_t length);
 // The same in the file's own storage, without a copy.
 Bytes normaliseProgram(Bytes file);
 
-// Asks the loader for the line's file, if the line names one, and
-// normalises it.
+// Asks the loader for the line's file, if the line names one, decides its
+// kind and normalises it as that kind (kind_handlers.h).
 LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader);
 // The programs of the lines before `lines`: each line's, up to the 255th
 // program found; a line that names a program after that is left out.
@@ -122,7 +123,8 @@ void writeTitleCells(uint8_t *cells, const std::string &title);
 // Each placed entry's title: in its title row on the first page, in bank
 // 127 past it.
 void writeTitles(uint8_t *image, const Entries &entries, uint32_t count);
-// The entry tables (cartridge::writeEntries) of the `count` placed entries.
+// The entry tables (cartridge::writeEntries) and the kind table
+// (cartridge::writeKinds) of the `count` placed entries.
 void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count);
 
 }  // namespace builder

@@ -20,15 +20,17 @@ namespace check {
 
 namespace {
 
-// The NMOS 6502's addressing modes by opcode, the documented opcodes only:
-// '.' undocumented, 'i' implied or accumulator, '#' immediate, 'z' zero
-// page, 'x' and 'y' zero page indexed, 'X' (zp,X), 'Y' (zp),Y, 'r'
-// relative, 'a' absolute, 'b' absolute,X, 'c' absolute,Y, 'n' (indirect).
+// The NMOS 6502's addressing modes by opcode, the documented opcodes and
+// the stable undocumented ones that the test machine's CPU executes
+// (machine/cpu6502.h): '.' a JAM or an unstable opcode, where following
+// stops; 'i' implied or accumulator, '#' immediate, 'z' zero page, 'x' and
+// 'y' zero page indexed, 'X' (zp,X), 'Y' (zp),Y, 'r' relative, 'a'
+// absolute, 'b' absolute,X, 'c' absolute,Y, 'n' (indirect).
 const char modes[16][17] = {
-    "iX...zz.i#i..aa.", "rY...xx.ic...bb.", "aX..zzz.i#i.aaa.", "rY...xx.ic...bb.",
-    "iX...zz.i#i.aaa.", "rY...xx.ic...bb.", "iX...zz.i#i.naa.", "rY...xx.ic...bb.",
-    ".X..zzz.i.i.aaa.", "rY..xxy.ici..b..", "#X#.zzz.i#i.aaa.", "rY..xxy.ici.bbc.",
-    "#X..zzz.i#i.aaa.", "rY...xx.ic...bb.", "#X..zzz.i#i.aaa.", "rY...xx.ic...bb.",
+    "iX.Xzzzzi#i#aaaa", "rY.Yxxxxicicbbbb", "aX.Xzzzzi#i#aaaa", "rY.Yxxxxicicbbbb",
+    "iX.Xzzzzi#i#aaaa", "rY.Yxxxxicicbbbb", "iX.Xzzzzi#i#naaa", "rY.Yxxxxicicbbbb",
+    "#X#Xzzzzi#i.aaaa", "rY..xxyyici..b..", "#X#Xzzzzi#i.aaaa", "rY.Yxxyyici.bbcc",
+    "#X#Xzzzzi#i#aaaa", "rY.Yxxxxicicbbbb", "#X#Xzzzzi#i#aaaa", "rY.Yxxxxicicbbbb",
 };
 
 char modeOf(uint8_t opcode) { return modes[opcode >> 4][opcode & 15]; }
@@ -106,7 +108,7 @@ void warnCartridgeOn(Entry& e, const Limits& limits) {
   else if (!w.access)
     text += " (the test machine saw none in the " + seconds(w.seconds) + " of " +
             seconds(limits.watchSeconds) + " it watched, until " + w.stop + ")";
-  e.warnings.push_back({"cartridge-on", text});
+  addWarning(e, limits, {"cartridge-on", text});
 }
 
 }  // namespace check

@@ -6,6 +6,7 @@
 
 #include "atari.h"
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "pack.h"
 #include "report.h"
 
@@ -77,6 +78,7 @@ bool writtenByBuild(uint32_t offset) {
   if (offset < slotAt(slotCount)) return true;
   if (offset >= layoutMark && offset < furtherTitles + 2) return true;
   if (offset >= positionLow && offset < positionTablesEnd) return true;
+  if (offset >= kindTable && offset < kindTable + maxEntries) return true;
   if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
   return offset >= firstTitles && offset < firstTitleAt(entryCount);
 }
@@ -221,22 +223,23 @@ void addLoad(std::vector<Range>& loads, uint16_t first, uint16_t last) {
   loads.push_back({first, last});
 }
 
-void warn(Entry& e, const char* kind, std::string text) {
-  e.warnings.push_back({kind, std::move(text)});
+void warn(Entry& e, const Limits& limits, const char* kind, std::string text) {
+  addWarning(e, limits, {kind, std::move(text)});
 }
 
 // The warnings for a segment the loader writes: hardware and ROM areas.
-// Past `kept` warnings of an entry, they are only counted.
-void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, size_t kept) {
+void warnAreas(Entry& e, const Limits& limits, int n, uint16_t first, uint16_t last, bool initBefore) {
   using namespace atari;
-  if (e.warnings.size() >= kept) {
-    e.moreWarnings += overlaps(first, last, ioFirst, ioLast);
-    e.moreWarnings +=
-        overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast);
+  const bool hardware = overlaps(first, last, ioFirst, ioLast);
+  const bool osRom =
+      overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast);
+  // Only counted past the warnings kept: no need to word them.
+  if (e.warnings.size() >= limits.warningsKept) {
+    e.moreWarnings += uint64_t(hardware) + uint64_t(osRom);
     return;
   }
   const std::string which = "segment " + std::to_string(n) + " (" + range(first, last) + ")";
-  if (overlaps(first, last, ioFirst, ioLast)) {
+  if (hardware) {
     std::string text = which + " loads into the hardware registers at " + range(ioFirst, ioLast) +
                        ": its bytes go to the chips, none is kept";
     if (overlaps(first, last, bankSelect, cartridgeOff))
@@ -245,11 +248,10 @@ void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, 
     if (overlaps(first, last, PORTB, PORTB))
       text += "; the one into PORTB (" + hex4(PORTB) +
               ") switches the OS ROM, BASIC and the self-test ROM";
-    warn(e, "hardware", text);
+    warn(e, limits, "hardware", text);
   }
-  if (overlaps(first, last, osRomFirst, ioFirst - 1) ||
-      overlaps(first, last, ioLast + 1, osRomLast))
-    warn(e, "os-rom",
+  if (osRom)
+    warn(e, limits, "os-rom",
          which + " loads into the OS ROM area: its bytes are lost" +
              (initBefore ? " unless an earlier INIT routine switched the OS ROM off"
                          : ", as the OS ROM is in place while the menu loads"));
@@ -257,9 +259,10 @@ void warnAreas(Entry& e, int n, uint16_t first, uint16_t last, bool initBefore, 
 
 // The loader will cold-start on entry e: `reason` says where and why, and
 // the warning what happens.
-void refuse(Entry& e, const char* kind, const std::string& reason, const char* consequence) {
+void refuse(Entry& e, const Limits& limits, const char* kind, const std::string& reason,
+            const char* consequence) {
   e.coldStart = reason;
-  warn(e, kind, reason + ": " + consequence);
+  warn(e, limits, kind, reason + ": " + consequence);
 }
 
 // What an entry's program puts into RAM as the loader copies it, INIT
@@ -281,7 +284,7 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
   const StreamReading stream = readStored(image + e.start, e.bytes());
   e.segments = int(stream.segments.size());
   if (stream.end == StreamEnd::noHeader)
-    return refuse(e, "damaged", "the stored program does not start with $FF $FF",
+    return refuse(e, limits, "damaged", "the stored program does not start with $FF $FF",
                   "the menu cold-starts instead");
   bool runSetBefore = false;  // by a segment before the last
   for (size_t i = 0; i < stream.segments.size(); i++) {
@@ -291,17 +294,17 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
         "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
     if (stream.refused == i) {
       if (s.endBelowStart() && packableRange(s.last, s.first) && !reachesLoaderArea(s.last, s.first))
-        return refuse(e, "damaged",
+        return refuse(e, limits, "damaged",
                       which + " at " + place(e.start + s.header) +
                           " ends below its start: a packed segment of " + range(s.last, s.first) +
                           " whose stream is damaged (cut short, filling it short or over, or copying "
                           "from before its start)",
                       "the menu cold-starts after decoding part of it");
       if (s.endBelowStart())
-        return refuse(e, "refused",
+        return refuse(e, limits, "refused",
                       which + " at " + place(e.start + s.header) + " ends below its start",
                       "the menu cold-starts instead");
-      return refuse(e, "refused",
+      return refuse(e, limits, "refused",
                     which + " reaches into " + range(loaderAreaStart, loaderAreaEnd) +
                         ", where the menu's loader keeps its code and state",
                     "the menu cold-starts instead");
@@ -312,16 +315,16 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
       addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
       memory.put(s.first, s.packed ? s.unpacked.data() : image + e.start + s.data(), s.bytes);
     }
-    warnAreas(e, int(i) + 1, s.first, s.last, !e.initCalls.empty(), limits.warningsKept);
+    warnAreas(e, limits, int(i) + 1, s.first, s.last, !e.initCalls.empty());
     if (s.bytes < s.length())
-      return refuse(e, "damaged", which + " is cut short at " + place(e.end),
+      return refuse(e, limits, "damaged", which + " is cut short at " + place(e.end),
                     "the menu cold-starts after loading part of it");
     if (!last && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
       runSetBefore = true;
     if (s.init) e.initCalls.push_back(*s.init);
   }
   if (stream.end == StreamEnd::cutInHeader)
-    return refuse(e, "damaged",
+    return refuse(e, limits, "damaged",
                   "the stored program ends inside the header of segment " +
                       std::to_string(stream.segments.size() + 1) + " at " +
                       place(e.start + stream.kept),
@@ -332,22 +335,24 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
   if (e.run && stream.segments.size() > 1 && !runSetBefore && last.first == RUNAD &&
       last.last == RUNAD + 1 && *e.run == first.first) {
     e.runAdded = true;
-    warn(e, "added-run",
+    warn(e, limits, "added-run",
          "runs from " + hex4(*e.run) +
              ", the start of its first segment: if its file set neither RUNAD nor INITAD, the "
              "builder added this run segment");
   }
   if (!e.run) {
     if (e.initCalls.empty())
-      refuse(e, "no-run", "it sets no run address", "the menu cold-starts after loading it");
+      refuse(e, limits, "no-run", "it sets no run address", "the menu cold-starts after loading it");
     else
-      refuse(e, "init-only", "it loads nothing but INIT routines and sets no run address",
+      refuse(e, limits, "init-only", "it loads nothing but INIT routines and sets no run address",
              "when the last one returns, the menu cold-starts");
   }
 }
 
+}  // namespace
+
 // Reads an entry's stored program, its warnings and the code it loads.
-void readEntry(const uint8_t* image, const Limits& limits, Entry& e) {
+void readProgramEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   e.firstBank = int(bankOf(e.start));
   e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
   Memory memory;
@@ -357,6 +362,16 @@ void readEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts);
   e.cartAccessCount = e.cartAccesses.size();
   if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
+}
+
+namespace {
+
+// Reads entry e as its kind does; an entry of a kind this check does not
+// know is a problem, and is not read.
+void readEntry(const uint8_t* image, const Limits& limits, Report& r, Entry& e) {
+  if (const KindChecks* checks = kindChecks(e)) return checks->read(image, limits, e);
+  r.problems.push_back("entry " + entryName(r, e) + " is of kind " + numbers::hex2(e.kindByte) +
+                       " in the kind table, which this tarvolin-check does not know: it is not checked");
 }
 
 // The paged layout: every entry stored and offered, on its page.
@@ -380,7 +395,9 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
     e.end = positions[k + 1];
     e.title = wide ? decodeTitle(image + titleCellsAt(count, k), titleCells)
                    : decodeTitle(image + pagedTitleCellsAt(count, k), pagedTitleCells);
-    readEntry(image, limits, e);
+    e.kindByte = kindByte(image, k);
+    e.kind = kindOf(e.kindByte);
+    readEntry(image, limits, r, e);
   }
   if (count == 0)
     r.problems.push_back(
@@ -417,7 +434,7 @@ void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, cons
       r.problems.push_back(std::string("entry ") + e.letter +
                            " is stored but cannot be chosen: " + e.unreachable);
     }
-    readEntry(image, limits, e);
+    readEntry(image, limits, r, e);
   }
   if (stored == 0) {
     r.problems.push_back(
@@ -428,6 +445,13 @@ void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, cons
 }
 
 }  // namespace
+
+void addWarning(Entry& e, const Limits& limits, Warning w) {
+  if (e.warnings.size() < limits.warningsKept)
+    e.warnings.push_back(std::move(w));
+  else
+    e.moreWarnings++;
+}
 
 std::string entryName(const Report& r, const Entry& e) {
   return (r.pages > 1 ? std::to_string(e.page) : std::string()) + e.letter;

@@ -4,6 +4,7 @@
 
 #include "cartridge.h"
 #include "printable.h"
+#include "kind_checks.h"
 #include "report.h"
 
 namespace check {
@@ -81,7 +82,8 @@ std::string watch(const Watch& w) {
 
 std::string start(const Start& s) {
   return "{\"result\": " + jsonString(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
-         ", \"seconds\": " + number(s.seconds) + ", \"address\": " + std::to_string(s.address) +
+         ", \"seconds\": " + number(s.seconds) + ", \"limit\": " + number(s.limit) +
+         ", \"budgetEnded\": " + boolean(s.budgetEnded) + ", \"address\": " + std::to_string(s.address) +
          ", \"segments\": " + std::to_string(s.segments) +
          ", \"initCalls\": " + addresses(s.initCalls) +
          ", \"initCallCount\": " + std::to_string(s.initCallCount) + ", \"text\": " + jsonString(s.text) +
@@ -92,20 +94,12 @@ std::string entry(const Entry& e) {
   std::string out = "    {\"page\": " + std::to_string(e.page) + ", \"letter\": " + jsonString(std::string(1, e.letter)) +
                     ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
   if (!e.stored) return out + "}";
-  out += ", \"title\": " + jsonString(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
+  const KindChecks* checks = kindChecks(e);
+  out += ", \"entryKind\": " + jsonString(e.kind ? kindName(*e.kind) : "unknown") +
+         ", \"title\": " + jsonString(e.title) + ", \"bytes\": " + std::to_string(e.bytes()) +
          ", \"firstBank\": " + std::to_string(e.firstBank) +
          ", \"lastBank\": " + std::to_string(e.lastBank) +
-         ", \"segments\": " + std::to_string(e.segments) + ", \"packed\": " + boolean(e.packed) +
-         ", \"loaded\": " + std::to_string(e.loaded) + ", \"loads\": " +
-         list(e.loads,
-              [](const Range& r) {
-                // No blanks: a program may have 100,000 ranges.
-                return "{\"first\":" + std::to_string(r.first) +
-                       ",\"last\":" + std::to_string(r.last) + "}";
-              }) +
-         ", \"initCalls\": " + addresses(e.initCalls) +
-         ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
-         ", \"runAdded\": " + boolean(e.runAdded) + ", \"warnings\": " +
+         (checks ? checks->fields(e) : "") + ", \"warnings\": " +
          list(e.warnings,
               [](const Warning& w) {
                 return "{\"kind\": " + jsonString(w.kind) + ", \"text\": " + jsonString(w.text) + "}";
@@ -119,6 +113,18 @@ std::string entry(const Entry& e) {
 }
 
 }  // namespace
+
+std::string programFields(const Entry& e) {
+  return ", \"segments\": " + std::to_string(e.segments) + ", \"packed\": " + boolean(e.packed) +
+         ", \"loaded\": " + std::to_string(e.loaded) + ", \"loads\": " +
+         list(e.loads,
+              [](const Range& r) {
+                // No blanks: a program may have 100,000 ranges.
+                return "{\"first\":" + std::to_string(r.first) + ",\"last\":" + std::to_string(r.last) + "}";
+              }) +
+         ", \"initCalls\": " + addresses(e.initCalls) + ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
+         ", \"runAdded\": " + boolean(e.runAdded);
+}
 
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "extract.h"
 #include "output_file.h"
 #include "printable.h"
 #include "report.h"
@@ -30,9 +31,12 @@ const char usageText[] =
     "the room left, and a start of every entry the menu offers on the test machine.\n"
     "use:\n"
     "tarvolin-check [--png FILE] [--json] [--jobs N] file.car\n"
+    "tarvolin-check --extract FOLDER file.car\n"
     "  --png FILE  write the menu screen to FILE (PNG, twice the Atari's size)\n"
     "  --json      write the report as JSON instead of text\n"
     "  --jobs N    simulate on at most N threads (default: one per core)\n"
+    "  --extract FOLDER  write the menu list, programs and logo of the cartridge\n"
+    "              into a new FOLDER, and the command that builds it again\n"
     "Exit status: 0 sound, 1 problems found, 2 usage or file errors.\n";
 
 constexpr int statusSound = 0, statusProblems = 1, statusTrouble = 2;
@@ -40,8 +44,9 @@ constexpr int statusSound = 0, statusProblems = 1, statusTrouble = 2;
 constexpr unsigned maxJobs = 1024;
 
 struct Options {
-  std::string car, png;
+  std::string car, png, folder;
   bool havePng = false;
+  bool haveFolder = false;
   bool json = false;
   unsigned jobs = 0;  // 0: one per core
 };
@@ -67,6 +72,10 @@ bool parse(int argc, char** argv, Options& o) {
       if (++i == argc || o.havePng || !*argv[i]) return false;
       o.png = argv[i];
       o.havePng = true;
+    } else if (!optionsEnded && arg == "--extract") {
+      if (++i == argc || o.haveFolder || !*argv[i]) return false;
+      o.folder = argv[i];
+      o.haveFolder = true;
     } else if (!optionsEnded && arg == "--jobs") {
       if (++i == argc || o.jobs || !parseJobs(argv[i], o.jobs)) return false;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -76,6 +85,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.car = arg;
     }
   }
+  // An extraction writes files, not a report.
+  if (o.haveFolder && (o.json || o.havePng || o.jobs)) return false;
   return !o.car.empty();
 }
 
@@ -126,6 +137,69 @@ bool writeBytes(std::FILE* out, const void* context) {
   return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
+// Writes `bytes` as the new file `name` in `folder`; false with a message
+// printed when it cannot.
+bool writeNewFile(const std::string& folder, const std::string& name, const void* bytes,
+                  size_t length) {
+  const std::string path = folder + "/" + name;
+  std::FILE* out = createNewFile(path.c_str());
+  bool written = out && std::fwrite(bytes, 1, length, out) == length;
+  if (out && std::fclose(out) != 0) written = false;
+  if (!written)
+    std::fprintf(stderr, "tarvolin-check: cannot write \"%s\": %s\n", printable(path).c_str(),
+                 std::strerror(errno));
+  return written;
+}
+
+// The cartridge as files in a new folder: the menu list, the programs and
+// the logo, then the command that builds it again.
+int extractInto(const Options& options, const std::vector<uint8_t>& file, uint64_t length,
+                bool more) {
+  const std::string car = printable(options.car), folder = printable(options.folder);
+  const check::Limits limits;
+  check::Report report;
+  report.file = options.car;
+  report.moreBytes = more;
+  std::vector<uint8_t> image;
+  check::inspect(file, length, limits, report, image);
+  if (image.empty() || !check::extractable(report)) {
+    std::fprintf(stderr, "tarvolin-check: \"%s\" is no Tarvolin cartridge; nothing is extracted\n",
+                 car.c_str());
+    return statusTrouble;
+  }
+  const check::Extraction x = check::extract(file, image, report);
+  std::string why;
+  if (!makeEmptyFolder(options.folder.c_str(), why)) {
+    std::fprintf(stderr, "tarvolin-check: cannot extract into \"%s\": %s\n", folder.c_str(),
+                 why.c_str());
+    return statusTrouble;
+  }
+  if (!writeNewFile(options.folder, check::extractedListName, x.menuList.data(), x.menuList.size()))
+    return statusTrouble;
+  for (const check::ExtractedFile& program : x.programs)
+    if (!writeNewFile(options.folder, program.name, program.bytes.data(), program.bytes.size()))
+      return statusTrouble;
+  if (x.logo && !writeNewFile(options.folder, check::extractedLogoName, x.logo->data(), x.logo->size()))
+    return statusTrouble;
+
+  const std::string carName = options.car.substr(options.car.find_last_of("/\\") + 1);
+  const size_t n = x.programs.size();
+  std::printf("Extracted \"%s\" into \"%s\": %s, %zu %s%s.\n", car.c_str(), folder.c_str(),
+              check::extractedListName, n, n == 1 ? "program" : "programs",
+              x.logo ? (std::string(" and ") + check::extractedLogoName).c_str() : "");
+  for (const std::string& note : x.notes) std::printf("Note: %s.\n", printable(note).c_str());
+  const std::string command = printable(check::rebuildCommand(x, carName));
+  if (x.rebuildOptions)
+    std::printf("In \"%s\", this builds the same cartridge byte for byte:\n  %s\n", folder.c_str(),
+                command.c_str());
+  else
+    std::printf("No options of this tarvolin build the same cartridge byte for byte (another release\n"
+                "built it). In \"%s\", this builds one with the same entries in this release's layout:\n"
+                "  %s\n",
+                folder.c_str(), command.c_str());
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? statusSound : statusTrouble;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +229,8 @@ int main(int argc, char** argv) {
     return statusTrouble;
   }
 
+  if (options.haveFolder) return extractInto(options, file, length, more);
+
   const check::Limits limits;
   check::Report report;
   report.file = options.car;
@@ -170,7 +246,14 @@ int main(int argc, char** argv) {
     check::writeJson(report, stdout);
   else
     check::writeText(report, limits, stdout);
-  std::fflush(stdout);
+  // A report that does not reach its reader is no check (a full disk, a
+  // closed output): said, and the status says it too. The picture is still
+  // written.
+  bool trouble = false;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tarvolin-check: cannot write the report: %s\n", std::strerror(errno));
+    trouble = true;
+  }
 
   if (options.havePng) {
     if (picture.empty()) {
@@ -183,5 +266,6 @@ int main(int argc, char** argv) {
       return statusTrouble;
     }
   }
+  if (trouble) return statusTrouble;
   return report.problems.empty() ? statusSound : statusProblems;
 }

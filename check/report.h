@@ -29,6 +29,11 @@ struct Limits {
   // entrySeconds.
   int loaderCyclesPerByte = 200;
   double entrySeconds = 10.0;
+  // The simulated loads of all entries together, in the machine's time:
+  // where their limits add up to more, the longest are cut to one cap that
+  // keeps them within it, each entry's share. It keeps a whole check within
+  // a minute of one core, whatever the cartridge holds.
+  double cartridgeSeconds = 3600.0;
   // After a program starts, the test machine watches it this long for
   // accesses to the cartridge's bank selection.
   double watchSeconds = 2.0;
@@ -79,6 +84,8 @@ struct Watch {
 struct Start {
   Outcome outcome = Outcome::notSimulated;
   double seconds = 0;               // from the key press (power-on for a lone entry)
+  double limit = 0;                 // the time it had from there: its limit, or its share
+  bool budgetEnded = false;         // its share of Limits::cartridgeSeconds ended it
   uint16_t address = 0;             // where it started, or the address a fault names
   int segments = 0;                 // segments of the program
   std::vector<uint16_t> initCalls;  // INIT routines called, in order (Limits::initCallsKept)
@@ -97,6 +104,10 @@ struct Entry {
   int page = 1;          // the menu page it is on, 1 first
   bool stored = false;   // it holds a program
   bool offered = false;  // the menu lets it be chosen
+  // What it is, from the kind table (format/kinds.h); nothing for a kind-table
+  // byte that names no kind this check knows, which kindByte then holds.
+  std::optional<cartridge::EntryKind> kind = cartridge::EntryKind::program;
+  uint8_t kindByte = 0;
   std::string title;     // as the menu shows it, in UTF-8
   uint32_t start = 0;    // image offsets of its first byte and one past its last
   uint32_t end = 0;
@@ -171,6 +182,9 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
 // other). Then adds the warnings about the cartridge's bank selection.
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs,
               Report& report, std::vector<uint8_t>* png);
+
+// Adds a warning to the entry, or past Limits::warningsKept counts it.
+void addWarning(Entry& e, const Limits& limits, Warning w);
 
 // The instructions of the program in `memory` (64 KB, `loaded` marking the
 // bytes the program put there) reachable from `starts` that access

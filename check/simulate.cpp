@@ -10,10 +10,13 @@
 // each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
-// each entry one deadline from its key press, the loader's cost for its
-// bytes plus entrySeconds, that everything it does counts against, INIT
-// routines included. With the event log not kept, a machine's memory stays
-// the same however long it runs.
+// each entry one deadline from its key press that everything it does counts
+// against, INIT routines included: its own limit, the loader's cost for its
+// bytes plus entrySeconds, or its share of cartridgeSeconds where the
+// entries' limits add up to more (see shareBudget). The shares are reckoned
+// from the image alone, before any entry runs, so the report is the same on
+// any number of threads and on any host. With the event log not kept, a
+// machine's memory stays the same however long it runs.
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -21,6 +24,7 @@
 #include <thread>
 
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "machine.h"
 #include "report.h"
 
@@ -275,6 +279,30 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
   return nullptr;
 }
 
+// --- The cartridge's budget ----------------------------------------------------
+
+// Each entry's time, from its own limit (`wanted`, in frames) and the
+// budget for all of them: every entry its own limit while they add up to no
+// more than the budget; else the largest cap with which they do, that the
+// longer limits are cut to (an entry wanting less than that keeps its own).
+// So no entry gets less than an equal share of the budget.
+std::vector<uint64_t> shareBudget(const std::vector<uint64_t>& wanted, uint64_t budget) {
+  std::vector<size_t> order(wanted.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return wanted[a] < wanted[b]; });
+  std::vector<uint64_t> given(wanted);
+  uint64_t left = budget;
+  for (size_t n = 0; n < order.size(); n++) {
+    const uint64_t equal = left / (order.size() - n);
+    if (wanted[order[n]] > equal) {
+      for (size_t m = n; m < order.size(); m++) given[order[m]] = equal;
+      break;
+    }
+    left -= wanted[order[n]];
+  }
+  return given;
+}
+
 // --- One entry -----------------------------------------------------------------
 
 // The opcodes with which an NMOS 6502 halts until the next power-on.
@@ -285,7 +313,7 @@ bool jams(uint8_t opcode) {
 }
 
 // What a fault means for the entry: a limit of the test machine (an OS
-// call it lacks, an undocumented opcode that a real 6502 executes), or a
+// call it lacks, an unstable undocumented opcode that a real 6502 executes), or a
 // failure on the Atari too, with its own words.
 struct FaultMeaning {
   bool failure = true;
@@ -297,13 +325,18 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
   using machine::FaultCause;
   switch (e.cause) {
     case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
+    case FaultCause::UndocumentedOsAddress:
+      return {false, e.pc, "jumps to " + hex4(e.pc) + ", an undocumented address of the OS ROM"};
+    case FaultCause::UnwrittenOsRam:
+      return {true, e.pc, "runs the RAM under the switched-off OS ROM where nothing wrote it: " + e.text};
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
       if (jams(opcode))
         return {true, e.pc,
                 "jams the CPU at " + hex4(e.pc) + " (opcode " + numbers::hex2(opcode) +
                     "): a 6502 halts there until the next power-on"};
-      return {false, e.pc, "uses an undocumented opcode at " + hex4(e.pc)};
+      return {false, e.pc,
+              "uses the unstable undocumented opcode " + numbers::hex2(opcode) + " at " + hex4(e.pc)};
     }
     case FaultCause::Brk: {
       // The stand-in OS stops in its interrupt handler: the BRK's return
@@ -325,8 +358,9 @@ class EntryRun {
  public:
   // `from` is the machine where the entry's keys are pressed (`press`), or
   // where its load begins at once: copied, it is the entry's own.
-  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits)
-      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)) {
+  EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits, StartTime time)
+      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)),
+        frames_(time.frames), budgetCut_(time.budgetCut) {
     s_.segments = e.segments;
   }
 
@@ -337,6 +371,8 @@ class EntryRun {
   const int pages_;
   const Limits& limits_;
   std::unique_ptr<Machine> m_;
+  const uint64_t frames_;
+  const bool budgetCut_;
   Start s_;
   double pressed_ = 0;      // seconds from power-on to the key press
   uint64_t deadline_ = 0;   // the frame at which the entry's time ends
@@ -345,8 +381,11 @@ class EntryRun {
 
   double now() const { return double(m_->cycles()) / m_->cyclesPerSecond() - pressed_; }
   int framesLeft() const { return int(deadline_ - std::min(deadline_, m_->frame())); }
-  // "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)".
+  // "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)", or
+  // "14.12 s, its share of the check's 3,600 s for the cartridge (...)".
   std::string used() const;
+  // Whether the deadline that ended the run is the cartridge's budget's.
+  bool endedByBudget() const { return budgetCut_ && m_->frame() >= deadline_; }
   void watchRun();
   void watchAll();
   bool followInit(uint16_t initad, uint16_t returnAddress);
@@ -355,7 +394,11 @@ class EntryRun {
 };
 
 std::string EntryRun::used() const {
-  std::string text = seconds(now()) + ", the entry's limit";
+  std::string text =
+      seconds(now()) + (endedByBudget() ? ", its share of the check's " +
+                                              grouped(uint64_t(limits_.cartridgeSeconds)) +
+                                              " s for the cartridge"
+                                        : ", the entry's limit");
   if (s_.initCallCount)
     text += " (" + seconds(initSeconds_) + " of INIT routines, " +
             plural(s_.initCallCount, "call", "calls") + ")";
@@ -387,13 +430,17 @@ bool EntryRun::ownCode(uint16_t pc, const std::vector<bool>& written) const {
 }
 
 // Follows an INIT call until it returns. Returns false when the entry's
-// simulation ends inside it (s_ says how). The loader's state above the
-// stack at the call must be as it was when the routine returns.
+// simulation ends inside it (s_ says how). The loader's state, above the
+// return address that the call pushed, must be as it was when the routine
+// returns: the return address itself is the routine's to pop, and an
+// interrupt taken at it (before the loader's next instruction) pushes over
+// it, as on the Atari.
 bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   Machine& m = *m_;
-  const uint8_t sp = m.cpu().s;
+  // The JSR has pushed its return address: the loader's state begins above.
+  const uint32_t stateFirst = 0x0100u + m.cpu().s + 3;
   std::vector<uint8_t> state;
-  for (uint32_t a = 0x0100u + sp + 1; a <= 0x01FF; a++) state.push_back(m.ram(uint16_t(a)));
+  for (uint32_t a = stateFirst; a <= 0x01FF; a++) state.push_back(m.ram(uint16_t(a)));
   std::vector<bool> written(0x10000, false);
   m.onWrite([&](uint16_t address, uint8_t, uint16_t pc) {
     if (!inLoaderArea(pc)) written[address] = true;
@@ -417,7 +464,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   s_.seconds = now();
   // The first byte of the loader's state that differs, or 0.
   auto changed = [&]() -> uint16_t {
-    for (uint32_t a = 0x0100u + sp + 1, i = 0; a <= 0x01FF; a++, i++)
+    for (uint32_t a = stateFirst, i = 0; a <= 0x01FF; a++, i++)
       if (m.ram(uint16_t(a)) != state[i]) return uint16_t(a);
     return 0;
   };
@@ -437,6 +484,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   } else if (run.reason == StopReason::FrameLimit) {
     const uint16_t pc = m.cpu().pc;
     s_.address = pc;
+    s_.budgetEnded = endedByBudget();
     if (ownCode(pc, written)) {
       s_.outcome = Outcome::beyondMachine;
       s_.text = who + " has not returned after " + used() + ": it runs its own code at " +
@@ -451,8 +499,9 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
     // once the routine has wrecked the loader's state, or runs code that
     // is neither the loader's nor the entry's.
     const FaultMeaning f = meaning(m, fault);
-    const bool astray = fault.cause == machine::FaultCause::UndocumentedOpcode &&
-                        !ownCode(fault.pc, written);
+    const bool astray = (fault.cause == machine::FaultCause::UndocumentedOpcode && !ownCode(fault.pc, written)) ||
+                        (fault.cause == machine::FaultCause::UndocumentedOsAddress &&
+                         !ownCode(fault.value, written));
     s_.outcome = f.failure || wrecked || astray ? Outcome::fault : Outcome::beyondMachine;
     s_.address = f.address;
     s_.text = who + " " + f.text;
@@ -520,9 +569,8 @@ Start EntryRun::run(bool press) {
     }
   }
   pressed_ = double(m.cycles()) / m.cyclesPerSecond();
-  deadline_ = m.frame() + uint64_t(framesFor(m, limits_.entrySeconds +
-                                                    double(e_.bytes() + e_.loaded) * limits_.loaderCyclesPerByte /
-                                                        m.cyclesPerSecond()));
+  deadline_ = m.frame() + frames_;
+  s_.limit = double(frames_) * machine::kCyclesPerLine * m.linesPerFrame() / m.cyclesPerSecond();
   watchAll();
   for (;;) {
     // The program is entered where RUNAD points, with the cartridge off and
@@ -580,6 +628,11 @@ Start EntryRun::run(bool press) {
       s_.outcome = Outcome::coldStart;
       s_.text = "the menu cold-starts after " + seconds(s_.seconds) + " instead of starting it";
       if (!e_.coldStart.empty()) s_.text += ": " + e_.coldStart;
+    } else if (run.reason == StopReason::FrameLimit && endedByBudget()) {
+      // Within its own limit it might yet have started: not a failure.
+      s_.outcome = Outcome::beyondMachine;
+      s_.budgetEnded = true;
+      s_.text = "has not started after " + used() + ": not simulated further";
     } else if (run.reason == StopReason::FrameLimit) {
       s_.outcome = Outcome::noStart;
       s_.text = "does not start within " + used();
@@ -599,11 +652,18 @@ Start EntryRun::run(bool press) {
 
 }  // namespace
 
+Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
+                   StartTime time) {
+  return EntryRun(from, r, e, limits, time).run(press);
+}
+
 void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs, Report& r,
               std::vector<uint8_t>* png) {
+  // Entries of a kind this check does not know were not read: they are
+  // a problem already, and are not started.
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
-    if (e.offered) offered.push_back(&e);
+    if (e.offered && kindChecks(e)) offered.push_back(&e);
   // Where every entry begins, copied for each: the menu up, its letter
   // still to be pressed; for a lone entry, which the menu starts at once,
   // the power-on.
@@ -620,16 +680,34 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   }
 
   if (begin) {
-    auto simulateOne = [&](Entry* e) { e->simulated = EntryRun(*begin, r, *e, limits).run(press); };
+    // Each entry's own limit, and its time within the cartridge's budget,
+    // shared among every entry the menu offers, also where only some of
+    // them are simulated here.
+    std::vector<uint64_t> wanted;
+    std::vector<size_t> share(r.entries.size());  // entry k's place in wanted
+    for (const Entry& e : r.entries) {
+      if (!e.stored || e.index >= r.menuSize) continue;
+      share[size_t(e.index)] = wanted.size();
+      wanted.push_back(uint64_t(framesFor(
+          *begin, limits.entrySeconds + double(e.bytes() + e.loaded) * limits.loaderCyclesPerByte /
+                                            begin->cyclesPerSecond())));
+    }
+    const std::vector<uint64_t> given =
+        shareBudget(wanted, uint64_t(framesFor(*begin, limits.cartridgeSeconds)));
+    auto simulateOne = [&](size_t i) {
+      const size_t k = share[size_t(offered[i]->index)];
+      offered[i]->simulated = kindChecks(*offered[i])->start(*begin, r, *offered[i], limits, press,
+                                                             {given[k], given[k] < wanted[k]});
+    };
     const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
     if (workers == 1) {
-      for (Entry* e : offered) simulateOne(e);
+      for (size_t i = 0; i < offered.size(); i++) simulateOne(i);
     } else {
       std::vector<std::thread> threads;
       std::atomic<size_t> next{0};
       for (size_t w = 0; w < workers; w++)
         threads.emplace_back([&] {
-          for (size_t i; (i = next++) < offered.size();) simulateOne(offered[i]);
+          for (size_t i; (i = next++) < offered.size();) simulateOne(i);
         });
       for (std::thread& t : threads) t.join();
     }
@@ -637,7 +715,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
       if (e->simulated.failed()) r.problems.push_back("entry " + entryName(r, *e) + ": " + e->simulated.text);
   }
   for (Entry& e : r.entries)
-    if (e.stored) warnCartridgeOn(e, limits);
+    if (e.stored && kindChecks(e)) warnCartridgeOn(e, limits);
 }
 
 }  // namespace check

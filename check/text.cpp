@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cartridge.h"
+#include "kind_checks.h"
 #include "printable.h"
 #include "report.h"
 
@@ -44,6 +45,19 @@ std::string loads(const Entry& e, size_t shown) {
   if (e.loads.size() > shown) text += " " + andMore(e.loads.size() - shown);
   return text.empty() ? "-" : text;
 }
+
+}  // namespace
+
+// Segments, INIT calls, run address and loads.
+std::string programColumns(const Entry& e, size_t shown) {
+  std::string text = rightAligned(grouped(uint64_t(e.segments)), 10) + "  " +
+                     padded(e.initCalls.empty() ? "-" : grouped(e.initCalls.size()), 4) + "  " +
+                     padded(e.run ? hex4(*e.run) : "-", 5) + "  " + loads(e, shown);
+  if (e.packed) text += "  (packed: " + grouped(e.loaded) + " bytes loaded)";
+  return text;
+}
+
+namespace {
 
 void line(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\n", text.c_str()); }
 
@@ -86,10 +100,9 @@ void table(const Report& r, size_t shown, std::FILE* out) {
       continue;
     }
     row += padded(e.title, cartridge::titleCells) + rightAligned(grouped(e.bytes()), 9) + "  " +
-           padded(banks(e), 5) + rightAligned(grouped(uint64_t(e.segments)), 10) + "  " +
-           padded(e.initCalls.empty() ? "-" : grouped(e.initCalls.size()), 4) + "  " +
-           padded(e.run ? hex4(*e.run) : "-", 5) + "  " + loads(e, shown);
-    if (e.packed) row += "  (packed: " + grouped(e.loaded) + " bytes loaded)";
+           padded(banks(e), 5);
+    const KindChecks* checks = kindChecks(e);
+    row += checks ? checks->columns(e, shown) : "  (of kind " + numbers::hex2(e.kindByte) + ", not checked)";
     if (!e.offered) row += "  (cannot be chosen)";
     line(out, row);
   }

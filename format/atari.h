@@ -42,9 +42,15 @@ constexpr uint8_t CONSOL_START_ONLY = 6, CONSOL_SELECT_ONLY = 5, CONSOL_OPTION_O
 
 // --- POKEY -----------------------------------------------------------------------
 
+constexpr uint16_t AUDF1 = 0xD200;   // channel 1's divider; channels 2..4 follow 2 bytes apart
+constexpr uint16_t AUDCTL = 0xD208;  // the channels' clocks and joins
+constexpr uint16_t STIMER = 0xD209;  // a write restarts the channels' counters (write)
 constexpr uint16_t KBCODE = 0xD209;  // code of the key held
 constexpr uint16_t RANDOM = 0xD20A;  // a new random byte at every read
 constexpr uint16_t IRQEN = 0xD20E;   // interrupt enable (write); bit 6 the keyboard's
+constexpr uint16_t IRQST = 0xD20E;   // interrupt status (read): a bit is 0 while its interrupt is pending
+// IRQEN and IRQST bits of the interrupts the stand-in OS dispatches.
+constexpr uint8_t IRQ_TIMER1 = 0x01, IRQ_TIMER2 = 0x02, IRQ_TIMER4 = 0x04, IRQ_KEYBOARD = 0x40;
 constexpr uint16_t SKSTAT = 0xD20F;  // bit 2 is 0 while a key is held
 constexpr uint8_t SKSTAT_KEY = 0x04;
 
@@ -96,6 +102,20 @@ constexpr uint16_t OLDADR = 0x005E;  // the cell under the cursor (2 bytes)
 constexpr uint16_t RAMTOP = 0x006A;  // page above the last RAM page
 constexpr uint16_t TRAMSZ = 0x0006;  // 1 when the OS found a cartridge at power-on
 
+// The OS's RAM vectors and timers, which its interrupt handlers go through.
+constexpr uint16_t VDSLST = 0x0200;  // display list interrupt
+constexpr uint16_t VPRCED = 0x0202, VINTER = 0x0204;  // the PIA's interrupts
+constexpr uint16_t VBREAK = 0x0206;  // BRK, entered with A pushed
+constexpr uint16_t VKEYBD = 0x0208;  // keyboard interrupt, entered with A pushed
+constexpr uint16_t VSERIN = 0x020A, VSEROR = 0x020C, VSEROC = 0x020E;  // serial interrupts
+constexpr uint16_t VTIMR1 = 0x0210, VTIMR2 = 0x0212, VTIMR4 = 0x0214;  // POKEY timers, A pushed
+constexpr uint16_t VIMIRQ = 0x0216;  // every IRQ, before the OS dispatches it
+constexpr uint16_t CDTMV1 = 0x0218;  // system timers 1..5, 2 bytes each, counted by the vertical blank
+constexpr uint16_t VVBLKI = 0x0222;  // vertical blank, immediate part (A, X, Y pushed)
+constexpr uint16_t VVBLKD = 0x0224;  // vertical blank, deferred part
+constexpr uint16_t CDTMA1 = 0x0226, CDTMA2 = 0x0228;  // called when timer 1 or 2 runs out
+constexpr uint16_t CDTMF3 = 0x022A, CDTMF4 = 0x022C, CDTMF5 = 0x022E;  // 0 when timer 3..5 runs out
+constexpr uint16_t BRKKY = 0x0236;   // the BREAK key's interrupt
 constexpr uint16_t SDMCTL = 0x022F;  // shadow of DMACTL
 constexpr uint16_t SDLSTL = 0x0230, SDLSTH = 0x0231;  // shadow of the display list address
 constexpr uint16_t COLDST = 0x0244;  // 0: a reset is a warm start
@@ -137,6 +157,9 @@ constexpr uint16_t CARTAD = 0xBFFE;  // initialisation address
 // --- Operating-system entries --------------------------------------------------
 
 constexpr uint16_t CIOV = 0xE456;    // CIO: X = 16 * IOCB
+constexpr uint16_t SETVBV = 0xE45C;  // set a timer (A 1..5) or VVBLKI (6) or VVBLKD (7) to X (high), Y (low)
+constexpr uint16_t SYSVBV = 0xE45F;  // the OS's vertical blank, for a VVBLKI routine to end in
+constexpr uint16_t XITVBV = 0xE462;  // the vertical blank's end, for a VVBLKD routine to end in
 constexpr uint16_t WARMSV = 0xE474;  // warm start
 constexpr uint16_t COLDSV = 0xE477;  // cold start
 

@@ -73,6 +73,7 @@ CarFile readCar(const uint8_t *file, size_t size) {
   }
   car.type = bigEndian(file + 4);
   car.storedChecksum = bigEndian(file + 8);
+  car.unused = bigEndian(file + 12);
   car.image = file + carHeaderLength;
   car.imageBytes = size - carHeaderLength;
   car.imageSum = imageChecksum(car.image, car.imageBytes);
@@ -81,6 +82,10 @@ CarFile readCar(const uint8_t *file, size_t size) {
     car.faults.push_back(CarFault::wrongLength);
   else if (car.storedChecksum != car.imageSum)
     car.faults.push_back(CarFault::badChecksum);
+  // Nothing reads them, but a file that a CAR writer wrote has them zero: a
+  // header with them set was damaged or edited, as one with a wrong
+  // checksum was.
+  if (car.unused != 0) car.faults.push_back(CarFault::unusedBytes);
   return car;
 }
 
@@ -99,6 +104,8 @@ std::string describe(CarFault fault, const CarFile &car) {
     case CarFault::badChecksum:
       return "checksum is " + numbers::hex(car.storedChecksum, 8) + ", the image sums to " +
              numbers::hex(car.imageSum, 8);
+    case CarFault::unusedBytes:
+      return "the CAR header's bytes 12 to 15 are " + numbers::hex(car.unused, 8) + ", not zero";
   }
   return "";
 }

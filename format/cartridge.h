@@ -12,7 +12,7 @@
 //   banks 1-127   the programs, back to back from the data start (bank 1
 //                 $A000, image offset 8,192) up to the data limit: the
 //                 start of bank 127's tail ($BFED, offset 1,048,557) less
-//                 the menu extension (1,243 bytes of the menu's code, which
+//                 the menu extension (1,453 bytes of the menu's code, which
 //                 it runs from RAM) right below that tail, and less the
 //                 titles of the entries past the first page right below
 //                 the extension. A program runs straight
@@ -28,8 +28,8 @@
 // k / 26. Entries 0..25, the first page, have their slots and title rows
 // in bank 0 as cartridges of 26 entries always had; the titles of entries
 // 26 and up, 35 cells each, stand right below the menu extension, the last
-// one ending at bank 127 $BB12; the 198 titles nearest it are in bank 127,
-// any further ones (of entries 230 and up) in bank 126, and no title
+// one ending at bank 127 $BA40; the 192 titles nearest it are in bank 127,
+// any further ones (of entries 218 and up) in bank 126, and no title
 // straddles the two. Where every entry starts is in bank 0's position
 // tables, which the loader reads.
 //
@@ -55,7 +55,7 @@
 //          bit 7 leftmost, a set bit foreground
 //   $A280  the first page's titles: 26 of 35 internal codes, entry k's at
 //          $A280 + 35 k, blank past the last entry
-//   $A700  and $AF00: the packed stream's number tables, a page each
+//   $A700  and $BE00: the packed stream's number tables, a page each
 //   $A800  font: 128 glyphs of 8 bytes
 //   $AC00  position tables: the low address byte, at $AD00 the high
 //          address byte ($A0..$BF) and at $AE00 the bank of position i,
@@ -64,8 +64,9 @@
 //          bytes, written in every paged build. The pages take these
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
 //          pages.s); while the menu runs, its screen, its pages and its
-//          extension are in RAM at $1000..$28FF (menu/pages.inc), cleared
+//          extension are in RAM at $1000..$29FF (menu/pages.inc), cleared
 //          before the hand-over.
+//   $AF00  kind table: the kind of each entry, a byte each (kinds.h)
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
 //            +0  6 bytes  source of the reset hook (the start-up copies it
@@ -119,6 +120,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds.h"
 #include "programs.h"
 
 namespace cartridge {
@@ -278,15 +280,15 @@ static_assert(tailCartad + 2 == tailLength, "CARTAD is the last word of a bank")
 // which stands in the title bank right below its tail. Its length leaves
 // the bank's room below it a whole number of titles.
 constexpr uint32_t menuBankLength = bankSize;
-constexpr uint32_t extensionLength = 1243;
+constexpr uint32_t extensionLength = 1453;
 constexpr uint32_t menuImageLength = menuBankLength + extensionLength;
-constexpr uint32_t extensionStart = tailStart - extensionLength;  // in the title bank: $BB12
+constexpr uint32_t extensionStart = tailStart - extensionLength;  // in the title bank: $BA40
 static_assert(extensionStart % titleCells == 0, "no title below the extension straddles its bank's start");
 
 // --- Data limit ----------------------------------------------------------------
 
 constexpr uint32_t titleBankTail = titleBank * bankSize + tailStart;  // offset 1,048,557
-constexpr uint32_t extensionOffset = titleBankTail - extensionLength;  // offset 1,047,314
+constexpr uint32_t extensionOffset = titleBankTail - extensionLength;  // offset 1,047,104
 constexpr uint32_t furtherTitleBytes(uint32_t entries) {
   return entries > pageEntries ? (entries - pageEntries) * titleCells : 0;
 }
@@ -294,7 +296,7 @@ constexpr uint32_t dataLimitFor(uint32_t entries) { return extensionOffset - fur
 // With no page past the first: the whole cartridge but bank 0, bank 127's
 // tail and the menu extension.
 constexpr uint32_t dataLimit = dataLimitFor(0);
-constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 1,039,122 bytes
+constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 1,038,912 bytes
 static_assert(furtherTitleBytes(maxEntries) == 8015, "255 entries' further titles");
 static_assert(furtherTitleBytes(maxEntries) < 2 * bankSize - tailLength - extensionLength,
               "the further titles fit in the last two banks");
@@ -326,9 +328,11 @@ uint8_t atasciiToInternal(uint8_t atascii);
 // returns how many it wrote. The title ends at a NUL or after `length`
 // bytes (bytes past them read as NUL, also inside a character's sequence);
 // cells it does not reach keep what they held. A lead byte $C2..$C5 takes
-// the next byte with it and $E2 the next two, whatever they are; a
-// character the font lacks shows as a blank, and any other byte, a control
-// character or a byte of another sequence, as a blank of its own.
+// the next byte with it and $E2 the next two, whatever they are; a Latin
+// letter with a mark that the font lacks shows as its plain letter or
+// letters (é as e, Æ as AE, a cell each), another character the font lacks
+// as a blank, and any other byte, a control character or a byte of another
+// sequence, as a blank of its own.
 uint32_t encodeTitle(uint8_t *dest, uint32_t cells, const char *title, size_t length);
 
 // The character that becomes internal code `code` (UTF-8): E and e for the
@@ -362,6 +366,7 @@ enum class CarFault {
   unknownType,  // a type other than 42 and 75
   wrongLength,  // the header is not followed by exactly one image
   badChecksum,  // the header's checksum is not the sum of the image
+  unusedBytes,  // the header's bytes 12 to 15, which the format keeps zero, are not
 };
 
 // A CAR file (or a raw image of exactly imageLength bytes) as read.
@@ -370,6 +375,7 @@ struct CarFile {
   uint32_t type = 0;              // from the header; carType for a raw image
   uint32_t storedChecksum = 0;    // from the header
   uint32_t imageSum = 0;          // the sum of the bytes after the header
+  uint32_t unused = 0;            // the header's bytes 12 to 15, big-endian
   size_t imageBytes = 0;          // how many bytes follow the header
   const uint8_t *image = nullptr; // they, inside the caller's buffer
   std::vector<CarFault> faults;   // every fault found, in the order above

@@ -2,6 +2,7 @@
 // codes back to the UTF-8 characters that become them.
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "cartridge.h"
 
@@ -43,12 +44,54 @@ size_t sequenceLength(uint8_t lead) {
   return 1;
 }
 
-uint8_t lookUp(const uint8_t *sequence, size_t length) {
+// The ATASCII code of a character the font shows, or nothing.
+std::optional<uint8_t> lookUp(const uint8_t *sequence, size_t length) {
   for (size_t i = 0; i < titleCharacterCount; i++) {
     const char *utf8 = titleCharacters[i].utf8;
     if (strlen(utf8) == length && memcmp(utf8, sequence, length) == 0) return titleCharacters[i].atascii;
   }
-  return atasciiSpace;
+  return std::nullopt;
+}
+
+// Latin letters with a mark that the font lacks, as the plain letters a
+// reader takes for them: é as e, ñ as n, Æ as AE. The letters of Latin-1
+// Supplement and Latin Extended-A, $C3 $80 to $C5 $BF; the ones the font
+// shows (the Polish and German letters) are not here.
+struct PlainLetter {
+  const char *utf8;
+  const char *plain;
+};
+const PlainLetter plainLetters[] = {
+    {"À", "A"}, {"Á", "A"}, {"Â", "A"}, {"Ã", "A"}, {"Å", "A"}, {"Æ", "AE"}, {"Ç", "C"},
+    {"È", "E"}, {"É", "E"}, {"Ê", "E"}, {"Ì", "I"}, {"Í", "I"}, {"Î", "I"}, {"Ï", "I"},
+    {"Ð", "D"}, {"Ñ", "N"}, {"Ò", "O"}, {"Ô", "O"}, {"Õ", "O"}, {"Ø", "O"}, {"Ù", "U"},
+    {"Ú", "U"}, {"Û", "U"}, {"Ý", "Y"}, {"Þ", "TH"},
+    {"à", "a"}, {"á", "a"}, {"â", "a"}, {"ã", "a"}, {"å", "a"}, {"æ", "ae"}, {"ç", "c"},
+    {"è", "e"}, {"é", "e"}, {"ê", "e"}, {"ì", "i"}, {"í", "i"}, {"î", "i"}, {"ï", "i"},
+    {"ð", "d"}, {"ñ", "n"}, {"ò", "o"}, {"ô", "o"}, {"õ", "o"}, {"ø", "o"}, {"ù", "u"},
+    {"ú", "u"}, {"û", "u"}, {"ý", "y"}, {"þ", "th"}, {"ÿ", "y"},
+    {"Ā", "A"}, {"ā", "a"}, {"Ă", "A"}, {"ă", "a"}, {"Ĉ", "C"}, {"ĉ", "c"}, {"Ċ", "C"},
+    {"ċ", "c"}, {"Č", "C"}, {"č", "c"}, {"Ď", "D"}, {"ď", "d"}, {"Đ", "D"}, {"đ", "d"},
+    {"Ē", "E"}, {"ē", "e"}, {"Ĕ", "E"}, {"ĕ", "e"}, {"Ė", "E"}, {"ė", "e"}, {"Ě", "E"},
+    {"ě", "e"}, {"Ĝ", "G"}, {"ĝ", "g"}, {"Ğ", "G"}, {"ğ", "g"}, {"Ġ", "G"}, {"ġ", "g"},
+    {"Ģ", "G"}, {"ģ", "g"}, {"Ĥ", "H"}, {"ĥ", "h"}, {"Ħ", "H"}, {"ħ", "h"}, {"Ĩ", "I"},
+    {"ĩ", "i"}, {"Ī", "I"}, {"ī", "i"}, {"Ĭ", "I"}, {"ĭ", "i"}, {"Į", "I"}, {"į", "i"},
+    {"İ", "I"}, {"ı", "i"}, {"Ĳ", "IJ"}, {"ĳ", "ij"}, {"Ĵ", "J"}, {"ĵ", "j"}, {"Ķ", "K"},
+    {"ķ", "k"}, {"ĸ", "k"}, {"Ĺ", "L"}, {"ĺ", "l"}, {"Ļ", "L"}, {"ļ", "l"}, {"Ľ", "L"},
+    {"ľ", "l"}, {"Ŀ", "L"}, {"ŀ", "l"}, {"Ņ", "N"}, {"ņ", "n"}, {"Ň", "N"}, {"ň", "n"},
+    {"ŉ", "n"}, {"Ŋ", "N"}, {"ŋ", "n"}, {"Ō", "O"}, {"ō", "o"}, {"Ŏ", "O"}, {"ŏ", "o"},
+    {"Ő", "O"}, {"ő", "o"}, {"Œ", "OE"}, {"œ", "oe"}, {"Ŕ", "R"}, {"ŕ", "r"}, {"Ŗ", "R"},
+    {"ŗ", "r"}, {"Ř", "R"}, {"ř", "r"}, {"Ŝ", "S"}, {"ŝ", "s"}, {"Ş", "S"}, {"ş", "s"},
+    {"Š", "S"}, {"š", "s"}, {"Ţ", "T"}, {"ţ", "t"}, {"Ť", "T"}, {"ť", "t"}, {"Ŧ", "T"},
+    {"ŧ", "t"}, {"Ũ", "U"}, {"ũ", "u"}, {"Ū", "U"}, {"ū", "u"}, {"Ŭ", "U"}, {"ŭ", "u"},
+    {"Ů", "U"}, {"ů", "u"}, {"Ű", "U"}, {"ű", "u"}, {"Ų", "U"}, {"ų", "u"}, {"Ŵ", "W"},
+    {"ŵ", "w"}, {"Ŷ", "Y"}, {"ŷ", "y"}, {"Ÿ", "Y"}, {"Ž", "Z"}, {"ž", "z"}, {"ſ", "s"},
+};
+
+const char *plainLetter(const uint8_t *sequence, size_t length) {
+  for (const PlainLetter &letter : plainLetters)
+    if (strlen(letter.utf8) == length && memcmp(letter.utf8, sequence, length) == 0) return letter.plain;
+  return nullptr;
 }
 
 uint8_t internalToAtascii(uint8_t code) {
@@ -75,7 +118,7 @@ uint32_t encodeTitle(uint8_t *dest, uint32_t cells, const char *title, size_t le
   auto at = [title, length](size_t i) -> uint8_t { return i < length ? uint8_t(title[i]) : 0; };
   size_t read = 0;
   uint32_t cell = 0;
-  for (; cell < cells; cell++) {
+  while (cell < cells) {
     const uint8_t lead = at(read++);
     if (lead == 0x00) break;
     uint8_t atascii = atasciiSpace;
@@ -84,9 +127,15 @@ uint32_t encodeTitle(uint8_t *dest, uint32_t cells, const char *title, size_t le
     } else if (size_t n = sequenceLength(lead); n > 1) {
       uint8_t sequence[3] = {lead};
       for (size_t i = 1; i < n; i++) sequence[i] = at(read++);
-      atascii = lookUp(sequence, n);
+      if (std::optional<uint8_t> shown = lookUp(sequence, n)) {
+        atascii = *shown;
+      } else if (const char *plain = plainLetter(sequence, n)) {
+        // One cell a plain letter, as far as the cells go.
+        for (; *plain && cell < cells; plain++) dest[cell++] = atasciiToInternal(uint8_t(*plain));
+        continue;
+      }
     }
-    dest[cell] = atasciiToInternal(atascii);
+    dest[cell++] = atasciiToInternal(atascii);
   }
   return cell;
 }

@@ -99,7 +99,7 @@ void checkCartridgeFile(const std::vector<uint8_t>& file) {
           "a cartridge of this menu has every entry");
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   for (const check::Entry& e : report.entries) {
-    require(e.warnings.size() <= limits.warningsKept + 1, "warnings are bounded");
+    require(e.warnings.size() <= limits.warningsKept, "warnings are bounded");
     require(e.simulated.initCalls.size() <= limits.initCallsKept, "INIT calls kept are bounded");
     require(e.simulated.initCalls.size() <= e.simulated.initCallCount, "INIT calls are counted");
     if (e.offered && report.screen.up)

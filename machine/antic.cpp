@@ -16,6 +16,7 @@ constexpr uint8_t kModeLines[16] = {0, 0, 8, 10, 8, 16, 8, 16, 8, 4, 4, 2, 1, 2,
 constexpr uint8_t kModeBytes[16] = {0, 0, 40, 40, 40, 40, 20, 20, 10, 10, 20, 20, 20, 40, 40, 40};
 
 constexpr uint8_t kVerticalBlank = 0x40;  // NMIEN and NMIST bit
+constexpr uint8_t kDisplayListInterrupt = 0x80;  // NMIEN and NMIST bit, and an instruction's
 
 }  // namespace
 
@@ -26,6 +27,7 @@ void Antic::reset() {
   dmactl_ = chactl_ = chbase_ = nmien_ = nmist_ = 0;
   dlist_ = 0;
   wsync_ = false;
+  interruptAtEnd_ = interruptDue_ = false;
   dmaStart_ = dmaSteal_ = 0;
   dmaTaken_ = true;
   modeLinesLeft_ = modeLineRow_ = 0;
@@ -88,11 +90,14 @@ uint8_t Antic::dlRead() {
 //     (32, 40 or 48 bytes for modes 2 and F at narrow, normal, wide width);
 //   1 cycle for each character's glyph byte, on every line of a text mode
 //     line (modes 2 to 7).
+// An instruction with bit 7 set asks for a display list interrupt on the
+// last scan line of its mode line (a jump's, on its own line): NMIST bit 7
+// is set there, and the NMI comes where NMIEN bit 7 lets it through.
 // These are taken as one block per line starting at kVisibleStart, or
 // earlier if the block would not end by kWsyncRelease: the instruction that
 // reaches the block's start waits for all of it. Real ANTIC spreads them
-// over the line; the total per line is what it takes. Player-missile DMA,
-// fine scrolling and display list interrupts are not modelled.
+// over the line; the total per line is what it takes. Player-missile DMA
+// and fine scrolling are not modelled.
 void Antic::startLine() {
   const int line = clock_->line;
   dmaSteal_ = 0;
@@ -116,6 +121,7 @@ void Antic::startLine() {
     } else {
       if (modeLinesLeft_ == 0) {
         const uint8_t ir = dlRead();
+        interruptAtEnd_ = ir & kDisplayListInterrupt;
         const uint8_t m = ir & 0x0F;
         if (m == 0) {
           blank_ = true;
@@ -176,6 +182,10 @@ void Antic::startLine() {
         modeLineRow_++;
       }
       modeLinesLeft_--;
+      if (modeLinesLeft_ == 0 && interruptAtEnd_) {
+        nmist_ = kDisplayListInterrupt;
+        if (nmien_ & kDisplayListInterrupt) interruptDue_ = true;
+      }
     }
   }
   dmaSteal_ = steal_;

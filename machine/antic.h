@@ -41,6 +41,13 @@ class Antic {
   // The vertical blank begins: NMIST says so; true when NMIEN lets its NMI
   // through.
   bool startVerticalBlank();
+  // Whether the line just started asks for a display list interrupt's NMI
+  // (asked once).
+  bool takeInterrupt() {
+    const bool due = interruptDue_;
+    interruptDue_ = false;
+    return due;
+  }
   // The clock's frame is complete: its lines become the last frame.
   void endFrame();
 
@@ -88,6 +95,8 @@ class Antic {
   uint8_t mode_ = 0;
   bool blank_ = true;
   bool waitVbl_ = false;
+  bool interruptAtEnd_ = false;  // the mode line's instruction asks for a DLI
+  bool interruptDue_ = false;
   uint16_t memScan_ = 0;
   uint16_t rowAddress_ = 0;   // screen memory of the current mode line
   uint8_t rowBytes_ = 0;      // screen bytes of the current mode line

@@ -1,6 +1,6 @@
 // The beam and time: machine cycles advancing the beam across scan lines and
 // frames, ANTIC's stolen cycles taken on the way, WSYNC's halt, and the
-// vertical blank's NMI.
+// NMIs of the vertical blank and of the display list.
 #include "impl.h"
 
 namespace machine {
@@ -41,8 +41,15 @@ void Machine::Impl::newLine() {
     if (!config.keepEvents) trimColourWrites();
     applyScript();
   }
-  if (clock.line == kVblankLine && antic.startVerticalBlank()) nmiPending = true;
+  if (clock.line == kVblankLine && antic.startVerticalBlank()) {
+    nmiPending = true;
+    nmiLine = kVblankLine;
+  }
   antic.startLine();
+  if (antic.takeInterrupt()) {
+    nmiPending = true;
+    nmiLine = clock.line;
+  }
 }
 
 }  // namespace machine

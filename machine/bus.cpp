@@ -1,6 +1,7 @@
 // The bus: the memory map the CPU sees (RAM, the cartridge window, the
-// stand-in BASIC, the OS ROM and the I/O area), reads and writes through it,
-// and the I/O area's routing to the chips by page.
+// stand-in BASIC, the OS ROM (rom.h) or the RAM under it, and the I/O
+// area), reads and writes through it, and the I/O area's routing to the
+// chips by page.
 #include <algorithm>
 
 #include "impl.h"
@@ -14,7 +15,7 @@ void Machine::Impl::remap() {
     std::fill(pageKind.begin() + firstPage, pageKind.begin() + lastPage + 1, kind);
   };
   const uint8_t portb = pia.portB();
-  const uint8_t os = (portb & 0x01) ? ROM : RAM;
+  const uint8_t os = (portb & 0x01) ? ROM : OS_RAM;
   fill(0x00, 0x9F, RAM);
   fill(0xA0, 0xBF, cart.on() ? CART : (!(portb & 0x02) ? BASIC : RAM));
   fill(atari::osRomFirst >> 8, atari::ioFirst / 256 - 1, os);
@@ -27,25 +28,13 @@ void Machine::Impl::windowChanged() {
   gtia.setCartridgeLine(cart.on());
 }
 
-// The OS ROM reads $00 everywhere except its three vectors.
-static uint8_t romByte(uint16_t addr) {
-  switch (addr) {
-    case 0xFFFA: return entry::nmi & 0xFF;
-    case 0xFFFB: return entry::nmi >> 8;
-    case 0xFFFC: return entry::reset & 0xFF;
-    case 0xFFFD: return entry::reset >> 8;
-    case 0xFFFE: return entry::irq & 0xFF;
-    case 0xFFFF: return entry::irq >> 8;
-    default: return 0x00;
-  }
-}
-
 uint8_t Machine::Impl::peek(uint16_t addr) const {
   switch (pageKind[addr >> 8]) {
-    case RAM: return ramBytes[addr];
+    case RAM:
+    case OS_RAM: return ramBytes[addr];
     case CART: return cart.windowByte(addr);
     case BASIC: return 0xFF;
-    case ROM: return romByte(addr);
+    case ROM: return rom::byteAt(addr);
     default: return ioRead(addr);
   }
 }
@@ -73,6 +62,10 @@ uint8_t Machine::Impl::read(uint16_t addr) {
 void Machine::Impl::write(uint16_t addr, uint8_t v) {
   switch (pageKind[addr >> 8]) {
     case RAM: ramBytes[addr] = v; break;
+    case OS_RAM:
+      ramBytes[addr] = v;
+      noteWritten(addr);
+      break;
     case IO: ioWrite(addr, v); break;
     default: break;  // ROM, cartridge and the stand-in BASIC ignore writes
   }

@@ -1,5 +1,29 @@
-// NMOS 6502 core: the 151 documented opcodes, decimal mode as the NMOS part
-// does it, and cycle counts including page crossings and taken branches.
+// NMOS 6502 core: the 151 documented opcodes and the stable undocumented
+// ones (below), decimal mode as the NMOS part does it, and cycle counts
+// including page crossings and taken branches.
+//
+// The stable undocumented opcodes, as the NMOS part executes them:
+//   SLO RLA SRE RRA DCP ISC  a shift, rotate, decrement or increment of
+//       memory, then ORA, AND, EOR, ADC, CMP or SBC of the new value (RRA
+//       adds with the carry the rotate left, decimal mode included); in the
+//       seven modes of the read-modify-write instructions, with their
+//       cycles: zp 5, zp,X 6, abs 6, abs,X 7, abs,Y 7, (zp,X) 8, (zp),Y 8.
+//   LAX  LDA and LDX in one (zp, zp,Y, abs, abs,Y, (zp,X), (zp),Y).
+//   SAX  stores A AND X, no flag changed (zp, zp,Y, abs, (zp,X)).
+//   ANC #  AND, then C = N.    ALR #  AND, then LSR A.
+//   ARR #  AND, then ROR A; C = bit 6 and V = bit 6 EOR bit 5 of the
+//       result. With D set the NMOS part also adjusts each digit of it
+//       (the high one with C) as its decimal adder would, N taken from the
+//       carry in, Z and V from the binary result.
+//   SBX #  X = (A AND X) - operand, C and N, Z as CMP sets them.
+//   SBC # at $EB, as at $E9.
+//   NOPs with operands: implied ($1A $3A $5A $7A $DA $FA), immediate ($80
+//       $82 $89 $C2 $E2), zp ($04 $44 $64), zp,X ($14 $34 $54 $74 $D4 $F4),
+//       abs ($0C), abs,X ($1C $3C $5C $7C $DC $FC, a cycle more on a page
+//       crossing). Those with a memory operand read it, as the part does.
+// The others are not executed (step() returns 0): the JAMs, which halt the
+// part, and the unstable ones whose result depends on the chip and the
+// bus ($8B ANE, $AB LXA, $93 $9F SHA, $9B TAS, $9C SHY, $9E SHX, $BB LAS).
 //
 // The core is a template over its bus so that memory accesses inline:
 //   uint8_t read(uint16_t addr);
@@ -29,8 +53,8 @@ class Cpu6502 {
   uint8_t a = 0, x = 0, y = 0, s = 0xFF, p = flag::U | flag::I;
   uint16_t pc = 0;
 
-  // Executes one instruction. Returns its cycles, or 0 for an undocumented
-  // opcode, which is not executed (pc stays on it).
+  // Executes one instruction. Returns its cycles, or 0 for an opcode the
+  // core does not execute (a JAM or an unstable one; pc stays on it).
   int step();
 
   // Takes an interrupt: pushes pc and p (B clear), sets I, jumps through
@@ -166,6 +190,43 @@ class Cpu6502 {
     wr(ea, v);
     wr(ea, (this->*op)(v));
   }
+  // The undocumented read-modify-write pairs: the memory operation, then
+  // the accumulator's with the new value.
+  template <class Op>
+  uint8_t rmwValue(uint16_t ea, Op op) {
+    uint8_t v = rd(ea);
+    wr(ea, v);
+    v = (this->*op)(v);
+    wr(ea, v);
+    return v;
+  }
+  void slo(uint16_t ea) { a |= rmwValue(ea, &Cpu6502::asl); nz(a); }
+  void rla(uint16_t ea) { a &= rmwValue(ea, &Cpu6502::rol); nz(a); }
+  void sre(uint16_t ea) { a ^= rmwValue(ea, &Cpu6502::lsr); nz(a); }
+  void rra(uint16_t ea) { adc(rmwValue(ea, &Cpu6502::ror)); }
+  void dcp(uint16_t ea) { uint8_t v = rd(ea); wr(ea, v); v--; wr(ea, v); cmp(a, v); }
+  void isc(uint16_t ea) { uint8_t v = rd(ea); wr(ea, v); v++; wr(ea, v); sbc(v); }
+  void lax(uint8_t v) { a = x = v; nz(v); }
+  void arr(uint8_t v) {
+    const uint8_t t = a & v;
+    const uint8_t carryIn = p & flag::C;
+    uint8_t r = uint8_t((t >> 1) | (carryIn << 7));
+    if (!(p & flag::D)) {
+      nz(r);
+      setFlag(flag::C, r & 0x40);
+      setFlag(flag::V, ((r >> 6) ^ (r >> 5)) & 1);
+      a = r;
+      return;
+    }
+    setFlag(flag::N, carryIn);
+    setFlag(flag::Z, r == 0);
+    setFlag(flag::V, (t ^ r) & 0x40);
+    if ((t & 0x0F) + (t & 0x01) > 0x05) r = uint8_t((r & 0xF0) | ((r + 0x06) & 0x0F));
+    const bool high = (t & 0xF0) + (t & 0x10) > 0x50;
+    setFlag(flag::C, high);
+    if (high) r = uint8_t(r + 0x60);
+    a = r;
+  }
 };
 
 template <class Bus>
@@ -276,6 +337,50 @@ int Cpu6502<Bus>::step() {
     case 0xF8: p |= flag::D; return 2;
     case 0xB8: p &= ~flag::V; return 2;
     case 0xEA: return 2;
+    // --- the stable undocumented opcodes (see the top of this file)
+#define RMW_PAIR(base, fn)                                                \
+    case base + 0x07: fn(fetch()); return 5;                              \
+    case base + 0x17: fn(zpX()); return 6;                                \
+    case base + 0x0F: fn(fetch16()); return 6;                            \
+    case base + 0x1F: fn(absIdxWrite(x)); return 7;                       \
+    case base + 0x1B: fn(absIdxWrite(y)); return 7;                       \
+    case base + 0x03: fn(indX()); return 8;                               \
+    case base + 0x13: fn(indYWrite()); return 8;
+    RMW_PAIR(0x00, slo)
+    RMW_PAIR(0x20, rla)
+    RMW_PAIR(0x40, sre)
+    RMW_PAIR(0x60, rra)
+    RMW_PAIR(0xC0, dcp)
+    RMW_PAIR(0xE0, isc)
+#undef RMW_PAIR
+    case 0xA7: lax(rd(fetch())); return 3;
+    case 0xB7: lax(rd(zpY())); return 4;
+    case 0xAF: lax(rd(fetch16())); return 4;
+    case 0xBF: ea = absIdxRead(y, extra); lax(rd(ea)); return 4 + extra;
+    case 0xA3: lax(rd(indX())); return 6;
+    case 0xB3: ea = indYRead(extra); lax(rd(ea)); return 5 + extra;
+    case 0x87: wr(fetch(), a & x); return 3;
+    case 0x97: wr(zpY(), a & x); return 4;
+    case 0x8F: wr(fetch16(), a & x); return 4;
+    case 0x83: wr(indX(), a & x); return 6;
+    case 0x0B: case 0x2B: a &= fetch(); nz(a); setFlag(flag::C, a & 0x80); return 2;
+    case 0x4B: a = lsr(a & fetch()); return 2;
+    case 0x6B: arr(fetch()); return 2;
+    case 0xCB: {
+      const uint8_t v = fetch(), ax = a & x;
+      setFlag(flag::C, ax >= v);
+      x = uint8_t(ax - v);
+      nz(x);
+      return 2;
+    }
+    case 0xEB: sbc(fetch()); return 2;
+    case 0x1A: case 0x3A: case 0x5A: case 0x7A: case 0xDA: case 0xFA: return 2;
+    case 0x80: case 0x82: case 0x89: case 0xC2: case 0xE2: fetch(); return 2;
+    case 0x04: case 0x44: case 0x64: rd(fetch()); return 3;
+    case 0x14: case 0x34: case 0x54: case 0x74: case 0xD4: case 0xF4: rd(zpX()); return 4;
+    case 0x0C: rd(fetch16()); return 4;
+    case 0x1C: case 0x3C: case 0x5C: case 0x7C: case 0xDC: case 0xFC:
+      ea = absIdxRead(x, extra); rd(ea); return 4 + extra;
     // --- branches
     case 0x10: return branch(!(p & flag::N));
     case 0x30: return branch(p & flag::N);

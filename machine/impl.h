@@ -19,21 +19,9 @@
 #include "machine.h"
 #include "pia.h"
 #include "pokey.h"
+#include "rom.h"
 
 namespace machine {
-
-// Host-side entries of the stand-in OS (see os.cpp). All lie in the OS ROM
-// area; the CPU "executing" one of them runs the host routine instead.
-namespace entry {
-constexpr uint16_t nmi = 0xE7A0;             // NMI vector: the vertical blank
-constexpr uint16_t irq = 0xE7A3;             // IRQ/BRK vector: only BRK gets here
-constexpr uint16_t reset = 0xE7A6;           // RESET vector: the warm start
-constexpr uint16_t cartInitReturn = 0xE7A9;  // CARTAD returns here
-constexpr uint16_t dosiniReturn = 0xE7AC;    // DOSINI returns here
-constexpr uint16_t casiniReturn = 0xE7AF;    // CASINI returns here
-constexpr uint16_t editorPutByte = 0xE7B2;   // E:'s put-byte routine (ICPTL/H + 1): a fault
-constexpr uint16_t closedPutByte = 0xE7B5;   // a closed IOCB's put-byte routine: a fault
-}  // namespace entry
 
 // The bus the CPU sees. Kept small so the common paths inline: RAM, and the
 // cartridge's bytes, which the menu runs from.
@@ -61,6 +49,7 @@ struct Machine::Impl final : Antic::Memory {
   // --- time (beam.cpp)
   Clock clock;
   bool nmiPending = false;
+  int nmiLine = kVblankLine;  // the scan line of the pending NMI, taken from kNmiCycle on
   bool resetPending = false;
   void advance(int c);
   void newLine();
@@ -75,9 +64,25 @@ struct Machine::Impl final : Antic::Memory {
 
   // --- memory map (bus.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
-  // Page kinds for fast decoding, rebuilt when the map changes.
-  enum PageKind : uint8_t { RAM, CART, BASIC, ROM, IO };
+  // Page kinds for fast decoding, rebuilt when the map changes. The CPU
+  // executes RAM and cartridge pages; OS_RAM, the RAM under the switched-off
+  // OS ROM, it reads as RAM and writes through write(), which notes what was
+  // written there (osRamWritten), and the run loop looks at what it runs
+  // there first; the others (BASIC and up) the run loop takes over.
+  enum PageKind : uint8_t { RAM, OS_RAM, CART, BASIC, ROM, IO };
   std::array<uint8_t, 256> pageKind{};
+  // The bytes of the RAM under the OS ROM ($C000..$FFFF) written since
+  // power-on, one bit each.
+  std::array<uint64_t, rom::size / 64> osRamWritten{};
+  bool osRamWrittenAt(uint16_t addr) const {
+    const uint16_t i = uint16_t(addr - rom::first);
+    return osRamWritten[i / 64] >> (i % 64) & 1;
+  }
+  void noteWritten(uint16_t addr) {
+    if (addr < rom::first) return;
+    const uint16_t i = uint16_t(addr - rom::first);
+    osRamWritten[i / 64] |= uint64_t(1) << (i % 64);
+  }
   void remap();
   // The cartridge went on or off or shows another bank: the map, TRIG3.
   void windowChanged();
@@ -86,17 +91,31 @@ struct Machine::Impl final : Antic::Memory {
   Bus bus{this};
   Cpu6502<Bus> cpu{bus};
   uint16_t curPC = 0;  // address of the instruction being executed
+  uint16_t lastPC = 0;  // and of the one before it
   std::vector<uint8_t> breakpoints;  // 64 K flags, empty while none is set
   uint64_t breakCycle = ~uint64_t(0);  // when the last Breakpoint was logged
 
   // --- stand-in OS (os.cpp)
-  bool osTrap(uint16_t pc);  // true if pc is an OS entry that was handled
+  // The CPU is about to execute the trap byte at a trap address: the host
+  // routine runs instead.
+  void osTrap(uint16_t pc);
+  // Execution in the OS ROM area (ROM, or the RAM under it): true when the
+  // instruction at pc is for the CPU to execute, false when the machine
+  // took over (a trap) or stopped (a fault).
+  bool osExecution(uint16_t pc, uint8_t kind);
+  // An interrupt through its vector at $FFFA or $FFFE: false (a fault)
+  // where the OS ROM is off and nothing wrote the vector.
+  bool vectorUsable(uint16_t vector, const char* what);
   void coldStart();
+  void setUpVectors();
   void warmStart();
   void cartridgeStart();
   void afterInits();
   void vblank();
+  void setvbv();
+  void irqDispatch();
   void keyboardInterrupt();
+  void pull(uint8_t& into);
   void rti();
   void pushReturn(uint16_t entry);
   void returnFromCall();  // RTS
@@ -135,7 +154,7 @@ struct Machine::Impl final : Antic::Memory {
   std::string haltText;
   void log(EventKind k, uint16_t value = 0, std::string text = {},
            FaultCause cause = FaultCause::None);
-  void fault(FaultCause cause, const std::string& text);
+  void fault(FaultCause cause, const std::string& text, uint16_t value = 0);
   void stopWithoutCartridge(const std::string& text);
 
   // --- memory access (bus.cpp)
@@ -161,7 +180,7 @@ struct Machine::Impl final : Antic::Memory {
 
 inline uint8_t Bus::read(uint16_t addr) {
   const uint8_t kind = m->pageKind[addr >> 8];
-  if (kind == Machine::Impl::RAM) return m->ramBytes[addr];
+  if (kind <= Machine::Impl::OS_RAM) return m->ramBytes[addr];
   if (kind == Machine::Impl::CART) return m->cart.windowByte(addr);
   return m->read(addr);
 }

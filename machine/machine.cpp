@@ -33,7 +33,7 @@ const char* eventKindName(EventKind k) {
 
 bool beyondStandIn(FaultCause c) {
   return c == FaultCause::OsNotProvided || c == FaultCause::UndocumentedOpcode ||
-         c == FaultCause::Brk;
+         c == FaultCause::Brk || c == FaultCause::UndocumentedOsAddress;
 }
 
 const char* stopReasonName(StopReason r) {
@@ -57,6 +57,9 @@ Machine::Impl::Impl(const Config& c)
       gtia(c.pal),
       pokey(clock, c.seed) {
   windowChanged();
+  // RAM is 0 but for the OS's vectors, as its start sets them: code that a
+  // test runs without a power-on takes interrupts as after one.
+  setUpVectors();
 }
 
 void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCause cause) {
@@ -73,9 +76,9 @@ void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCaus
   if (config.keepEvents) events.push_back(std::move(e));
 }
 
-void Machine::Impl::fault(FaultCause cause, const std::string& text) {
+void Machine::Impl::fault(FaultCause cause, const std::string& text, uint16_t value) {
   if (halted) return;
-  log(EventKind::Fault, 0, text, cause);
+  log(EventKind::Fault, value, text, cause);
   halted = true;
   haltReason = StopReason::Fault;
   haltText = text;
@@ -117,22 +120,25 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
       curPC = cpu.pc;
       log(EventKind::Reset);
       warmStart();
-    } else if (nmiPending && (clock.line != kVblankLine || clock.lineCycle >= kNmiCycle)) {
+    } else if (nmiPending && (clock.line != nmiLine || clock.lineCycle >= kNmiCycle)) {
       nmiPending = false;
-      advance(cpu.interrupt(0xFFFA));
-    } else if (pokey.interruptRequested() && !(cpu.p & flag::I)) {
-      pokey.interruptTaken();
       curPC = cpu.pc;
-      advance(cpu.interrupt(0xFFFE));
+      if (vectorUsable(0xFFFA, "an NMI")) advance(cpu.interrupt(0xFFFA));
+    } else if (!(cpu.p & flag::I) && pokey.interruptRequested()) {
+      curPC = cpu.pc;
+      if (vectorUsable(0xFFFE, "an IRQ")) advance(cpu.interrupt(0xFFFE));
     } else {
       uint16_t at = cpu.pc;
+      lastPC = curPC;
       curPC = at;
       uint8_t kind = pageKind[at >> 8];
-      if (kind == ROM || kind == IO) {
-        if (kind == IO || !osTrap(at))
-          fault(kind == IO ? FaultCause::IoExecution : FaultCause::OsNotProvided,
-                "execution in the " + std::string(kind == IO ? "I/O area" : "OS ROM") + " at " +
-                    hex4(at));
+      if (kind == BASIC) {
+        fault(FaultCause::OsNotProvided, "execution in the stand-in BASIC at " + hex4(at) +
+                                             " (it holds no code)");
+      } else if (kind == IO) {
+        fault(FaultCause::IoExecution, "execution in the I/O area at " + hex4(at));
+      } else if ((kind == ROM || kind == OS_RAM) && !osExecution(at, kind)) {
+        // the host ran a trap's routine, or the machine stopped
       } else if (!breakpoints.empty() && breakpoints[at] && breakCycle != clock.cycles) {
         // Logged before the instruction runs; a stop here leaves the CPU on it.
         breakCycle = clock.cycles;
@@ -244,6 +250,7 @@ void Machine::powerOn() {
   m.haltReported = false;
   m.haltText.clear();
   m.nmiPending = m.resetPending = false;
+  m.osRamWritten.fill(0);
   m.scriptNext = 0;
   m.antic.reset();
   m.gtia.reset();
@@ -313,9 +320,12 @@ void Machine::setScript(std::vector<ScriptStep> steps) {
 
 uint8_t Machine::peek(uint16_t addr) const { return impl_->peek(addr); }
 uint8_t Machine::ram(uint16_t addr) const { return impl_->ramBytes[addr]; }
-void Machine::pokeRam(uint16_t addr, uint8_t v) { impl_->ramBytes[addr] = v; }
+void Machine::pokeRam(uint16_t addr, uint8_t v) {
+  impl_->ramBytes[addr] = v;
+  impl_->noteWritten(addr);
+}
 void Machine::loadRam(uint16_t addr, const std::vector<uint8_t>& bytes) {
-  for (size_t i = 0; i < bytes.size(); i++) impl_->ramBytes[uint16_t(addr + i)] = bytes[i];
+  for (size_t i = 0; i < bytes.size(); i++) pokeRam(uint16_t(addr + i), bytes[i]);
 }
 uint8_t Machine::cartByte(int bank, uint16_t off) const { return impl_->cart.byte(bank, off); }
 void Machine::pokeCart(int bank, uint16_t off, uint8_t v) { impl_->cart.poke(bank, off, v); }

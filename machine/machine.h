@@ -36,12 +36,20 @@
 //   The vertical blank NMI comes at cycle kNmiCycle of scan line kVblankLine
 //   (both on NTSC and PAL); the display list runs on lines 8..247.
 //
-// Stand-in operating system (host side, entered by traps at fixed addresses)
+// Stand-in operating system (host side, entered by traps in its own ROM)
+//   The OS ROM is this project's image (rom.h): the font, the handler
+//   tables, the documented entries, the interrupt handlers and trap slots.
 //   COLDSV $E477: cold start. WARMSV $E474: warm start, as RESET does.
 //   CIOV $E456: CIO, for the screen editor E: on IOCB 0 only (see cio.cpp).
-//   The keyboard interrupt: a key press stores its code in CH.
-//   Any other execution in the OS ROM area ($C000..$CFFF, $D800..$FFFF while
-//   PORTB bit 0 is set) is a fault that names the address. See os.cpp.
+//   SETVBV, SYSVBV, XITVBV; the vertical blank through VVBLKI and VVBLKD,
+//   display list interrupts through VDSLST, POKEY's timer and keyboard
+//   interrupts through VTIMR1/2/4 and VKEYBD (see os.cpp).
+//   A trap fires where the CPU executes the ROM's trap byte at a trap
+//   address, in the ROM or in its copy in the RAM under the switched-off
+//   ROM. A call of another documented entry, and a jump to an undocumented
+//   address of the ROM ($C000..$CFFF, $D800..$FFFF while PORTB bit 0 is
+//   set), are faults that name the address; so is running RAM under the
+//   switched-off ROM that nothing wrote. See os.cpp.
 #pragma once
 
 #include <cstdint>
@@ -108,19 +116,26 @@ enum class EventKind {
   Fault,                    // the run stops; text says why, cause says what kind
 };
 
-// What stopped the machine with a Fault. The first three are limits of this
+// What stopped the machine with a Fault. The first four are limits of this
 // machine, where an Atari would go on: its OS is a stand-in that provides only
-// the entries described in os.cpp, its CPU knows only the documented opcodes,
-// and it takes a BRK for a fault rather than running the OS's BRK handler.
-// The others are faults a real Atari has too.
+// the entries described in os.cpp (and its BASIC holds no code), its CPU
+// does not execute the JAMs and the unstable undocumented opcodes
+// (cpu6502.h), it takes a BRK for a fault rather than running the OS's BRK
+// handler (unless the program set VBREAK), and its ROM holds nothing at the
+// addresses a real OS keeps its own routines at. The others are faults a
+// real Atari has too.
 enum class FaultCause {
   None,                // not a fault
   OsNotProvided,       // an OS call the stand-in lacks: the OS ROM outside its
-                       // entries, or a CIO call or device routine it does not provide
-  UndocumentedOpcode,  // an opcode this CPU does not execute
+                       // entries, a CIO call or device routine it does not
+                       // provide, or the stand-in BASIC
+  UndocumentedOpcode,  // an opcode this CPU does not execute (a JAM or an unstable one)
   Brk,                 // a BRK instruction
+  UndocumentedOsAddress,  // a jump to an address of the OS ROM that is no entry
   IoExecution,         // execution in the I/O area $D000..$D7FF
   OsHang,              // the vertical blank would hang the real OS (GINTLK)
+  UnwrittenOsRam,      // the OS ROM off, RAM under it that nothing wrote run,
+                       // or taken as an interrupt's vector
 };
 
 // Whether a fault is a limit of this machine rather than one of the program.
@@ -132,7 +147,8 @@ struct Event {
   int scanLine = 0;
   int cycle = 0;       // cycle within the scan line
   uint16_t pc = 0;     // address of the instruction that caused it
-  uint16_t value = 0;  // bank or target, see EventKind
+  uint16_t value = 0;  // bank or target, see EventKind; for an UndocumentedOsAddress
+                       // fault the instruction that went there
   std::string text;    // for faults and StartedWithoutCartridge
   FaultCause cause = FaultCause::None;  // for faults
 };
@@ -299,6 +315,8 @@ class Machine {
   // --- Observing ---------------------------------------------------------
   uint8_t peek(uint16_t addr) const;  // what the CPU would read, no side effects
   uint8_t ram(uint16_t addr) const;   // the RAM byte, whatever is mapped over it
+  // The RAM byte set, whatever is mapped over it; under the OS ROM it counts
+  // as written, as a program's store would.
   void pokeRam(uint16_t addr, uint8_t value);
   void loadRam(uint16_t addr, const std::vector<uint8_t>& bytes);
   uint8_t cartByte(int bank, uint16_t offsetInBank) const;

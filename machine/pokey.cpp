@@ -1,6 +1,8 @@
-// POKEY's keyboard and RANDOM.
+// POKEY's keyboard, RANDOM and timers.
 #include "pokey.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "machine.h"
@@ -33,7 +35,47 @@ const std::vector<uint8_t>& polyTable() {
 
 void Pokey::reset() {
   irqen_ = 0;
-  keyInterrupt_ = false;
+  pending_ = 0;
+  audctl_ = 0;
+  std::fill(std::begin(audf_), std::end(audf_), 0);
+  std::fill(std::begin(timerDue_), std::end(timerDue_), kNever);
+  nextTimer_ = kNever;
+}
+
+uint64_t Pokey::timerPeriod(int timer) const {
+  constexpr uint8_t kFastClock[4] = {0x40, 0, 0x20, 0};  // AUDCTL bit of channels 1 and 3
+  const int channel = timer == 2 ? 3 : timer;          // timer 4 is channel 4 (index 3)
+  const bool joined = channel == 1 ? (audctl_ & 0x10) : channel == 3 ? (audctl_ & 0x08) : false;
+  if (channel == 0 && (audctl_ & 0x10)) return 0;  // the low half of a joined pair
+  const int clockedBy = joined ? channel - 1 : channel;
+  const uint64_t base = (audctl_ & 0x01) ? 114 : 28;
+  const uint32_t n = joined ? uint32_t(audf_[channel - 1] | audf_[channel] << 8) : audf_[channel];
+  if (kFastClock[clockedBy] & audctl_) return joined ? n + 7 : n + 4;
+  return (n + 1) * base;
+}
+
+void Pokey::startTimers() {
+  for (int t = 0; t < 3; t++) {
+    const uint64_t period = timerPeriod(t);
+    timerDue_[t] = period ? clock_->cycles + period : kNever;
+  }
+  nextTimer_ = std::min({timerDue_[0], timerDue_[1], timerDue_[2]});
+}
+
+// Every timer that has passed zero since it was last counted raises its
+// interrupt (where IRQEN lets it) and counts on from there.
+void Pokey::countTimers() {
+  for (int t = 0; t < 3; t++) {
+    if (clock_->cycles < timerDue_[t]) continue;
+    const uint64_t period = timerPeriod(t);
+    if (irqen_ & (1 << t)) pending_ |= uint8_t(1 << t);
+    if (!period) {
+      timerDue_[t] = kNever;
+      continue;
+    }
+    timerDue_[t] += ((clock_->cycles - timerDue_[t]) / period + 1) * period;
+  }
+  nextTimer_ = std::min({timerDue_[0], timerDue_[1], timerDue_[2]});
 }
 
 uint8_t Pokey::read(uint16_t addr) const {
@@ -44,21 +86,30 @@ uint8_t Pokey::read(uint16_t addr) const {
       return t[(seed_ + clock_->cycles) % t.size()];
     }
     case atari::SKSTAT: return keyHeld_ ? 0xFB : 0xFF;
+    case atari::IRQST: return uint8_t(~pending_);
     default: return 0xFF;
   }
 }
 
 // IRQEN: a cleared bit drops its pending interrupt.
 void Pokey::write(uint16_t addr, uint8_t value) {
-  if (registerAt(addr) != atari::IRQEN) return;
-  irqen_ = value;
-  if (!(value & kKeyboardInterrupt)) keyInterrupt_ = false;
+  const uint16_t reg = registerAt(addr);
+  if (reg == atari::IRQEN) {
+    irqen_ = value;
+    pending_ &= value;
+  } else if (reg == atari::AUDCTL) {
+    audctl_ = value;
+  } else if (reg == atari::STIMER) {
+    startTimers();
+  } else if (reg < atari::AUDCTL && !(reg & 1)) {
+    audf_[(reg - atari::AUDF1) / 2] = value;
+  }
 }
 
 void Pokey::pressKey(uint8_t kbcode) {
   kbcode_ = kbcode;
   keyHeld_ = true;
-  if (irqen_ & kKeyboardInterrupt) keyInterrupt_ = true;
+  if (irqen_ & kKeyboardInterrupt) pending_ |= kKeyboardInterrupt;
 }
 
 }  // namespace machine

@@ -13,6 +13,7 @@
 
         .segment "EXTENSION"
         .assert * = EXTENSION_RUN, error, "the extension's run address differs from the linker's"
+                                        ; (this file is the first of the extension's)
 
 ; screen_setup: the logo centred in its 40-byte lines, and for every entry
 ; where its title is and its place in LIST, which then holds every entry.

@@ -389,14 +389,17 @@ copy:   lda     ext_stub_tpl-1,x
 
 ext_stub_tpl:
         select_bank TITLE_BANK
+        ldy     #EXTENSION_PAGES
         ldx     #0
-page:
-        .repeat EXTENSION_PAGES, i
-        lda     EXT_COPY_FROM + i * $100,x ; the last page reads on into the tail
-        sta     EXT_COPY_TO + i * $100,x
-        .endrep
+ext_copy:
+        lda     EXT_COPY_FROM,x         ; the last page reads on into the tail
+        sta     EXT_COPY_TO,x
         inx
-        bne     page
+        bne     ext_copy
+        inc     RUN_AREA + ext_copy + 2 - ext_stub_tpl ; the next page of both
+        inc     RUN_AREA + ext_copy + 5 - ext_stub_tpl
+        dey
+        bne     ext_copy
         select_bank 0
         rts
 EXT_STUB_LEN    = * - ext_stub_tpl

@@ -1,7 +1,7 @@
 ; Menu screen: the raster kernel that colours the logo band and the title
 ; rows once per frame. The display list and the font in RAM (pages.s) and
 ; the colour shadows are set up by the start-up; here only the beam-timed
-; colour writes.
+; colour writes. Part of the menu extension, run from RAM.
 
         .include "hardware.inc"
         .include "page1.inc"
@@ -23,7 +23,7 @@ BAR_VCOUNT      = 7             ; scan line 14: the first bar line
 BAR_STEP_ROOM   = 6             ; VCOUNTs before the bar a page step may start: a
                                 ; step with the display's DMA takes about 4
 
-        .segment "CODE"
+        .segment "EXTENSION"            ; runs in RAM, during the menu only
 
 ; raster_kernel: waits for scan line 14 and writes the frame's colours: the
 ; hue bars behind the logo, the text colours from the first title row and

@@ -28,6 +28,16 @@ FILE *openFileForReading(const char *path);
 // UTF-8 (bytes elsewhere).
 FILE *openFileForWriting(const char *path);
 
+// Makes the folder at `path` (UTF-8), or takes one that stands there empty.
+// False, with the reason in `why`, when it cannot be made, or when something
+// stands there that is not an empty folder (nothing in it is touched).
+bool makeEmptyFolder(const char *path, std::string &why);
+
+// Creates a new file for binary writing at `path` (UTF-8), never opening
+// one that exists already (whatever it is: a file, a link, a device);
+// nothing, with errno set, when it cannot.
+FILE *createNewFile(const char *path);
+
 // Reads the file at `path` (UTF-8) into `bytes`: all of it, or at most
 // limit + 1 bytes, so that a caller sees that a file is longer than its
 // limit without reading it all (a device may never end). False, with the

@@ -5,8 +5,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "system.h"
@@ -108,4 +113,49 @@ bool widePath(const char *path, wchar_t *wide, size_t size) {
 bool utf8Path(const wchar_t *wide, char *path, size_t size) {
   return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, path, int(size),
                              nullptr, nullptr) > 0;
+}
+
+bool makeEmptyFolder(const char *path, std::string &why) {
+  static wchar_t wide[widePathSize];
+  if (!widePath(path, wide, widePathSize)) {
+    why = "the name is not UTF-8 or too long";
+    return false;
+  }
+  if (CreateDirectoryW(wide, nullptr)) return true;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    why = "the folder cannot be made";
+    return false;
+  }
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    why = "something that is not a folder stands there";
+    return false;
+  }
+  // Anything in it but . and .. makes it not empty.
+  std::wstring pattern = std::wstring(wide) + L"\\*";
+  WIN32_FIND_DATAW item;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &item);
+  bool empty = true;
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (wcscmp(item.cFileName, L".") != 0 && wcscmp(item.cFileName, L"..") != 0) empty = false;
+    } while (empty && FindNextFileW(search, &item));
+    FindClose(search);
+  }
+  if (!empty) why = "the folder is not empty";
+  return empty;
+}
+
+FILE *createNewFile(const char *path) {
+  static wchar_t wide[widePathSize];
+  if (!widePath(path, wide, widePathSize)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = _wopen(wide, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  FILE *file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
 }

@@ -1,12 +1,103 @@
 #include "threads.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// The jobs and the threads that take them. Everything here is guarded by
+// `lock`, which finished() is called under too.
+class JobTable {
+ public:
+  JobTable(size_t count, const std::function<void(size_t)> &work, const std::function<void()> &finished)
+      : count_(count), work_(work), finished_(finished) {}
+
+  // Before a thread is started: it counts as running from here on.
+  void joining() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    running_++;
+  }
+  // A thread that could not be started after all.
+  void notStarted() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    running_--;
+  }
+
+  // One thread's part: jobs, one after another, until none is left, a job
+  // fails, or this thread gives its place up to save memory.
+  void takeJobs() {
+    for (;;) {
+      size_t job = 0;
+      bool alone = false;  // no other thread ran when the job started
+      {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!take(job)) return leave();
+        alone = running_ == 1;
+      }
+      try {
+        work_(job);
+      } catch (const std::bad_alloc &) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (alone || stopped_) return fail(std::current_exception());
+        // It ran beside others, which took memory too: it runs again, and
+        // this thread ends unless it is the last.
+        again_.push_back(job);
+        if (running_ > 1) return leave();
+        continue;
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return fail(std::current_exception());
+      }
+      const std::lock_guard<std::mutex> hold(lock_);
+      try {
+        finished_();
+      } catch (...) {
+        return fail(std::current_exception());
+      }
+    }
+  }
+
+  void throwFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  bool take(size_t &job) {
+    if (stopped_) return false;
+    if (!again_.empty()) {
+      job = again_.back();
+      again_.pop_back();
+      return true;
+    }
+    if (next_ >= count_) return false;
+    job = next_++;
+    return true;
+  }
+  void leave() { running_--; }
+  // The first failure is kept; no job is taken after it.
+  void fail(std::exception_ptr failure) {
+    if (!failure_) failure_ = failure;
+    stopped_ = true;
+    leave();
+  }
+
+  const size_t count_;
+  const std::function<void(size_t)> &work_;
+  const std::function<void()> &finished_;
+  std::mutex lock_;
+  size_t next_ = 0;            // the first job never taken
+  std::vector<size_t> again_;  // jobs that ran out of memory beside others
+  unsigned running_ = 1;       // threads taking jobs, the calling one first
+  bool stopped_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
 
 void runOnThreads(unsigned threads, size_t count, const std::function<void(size_t)> &work,
                   const std::function<void()> &finished) {
@@ -19,30 +110,25 @@ void runOnThreads(unsigned threads, size_t count, const std::function<void(size_
     return;
   }
 
-  std::atomic<size_t> next{0};
-  std::mutex lock;  // held for finished() and for keeping the first failure
-  std::exception_ptr failure;
-  const auto worker = [&] {
-    for (size_t i; (i = next++) < count;) {
+  JobTable jobs(count, work, finished);
+  std::vector<std::thread> others;
+  try {
+    others.reserve(workers - 1);
+    for (size_t w = 1; w < workers; w++) {
+      jobs.joining();
       try {
-        work(i);
-        const std::lock_guard<std::mutex> hold(lock);
-        finished();
+        others.emplace_back([&jobs] { jobs.takeJobs(); });
       } catch (...) {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (!failure) failure = std::current_exception();
-        next = count;  // no job is taken after a failure
+        jobs.notStarted();
+        throw;
       }
     }
-  };
-  std::vector<std::thread> others;
-  others.reserve(workers - 1);  // so that starting a thread is all that may fail below
-  try {
-    for (size_t w = 1; w < workers; w++) others.emplace_back(worker);
   } catch (const std::system_error &) {
     // No more threads to be had: those started and this one take every job.
+  } catch (const std::bad_alloc &) {
+    // Nor memory for another thread.
   }
-  worker();
+  jobs.takeJobs();
   for (std::thread &t : others) t.join();
-  if (failure) std::rethrow_exception(failure);
+  jobs.throwFailure();
 }

@@ -17,6 +17,7 @@
 
 #include "build.h"
 #include "cartridge.h"
+#include "extract.h"
 #include "machine.h"
 #include "report.h"
 
@@ -26,7 +27,8 @@ namespace {
 std::map<std::string, std::vector<uint8_t>> programs;
 
 std::vector<uint8_t> builtCar;
-std::string buildReport, checkReport;
+std::string buildReport, checkReport, extractReport;
+check::Extraction extracted;  // the cartridge last turned back into a list
 std::vector<uint8_t> screenPixels;
 int screenWidth = 0, screenHeight = 0, screenCount = 0;
 int screenEntries = 0;  // entries the menu pictured offers
@@ -239,6 +241,46 @@ int studio_render(const uint8_t* file, size_t length) {
   }
   return up ? 1 : 0;
 }
+
+// Turns a cartridge file's bytes (`length` as for studio_check) back into a
+// menu list, as tarvolin-check --extract does. Returns JSON:
+// {"extracted": true|false, "list": the menu list's text, "entries":
+// [{"title", "name"}, ...] in the menu's order, "logo": true when the logo
+// is not the menu's own banner, "options": the tarvolin options that
+// rebuild it byte for byte (["--pack", "all"], [] for none needed) or null
+// when none do, "notes": [text, ...]}. An entry's file is at
+// studio_extracted_program(i), studio_extracted_program_length(i) bytes;
+// the logo at studio_extracted_logo(), a byte a pixel.
+const char* studio_extract(const uint8_t* file, size_t length) {
+  check::Report report;
+  std::vector<uint8_t> image;
+  const std::vector<uint8_t> bytes(file, file + std::min(length, readLimit));
+  check::inspect(bytes, length, check::Limits(), report, image);
+  extracted = check::Extraction();
+  if (image.empty() || !check::extractable(report)) {
+    extractReport = "{\"extracted\": false}";
+    return extractReport.c_str();
+  }
+  extracted = check::extract(bytes, image, report);
+  std::string entries, options, notes;
+  for (size_t i = 0; i < extracted.programs.size(); i++)
+    entries += std::string(i ? ", " : "") + "{\"title\": " + check::jsonString(extracted.titles[i]) +
+               ", \"name\": " + check::jsonString(extracted.programs[i].name) + "}";
+  if (extracted.rebuildOptions)
+    for (const std::string& option : *extracted.rebuildOptions)
+      options += std::string(options.empty() ? "" : ", ") + check::jsonString(option);
+  for (const std::string& note : extracted.notes)
+    notes += std::string(notes.empty() ? "" : ", ") + check::jsonString(note);
+  extractReport = "{\"extracted\": true, \"list\": " + check::jsonString(extracted.menuList) +
+                  ", \"entries\": [" + entries + "], \"logo\": " + (extracted.logo ? "true" : "false") +
+                  ", \"options\": " + (extracted.rebuildOptions ? "[" + options + "]" : "null") +
+                  ", \"notes\": [" + notes + "]}";
+  return extractReport.c_str();
+}
+
+const uint8_t* studio_extracted_program(int i) { return extracted.programs.at(size_t(i)).bytes.data(); }
+size_t studio_extracted_program_length(int i) { return extracted.programs.at(size_t(i)).bytes.size(); }
+const uint8_t* studio_extracted_logo() { return extracted.logo ? extracted.logo->data() : nullptr; }
 
 const uint8_t* studio_screen() { return screenPixels.data(); }
 int studio_screen_width() { return screenWidth; }

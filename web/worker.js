@@ -17,7 +17,11 @@
 //   {kind: "ready", limits}                   the worker can take requests; limits as
 //                                             studio_limits gives them
 //   {id, kind: "built", build, car, screen}   build as studio_build gives it, car Uint8Array or null
-//   {id, kind: "opened", screen}
+//   {id, kind: "opened", screen, extraction, programs, logo}
+//                                             the cartridge turned back into a list:
+//                                             extraction as studio_extract gives it, programs
+//                                             the entries' files (Uint8Array each), logo
+//                                             Uint8Array or null
 //   {id, kind: "checked", report, ms, full, first, count}   report as tarvolin-check --json
 // where screen is {shown, width, height, pictures, entries} (RGBA, one for
 // each page of the menu; entries the menu offers), shown 1 when the menu
@@ -27,10 +31,13 @@
 const studioWorker = (post) => {
   let studio = null;
   let latest = 0;
+  let logoPixels = 0;
   const queue = [];
   const ready = createStudio({ print() {}, printErr() {} }).then((m) => {
     studio = m;
-    post({ kind: "ready", limits: JSON.parse(studio.UTF8ToString(studio._studio_limits())) });
+    const limits = JSON.parse(studio.UTF8ToString(studio._studio_limits()));
+    logoPixels = limits.logoWidth * limits.logoHeight;
+    post({ kind: "ready", limits });
   });
 
   const withBytes = (bytes, use) => {
@@ -65,6 +72,15 @@ const studioWorker = (post) => {
     const size = width * height * 4, pictures = [];
     for (let i = 0; i < studio._studio_screen_count(); i++) pictures.push(copied(studio._studio_screen() + i * size, size));
     return { shown, width, height, pictures, entries: studio._studio_screen_entries() };
+  };
+
+  const open = (request) => {
+    const screen = screenOf(request.bytes);
+    const extraction = JSON.parse(withFile(request.bytes, (at, length) => studio.UTF8ToString(studio._studio_extract(at, length))));
+    const programs = (extraction.entries || []).map((e, i) =>
+      copied(studio._studio_extracted_program(i), studio._studio_extracted_program_length(i)));
+    const logo = extraction.logo ? copied(studio._studio_extracted_logo(), logoPixels) : null;
+    post({ id: request.id, kind: "opened", screen, extraction, programs, logo }, programs.map((p) => p.buffer));
   };
 
   const check = (request) => {
@@ -103,7 +119,7 @@ const studioWorker = (post) => {
       const request = queue.shift();
       if (request.id < latest) continue;
       if (request.kind === "build") build(request);
-      else if (request.kind === "open") post({ id: request.id, kind: "opened", screen: screenOf(request.bytes) });
+      else if (request.kind === "open") open(request);
       else check(request);
     }
     running = false;

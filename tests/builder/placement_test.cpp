@@ -91,8 +91,8 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}},
                                {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Small\", need 50 bytes.\n");
-  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xBB, 0x12}));
-  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xBB, 0x12}));
+  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xBA, 0x40}));
+  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xBA, 0x40}));
   expectProgramAt(build.cart, dataStart, largest);
   EXPECT_EQ(build.cart.bytes(dataLimit - 6, 6), (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
   Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);  // bank 0's

@@ -52,7 +52,9 @@ TEST(TitleCells, Titles) {
       {"Cyrillic letter: two blanks", "\xD0\x96" "E", cellsOf({0x00, 0x00, 0x25})},
       {"emoji: four blanks", "\xF0\x9F\x98\x80" "E", cellsOf({0x00, 0x00, 0x00, 0x00, 0x25})},
       {"TAB: one blank", "a\tb", cellsOf({0x61, 0x00, 0x62})},
-      {"Café: é is not in the font", "Caf\xC3\xA9", cellsOf({0x23, 0x61, 0x66, 0x00})},
+      {"Café: é is not in the font, its plain e is", "Caf\xC3\xA9", cellsOf({0x23, 0x61, 0x66, 0x65})},
+      {"Æ: two letters", "\xC3\x86!", cellsOf({0x21, 0x25, 0x01})},
+      {"©: no letter, one blank", "\xC2\xA9!", cellsOf({0x00, 0x01})},
       {"arrows", "\xE2\x86\x90\xE2\x86\x91\xE2\x86\x92\xE2\x86\x93\xE2\x86\x94",
        cellsOf({0x5E, 0x5C, 0x5F, 0x5D, 0x00})},
   };
@@ -75,9 +77,12 @@ TEST(TitleCells, NationalLettersAndSigns) {
     SCOPED_TRACE(letter);
     EXPECT_EQ(converted(std::string(letter) + "!"), cellsOf({internal, 0x01}));
   }
-  // Neighbours of table entries are not letters of the font.
-  for (const char *other : {"\xC2\xA2", "\xC3\x85", "\xC4\x88", "\xC5\x80", "\xC5\xBD", "\xE2\x87\x90"})
-    EXPECT_EQ(converted(other), cellsOf({0x00})) << other;
+  // Neighbours of table entries are not letters of the font: signs show as
+  // blanks, letters with marks as their plain letters.
+  for (const char *other : {"\xC2\xA2", "\xE2\x87\x90"}) EXPECT_EQ(converted(other), cellsOf({0x00})) << other;
+  const std::pair<const char *, uint8_t> plain[] = {
+      {"\xC3\x85", 0x21}, {"\xC4\x88", 0x23}, {"\xC5\x80", 0x6C}, {"\xC5\xBD", 0x3A}};
+  for (auto [letter, internal] : plain) EXPECT_EQ(converted(letter), cellsOf({internal})) << letter;
 }
 
 // The title's cells through a build: the title, then blanks.

@@ -67,6 +67,8 @@ TEST(CheckContainer, EachProblemIsAClearLineAndTheRestIsStillChecked) {
   otherType[7] = 43;
   Bytes both = badSum;
   both[7] = 43;
+  Bytes unused = exampleCar();
+  unused[14] = 0x2A;
   const struct {
     const char* what;
     Bytes file;
@@ -75,6 +77,8 @@ TEST(CheckContainer, EachProblemIsAClearLineAndTheRestIsStillChecked) {
       {"a bad checksum", badSum, {"checksum is $"}},
       {"a wrong type", otherType, {"CAR type 43 is not type 42"}},
       {"both", both, {"CAR type 43 is not type 42", "checksum is $"}},
+      {"header bytes 12 to 15 not zero", unused,
+       {"the CAR header's bytes 12 to 15 are $00002A00, not zero"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

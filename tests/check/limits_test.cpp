@@ -6,6 +6,7 @@
 #include "builds.h"
 #include "carts.h"
 #include "checks.h"
+#include "pack.h"
 
 using namespace tests;
 
@@ -140,6 +141,87 @@ TEST(CheckLimits, ReportsStayBoundedWhateverTheProgramHolds) {
   EXPECT_EQ(a["loads"].items.size(), size_t(many + 2));
   EXPECT_EQ(a["warnings"].items.size() + a["moreWarnings"].integer(), size_t(many + 1))
       << "one for each segment into the OS ROM area, and the added run segment's";
+}
+
+// A program that loads 36 times 28 KB of zeros into $3000..$9FFF, then
+// the loop at $2E00 as its run address or as an INIT routine, stored
+// packed: a few hundred bytes that load a megabyte, so that its own limit,
+// the loader's cost for that megabyte, is about two minutes.
+Bytes zerosPacked(uint16_t vector) {
+  std::vector<Segment> segments(36, Segment{0x3000, Bytes(0x7000, 0x00)});
+  segments.push_back({0x2E00, {0x4C, 0x00, 0x2E}});
+  segments.push_back({vector, {0x00, 0x2E}});
+  const Bytes program = xex(segments);
+  return cartridge::packProgram(program.data(), program.size()).bytes;
+}
+
+// 30 such entries want more than the check's 3,600 s for a cartridge: each
+// gets an equal share, 120 s. The 29 that start do so within it; the one
+// whose INIT routine never returns is ended by its share, which the report
+// says, and that is no failure. The report is the same on one thread as on
+// several. (Stamped into a cartridge of plain programs of the same length:
+// packing 30 megabytes would take most of the test's time.)
+TEST(CheckLimits, TheCartridgesBudgetIsSharedOutAndSaysWhereItEndedAnEntry) {
+  const Bytes starts = zerosPacked(0x02E0), endless = zerosPacked(0x02E2);
+  ASSERT_EQ(starts.size(), endless.size());
+  constexpr uint32_t count = 30;
+  std::vector<ListEntry> entries;
+  for (uint32_t k = 0; k < count; k++)
+    entries.push_back({"Zeros", programOfLength(uint32_t(starts.size()))});
+  Bytes car = buildCart(entries, {"--pack", "none"});
+  for (uint32_t k = 0; k < count; k++) {
+    const uint32_t at = carSlotOffset(car, k);
+    ASSERT_EQ(carSlotOffset(car, k + 1) - at, starts.size());
+    const Bytes& program = k + 1 < count ? starts : endless;
+    for (size_t i = 0; i < program.size(); i++) imageByte(car, uint32_t(at + i)) = program[i];
+  }
+  fixChecksum(car);
+  TempDir dir;
+  const Checked one = checkFile(dir, car, true, {"--jobs", "1"});
+  EXPECT_EQ(one.status, 0) << one.output.substr(0, 4000);
+  for (uint32_t k = 0; k < count; k++) {
+    SCOPED_TRACE(k);
+    const json::Value& start = entry(one.report, char('A' + k % 26), int(k / 26) + 1)["start"];
+    EXPECT_NEAR(start["limit"].number, 120.0, 0.05);
+    EXPECT_EQ(start["budgetEnded"].boolean, k + 1 == count);
+    EXPECT_EQ(start["result"].text, k + 1 < count ? "starts" : "not simulated further");
+  }
+  const json::Value& last = entry(one.report, 'D', 2)["start"];
+  EXPECT_TRUE(contains(last["text"].text, "INIT at $2E00 has not returned after 1")) << last["text"].text;
+  EXPECT_TRUE(contains(last["text"].text, ", its share of the check's 3,600 s for the cartridge ("))
+      << last["text"].text;
+  EXPECT_NEAR(last["seconds"].number, 120.0, 0.05);
+  EXPECT_EQ(checkFile(dir, car, true, {"--jobs", "7"}).output, one.output);
+}
+
+// Warnings of every kind past the 100 kept: one-byte segments into the OS
+// ROM area, then one across $D000 (two warnings), the run segment the
+// builder adds and the code's access to $D500. The JSON report keeps 100
+// and counts the rest, however many warnings the last segment brings.
+TEST(CheckLimits, AnEntryKeepsAHundredWarningsAndCountsTheRest) {
+  // LDA $D500, then a loop: found by following the code, seen by the watch.
+  const Segment code = {0x2000, {0xAD, 0x00, 0xD5, 0x4C, 0x03, 0x20}};
+  const int romSegments[] = {97, 98, 99, 100};
+  std::vector<ListEntry> entries;
+  for (int count : romSegments) {
+    std::vector<Segment> segments = {code};
+    for (int i = 0; i < count; i++) segments.push_back({uint16_t(0xC000 + 2 * i), {0x00}});
+    segments.push_back({0xCFFF, {0x00, 0x00}});
+    entries.push_back({"Warnings", xex(segments)});
+  }
+  TempDir dir;
+  const Checked run = checkFile(dir, buildCart(entries));
+  EXPECT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  for (size_t k = 0; k < std::size(romSegments); k++) {
+    SCOPED_TRACE(romSegments[k]);
+    const json::Value& e = entry(run.report, char('A' + k));
+    const uint64_t all = uint64_t(romSegments[k]) + 4;
+    EXPECT_EQ(e["warnings"].items.size(), 100u);
+    EXPECT_EQ(e["moreWarnings"].integer(), all - 100);
+    EXPECT_EQ(e["start"]["result"].text, "starts");
+  }
+  const Checked text = runCheck(dir, {"cart.car"});
+  EXPECT_TRUE(contains(text.output, "D  \u2026 and 96 more warnings")) << text.output.substr(0, 4000);
 }
 
 }  // namespace

@@ -103,9 +103,9 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
        "INIT at $2E00 calls the OS at $E456: not simulated further",
        0},
       {"one that calls an OS routine the stand-in lacks",
-       {0x20, 0x5C, 0xE4, 0x60},
+       {0x20, 0x59, 0xE4, 0x60},
        "not simulated further",
-       "INIT at $2E00 calls the OS at $E45C: not simulated further",
+       "INIT at $2E00 calls the OS at $E459: not simulated further",
        0},
       {"one that never returns",
        {0x4C, 0x00, 0x2E},
@@ -186,7 +186,7 @@ TEST(CheckStart, TheVerdictSaysWhichEntriesWereFollowedOnlyPartOfTheWay) {
   const Segment run{0x02E0, {0x00, 0x20}};
   const Segment init{0x02E2, {0x00, 0x2E}};
   // Its INIT routine calls an OS routine that the stand-in lacks.
-  const Bytes beyond = xex({code, Segment{0x2E00, {0x20, 0x5C, 0xE4, 0x60}}, init, run});
+  const Bytes beyond = xex({code, Segment{0x2E00, {0x20, 0x59, 0xE4, 0x60}}, init, run});
   const Bytes starts = markProgram(1);
   const Bytes coldStart = xex({code, Segment{0x2E00, {0x4C, 0x77, 0xE4}}, init, run});
   const std::string sound = "No problems: the cartridge is sound";

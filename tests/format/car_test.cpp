@@ -90,6 +90,10 @@ TEST(CarContainer, FilesAndTheirFaults) {
   otherTypeAndCut.resize(carLength - 1);
   Bytes noSignature = good;
   noSignature[0] = 'X';
+  Bytes unusedSet = good;
+  unusedSet[15] = 1;
+  Bytes unusedAndSum = badSum;
+  unusedAndSum[12] = 0x80;
   const struct {
     const char *what;
     Bytes file;
@@ -107,6 +111,9 @@ TEST(CarContainer, FilesAndTheirFaults) {
       {"a byte too many", longer, {CarFault::wrongLength}},
       {"type 41 and a byte missing", otherTypeAndCut, {CarFault::unknownType, CarFault::wrongLength}},
       {"a wrong checksum", badSum, {CarFault::badChecksum}},
+      {"a header byte 15 of 1", unusedSet, {CarFault::unusedBytes}},
+      {"a header byte 12 of $80 and a wrong checksum", unusedAndSum,
+       {CarFault::badChecksum, CarFault::unusedBytes}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,6 +143,11 @@ TEST(CarContainer, FaultsAreSaidWithTheirNumbers) {
   char expected[80];
   snprintf(expected, sizeof expected, "checksum is $0001F2A3, the image sums to $%08X", bad.imageSum);
   EXPECT_EQ(describe(CarFault::badChecksum, bad), expected);
+
+  Bytes unused = tests::carFile(image);
+  unused[12] = 0x12, unused[13] = 0x34, unused[14] = 0x56, unused[15] = 0x78;
+  EXPECT_EQ(describe(CarFault::unusedBytes, readCar(unused.data(), unused.size())),
+            "the CAR header's bytes 12 to 15 are $12345678, not zero");
 
   const uint8_t tooShort[] = {'C', 'A', 'R'};
   const CarFile none = readCar(tooShort, sizeof tooShort);

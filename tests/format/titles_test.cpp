@@ -61,12 +61,28 @@ TEST(TitleCode, WholeTitlesComeBack) {
 }
 
 TEST(TitleCode, WhatTheMenuCannotShowComesBackAsItShows) {
-  EXPECT_EQ(roundTrip("Café"), "Caf");          // é is no letter of the font
-  EXPECT_EQ(roundTrip("Café!"), "Caf !");
+  EXPECT_EQ(roundTrip("\xC2\xA9 2024"), "  2024");  // © is no character of the font
   EXPECT_EQ(roundTrip("a\tb"), "a b");
   EXPECT_EQ(roundTrip("Ëë"), "Ee");
   EXPECT_EQ(roundTrip("\xF0\x9F\x98\x80!"), "    !");  // an emoji: one blank a byte
   EXPECT_EQ(roundTrip("trailing   "), "trailing");
+}
+
+// Latin letters with marks that the font lacks show as their plain letters,
+// one cell each; the letters the font has keep their own glyphs.
+TEST(TitleCode, MarkedLettersTheFontLacksShowAsTheirPlainLetters) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"Café", "Cafe"},
+      {"Señor Ñandú", "Senor Nandu"},
+      {"Garçon à l'été", "Garcon a l'ete"},
+      {"Ærø Œuvre", "AEro OEuvre"},
+      {"Dvořák Škoda Žižka", "Dvorak Skoda Zizka"},
+      {"Ğüneş İzmir", "Günes Izmir"},
+      {"Zażółć Grüße", "Zażółć Grüße"},  // the font's own letters stay
+  };
+  for (const auto &[title, shown] : cases) EXPECT_EQ(roundTrip(title), shown) << title;
+  // A letter that becomes two stops at the last cell.
+  EXPECT_EQ(roundTrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567Æ"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567A");
 }
 
 // The reverse table is the inverse of the conversion: each code that some

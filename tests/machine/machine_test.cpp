@@ -557,11 +557,12 @@ TEST(Machine, FaultsNameTheAddress) {
     const char* text;
   } cases[] = {
       {"undocumented opcode", {0xEA, 0x02}, "undocumented opcode $02 at $0601"},
-      {"the old cold start address is no OS entry", {0x4C, 0xC8, 0xC2}, "OS ROM at $C2C8"},
+      {"the old cold start address is no OS entry", {0x4C, 0xC8, 0xC2},
+       "a jump to $C2C8, an undocumented address of the OS ROM"},
       {"BRK", {0xEA, 0xEA, 0x00}, "BRK at $0602"},
       {"a jump into the stand-in BASIC", afterPiaSetUp({0xA9, 0x02, 0x8D, 0x01, 0xD3, 0xA9, 0x00, 0x8D, 0x01,
                                                         0xD3, 0x4C, 0x00, 0xA0}),
-       "undocumented opcode $FF at $A000"},
+       "execution in the stand-in BASIC at $A000"},
   };
   for (const Case& c : cases) {
     Machine m;
@@ -582,7 +583,9 @@ TEST(Machine, FaultsSayWhetherTheyAreLimitsOfThisMachine) {
     FaultCause cause;
     bool beyond;
   } cases[] = {
-      {"an OS routine the stand-in lacks", {0x20, 0x5C, 0xE4}, FaultCause::OsNotProvided, true},
+      {"an OS routine the stand-in lacks (SIOV)", {0x20, 0x59, 0xE4}, FaultCause::OsNotProvided, true},
+      {"a jump to an undocumented address of the OS ROM", {0x4C, 0x00, 0xF0},
+       FaultCause::UndocumentedOsAddress, true},
       {"undocumented opcode", {0x02}, FaultCause::UndocumentedOpcode, true},
       {"BRK", {0x00}, FaultCause::Brk, true},
       {"execution in the I/O area", {0x4C, 0x00, 0xD2}, FaultCause::IoExecution, false},
@@ -831,9 +834,11 @@ TEST_F(Fixture, WriteHookSeesEveryCpuWrite) {
   m.powerOn();
   ASSERT_TRUE(m.runFrames(2).reached());
   ASSERT_FALSE(addresses.empty());
-  // The program's own, the cartridge init's bank select and the NMI's pushes.
+  // The program's own, the cartridge init's bank select, the NMI's pushes
+  // and its handler's (A, X and Y) and write to NMIRES.
   for (uint16_t a : addresses)
-    EXPECT_TRUE((a >= 0x80 && a <= 0x87) || a == 0xD500 || (a >= 0x01FD && a <= 0x01FF))
+    EXPECT_TRUE((a >= 0x80 && a <= 0x87) || a == 0xD500 || (a >= 0x01FA && a <= 0x01FF) ||
+                a == atari::NMIRES)
         << "stray write to " << a;
   EXPECT_NE(std::count(addresses.begin(), addresses.end(), 0x85), 0);
 }

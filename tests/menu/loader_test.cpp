@@ -485,7 +485,8 @@ TEST(Loader, InitRoutinesMayUse150BytesOfStack) {
 
 // While the loader copies a program's bytes, its calls take RUN_STACK bytes
 // below the stack reserve at most, so that what interrupts push stays above
-// the run stubs (the test machine's vertical blank pushes 3 bytes).
+// the run stubs (the test machine's vertical blank pushes 6 bytes: the
+// NMI's 3, and A, X and Y).
 TEST(Loader, WhileCopyingTheLoadersStackStaysWithinItsRunStack) {
   const Bytes program = withMark({{0x3000, pattern(0x3000, 0x10)}, {0xA000, pattern(0x900, 0x20)},
                                   {0xD000, {1, 2}}, {0x0140, pattern(0x40, 0x30)}});
@@ -493,6 +494,6 @@ TEST(Loader, WhileCopyingTheLoadersStackStaysWithinItsRunStack) {
   const auto stack = watchStack(*m);
   ASSERT_TRUE(m->runUntilPC(loaderReturn(*m)).reached());
   EXPECT_GT(stack->pushes, 100);
-  EXPECT_GE(stack->deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
+  EXPECT_GE(stack->deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 6 + 1);
   EXPECT_EQ(ramAt(*m, 0x3000, 0x3000), pattern(0x3000, 0x10));
 }

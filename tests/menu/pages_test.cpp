@@ -21,7 +21,10 @@ std::unique_ptr<machine::Machine> menu(int n, bool pal = false, uint32_t seed = 
   c.seed = seed;
   auto m = boot(markCart(n), c);
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  m->runFrames(2);
+  // The OS's screen may show until the vertical blank after the menu's
+  // start-up names the menu's display list.
+  for (int f = 0; f < 4 && displayedRows(*m).size() < 26; ++f) m->runFrames(1);
+  m->runFrames(1);
   return m;
 }
 

@@ -181,7 +181,13 @@ Verdict chooseAndRun(const Image& image, int entry, int entries, int maxFrames) 
   machine::Event last;
   last.kind = machine::EventKind::Fault;
   machine::RunResult r = m.runUntil(
-      [&m, &last](const machine::Event& e) {
+      [&](const machine::Event& e) {
+        // The machine stops at an NMI through a vector that nothing wrote.
+        if (e.kind == machine::EventKind::Fault && e.cause == machine::FaultCause::UnwrittenOsRam &&
+            !unhandledNmi && noNmiHandler()) {
+          unhandledNmi = true;
+          badBeforeThat = badWrite;
+        }
         if (e.kind == machine::EventKind::ColdStart ||
             (e.kind == machine::EventKind::PageOneJsr && m.peek(e.value) != kRTS)) {
           last = e;

@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -150,13 +151,16 @@ RunResult runProgram(const std::string &program,
     return result;
   }
   if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
+    const int output = options.standardOutput.empty() ? pipeEnds[1]
+                                                      : open(options.standardOutput.c_str(), O_WRONLY);
+    if (output < 0 || dup2(output, STDOUT_FILENO) < 0) _exit(126);
     dup2(errorEnds[1], STDERR_FILENO);
     for (int end : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(end);
     ordinaryEnvironment();
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
     if (!setLimit(RLIMIT_FSIZE, options.fileSizeLimit) || !setLimit(RLIMIT_STACK, options.stackLimit) ||
-        !setLimit(RLIMIT_CPU, options.cpuSeconds))
+        !setLimit(RLIMIT_CPU, options.cpuSeconds) || !setLimit(RLIMIT_AS, options.addressSpaceLimit) ||
+        !setLimit(RLIMIT_DATA, options.dataLimit))
       _exit(126);
     if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     execve(program.c_str(), argv.data(), envp.data());

@@ -36,6 +36,11 @@ struct RunOptions {
   long long fileSizeLimit = -1;     // bytes; negative: no limit
   long long stackLimit = -1;        // bytes; negative: as the test has it
   long long cpuSeconds = 20;        // a program that runs away is ended (SIGXCPU)
+  long long addressSpaceLimit = -1; // bytes (ulimit -v); negative: as the test has it
+  long long dataLimit = -1;         // bytes (ulimit -d); negative: as the test has it
+  // A file that takes the child's standard output in place of the pipe
+  // (such as /dev/full); empty: captured in RunResult::output.
+  std::string standardOutput;
   // Variables set for the child, NAME=value, over this process's own.
   std::vector<std::string> environment;
   // When set, the child runs traced, and this is called as it enters each

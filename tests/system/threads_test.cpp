@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -102,3 +103,46 @@ TEST(RunOnThreads, ThrowsTheFailureAgainOnceEveryThreadHasEnded) {
 }
 
 }  // namespace
+
+// Memory that runs out while jobs run side by side: each job stands for one
+// that needs room for itself, and the system has room for `room` at once
+// (a job beyond it throws std::bad_alloc, as an allocation would). The jobs
+// go on with fewer threads, each done once and finished() after it; only
+// where not even one job finds room does std::bad_alloc come out.
+TEST(RunOnThreads, MemoryThatRunsOutLeavesFewerThreadsDownToOne) {
+  const struct {
+    unsigned threads;
+    int room;
+    bool fails;
+  } cases[] = {{8, 8, false}, {8, 3, false}, {8, 1, false}, {64, 1, false},
+               {8, 0, true},  {1, 0, true},  {1, 1, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, room for " + std::to_string(c.room));
+    constexpr size_t count = 100;
+    std::vector<std::atomic<int>> done(count);
+    std::atomic<int> inUse{0}, most{0};
+    size_t finished = 0;
+    bool threw = false;
+    try {
+      runOnThreads(c.threads, count, [&](size_t i) {
+        const int now = ++inUse;
+        if (now > c.room) {
+          inUse--;
+          throw std::bad_alloc();
+        }
+        int seen = most;
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        inUse--;
+        done[i]++;
+      }, [&] { finished++; });
+    } catch (const std::bad_alloc &) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.fails);
+    if (c.fails) continue;
+    for (size_t i = 0; i < count; i++) EXPECT_EQ(done[i], 1) << "job " << i;
+    EXPECT_EQ(finished, count);
+    EXPECT_LE(most, c.room);
+  }
+}

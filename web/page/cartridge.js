@@ -6,21 +6,56 @@ const openCartridge = async (file) => {
   const bytes = new Uint8Array(await file.arrayBuffer());
   state.car = { bytes, name: file.name, built: false };
   say($("cartridge-source"), "Showing " + file.name + " as opened (" + bytesText(bytes.length) + "). Any change to the menu builds your list again.");
-  setDownload(null);
+  setDownload(null, "Opening…");
   clearReport("Checking " + file.name + "…");
   request({ kind: "open", name: file.name, bytes }, []);
 };
 
-const setDownload = (bytes) => {
-  const link = $("download-car");
-  if (link.href) URL.revokeObjectURL(link.href);
-  if (bytes) {
-    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-    link.removeAttribute("aria-disabled");
-  } else {
-    link.removeAttribute("href");
-    link.setAttribute("aria-disabled", "true");
+// A cartridge of this menu opened: its entries, programs and logo become
+// the list, and the packing that rebuilds it byte for byte is chosen. The
+// cartridge shown stays the one opened; its download is offered where the
+// list builds the same bytes.
+const openedAsList = (m) => {
+  const x = m.extraction;
+  const adding = state.adding;
+  state.adding = false;
+  if (!adding) state.entries = [];
+  x.entries.forEach((e, i) => addEntry(e.title, nameFor(e.name, m.programs[i], []), m.programs[i], []));
+  if (adding) {
+    say($("list-message"), "Added the " + x.entries.length + " entries of " + state.car.name + " to the list.");
+    if (m.logo && !state.logo) state.logo = m.logo;
+    drawLogo();
+    changed();
+    return;
   }
+  state.logo = m.logo;
+  state.logoName = m.logo ? "logo.raw" : "";
+  drawLogo();
+  const pack = x.options && x.options.indexOf("--pack") >= 0 ? x.options[x.options.indexOf("--pack") + 1] : "auto";
+  $("packing").value = pack;
+  state.lines = null;
+  showEntries();
+  showCommandLine();
+  const n = x.entries.length;
+  const what = "Opened " + state.car.name + " as a list of " + n + (n === 1 ? " entry" : " entries") + (m.logo ? " and its logo" : "");
+  if (x.options) {
+    state.car.built = true;
+    setDownload(state.car.bytes);
+    say($("list-message"), what + ": it builds the same cartridge byte for byte.");
+  } else {
+    say($("list-message"), what + ". Another release of Tarvolin built it: the list builds a cartridge of the same entries in this release's layout when you change it.", "warn");
+  }
+  for (const note of x.notes) $("list-message").textContent += " " + sentence(note);
+};
+
+// The cartridge Download gives: `bytes`, or none while `why` (such as
+// "Building…") says what it waits for.
+let offeredCar = null;
+const setDownload = (bytes, why) => {
+  offeredCar = bytes;
+  const button = $("download-car");
+  button.disabled = !bytes;
+  button.textContent = bytes || !why ? "Download " + state.carName : why;
 };
 
 const clearReport = (text) => {

@@ -60,7 +60,7 @@ const openList = async (listFile, files) => {
     if (!byName.has(f.name)) byName.set(f.name, []);
     byName.get(f.name).push(f);
   }
-  state.entries = [];
+  if (!state.adding) state.entries = [];
   const used = new Set();
   let missing = 0;
   for (const line of lines) {
@@ -86,6 +86,7 @@ const openList = async (listFile, files) => {
     if (path !== name) notes.push({ text: "The list names " + path + "; the new list names it " + name + ".", kind: "" });
     addEntry(title, name, bytes, notes);
   }
+  state.adding = false;
   const extra = files.filter((f) => !used.has(f.name));
   say($("list-message"), "Opened " + listFile.name + ": " + lines.length + (lines.length === 1 ? " line" : " lines") +
     (missing ? ", " + missing + " of its programs not dropped with it" : "") + ".", missing ? "bad" : "");
@@ -120,27 +121,47 @@ const isCartridge = async (f) =>
 const isLogo = (f) => /\.raw$/i.test(f.name) || /^image\//.test(f.type) || /\.(png|gif|jpe?g)$/i.test(f.name);
 const isList = (f) => /\.txt$/i.test(f.name);
 
+// Asks, where the list holds entries, whether a list or cartridge opened
+// replaces them or is added after them: "replace", "add" or "cancel".
+const askOpen = (name) => {
+  if (!state.entries.length) return Promise.resolve("replace");
+  const dialog = $("open-choice");
+  $("open-choice-text").textContent = "Open " + name + ": replace the " + state.entries.length +
+    (state.entries.length === 1 ? " entry" : " entries") + " of your list, or add its entries after them?";
+  return new Promise((resolve) => {
+    dialog.addEventListener("close", () => resolve(dialog.returnValue || "cancel"), { once: true });
+    dialog.returnValue = "";
+    dialog.showModal();
+  });
+};
+
 const takeFiles = async (fileList) => {
   const files = [...fileList];
   if (!files.length) return;
   const cartridges = [];
   for (const f of files) if (await isCartridge(f)) cartridges.push(f);
-  if (cartridges.length) return openCartridge(cartridges[cartridges.length - 1]);
   const lists = files.filter(isList);
-  const others = files.filter((f) => !isList(f));
-  if (lists.length) {
+  const opened = cartridges.length ? cartridges[cartridges.length - 1] : lists[0];
+  if (opened) {
+    const how = await askOpen(opened.name);
+    if (how === "cancel") return;
+    remember("the opening of " + opened.name);
+    state.adding = how === "add";
+    if (cartridges.length) return openCartridge(opened);
     if (lists.length > 1) say($("list-message"), lists.length + " menu lists were dropped: " + lists[0].name + " is opened.", "warn");
-    return openList(lists[0], others);
+    return openList(lists[0], files.filter((f) => !isList(f)));
   }
-  const logos = others.filter(isLogo);
-  if (logos.length && logos.length === others.length) return takeLogo(logos[0]);
-  return fillMissing(others);
+  remember(files.length === 1 ? "the adding of " + files[0].name : "the adding of " + files.length + " files");
+  const logos = files.filter(isLogo);
+  if (logos.length && logos.length === files.length) return takeLogo(logos[0]);
+  return fillMissing(files);
 };
 
 // --- Editing the entries ----------------------------------------------------
 
 const move = (from, to, focusSelector) => {
   if (to < 0 || to >= state.entries.length || from === to) return;
+  remember("the move of “" + (state.entries[from].title || "the empty entry") + "”");
   const [e] = state.entries.splice(from, 1);
   state.entries.splice(to, 0, e);
   changed();
@@ -150,6 +171,7 @@ const move = (from, to, focusSelector) => {
 };
 
 const remove = (index) => {
+  remember("the removal of “" + (state.entries[index].title || "the empty entry") + "”");
   const [e] = state.entries.splice(index, 1);
   changed();
   say($("list-message"), "Removed “" + (e.title || "the empty entry") + "”.");
@@ -159,6 +181,7 @@ const remove = (index) => {
 };
 
 const setTitle = (entry, input, noteArea) => {
+  remember("the title “" + entry.title + "”", "title " + entry.id);
   let title = input.value;
   const words = [];
   if (title.includes("|")) {
@@ -277,33 +300,24 @@ const showEntries = () => {
     dragged = -1;
     move(from, state.entries.length - 1, null);
   };
-  const url = $("download-list");
-  if (url.href) URL.revokeObjectURL(url.href);
-  if (state.entries.length) {
-    url.href = URL.createObjectURL(new Blob([listText()], { type: "text/plain;charset=utf-8" }));
-    url.removeAttribute("aria-disabled");
-  } else {
-    url.removeAttribute("href");
-    url.setAttribute("aria-disabled", "true");
-  }
+  $("download-list").disabled = !state.entries.length;
 };
 
 // After every change: the list shown again (unless only a title changed,
-// whose box is being typed in) and the cartridge built again.
+// whose box is being typed in), the cartridge built again and the session
+// kept. Until the new build is in, no cartridge can be downloaded: the
+// one there was belongs to the list as it was.
 const changed = (redraw = true) => {
   if (redraw) showEntries();
-  else {
-    const url = $("download-list");
-    URL.revokeObjectURL(url.href);
-    url.href = URL.createObjectURL(new Blob([listText()], { type: "text/plain;charset=utf-8" }));
-  }
+  state.unsaved = state.entries.length > 0;
   build();
+  keepSession();
 };
 
 // The command that builds the same cartridge from the downloads.
 const showCommandLine = () => {
   const packing = $("packing").value;
-  const name = $("download-car").download;
+  const name = state.carName;
   $("with-logo").hidden = !state.logo;
   $("command-line").textContent = "tarvolin " + (packing === "auto" ? "" : "--pack " + packing + " ") + "menu.txt " +
     (state.logo ? "logo.raw " : "") + (/^[\w.-]+$/.test(name) ? name : "\"" + name + "\"");
@@ -316,6 +330,7 @@ const build = () => {
     return;
   }
   const list = new TextEncoder().encode(listText());
+  setDownload(null, "Building…");
   request({ kind: "build", list, programs: programsNamed(), logo: state.logo, packing: $("packing").value });
   showCommandLine();
 };

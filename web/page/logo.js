@@ -15,15 +15,7 @@ const drawLogo = () => {
   context.putImageData(picture, 0, 0);
   canvas.hidden = !state.logo;
   $("logo-remove").disabled = !state.logo;
-  const link = $("download-logo");
-  if (link.href) URL.revokeObjectURL(link.href);
-  if (state.logo) {
-    link.href = URL.createObjectURL(new Blob([state.logo], { type: "application/octet-stream" }));
-    link.removeAttribute("aria-disabled");
-  } else {
-    link.removeAttribute("href");
-    link.setAttribute("aria-disabled", "true");
-  }
+  $("download-logo").disabled = !state.logo;
 };
 
 // A picture the browser opens, fitted into the logo's size on black with its
@@ -67,13 +59,14 @@ const takeLogo = async (file) => {
   }
   state.logoName = file.name;
   drawLogo();
-  build();
+  changed(false);
 };
 
 const removeLogo = () => {
+  remember("the removal of the logo");
   state.logo = null;
   say($("logo-message"), "The menu shows its own banner.");
   drawLogo();
-  build();
+  changed(false);
   $("logo-button").focus();
 };

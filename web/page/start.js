@@ -15,19 +15,69 @@ const chooser = (button, input, take) => {
     reading(take(files));
   });
 };
-chooser("add-button", "add-files", (files) => fillMissing(files));
+chooser("add-button", "add-files", (files) => {
+  remember(files.length === 1 ? "the adding of " + files[0].name : "the adding of " + files.length + " programs");
+  return fillMissing(files);
+});
 chooser("open-button", "open-files", takeFiles);
-chooser("logo-button", "logo-file", async (files) => files.length && takeLogo(files[0]));
+chooser("logo-button", "logo-file", async (files) => {
+  if (!files.length) return;
+  remember("the logo " + files[0].name);
+  return takeLogo(files[0]);
+});
 $("logo-remove").addEventListener("click", removeLogo);
 // The cartridge's file name: tarvolin.car unless the user gives another.
-$("car-name").addEventListener("input", () => {
+const carNameChanged = () => {
   let name = $("car-name").value.trim().replace(/[\\/:*?"<>|]/g, "_") || "tarvolin.car";
   if (!/\.car$/i.test(name)) name += ".car";
-  $("download-car").download = name;
-  $("download-car").textContent = "Download " + name;
+  state.carName = name;
+  if (!$("download-car").textContent.endsWith("…")) $("download-car").textContent = "Download " + name;
   showCommandLine();
+};
+$("car-name").addEventListener("input", () => {
+  remember("the file name", "car name");
+  carNameChanged();
+  keepSession();
 });
-$("packing").addEventListener("change", build);
+// The downloads: each saves what the page holds now, which belongs to the
+// list as it stands (Download is off while a build is on its way).
+$("download-car").addEventListener("click", () => {
+  if (!offeredCar) return;
+  saveFile(offeredCar, state.carName);
+  state.unsaved = false;
+});
+$("download-list").addEventListener("click", () => {
+  saveFile(new TextEncoder().encode(listText()), "menu.txt", "text/plain;charset=utf-8");
+  state.unsaved = false;
+});
+$("download-logo").addEventListener("click", () => state.logo && saveFile(state.logo, "logo.raw"));
+let packingBefore = $("packing").value;
+$("packing").addEventListener("change", () => {
+  // The step goes back to the packing as it was before this change.
+  const now = $("packing").value;
+  $("packing").value = packingBefore;
+  remember("the packing");
+  $("packing").value = packingBefore = now;
+  changed(false);
+});
+$("undo").addEventListener("click", undo);
+$("redo").addEventListener("click", redo);
+document.addEventListener("keydown", (k) => {
+  if (!(k.ctrlKey || k.metaKey) || k.altKey) return;
+  const key = k.key.toLowerCase();
+  if (key === "z" && !k.shiftKey) undo();
+  else if (key === "y" || (key === "z" && k.shiftKey)) redo();
+  else return;
+  k.preventDefault();
+});
+// Leaving the page with work that is not downloaded asks first.
+window.addEventListener("beforeunload", (e) => {
+  if (!state.unsaved) return;
+  e.preventDefault();
+  e.returnValue = "";
+});
+$("session-restore").addEventListener("click", restoreSession);
+$("session-discard").addEventListener("click", discardSession);
 
 let depth = 0;
 document.addEventListener("dragenter", (d) => {
@@ -49,3 +99,4 @@ drawLogo();
 showEntries();
 clearCartridge("Add programs to build a cartridge.");
 startWorker();
+startSession();

@@ -25,6 +25,8 @@ const state = {
   timings: [],      // per request: {built, checked, full} in ms after the change
   report: null,     // the report shown: of the starts, then the full check's
   starts: null,     // the report of the starts alone
+  carName: "tarvolin.car",  // the name the cartridge downloads as
+  unsaved: false,   // an edit since the list or the cartridge was last downloaded
 };
 window.studio = state;  // for the tests and the benchmark
 
@@ -73,4 +75,18 @@ const say = (element, text, kind) => {
 const titleFromName = (name) => {
   const stem = name.replace(/\.[^.]*$/, "") || name;
   return characters(stem.replace(/_/g, " ").replace(/\|/g, "/").trim()).slice(0, titleCharacters).join("");
+};
+
+// Saves bytes the page holds as a file of the user's: the browser's
+// download of a link made for the moment.
+const saveFile = (bytes, name, type) => {
+  const url = URL.createObjectURL(new Blob([bytes], { type: type || "application/octet-stream" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
 };

@@ -92,6 +92,7 @@ const receive = (m) => {
     if (m.car) checkCartridge(m.id, "tarvolin.car", m.car, m.screen.entries);
   } else if (m.kind === "opened") {
     showScreen(m.screen);
+    if (m.extraction.extracted) openedAsList(m);
     checkCartridge(m.id, state.car.name, state.car.bytes, m.screen.entries);
   } else if (m.kind === "checked" && state.parts.id === m.id) {
     const parts = state.parts[m.full ? "full" : "starts"];

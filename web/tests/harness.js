@@ -90,7 +90,16 @@ const settled = async (page, timeout = 30000) => {
   }, null, { timeout });
 };
 
-// Clicks a download link and returns the bytes it saves and its file name.
+// After files are given to Open or dropped: where the page asks whether
+// they replace the list or are added to it, answers `choice` ("replace",
+// "add" or "cancel").
+const answerOpen = async (page, choice = "replace") => {
+  await page.waitForFunction(() => document.getElementById("open-choice").open || window.studio.pending === 0);
+  if (await page.evaluate(() => document.getElementById("open-choice").open))
+    await page.click("#open-choice button[value=" + choice + "]");
+};
+
+// Clicks a download button and returns the bytes it saves and its file name.
 const download = async (page, selector) => {
   const [d] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
   const file = await d.path();
@@ -202,6 +211,6 @@ const writeFiles = (folder, files) => {
 };
 
 module.exports = {
-  skip, end, skipStatus, onPath, findChromium, temporaryFolder, openStudio, settled, download,
+  skip, end, skipStatus, onPath, findChromium, temporaryFolder, openStudio, settled, answerOpen, download,
   xex, program, png, hostTool, commandLineBuild, writeFiles,
 };

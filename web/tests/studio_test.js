@@ -29,6 +29,7 @@ const listed = (page) =>
 // Opens the example list with its programs, as a user drops them.
 const openExamples = async (page) => {
   await page.setInputFiles("#open-files", [exampleList(), ...examplePrograms.map((p) => path.join(options.examples, p))]);
+  await h.answerOpen(page);
   await h.settled(page);
 };
 
@@ -150,6 +151,7 @@ const cases = {
     // The list opened again with only one of its programs: the other is
     // named as missing, and dropping it later completes the list.
     await page.setInputFiles("#open-files", [path.join(folder, "menu.txt"), path.join(folder, "game.xex")]);
+    await h.answerOpen(page);
     await h.settled(page);
     assert.match(await page.textContent("#entries > li:nth-child(2) .notes"), /not dropped with it: drop game \(2\)\.xex/);
     assert.match(await page.textContent("#list-message"), /1 of its programs not dropped/);
@@ -164,6 +166,7 @@ const cases = {
     // the file, which the page says.
     fs.writeFileSync(path.join(folder, "bars.txt"), "Left|Right|game.xex\n");
     await page.setInputFiles("#open-files", [path.join(folder, "bars.txt"), path.join(folder, "game.xex")]);
+    await h.answerOpen(page);
     await h.settled(page);
     assert.deepEqual(await listed(page), [["Left", "Right|game.xex"], ["game", "game.xex"]]);
     assert.match(await page.textContent("#entries > li:nth-child(1) .notes"), /more than one “\|”: the title ends at the first, and the rest, Right\|game\.xex, names the file/);
@@ -188,12 +191,24 @@ const cases = {
     await page.fill("#entries > li:nth-child(1) input", "Changed");
     await h.settled(page);
     await drop([file]);
+    await h.answerOpen(page);
     await h.settled(page);
     assert.match(await page.textContent("#cartridge-source"), /Showing examples\.car as opened/);
     const rows = await page.evaluate(() => window.studio.report.screen.rows.slice(0, 4).map((r) => r.trim()));
     assert.deepEqual(rows, ["A. Witaj → Hello", "B. Zażółć gęślą jaźń", "C. Grüße unter dem Modul", "D. Regenbogen ↑↓"]);
     const shot = await screenPixels(page);
     assert.ok(shot && shot.differing > 1000, "no menu picture of the opened cartridge");
+    // The cartridge became the list again, its first title as built (not as
+    // edited before), and its download is the file opened.
+    assert.deepEqual((await listed(page)).map((r) => r[1]), ["Witaj _ Hello.xex", "Zazolc gesla jazn.xex", "Grusse unter dem Modul.xex", "Regenbogen __.xex"]);
+    assert.equal(await page.inputValue("#entries > li:nth-child(1) input"), "Witaj → Hello");
+    assert.match(await page.textContent("#list-message"), /Opened examples\.car as a list of 4 entries: it builds the same cartridge byte for byte/);
+    const again = await h.download(page, "#download-car");
+    assert.ok(again.bytes.equals(built.bytes), "the opened cartridge's download differs from the file");
+    // An edit builds from the list as usual.
+    await page.fill("#entries > li:nth-child(1) input", "Witaj → Hello");
+    await h.settled(page);
+    assert.ok((await h.download(page, "#download-car")).bytes.equals(built.bytes), "the list opened from the cartridge builds another");
   },
 
   // More entries than a page holds: the menu's pages pictured, each entry
@@ -225,9 +240,11 @@ const cases = {
     const car = path.join(folder, "two-pages.car");
     fs.writeFileSync(car, (await h.download(page, "#download-car")).bytes);
     await page.setInputFiles("#open-files", car);
+    await h.answerOpen(page);
     await h.settled(page);
     assert.match(await page.textContent("#cartridge-source"), /Showing two-pages\.car as opened/);
     assert.deepEqual((await screenPixels(page, 1)).data, second.data, "page 2 of the opened cartridge differs");
+    assert.equal((await listed(page)).length, 28, "the opened cartridge's 28 entries are not the list");
 
     // 256 programs: the menu holds 255, the last is left out and said.
     const more = someProgramFiles(folder, Array.from({ length: 256 }, (_, i) => 60 + (i % 7)));
@@ -364,6 +381,7 @@ const cases = {
     const file = path.join(folder, "damaged.car");
     fs.writeFileSync(file, damaged);
     await page.setInputFiles("#open-files", file);
+    await h.answerOpen(page);
     await h.settled(page);
     let json;
     try {
@@ -375,12 +393,13 @@ const cases = {
     assert.ok(json.problems.length > 0);
     assert.deepEqual(await problems(page), json.problems);
     assert.match(await page.textContent("#cartridge-source"), /Showing damaged\.car as opened/);
-    assert.equal(await page.getAttribute("#download-car", "aria-disabled"), "true");
+    assert.ok(await page.isDisabled("#download-car"), "the damaged cartridge can be downloaded");
     // A file longer than any cartridge: read as far as tarvolin-check reads
     // it, with its length said as tarvolin-check says it.
     const long = path.join(folder, "long.car");
     fs.writeFileSync(long, Buffer.concat([car, Buffer.alloc(3 * 1048576, 0xaa)]));
     await page.setInputFiles("#open-files", long);
+    await h.answerOpen(page);
     await h.settled(page);
     try {
       execFileSync(tarvolinCheck(), ["--json", long], { encoding: "utf8" });
@@ -409,6 +428,7 @@ const cases = {
     assert.equal(json.entries[1].start.result, "not simulated further");
     assert.deepEqual(json.problems, []);
     await page.setInputFiles("#open-files", file);
+    await h.answerOpen(page);
     await h.settled(page);
     assert.deepEqual(await problems(page), []);
     assert.equal(await page.textContent("#problems li.none"),
@@ -500,6 +520,121 @@ const cases = {
     fs.writeFileSync(path.join(folder, "menu.txt"), "prog b|prog_b.xex\nprog c|prog_c.xex\n");
     assert.ok(fs.readFileSync(await d.path()).equals(h.commandLineBuild(tarvolin(), folder)));
   },
+};
+
+// Download cannot give a cartridge of the list as it was: right after an
+// edit it is off and says "Building…"; once on, its cartridge is the
+// command line's build of the menu.txt downloaded with it. Both are
+// buttons, which Space takes.
+cases.honest_download = async (page, folder) => {
+  const files = someProgramFiles(folder, Array.from({ length: 40 }, (_, i) => 3000 + 50 * i));
+  await page.setInputFiles("#add-files", files);
+  await h.settled(page, 60000);
+  // What Download offers at the moment of the move, before any answer of
+  // the worker can come.
+  const atMove = await page.evaluate(() => {
+    document.querySelector("#entries > li:nth-child(3) button[aria-label^='Move'][aria-label$='up']").click();
+    const d = document.getElementById("download-car");
+    return { disabled: d.disabled, text: d.textContent };
+  });
+  assert.deepEqual(atMove, { disabled: true, text: "Building…" }, "Download offers the cartridge of the list before the move");
+  await page.waitForSelector("#download-car:not([disabled])", { timeout: 30000 });
+  assert.equal(await page.textContent("#download-car"), "Download tarvolin.car");
+  await sameAsCommandLine(page, folder);
+  await page.focus("#download-car");
+  const [d] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Space")]);
+  assert.equal(d.suggestedFilename(), "tarvolin.car");
+};
+
+// Every edit can be undone and redone, with the buttons and the keys; the
+// cartridge follows the list each time.
+cases.undo_and_redo = async (page, folder) => {
+  const files = someProgramFiles(folder, [500, 600, 700]);
+  await page.setInputFiles("#add-files", files);
+  await h.settled(page);
+  const titles = async () => (await listed(page)).map((r) => r[0]);
+  const start = await titles();
+  await page.fill("#entries > li:nth-child(1) input", "First one");
+  await page.click("#entries > li:nth-child(2) button[aria-label$='down']");
+  await page.click("#entries > li:nth-child(1) button[aria-label^='Remove']");
+  await page.selectOption("#packing", "all");
+  await h.settled(page);
+  const end = await titles();
+  assert.deepEqual(end, ["prog c", "prog b"]);
+  await page.click("#undo");
+  assert.equal(await page.inputValue("#packing"), "auto");
+  await page.keyboard.press("Control+Z");
+  assert.deepEqual(await titles(), ["First one", "prog c", "prog b"]);
+  await page.click("#undo");
+  assert.deepEqual(await titles(), ["First one", "prog b", "prog c"]);
+  await page.click("#undo");
+  assert.deepEqual(await titles(), start);
+  await page.click("#undo");
+  assert.deepEqual(await titles(), [], "the programs' adding is not undone");
+  assert.ok(await page.isDisabled("#undo"));
+  await page.click("#redo");
+  await page.keyboard.press("Control+Y");
+  assert.deepEqual(await titles(), ["First one", "prog b", "prog c"]);
+  await page.keyboard.press("Control+Shift+Z");
+  await page.click("#redo");
+  await page.click("#redo");
+  assert.deepEqual(await titles(), end);
+  assert.equal(await page.inputValue("#packing"), "all");
+  assert.ok(await page.isDisabled("#redo"));
+  await h.settled(page);
+  await sameAsCommandLine(page, folder, false, ["--pack", "all"]);
+};
+
+// The work is kept in the browser's storage: the page opened again offers
+// it, and restores it or starts afresh.
+cases.session_kept = async (page, folder) => {
+  const files = someProgramFiles(folder, [500, 600]);
+  await page.setInputFiles("#add-files", files);
+  await h.settled(page);
+  await page.fill("#entries > li:nth-child(2) input", "Kept title");
+  await page.selectOption("#packing", "none");
+  await h.settled(page);
+  await page.waitForFunction(() => window.studio.savedAt > 0);
+  const before = await listed(page);
+  await page.evaluate(() => (window.studio.unsaved = false));
+  await page.reload();
+  await page.waitForSelector("body[data-ready=yes]");
+  await page.waitForSelector("#session-offer:not([hidden])");
+  assert.match(await page.textContent("#session-text"), /2 programs/);
+  assert.deepEqual(await listed(page), []);
+  await page.click("#session-restore");
+  await h.settled(page);
+  assert.deepEqual(await listed(page), before);
+  assert.equal(await page.inputValue("#packing"), "none");
+  await sameAsCommandLine(page, folder, false, ["--pack", "none"]);
+  // Started afresh, the page opened again offers nothing.
+  await page.evaluate(() => (window.studio.unsaved = false));
+  await page.reload();
+  await page.waitForSelector("#session-offer:not([hidden])");
+  await page.click("#session-discard");
+  await page.reload();
+  await page.waitForSelector("body[data-ready=yes]");
+  await new Promise((r) => setTimeout(r, 500));
+  assert.ok(await page.isHidden("#session-offer"), "the discarded session is offered again");
+};
+
+// A list opened over a list asks: replace it, add to it, or neither.
+cases.open_asks = async (page, folder) => {
+  await openExamples(page);
+  const examples = await listed(page);
+  const open = async (choice) => {
+    await page.setInputFiles("#open-files", [exampleList(), ...examplePrograms.map((p) => path.join(options.examples, p))]);
+    await page.waitForSelector("#open-choice[open]");
+    assert.match(await page.textContent("#open-choice-text"), /^Open menu\.txt: replace the \d+ entries of your list, or add its entries after them\?$/);
+    await page.click("#open-choice button[value=" + choice + "]");
+    await h.settled(page);
+  };
+  await open("cancel");
+  assert.deepEqual(await listed(page), examples);
+  await open("add");
+  assert.equal((await listed(page)).length, 8);
+  await open("replace");
+  assert.deepEqual(await listed(page), examples);
 };
 
 (async () => {
