@@ -49,7 +49,7 @@ constexpr uint32_t titleLimit = 105;   // bytes of a title kept, 35 three-byte c
 constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.
-constexpr uint32_t programLimit = cartridge::dataCapacity - cartridge::runSegmentLength;  // 1,040,359
+constexpr uint32_t programLimit = cartridge::dataCapacity - cartridge::runSegmentLength;  // 1,038,906
 // Lines of the menu list read at most; a list never ends sooner than this
 // for want of a line end (lineLimit ends it first).
 constexpr uint32_t listLineLimit = 65536;

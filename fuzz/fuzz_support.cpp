@@ -54,12 +54,12 @@ uint32_t slotOffset(const uint8_t* image, uint32_t k) {
 
 // The image before any entry is placed, built here the slow and obvious way:
 // fill, then the bank tail with the bank's number in every bank, then the
-// menu bank image over bank 0.
+// menu bank over bank 0 and the menu extension below bank 127's tail.
 const uint8_t* freshImage() {
   static uint8_t* image = nullptr;
   if (image) return image;
   image = new uint8_t[imageLength];
-  const uint8_t* tail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  const uint8_t* tail = tarvolin_bin + menuBankLength - tailLength;
   for (uint32_t offset = 0; offset < imageLength; offset++) {
     uint32_t inBank = offset % bankSize;
     uint32_t tailStart = bankSize - tailLength;
@@ -70,14 +70,15 @@ const uint8_t* freshImage() {
     else
       image[offset] = tail[inBank - tailStart];
   }
-  memcpy(image, tarvolin_bin, tarvolin_bin_len);
+  memcpy(image, tarvolin_bin, menuBankLength);
+  memcpy(image + extensionOffset, tarvolin_bin + menuBankLength, extensionLength);
   return image;
 }
 
 }  // namespace
 
 void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
-  require(image[layoutMark] == layoutPaged, "the image carries the paged layout's mark");
+  require(image[layoutMark] == layoutWide, "the image carries the wide layout's mark");
   const uint32_t count = image[entryTotal];
   const uint32_t limit = dataLimitFor(count);
   std::vector<uint32_t> position(maxEntries + 1);
@@ -95,7 +96,7 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
     require((slot[0] == endFlag) == (k >= count) && (slot[0] & ~endFlag) == 0,
             "a slot is flagged from the count on");
   }
-  const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
+  const uint16_t further = furtherTitlesAddress(count);
   require(image[furtherTitles] == uint8_t(further) && image[furtherTitles + 1] == further >> 8,
           "the further titles' address");
 
@@ -107,38 +108,24 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
       if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0) matches = true;
     require(matches, "an entry's bytes equal what the normaliser returned");
   }
-  for (uint32_t k = 0; k < entryCount; k++) {
-    const uint8_t* row = image + cartridge::rowAt(k);
-    const uint8_t* templateRow = tarvolin_bin + cartridge::rowAt(k);
-    if (k < count) {
-      require(row[rowLetter] == templateRow[rowLetter] && row[rowStop] == templateRow[rowStop],
-              "an entry's row keeps its letter and full stop");
-    } else {
-      require(row[rowLetter] == 0 && row[rowStop] == 0, "a row without an entry has no letter");
-      for (uint32_t i = rowTitle; i < rowTitle + titleCells; i++)
-        require(row[i] == templateRow[i], "a row without an entry stays blank");
-    }
-    // Only the letter, the stop and the 24 title cells are ever written.
-    for (uint32_t i = 0; i < titleRowLength; i++) {
-      bool writable = i == rowLetter || i == rowStop || (i >= rowTitle && i < rowTitle + titleCells);
-      if (!writable) require(row[i] == templateRow[i], "a title row is never written past its cells");
-    }
-  }
+  for (uint32_t k = count; k < entryCount; k++)
+    for (uint32_t i = 0; i < titleCells; i++)
+      require(image[firstTitleAt(k) + i] == blankCode, "the title cells of no entry stay blank");
 
-  // Bank 0 outside the entry tables and the title rows is the menu bank image.
-  for (uint32_t i = 0; i < bankSize; i++) {
+  // Bank 0 outside the entry tables and the first titles is the menu bank image.
+  for (uint32_t i = 0; i < menuBankLength; i++) {
     bool table = i < slotCount * slotSize || (i >= layoutMark && i < furtherTitles + 2) ||
-                 (i >= positionLow && i < positionTablesEnd);
-    bool rows = i >= titleRows && i < cartridge::rowAt(entryCount);
-    if (!table && !rows) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
+                 (i >= positionLow && i < positionTablesEnd) || (i >= kindTable && i < kindTable + maxEntries);
+    bool titles = i >= firstTitles && i < firstTitleAt(entryCount);
+    if (!table && !titles) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
   }
   // Past the last program up to the further titles, and past them, fill
   // and bank tails as the build laid them.
   const uint8_t* fresh = freshImage();
   require(memcmp(image + position[count], fresh + position[count], limit - position[count]) == 0,
           "the image between the programs and the further titles keeps fill and tails");
-  require(memcmp(image + titleBankTail, fresh + titleBankTail, imageLength - titleBankTail) == 0,
-          "bank 127 keeps its tail");
+  require(memcmp(image + extensionOffset, fresh + extensionOffset, imageLength - extensionOffset) == 0,
+          "bank 127 keeps the menu extension and its tail");
 }
 
 }  // namespace fuzz
