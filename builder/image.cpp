@@ -11,20 +11,26 @@ namespace builder {
 
 using namespace cartridge;
 
+namespace {
+constexpr const Cartridge &written = writtenCartridge;
+constexpr uint32_t titleCells = writtenLayout.titleCells;
+}  // namespace
+
 // The bank tail (the menu bank's last bytes) goes at the end of every bank
 // with the bank's number in it, then the menu bank over bank 0 and the menu
-// extension below the title bank's tail. The order matters: bank 0 keeps
+// extension at the top of the cartridge. The order matters: bank 0 keeps
 // the menu bank's own bank-number byte.
 void writeEmptyImage(uint8_t *image) {
-  memset(image, fillByte, imageLength);
+  memset(image, fillByte, written.imageLength());
   const uint8_t *tail = tarvolin_bin + menuBankLength - tailLength;
-  for (uint32_t n = 0; n < bankCount; n++) {
+  for (uint32_t n = 0; n < written.profile->banks; n++) {
     uint8_t *bankTail = image + n * bankSize + tailStart;
     memcpy(bankTail, tail, tailLength);
     bankTail[tailBankNumber] = uint8_t(n);
   }
   memcpy(image, tarvolin_bin, menuBankLength);
-  memcpy(image + extensionOffset, tarvolin_bin + menuBankLength, extensionLength);
+  memcpy(image + written.topStart(TopPart::menuExtension, {}), tarvolin_bin + menuBankLength,
+         writtenLayout.extensionLength);
 }
 
 // A pixel past the end of a short logo repeats its last byte; an empty
@@ -50,15 +56,15 @@ void writePrograms(uint8_t *image, const Programs &programs, const Entries &entr
 }
 
 void writeTitleCells(uint8_t *cells, const std::string &title) {
-  encodeTitle(cells, titleCells, title.c_str(), title.size());
+  encodeTitle(cells, cartridge::writtenLayout.titleCells, title.c_str(), title.size());
 }
 
 // A title shorter than its cells ends in blanks.
 void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
   for (const Entry &entry : entries)
     if (entry.outcome == EntryOutcome::placed) {
-      uint8_t *cells = image + titleCellsAt(count, entry.index);
-      memset(cells, blankCode, titleCells);
+      uint8_t *cells = image + written.titleCellsAt(count, entry.index);
+      memset(cells, blankCode, cartridge::writtenLayout.titleCells);
       writeTitleCells(cells, entry.title);
     }
 }
@@ -72,7 +78,7 @@ void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
       positions[entry.index + 1] = entry.end;
       kinds[entry.index] = entry.kind;
     }
-  writeEntries(image, positions.data(), count);
+  written.writeEntries(image, positions.data(), count);
   writeKinds(image, kinds.data(), count);
 }
 

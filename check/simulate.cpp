@@ -2,12 +2,12 @@
 // cartridge's power-on bank, run until the display shows the logo and the 26
 // title rows, and compare what ANTIC fetched with the image. Then, for each
 // entry the menu offers, from a copy of the machine as it stood when the
-// menu first showed (what a fresh power-on reaches there, without running
-// the menu up again for every entry): press its letter, and follow the load
-// until the program is entered at its run address, the machine cold-starts
-// or stops, and for a started program watch its first seconds for accesses
-// to the cartridge's bank selection. Entries run side by side, one machine
-// each, on as many threads as asked.
+// menu had shown a few frames (what a fresh power-on reaches there, without
+// running the menu up again for every entry): press its letter, and follow
+// the load until the program is entered at its run address, the machine
+// cold-starts or stops, and for a started program watch its first seconds
+// for accesses to the cartridge's bank selection. Entries run side by side,
+// one machine each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
 // each entry one deadline from its key press that everything it does counts
@@ -18,6 +18,7 @@
 // any number of threads and on any host. With the event log not kept, a
 // machine's memory stays the same however long it runs.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -52,12 +53,15 @@ int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
 }
 
-std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, uint8_t bank) {
+// The cartridge of the report's profile, switched on, on the report's test
+// machine: its banking shows the profile's power-on bank.
+std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, const Report& r) {
   machine::Config config;
-  config.powerOnBank = bank;
+  config.xe = r.machine.xe;
+  config.pal = r.machine.pal;
   config.keepEvents = false;
   auto m = std::make_unique<Machine>(config);
-  m->loadImage(image);
+  m->loadCartridge(image, *r.profile);
   m->powerOn();
   return m;
 }
@@ -88,23 +92,10 @@ const uint8_t* menuGlyph(const uint8_t* image, uint8_t code) {
   return image + menuFont + (code & 0x7F) * 8;
 }
 
-// The menu screen's shape in a layout: the bytes of a logo line and where
-// the logo stands in it, and a title row's bytes and cells.
-struct ScreenShape {
-  uint32_t lineBytes, logoPad;
-  uint32_t rowLength, letter, stop, title, cells;
-};
-
-ScreenShape shapeOf(const Report& r) {
-  if (r.layout == layoutWide)
-    return {screenRowLength, logoPad, screenRowLength, screenLetter, screenStop, screenTitle, titleCells};
-  return {logoLineBytes, 0, titleRowLength, rowLetter, rowStop, rowTitle, pagedTitleCells};
-}
-
 // Which display lines show which part of the menu bank, by scan line.
 struct MenuLines {
   int logo[logoLines];
-  int rows[entryCount][8];
+  std::vector<std::array<int, 8>> rows;  // a page's title rows
   bool complete() const {
     for (int line : logo)
       if (line < 0) return false;
@@ -119,11 +110,12 @@ struct MenuLines {
 // 16 lines of mode F, one after the other in memory, and right below them
 // 26 text rows of mode 2 of 8 scan lines each, their rows one after the
 // other in memory.
-MenuLines findMenuLines(const std::vector<LineShot>& lines, const ScreenShape& shape) {
+MenuLines findMenuLines(const Layout& layout, const std::vector<LineShot>& lines) {
   MenuLines found;
   std::fill(std::begin(found.logo), std::end(found.logo), -1);
+  found.rows.resize(layout.pageRows);
   for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
-  const int rowLines = int(entryCount) * 8;
+  const int rowLines = int(layout.pageRows) * 8;
   for (int l = 0; l + int(logoLines) + rowLines <= int(lines.size()); l++) {
     auto shows = [&](int at, uint8_t mode, uint16_t address, int row) {
       const LineShot& s = lines[at];
@@ -132,11 +124,11 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines, const ScreenShape& s
     const uint16_t logo = lines[l].address;
     bool all = true;
     for (uint32_t i = 0; all && i < logoLines; i++)
-      all = shows(l + int(i), 15, uint16_t(logo + i * shape.lineBytes), 0);
+      all = shows(l + int(i), 15, uint16_t(logo + i * layout.screenRowLength), 0);
     const int first = l + int(logoLines);
     const uint16_t rows = lines[first].address;
     for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * shape.rowLength), i % 8);
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.screenRowLength), i % 8);
     if (!all) continue;
     for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
     for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
@@ -149,7 +141,7 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines, const ScreenShape& s
 // where it shows that, else the first code of the font that looks the same;
 // $FF where no glyph does.
 std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot>& lines,
-                                const int (&rowLines)[8], const uint8_t* row, uint32_t rowLength) {
+                                const std::array<int, 8>& rowLines, const uint8_t* row, uint32_t rowLength) {
   std::vector<uint8_t> codes(rowLength, 0xFF);
   for (uint32_t cell = 0; cell < rowLength; cell++) {
     auto shows = [&](uint8_t code) {
@@ -172,47 +164,47 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
   return codes;
 }
 
-// Title row k of page `page` as the menu puts it on the screen: on a
-// cartridge of the narrower screens the first page's rows are bank 0's;
-// any other row is the letter, the full stop and the title of its entry,
-// blank past the page's last one.
+// Title row k of page `page` as the menu puts it on the screen: in the
+// layouts whose bank 0 rows hold the letters, the first page's rows are
+// bank 0's; any other row is the letter, the full stop and the title of its
+// entry, blank past the page's last one.
 std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
-  const bool wide = r.layout == layoutWide;
-  if (!wide && (page == 0 || !r.paged))
-    return std::vector<uint8_t>(image + rowAt(k), image + rowAt(k) + titleRowLength);
-  const ScreenShape shape = shapeOf(r);
-  std::vector<uint8_t> row(shape.rowLength, blankCode);
-  const uint32_t entry = uint32_t(page) * pageEntries + k, count = uint32_t(r.entries.size());
+  const Layout& l = *r.layout;
+  if (page == 0 && l.rowLetters) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
+  std::vector<uint8_t> row(l.screenRowLength, blankCode);
+  const uint32_t entry = uint32_t(page) * l.pageRows + k, count = uint32_t(r.entries.size());
   if (entry >= count) return row;
-  row[shape.letter] = letterCode(k);
-  row[shape.stop] = stopCode;
-  const uint8_t* cells = image + (wide ? titleCellsAt(count, entry) : pagedTitleCellsAt(count, entry));
-  std::copy(cells, cells + shape.cells, row.begin() + shape.title);
+  row[l.screenLetter] = letterCode(k);
+  row[l.screenStop] = stopCode;
+  const uint8_t* cells = image + r.cartridge().titleCellsAt(count, entry);
+  std::copy(cells, cells + l.titleCells, row.begin() + l.screenTitle);
   return row;
 }
 
 void compareScreen(const uint8_t* image, const Report& r, int page, const std::vector<LineShot>& lines,
                    const MenuLines& at, Screen& screen) {
   const std::string where = r.pages > 1 ? " of page " + std::to_string(page + 1) : "";
-  const ScreenShape shape = shapeOf(r);
+  const Layout& l = *r.layout;
   for (uint32_t i = 0; i < logoLines; i++) {
     const LineShot& s = lines[at.logo[i]];
-    std::vector<uint8_t> line(shape.lineBytes, 0);
+    // The logo's line in the middle of the screen's, blank beside it.
+    std::vector<uint8_t> line(l.screenRowLength, 0);
     std::copy(image + logoArea + i * logoLineBytes, image + logoArea + (i + 1) * logoLineBytes,
-              line.begin() + shape.logoPad);
-    if (s.bytes != shape.lineBytes || !std::equal(line.begin(), line.end(), s.pixels)) {
+              line.begin() + l.screenLogoPad);
+    if (s.bytes != l.screenRowLength || !std::equal(line.begin(), line.end(), s.pixels)) {
       screen.problems.push_back("the logo" + where + " does not show as the logo area holds it (line " +
                                 std::to_string(i + 1) + " differs)");
       break;
     }
   }
   std::vector<std::string> rows;
-  for (uint32_t k = 0; k < entryCount; k++) {
+  const uint32_t rowLength = l.screenRowLength;
+  for (uint32_t k = 0; k < r.layout->pageRows; k++) {
     const std::vector<uint8_t> row = pageRow(image, r, page, k);
-    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), shape.rowLength);
-    rows.push_back(decodeTitle(codes.data(), shape.rowLength));
+    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), rowLength);
+    rows.push_back(decodeTitle(codes.data(), rowLength));
     if (!std::equal(codes.begin(), codes.end(), row.begin())) {
-      const std::string stored = decodeTitle(row.data(), shape.rowLength);
+      const std::string stored = decodeTitle(row.data(), rowLength);
       screen.problems.push_back("title row " + std::string(1, char('A' + k)) + where + " shows \"" +
                                 rows.back() + "\" where the cartridge holds \"" + stored + "\"");
     }
@@ -231,13 +223,16 @@ machine::Picture stacked(const std::vector<machine::Picture>& pictures) {
   return all;
 }
 
-// Powers on and waits for the menu. Returns the machine as it stood at the
-// first frame that showed the whole menu, where the entries' letters are
-// pressed, or null when the menu does not come up.
+// Powers on and waits for the menu. Returns the machine as it stood when
+// the whole menu had shown for settleFrames frames, where the entries'
+// letters are pressed, or null when the menu does not come up. (The menu
+// may show its screen a frame before its loop takes keys: on PAL, where
+// its start-up takes fewer frames, a key pressed at the first whole frame
+// could be let go before the loop looks.)
 std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Limits& limits,
                                      Report& r, std::vector<uint8_t>* png) {
   Screen& screen = r.screen;
-  auto m = powerOn(image, r.powerOnBank);
+  auto m = powerOn(image, r);
   const int limit = framesFor(*m, limits.menuSeconds);
   for (int frame = 0; frame < limit; frame++) {
     const RunResult run = m->runFrames(1);
@@ -245,12 +240,12 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
       screen.problems.push_back("the menu does not come up: " + run.text);
       return nullptr;
     }
-    if (!findMenuLines(m->displayedLines(), shapeOf(r)).complete()) continue;
-    auto up = std::make_unique<Machine>(*m);
+    if (!findMenuLines(*r.layout, m->displayedLines()).complete()) continue;
     if (!m->runFrames(settleFrames).reached()) continue;
     std::vector<LineShot> lines = m->displayedLines();
-    MenuLines at = findMenuLines(lines, shapeOf(r));
+    MenuLines at = findMenuLines(*r.layout, lines);
     if (!at.complete()) continue;
+    auto up = std::make_unique<Machine>(*m);
     screen.up = true;
     std::vector<machine::Picture> pictures;
     for (int page = 0;; page++) {
@@ -263,7 +258,7 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
                     machine::ScriptStep::releaseKey(now + pageKeyFrames)});
       const RunResult turned = m->runFrames(pageKeyFrames + pageShownFrames);
       lines = m->displayedLines();
-      at = findMenuLines(lines, shapeOf(r));
+      at = findMenuLines(*r.layout, lines);
       if (!turned.reached() || !at.complete()) {
         screen.problems.push_back("page " + std::to_string(page + 2) + " does not show after its key: " +
                                   (turned.reached() ? "the display does not show the logo and the title rows"
@@ -676,7 +671,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   } else {
     r.screen.note = offered.empty() ? "the cartridge holds no program to offer"
                                     : "the menu starts its only entry at once";
-    if (!offered.empty()) begin = powerOn(image, r.powerOnBank);
+    if (!offered.empty()) begin = powerOn(image, r);
   }
 
   if (begin) {

@@ -94,8 +94,8 @@ void checkCartridgeFile(const std::vector<uint8_t>& file) {
   std::vector<uint8_t> image;
   check::inspect(file, file.size(), limits, report, image);
   require(report.fileBytes == file.size(), "the file's length is reported");
-  require(image.empty() || image.size() == cartridge::imageLength, "an image is whole");
-  require(!report.menuCartridge || report.entries.size() == cartridge::entryCount,
+  require(image.empty() || image.size() == cartridge::writtenProfile.imageLength(), "an image is whole");
+  require(!report.menuCartridge || report.entries.size() == cartridge::writtenLayout.pageRows,
           "a cartridge of this menu has every entry");
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   for (const check::Entry& e : report.entries) {

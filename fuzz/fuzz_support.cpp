@@ -47,20 +47,20 @@ namespace {
 
 // The image offset a slot of the finished table names.
 uint32_t slotOffset(const uint8_t* image, uint32_t k) {
-  const std::optional<cartridge::Slot> slot = cartridge::decodeSlot(image + cartridge::slotAt(k));
+  const std::optional<cartridge::Slot> slot = decodeSlot(image + cartridge::slotAt(k), writtenProfile.banks);
   require(slot.has_value(), "every slot names a place in the image");
   return slot->offset;
 }
 
 // The image before any entry is placed, built here the slow and obvious way:
 // fill, then the bank tail with the bank's number in every bank, then the
-// menu bank over bank 0 and the menu extension below bank 127's tail.
+// menu bank over bank 0 and the menu extension at the top.
 const uint8_t* freshImage() {
   static uint8_t* image = nullptr;
   if (image) return image;
-  image = new uint8_t[imageLength];
+  image = new uint8_t[writtenProfile.imageLength()];
   const uint8_t* tail = tarvolin_bin + menuBankLength - tailLength;
-  for (uint32_t offset = 0; offset < imageLength; offset++) {
+  for (uint32_t offset = 0; offset < writtenProfile.imageLength(); offset++) {
     uint32_t inBank = offset % bankSize;
     uint32_t tailStart = bankSize - tailLength;
     if (inBank < tailStart)
@@ -71,33 +71,35 @@ const uint8_t* freshImage() {
       image[offset] = tail[inBank - tailStart];
   }
   memcpy(image, tarvolin_bin, menuBankLength);
-  memcpy(image + extensionOffset, tarvolin_bin + menuBankLength, extensionLength);
+  memcpy(image + writtenCartridge.topStart(TopPart::menuExtension, {}), tarvolin_bin + menuBankLength,
+         writtenLayout.extensionLength);
   return image;
 }
 
 }  // namespace
 
 void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
-  require(image[layoutMark] == layoutWide, "the image carries the wide layout's mark");
-  const uint32_t count = image[entryTotal];
-  const uint32_t limit = dataLimitFor(count);
-  std::vector<uint32_t> position(maxEntries + 1);
-  for (uint32_t i = 0; i <= maxEntries; i++) {
-    position[i] = readPosition(image, i);
+  require(image[layoutMarkOffset] == writtenLayout.version, "the image carries the written layout's mark");
+  const uint32_t count = image[writtenLayout.entryCountOffset];
+  const uint32_t limit = writtenCartridge.dataLimit({count});
+  std::vector<uint32_t> position(writtenLayout.maxEntries + 1);
+  for (uint32_t i = 0; i <= writtenLayout.maxEntries; i++) {
+    position[i] = writtenCartridge.readPosition(image, i);
     require(position[i] >= dataStart && position[i] <= limit,
             "every position lies between the data start and the data limit");
     if (i > 0) require(position[i] >= position[i - 1], "position i+1 is never before position i");
     if (i > count) require(position[i] == position[count], "the positions past the count repeat the last end");
   }
   require(position[0] == dataStart, "position 0 is the data start");
-  for (uint32_t k = 0; k < slotCount; k++) {
+  for (uint32_t k = 0; k < writtenLayout.slotCount(); k++) {
     const uint8_t* slot = image + cartridge::slotAt(k);
     require(slotOffset(image, k) == position[k < count ? k : count], "slot k holds position k");
     require((slot[0] == endFlag) == (k >= count) && (slot[0] & ~endFlag) == 0,
             "a slot is flagged from the count on");
   }
-  const uint16_t further = furtherTitlesAddress(count);
-  require(image[furtherTitles] == uint8_t(further) && image[furtherTitles + 1] == further >> 8,
+  const uint16_t further = writtenCartridge.furtherTitlesAddress(count);
+  require(image[writtenLayout.furtherTitlesOffset] == uint8_t(further) &&
+              image[writtenLayout.furtherTitlesOffset + 1] == further >> 8,
           "the further titles' address");
 
   for (uint32_t k = 0; k < count; k++) {
@@ -108,23 +110,26 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
       if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0) matches = true;
     require(matches, "an entry's bytes equal what the normaliser returned");
   }
-  for (uint32_t k = count; k < entryCount; k++)
-    for (uint32_t i = 0; i < titleCells; i++)
-      require(image[firstTitleAt(k) + i] == blankCode, "the title cells of no entry stay blank");
+  for (uint32_t k = count; k < writtenLayout.pageRows; k++)
+    for (uint32_t i = 0; i < writtenLayout.titleCells; i++)
+      require(image[writtenLayout.rowAt(k) + i] == blankCode, "the title cells of no entry stay blank");
 
   // Bank 0 outside the entry tables and the first titles is the menu bank image.
   for (uint32_t i = 0; i < menuBankLength; i++) {
-    bool table = i < slotCount * slotSize || (i >= layoutMark && i < furtherTitles + 2) ||
-                 (i >= positionLow && i < positionTablesEnd) || (i >= kindTable && i < kindTable + maxEntries);
-    bool titles = i >= firstTitles && i < firstTitleAt(entryCount);
-    if (!table && !titles) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
+    bool table = i < writtenLayout.slotCount() * slotSize ||
+                 (i >= layoutMarkOffset && i < writtenLayout.furtherTitlesOffset + 2) ||
+                 (i >= writtenLayout.positionLowOffset && i < (writtenLayout.positionBankOffset + 0x100)) ||
+                 (i >= kindTable && i < kindTable + writtenLayout.maxEntries);
+    bool rows = i >= writtenLayout.rowsOffset && i < writtenLayout.rowAt(writtenLayout.pageRows);
+    if (!table && !rows) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
   }
   // Past the last program up to the further titles, and past them, fill
   // and bank tails as the build laid them.
   const uint8_t* fresh = freshImage();
   require(memcmp(image + position[count], fresh + position[count], limit - position[count]) == 0,
           "the image between the programs and the further titles keeps fill and tails");
-  require(memcmp(image + extensionOffset, fresh + extensionOffset, imageLength - extensionOffset) == 0,
+  const uint32_t extension = writtenCartridge.topStart(TopPart::menuExtension, {});
+  require(memcmp(image + extension, fresh + extension, writtenProfile.imageLength() - extension) == 0,
           "bank 127 keeps the menu extension and its tail");
 }
 

@@ -308,24 +308,22 @@ done:   rts
 .endproc
 
 ; clear_menu_ram: zeroes the RAM that the menu's screen, pages and
-; extension use, MENU_RAM..MENU_RAM_END.
-;   in:  CLEAR_PTR free (the zero-page bytes the menu saved)
-;   out: A = 0, Y = 0; X changed
+; extension use, MENU_RAM..MENU_RAM_END, a store a byte (the hand-over waits
+; for it). In a region of its own, the bank's code area being full.
+;   out: A = 0, X = 0
+        .segment "CLEAR"
 .proc clear_menu_ram
-        lda     #>MENU_RAM
-        sta     CLEAR_PTR+1
         lda     #0
-        sta     CLEAR_PTR
-        tay
-clear:  sta     (CLEAR_PTR),y
-        iny
-        bne     clear
-        inc     CLEAR_PTR+1
-        ldx     CLEAR_PTR+1
-        cpx     #>MENU_RAM_END
+        tax
+clear:
+        .repeat (::MENU_RAM_END - ::MENU_RAM) / $100, i
+        sta     MENU_RAM + i * $100,x
+        .endrep
+        inx
         bne     clear
         rts
 .endproc
+        .segment "CODE"
 
 ; The two sets of title rows, and the operands of the row stub that name a
 ; row's cells: the letter, the full stop and the first title cell.

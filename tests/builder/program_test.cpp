@@ -39,7 +39,7 @@ TEST(CommandLine, TwoAndThreeArgumentsBuild) {
   EXPECT_EQ(three.status, 0);
   EXPECT_EQ(messages(two.output), "");
   EXPECT_EQ(messages(three.output), "");
-  Cartridge withoutLogo{readFile(dir / "two.car")}, withLogo{readFile(dir / "three.car")};
+  BuiltCar withoutLogo{readFile(dir / "two.car")}, withLogo{readFile(dir / "three.car")};
   EXPECT_EQ(withoutLogo.bytes(logoArea, logoAreaLength),
             Bytes(menuImage.begin() + logoArea, menuImage.begin() + logoArea + logoAreaLength));
   EXPECT_EQ(withLogo.bytes(logoArea, logoAreaLength), Bytes(logoAreaLength, 0xFF));
@@ -57,11 +57,15 @@ TEST(CarFile, HeaderChecksumAndMenuBank) {
   EXPECT_EQ(stored, sum);
   EXPECT_EQ(Bytes(car.begin() + 12, car.begin() + 16), Bytes(4, 0));
   // Bank 0 is the menu bank image except where the build writes.
-  for (uint32_t i = 0; i < cartridge::menuBankLength; i++) {
-    bool entryTableByte = i < slotCount * slotSize;
-    bool layoutByte = i >= cartridge::layoutMark && i < cartridge::furtherTitles + 2;
-    bool positionByte = i >= cartridge::positionLow && i < cartridge::positionTablesEnd;
-    bool titleRowByte = i >= cartridge::firstTitles && i < cartridge::firstTitleAt(entryCount);
+  for (uint32_t i = 0; i < menuBankLength; i++) {
+    bool entryTableByte = i < cartridge::writtenLayout.slotCount() * slotSize;
+    bool layoutByte =
+        i >= cartridge::layoutMarkOffset && i < cartridge::writtenLayout.furtherTitlesOffset + 2;
+    bool positionByte = i >= cartridge::writtenLayout.positionLowOffset &&
+                        i < (cartridge::writtenLayout.positionBankOffset + 0x100);
+    bool titleRowByte = i >= cartridge::writtenLayout.rowsOffset &&
+                        i < cartridge::writtenLayout.rowsOffset +
+                                cartridge::writtenLayout.pageRows * cartridge::writtenLayout.rowLength;
     if (!entryTableByte && !layoutByte && !positionByte && !titleRowByte)
       ASSERT_EQ(car[16 + i], menuImage[i]) << "bank 0 offset " << i;
   }
@@ -71,7 +75,7 @@ TEST(CarFile, BanksWithoutDataCarryTheTailWithTheirNumber) {
   TempDir dir;
   Build build = buildCartridge(dir, "Big|big.xex\n", {{"big.xex", programOfLength(20000)}});
   const uint8_t *image = build.cart.image();
-  ASSERT_EQ(build.cart.car.size(), carLength);
+  ASSERT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
   const uint8_t *tail = tarvolin_bin + cartridge::menuBankLength - tailLength;
   // The program covers bank 1, $A000 up to bank 3, $AE1F; banks 3 to 127
   // keep their tail, banks 1 and 2 lose it to the program.
@@ -81,7 +85,7 @@ TEST(CarFile, BanksWithoutDataCarryTheTailWithTheirNumber) {
     for (uint32_t i = 0; i < tailLength; i++)
       ASSERT_EQ(end[i], i == tailBankNumber ? bank : tail[i]) << "tail byte " << i;
     if (bank >= 64) {
-      const uint32_t fill = bank == titleBank ? extensionStart : bankSize - tailLength;
+      const uint32_t fill = bank == 127 ? extensionOffset % bankSize : bankSize - tailLength;
       for (uint32_t i = 0; i < fill; i++) ASSERT_EQ(image[bank * bankSize + i], 0xEA);
     }
   }
@@ -100,7 +104,7 @@ TEST(CarFile, EveryBankWithoutDataStartsTheMenuInBankZero) {
   TempDir dir;
   Build build = buildCartridge(dir, "");
   const uint8_t *image = build.cart.image();
-  ASSERT_EQ(build.cart.car.size(), carLength);
+  ASSERT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
   const Bytes resetHook = {0x8D, 0x00, 0xD5, 0x4C, 0x77, 0xE4};  // STA $D500, JMP $E477
   const Bytes selectBankZero = {0xA9, 0x00, 0x8D, 0x00, 0xD5, 0x60};  // at $BFF4
   const Bytes header = {0x00, 0xB0, 0x00, 0x04, 0xF4, 0xBF};           // at $BFFA
@@ -138,7 +142,7 @@ TEST(SavingTheCar, OutputThatCannotBeOpenedFails) {
 // A write that fails part way (here: the file size limit) leaves the earlier
 // file as it was and no partial file beside it.
 TEST(SavingTheCar, WriteThatFallsShortKeepsTheEarlierFile) {
-  const long long limits[] = {0, 10, 16, 500000, carLength - 1};
+  const long long limits[] = {0, 10, 16, 500000, cartridge::writtenCarLength - 1};
   for (long long limit : limits) {
     SCOPED_TRACE(limit);
     TempDir dir;
@@ -158,10 +162,10 @@ TEST(SavingTheCar, WriteThatFallsShortKeepsTheEarlierFile) {
   writeText(dir / "menu.txt", "");
   RunOptions options;
   options.workingDir = dir.path();
-  options.fileSizeLimit = carLength;
+  options.fileSizeLimit = cartridge::writtenCarLength;
   RunResult run = runProgram(tarvolinProgram(), {"menu.txt", "out.car"}, options);
   EXPECT_EQ(run.status, 0) << "exactly enough room";
-  EXPECT_EQ(readFile(dir / "out.car").size(), carLength);
+  EXPECT_EQ(readFile(dir / "out.car").size(), cartridge::writtenCarLength);
 }
 
 TEST(SavingTheCar, ReplacesAnEarlierFile) {
@@ -169,7 +173,7 @@ TEST(SavingTheCar, ReplacesAnEarlierFile) {
   writeText(dir / "out.car", "earlier cartridge");
   Build build = buildCartridge(dir, "");
   EXPECT_EQ(build.status, 0);
-  EXPECT_EQ(build.cart.car.size(), carLength);
+  EXPECT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
   EXPECT_EQ(dir.list().size(), 2u);
 }
 
@@ -181,13 +185,13 @@ TEST(ExitStatus, FailedEntriesDoNotFailTheBuild) {
   EXPECT_EQ(build.status, 0);
   EXPECT_EQ(messages(build.output),
             "Load Error \"missing.xex\".\nLoad Error \"\".\nError with \"C\", need 1 bytes.\n");
-  EXPECT_EQ(build.cart.car.size(), carLength);
+  EXPECT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
 }
 
 #ifdef TARVOLIN_EXAMPLE_CAR
 TEST(Examples, TheExampleCartridgeHoldsItsFourPrograms) {
-  Cartridge cart{readFile(TARVOLIN_EXAMPLE_CAR)};
-  ASSERT_EQ(cart.car.size(), carLength);
+  BuiltCar cart{readFile(TARVOLIN_EXAMPLE_CAR)};
+  ASSERT_EQ(cart.car.size(), cartridge::writtenCarLength);
   for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(cart.slot(k)[0], 0x00) << k;
   EXPECT_EQ(cart.slot(4)[0], 0x80);
   // Entry A's title, "Witaj → Hello": the arrow is internal code $5F.

@@ -9,14 +9,14 @@ namespace {
 // Converts `title` (as the menu list reader keeps it: its first 105 bytes)
 // into a 35-cell field pre-set to $77, so untouched cells show.
 Bytes converted(const std::string &title) {
-  Bytes cells(titleCells, 0x77);
+  Bytes cells(cartridge::writtenLayout.titleCells, 0x77);
   builder::writeTitleCells(cells.data(), title.substr(0, titleLimit));
   return cells;
 }
 
 // `codes` followed by untouched cells.
 Bytes cellsOf(Bytes codes) {
-  codes.resize(titleCells, 0x77);
+  codes.resize(cartridge::writtenLayout.titleCells, 0x77);
   return codes;
 }
 

@@ -93,11 +93,12 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
   // Title rows A, B (highlighted) and C, 40 cells from the playfield's left:
   // each cell the glyph of its code, the letter in column 2, the full stop
   // in column 3, the title from column 5 on.
+  const cartridge::Layout& l = cartridge::writtenLayout;
   for (int row : {0, 1, 2}) {
-    Bytes cells(40, cartridge::blankCode);
-    cells[2] = cartridge::letterCode(uint32_t(row));
-    cells[3] = cartridge::stopCode;
-    std::copy_n(bank0 + cartridge::firstTitleAt(uint32_t(row)), cartridge::titleCells, cells.begin() + 5);
+    Bytes cells(l.screenRowLength, cartridge::blankCode);
+    cells[l.screenLetter] = cartridge::letterCode(uint32_t(row));
+    cells[l.screenStop] = cartridge::stopCode;
+    std::copy_n(bank0 + l.rowAt(uint32_t(row)), l.titleCells, cells.begin() + l.screenTitle);
     mismatches = 0;
     for (int scan = 0; scan < 8; ++scan) {
       int line = 32 + 8 * row + scan;
@@ -110,8 +111,8 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
     EXPECT_EQ(mismatches, 0) << "title row " << row;
   }
   // The first titles' cells hold the converted titles the build wrote.
-  EXPECT_EQ(bank0[cartridge::firstTitleAt(0)], 0x4B);  // Ł
-  EXPECT_EQ(cartridge::decodeTitle(bank0 + cartridge::firstTitleAt(0), cartridge::titleCells), "Łódź → {Demo}");
+  EXPECT_EQ(bank0[l.rowAt(0)], 0x4B);  // Ł
+  EXPECT_EQ(cartridge::decodeTitle(bank0 + l.rowAt(0), l.titleCells), "Łódź → {Demo}");
 }
 
 TEST(MenuFont, EveryGlyphButTheBlanksIsDrawnAndDistinct) {
