@@ -10,9 +10,6 @@
 #include "pack.h"
 #include "report.h"
 
-extern const unsigned char tarvolin_bin[];
-extern const uint32_t tarvolin_bin_len;
-
 namespace check {
 
 using namespace cartridge;
@@ -73,21 +70,13 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
 
 // --- The menu bank ---------------------------------------------------------------
 
-// Whether a byte of bank 0 is one that a build of the layout writes, and so
-// may differ from the menu bank image.
-bool writtenByBuild(const Layout& l, uint32_t offset) {
-  if (offset < slotAt(l.slotCount())) return true;
-  if (offset >= layoutMarkOffset && offset < l.furtherTitlesOffset + 2) return true;
-  if (offset >= l.positionLowOffset && offset < l.positionBankOffset + 0x100) return true;
-  if (offset >= kindTable && offset < kindTable + l.maxEntries) return true;
-  if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
-  if (offset >= l.rowsOffset && offset < l.rowAt(l.pageRows)) {
-    const uint32_t column = (offset - l.rowsOffset) % l.rowLength;
-    return (l.rowLetters && (column == l.rowLetter || column == l.rowStop)) ||
-           (column >= l.rowTitle && column < l.rowTitle + l.titleCells);
-  }
-  return false;
-}
+// The bank tail of every menu made before the identification, those before
+// pages among them: the reset hook (select bank 0, JMP COLDSV), the
+// bank-number byte, the init entry (LDA #0, select bank 0, RTS) and the
+// cartridge header (CARTCS $B000, CART 0, CARTFG 4, CARTAD $BFF4). Bank 0 of
+// a cartridge without the identification ends in it.
+constexpr uint8_t unidentifiedTail[tailLength] = {0x8D, 0x00, 0xD5, 0x4C, 0x77, 0xE4, 0xEA, 0xA9, 0x00, 0x8D,
+                                                  0x00, 0xD5, 0x60, 0x00, 0xB0, 0x00, 0x04, 0xF4, 0xBF};
 
 // The slots, or an empty vector with a problem when they do not decode as
 // a build writes them.
@@ -164,24 +153,51 @@ std::vector<uint32_t> readPositions(const uint8_t* image, const Cartridge& c, st
   return positions;
 }
 
+// The layout of a Tarvolin cartridge, or null with a problem. One whose menu
+// bank carries the identification is read by the layout its menu declares,
+// whatever else its menu bank holds: what its menu does is the test
+// machine's to show. One without is of a tarvolin before the identification
+// when bank 0 ends in those menus' bank tail, and read by its layout mark.
+const Layout* readLayout(const uint8_t* image, Report& r) {
+  const uint8_t mark = image[layoutMarkOffset];
+  r.identified = std::equal(image + menuSignatureOffset, image + menuSignatureOffset + menuSignatureLength,
+                            menuSignature);
+  if (!r.identified) {
+    if (!std::equal(image + tailStart, image + tailStart + tailLength, unidentifiedTail)) {
+      r.problems.push_back("not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
+      return nullptr;
+    }
+    const Layout* layout = layoutForVersion(mark);
+    if (!layout)
+      r.problems.push_back("not a cartridge of this menu: its layout mark at " +
+                           hex4(cpuAddress(layoutMarkOffset)) + " is " + numbers::hex2(mark) +
+                           ", neither layout's");
+    return layout;
+  }
+  const uint8_t version = image[layoutVersionOffset];
+  const Layout* layout = layoutForVersion(version);
+  if (!layout) {
+    r.problems.push_back("not a cartridge this tarvolin-check reads: its menu reads layout version " +
+                         std::to_string(version) + ", which this tarvolin-check does not know");
+    return nullptr;
+  }
+  if (mark != version)
+    r.problems.push_back("the layout mark at " + hex4(cpuAddress(layoutMarkOffset)) + " is " +
+                         numbers::hex2(mark) + ", not the layout version its menu reads, " +
+                         numbers::hex2(version) + ": the menu reads the entries as that layout has them");
+  return layout;
+}
+
 // Checks that the image is a cartridge of this menu, of a layout it knows;
 // returns the positions of its entries: those of the position tables, or
 // the slots of one made before pages (with `slots` then).
 std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
-  const uint8_t* menuTail = tarvolin_bin + menuBankLength - tailLength;
-  if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
-    r.problems.push_back(
-        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
-    return {};
-  }
+  r.layout = readLayout(image, r);
+  if (!r.layout) return {};
   std::string why;
   std::vector<uint32_t> positions;
-  r.layout = layoutForVersion(image[layoutMarkOffset]);
   const Cartridge c = r.cartridge();
-  if (!r.layout) {
-    why = "its layout mark at " + hex4(cpuAddress(layoutMarkOffset)) + " is " +
-          numbers::hex2(image[layoutMarkOffset]) + ", none of the layouts'";
-  } else if (r.layout->hasPositionTables()) {
+  if (r.layout->hasPositionTables()) {
     positions = readPositions(image, c, why);
   } else {
     slots = readEntryTable(image, c, why);
@@ -192,33 +208,17 @@ std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<
     r.layout = nullptr;
     return {};
   }
-  if (!r.layout->hasPositionTables()) {
-    // Its menu program is that tarvolin's own, not this one's.
+  if (r.identified) return positions;
+  // Its menu program is that tarvolin's own, not this one's.
+  if (!r.layout->hasPositionTables())
     r.notes.push_back("made by a tarvolin before menu pages: at most 26 entries, programs in banks 1 "
                       "to 63, and the menu offers the entries before the first empty one");
-    return positions;
-  }
-  if (r.layout != &writtenLayout) {
-    // Its menu program is that tarvolin's own, which reads its layout.
-    r.notes.push_back("made by a tarvolin with the narrower menu screen: titles of " +
-                      std::to_string(r.layout->titleCells) + " characters, and its own menu program");
-    return positions;
-  }
-  uint32_t differing = 0, first = 0;
-  for (uint32_t i = 0; i < menuBankLength; i++)
-    if (!writtenByBuild(*r.layout, i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
-  if (differing)
-    r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
-                         (differing == 1 ? " byte" : " bytes") +
-                         " outside the entry tables, logo and titles, the first at " +
-                         hex4(cpuAddress(first)));
-  const uint32_t extension = c.topStart(TopPart::menuExtension, {});
-  differing = 0;
-  for (uint32_t i = 0; i < r.layout->extensionLength; i++)
-    if (image[extension + i] != tarvolin_bin[menuBankLength + i] && differing++ == 0) first = extension + i;
-  if (differing)
-    r.problems.push_back("the menu extension differs from this tarvolin's in " + grouped(differing) +
-                         (differing == 1 ? " byte" : " bytes") + ", the first at " + place(first));
+  else
+    r.notes.push_back(
+        "made by a tarvolin whose menu bank carries no identification: read by its "
+        "layout mark (" +
+        numbers::hex2(r.layout->version) + ", " + r.layout->name +
+        "), its menu judged by what it does on the test machine");
   return positions;
 }
 

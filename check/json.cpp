@@ -140,6 +140,7 @@ void writeJson(const Report& r, std::FILE* out) {
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
     text += "  \"layout\": " + jsonString(r.layout->name) + ",\n";
+    text += "  \"identified\": " + boolean(r.identified) + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
     text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
     text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +

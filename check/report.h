@@ -168,6 +168,9 @@ struct Report {
   const cartridge::Profile* profile = &cartridge::writtenProfile;
   // The cartridge, when the image is one of this menu.
   bool menuCartridge = false;
+  // Its menu bank carries the identification: the signature and the layout
+  // version its menu reads (without, it is of a tarvolin before it).
+  bool identified = false;
   uint8_t powerOnBank = 127;
   // The layout, by bank 0's layout mark: with position tables and pages,
   // or made before pages: 26 entries in banks 1 to 63, offered up to the

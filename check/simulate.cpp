@@ -320,10 +320,12 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
   using machine::FaultCause;
   switch (e.cause) {
     case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
+    case FaultCause::WaitsForKey:
+      // No one presses a key after the entry's letter.
+      return {false, e.value, "calls CIO at " + hex4(e.value) + " and waits for a key"};
     case FaultCause::UndocumentedOsAddress:
       return {false, e.pc, "jumps to " + hex4(e.pc) + ", an undocumented address of the OS ROM"};
-    case FaultCause::UnwrittenOsRam:
-      return {true, e.pc, "runs the RAM under the switched-off OS ROM where nothing wrote it: " + e.text};
+    case FaultCause::UnwrittenOsRam: return {true, e.pc, "fails: " + e.text};
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
       if (jams(opcode))
@@ -385,7 +387,7 @@ class EntryRun {
   void watchAll();
   bool followInit(uint16_t initad, uint16_t returnAddress);
   bool ownCode(uint16_t pc, const std::vector<bool>& written) const;
-  void watchStart();
+  bool watchStart();
 };
 
 std::string EntryRun::used() const {
@@ -512,31 +514,56 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
 }
 
 // The first seconds of a started program, for accesses to $D500..$D57F:
-// each selects a bank, which the log tells as a bank selection.
-void EntryRun::watchStart() {
+// each selects a bank, which the log tells as a bank selection. The watch
+// ends early, and says why, where the program cold- or warm-starts the
+// machine or enters the menu's reset hook (JMP (DOSVEC) leads there), which
+// switches the cartridge on as it brings the menu back. Returns false where
+// the program fails on the Atari too: it runs RAM under the switched-off OS
+// ROM that nothing wrote, or takes an interrupt through a vector there.
+bool EntryRun::watchStart() {
   Machine& m = *m_;
   Watch& w = s_.watch;
   m.clearBreakpoints();
+  // The hook is the menu's unless the program loaded over it.
+  const bool menusHook = std::none_of(e_.loads.begin(), e_.loads.end(), [](const Range& r) {
+    return r.first < cartridge::resetHook + cartridge::resetHookLength && r.last >= cartridge::resetHook;
+  });
+  if (menusHook) m.setBreakpoint(cartridge::resetHook);
   const double started = now();
   Event fault;
   const RunResult run = runUntil(
       m, framesFor(m, limits_.watchSeconds),
       [&](const Event& e) {
-        if (e.kind != EventKind::BankSelect) return false;
-        w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
-        return true;
+        switch (e.kind) {
+          case EventKind::ColdStart: w.stop = "it cold-starts the machine"; return true;
+          case EventKind::WarmStart: w.stop = "it warm-starts the machine"; return true;
+          case EventKind::Breakpoint:
+            if (e.value != cartridge::resetHook) return false;
+            w.stop = "it enters the menu's reset hook at " + hex4(cartridge::resetHook) +
+                     ", which brings the menu back";
+            return true;
+          case EventKind::BankSelect:
+            w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
+            return true;
+          default: return false;
+        }
       },
       &fault);
   w.seconds = std::min(now() - started, limits_.watchSeconds);
-  if (w.access) return;
+  if (w.access || !w.stop.empty()) return true;
   if (run.reason == StopReason::FrameLimit) {
     w.complete = true;
     w.seconds = limits_.watchSeconds;
   } else if (run.reason == StopReason::Fault) {
     w.stop = "it " + meaning(m, fault).text;
+    if (fault.cause == machine::FaultCause::UnwrittenOsRam) {
+      s_.address = fault.pc;
+      return false;
+    }
   } else {
     w.stop = run.text;
   }
+  return true;
 }
 
 Start EntryRun::run(bool press) {
@@ -614,11 +641,15 @@ Start EntryRun::run(bool press) {
       s_.text = "starts at " + hex4(target) + " after " + seconds(s_.seconds) + ", " +
                 plural(uint64_t(s_.segments), "segment", "segments") + ", " +
                 plural(s_.initCallCount, "INIT call", "INIT calls");
-      watchStart();
+      const bool sound = watchStart();
       const Watch& w = s_.watch;
-      if (!w.complete && !w.access)
+      if (!sound) {
+        s_.outcome = Outcome::fault;
+        s_.text += "; " + seconds(w.seconds) + " after the start " + w.stop;
+      } else if (!w.complete && !w.access) {
         s_.text += "; watched for accesses to $D500..$D57F for " + seconds(w.seconds) + " of " +
                    seconds(limits_.watchSeconds) + ", until " + w.stop;
+      }
     } else if (what == coldStart) {
       s_.outcome = Outcome::coldStart;
       s_.text = "the menu cold-starts after " + seconds(s_.seconds) + " instead of starting it";

@@ -36,6 +36,7 @@ constexpr uint16_t COLPF3 = 0xD019;
 constexpr uint16_t COLBK = 0xD01A;
 constexpr uint16_t CONSOL = 0xD01F;  // bit 0 START, 1 SELECT, 2 OPTION; 0 when held
 constexpr uint8_t CONSOL_SELECT = 0x02;  // CONSOL bit of SELECT
+constexpr uint8_t CONSOL_OPTION = 0x04;  // CONSOL bit of OPTION
 constexpr uint8_t CONSOL_KEYS = 0x07;    // the bits of all three: all set when none is held
 // Whole CONSOL values of one key held alone.
 constexpr uint8_t CONSOL_START_ONLY = 6, CONSOL_SELECT_ONLY = 5, CONSOL_OPTION_ONLY = 3;
@@ -130,6 +131,9 @@ constexpr uint16_t CHACT = 0x02F3;   // shadow of CHACTL
 constexpr uint16_t CHBAS = 0x02F4;   // shadow of CHBASE
 constexpr uint16_t CH = 0x02FC;      // key code from the keyboard interrupt, $FF: none
 constexpr uint16_t DSPFLG = 0x02FE;  // show control characters
+constexpr uint16_t ESCFLG = 0x02A2;  // $80: the next character is shown (after ESC)
+constexpr uint16_t LOGMAP = 0x02B2;  // the editor's logical line starts, a bit a row (4 bytes)
+constexpr uint16_t BOTSCR = 0x02BF;  // the rows of the editor's screen (24)
 
 // CIO's eight I/O control blocks of 16 bytes; IOCB 0 is the screen editor's.
 constexpr uint16_t IOCB = 0x0340;
@@ -140,10 +144,14 @@ constexpr uint16_t ICPTL = 6, ICPTH = 7, ICBLL = 8, ICBLH = 9, ICAX1 = 10, ICAX2
 constexpr uint16_t ICCOM0 = IOCB + ICCOM, ICBAL0 = IOCB + ICBAL;
 constexpr uint16_t ICAX1_0 = IOCB + ICAX1, ICAX2_0 = IOCB + ICAX2;
 constexpr uint8_t CIO_OPEN = 0x03, CIO_CLOSE = 0x0C;
+constexpr uint8_t CIO_GET_RECORD = 0x05, CIO_GET_CHARS = 0x07;
 constexpr uint8_t CIO_PUT_RECORD = 0x09, CIO_PUT_CHARS = 0x0B;
+constexpr uint8_t CIO_STATUS = 0x0D;
+constexpr uint8_t CIO_READ = 0x04, CIO_WRITE = 0x08;  // ICAX1 bits of an open
 constexpr uint8_t CIO_READ_WRITE = 0x0C;  // ICAX1 of an open for reading and writing
 constexpr uint8_t EOL = 0x9B;             // ATASCII end of line
 
+constexpr uint16_t CARTCK = 0x03EB;  // the cartridge's checksum, taken at power-on
 constexpr uint16_t BASICF = 0x03F8;  // 1: BASIC stays off across a reset
 constexpr uint16_t GINTLK = 0x03FA;  // the OS's copy of TRIG3
 
@@ -151,8 +159,13 @@ constexpr uint16_t GINTLK = 0x03FA;  // the OS's copy of TRIG3
 // values this cartridge puts there are the format's: cartridge.h).
 constexpr uint16_t CARTCS = 0xBFFA;  // start address
 constexpr uint16_t CART = 0xBFFC;    // 0 says a cartridge is present
-constexpr uint16_t CARTFG = 0xBFFD;  // flags: bit 2 start at CARTCS
+constexpr uint16_t CARTFG = 0xBFFD;  // flags: CARTFG_BOOT, CARTFG_START, CARTFG_DIAGNOSTIC
 constexpr uint16_t CARTAD = 0xBFFE;  // initialisation address
+constexpr uint8_t CARTFG_BOOT = 0x01;        // boot the disk before the start
+constexpr uint8_t CARTFG_START = 0x04;       // start at CARTCS
+constexpr uint8_t CARTFG_DIAGNOSTIC = 0x80;  // a diagnostic cartridge: JMP (CARTAD) at once
+// The bytes the OS sums into CARTCK: the last 16 of the window.
+constexpr uint16_t CARTCK_FIRST = 0xBFF0, CARTCK_LAST = 0xBFFF;
 
 // --- Operating-system entries --------------------------------------------------
 

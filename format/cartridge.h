@@ -55,8 +55,10 @@
 //          the address of entry 26's title cells (with more than 26
 //          entries; else 0): a CPU address in bank 127, or below $A000 one
 //          in bank 126 less $2000
-//   $A070  the menu's identification: "TARVOLIN", then at $A078 the
-//          version of the layout it reads
+//   $A070  the identification, which the menu bank image carries: the
+//          signature "TARVOLIN" in ASCII, then at $A078 the version of the
+//          layout its menu program reads ($02). Images made before it hold
+//          0 there; the checker knows a Tarvolin cartridge by it.
 //   $A080  logo area: 16 lines of 32 bytes, 256 x 16 pixels, one bit each,
 //          bit 7 leftmost, a set bit foreground
 //   $A280  the first page's titles: 26 of 35 internal codes, entry k's at
@@ -198,6 +200,7 @@ constexpr uint8_t letterCode(uint32_t k) { return uint8_t(0x21 + k); }  // A for
 constexpr uint32_t tailLength = 19;
 constexpr uint32_t tailStart = bankSize - tailLength;  // $BFED
 constexpr uint32_t resetHookLength = 6;                // tail bytes 0..5
+constexpr uint16_t resetHook = 0x0100;                 // where the start-up copies it
 constexpr uint32_t tailBankNumber = 6;                 // byte within the tail
 constexpr uint32_t tailCartInit = 7;                   // $BFF4
 constexpr uint32_t tailCartRts = 12;                   // $BFF9
@@ -294,6 +297,9 @@ static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
 static_assert(writtenCartridge.dataCapacity() == 1038912, "the data banks as the README gives them");
 static_assert(Cartridge{&writtenProfile, &pagesLayout}.dataCapacity() == 1040365,
               "the narrower pages' data banks, as the README gives them");
+static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProfile.keepsTail(0),
+              "the top of the cartridge ends at the last bank's tail, which the written type keeps, "
+              "as it keeps the menu bank's");
 
 // --- Titles ------------------------------------------------------------------
 

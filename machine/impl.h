@@ -117,6 +117,11 @@ struct Machine::Impl final : Antic::Memory {
   void setUpVectors();
   void warmStart();
   void cartridgeStart();
+  bool cartridgeFound();           // TRIG3 1 and CART 0
+  uint8_t cartridgeChecksum();     // the sum the OS keeps in CARTCK
+  uint8_t ramTopFound();           // the page above the RAM that the OS finds
+  bool warmCartridgeInit = false;  // the CARTAD call under way is a warm start's
+  void bootInits();                // a warm start's DOSINI and CASINI calls
   void afterInits();
   void vblank();
   void setvbv();
@@ -137,10 +142,14 @@ struct Machine::Impl final : Antic::Memory {
   // --- CIO and the screen editor (cio.cpp)
   void cio();
   void initIocbs();    // IOCBs 1..7 closed, E: open on IOCB 0
-  void openEditor();   // the GRAPHICS 0 screen at the top of RAM (RAMTOP)
+  // The GRAPHICS 0 screen at the top of RAM (RAMTOP), its bytes cleared
+  // with `clear`.
+  void openEditor(bool clear);
   // One ATASCII character to the screen editor; false (with why) for what
   // the stand-in does not provide.
   bool editorPut(uint8_t c, std::string* why);
+  // E:'s put-byte routine, reached through ICPTL/H: A to the editor, RTS.
+  void editorPutByte();
 
   // --- inputs (input.cpp)
   std::vector<ScriptStep> script;

@@ -146,10 +146,8 @@ TEST(CheckContainer, FilesThatAreNoCartridgeOfThisMenuExitWithOne) {
       {"an empty file", Bytes{}, "not a CAR file", false},
       {"a CAR file of zeros", zeros,
        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail", false},
-      {"an entry table that does not decode", badTable, "not a cartridge of this menu: slot 3",
-       false},
-      {"a changed menu bank", otherMenu,
-       "bank 0 differs from this tarvolin's menu bank in 1 byte outside", true},
+      {"an entry table that does not decode", badTable, "not a cartridge of this menu: slot 3", false},
+      {"a changed menu program", otherMenu, "menu screen: the menu does not come up", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,4 +34,8 @@ Bytes cartridgeBeforePages() {
   return carFile(image);
 }
 
+Bytes cartridgeBeforeIdentification(const std::string& name) {
+  return readFile(std::string(BEFORE_IDENTIFICATION) + "/" + name);
+}
+
 }  // namespace tests

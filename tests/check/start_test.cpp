@@ -97,8 +97,8 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
     int status;
   } cases[] = {
       {"one that returns", {0x60}, "starts", "starts at $2000 after ", 0},
-      {"one that asks CIO for what the stand-in lacks (IOCB 1)",
-       {0xA2, 0x10, 0x20, 0x56, 0xE4, 0x60},
+      {"one that asks CIO for what the stand-in lacks (a special command on IOCB 1)",
+       {0xA2, 0x10, 0xA9, 0x25, 0x8D, 0x52, 0x03, 0x20, 0x56, 0xE4, 0x60},
        "not simulated further",
        "INIT at $2E00 calls the OS at $E456: not simulated further",
        0},
@@ -286,7 +286,7 @@ TEST(CheckStart, ACartridgeOfTheNarrowerPagesIsReadAndCheckedByItsLayout) {
   const json::Value& r = run.report;
   EXPECT_EQ(r["layout"].text, "pages");
   bool noted = false;
-  for (const json::Value& n : r["notes"].items) noted |= contains(n.text, "narrower menu screen");
+  for (const json::Value& n : r["notes"].items) noted |= contains(n.text, "read by its layout mark ($01, pages)");
   EXPECT_TRUE(noted);
   EXPECT_EQ(r["room"]["capacity"].integer(), 1040365);
   EXPECT_EQ(r["pages"].integer(), 2);

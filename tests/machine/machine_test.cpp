@@ -298,11 +298,13 @@ TEST_F(Fixture, ResetRunsDosiniThroughTheHookIntoAColdStart) {
   const size_t before = m.events().size();
   m.pressReset();
   ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
-  const std::vector<EventKind> expected = {EventKind::Reset,      EventKind::WarmStart,
-                                           EventKind::PageOneJsr, EventKind::ColdStart,
-                                           EventKind::CartridgeInit, EventKind::CartridgeStart};
+  // The warm start calls the cartridge's initialisation before DOSINI.
+  const std::vector<EventKind> expected = {EventKind::Reset,         EventKind::WarmStart,
+                                           EventKind::CartridgeInit, EventKind::PageOneJsr,
+                                           EventKind::ColdStart,     EventKind::CartridgeInit,
+                                           EventKind::CartridgeStart};
   EXPECT_EQ(kinds(m.events(), before), expected);
-  const Event& jsr = m.events()[before + 2];
+  const Event& jsr = m.events()[before + 3];
   EXPECT_EQ(jsr.pc, 0x0100);
   EXPECT_EQ(jsr.value, 0xBFF4);
   EXPECT_EQ(m.peek(atari::CRITIC), 0);
@@ -331,7 +333,8 @@ TEST_F(Fixture, ResetWithoutBootFlagsStartsTheCartridgeAgain) {
   m.pressReset();
   ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
   EXPECT_EQ(kinds(m.events(), before),
-            (std::vector<EventKind>{EventKind::Reset, EventKind::WarmStart, EventKind::CartridgeStart}));
+            (std::vector<EventKind>{EventKind::Reset, EventKind::WarmStart, EventKind::CartridgeInit,
+                                    EventKind::CartridgeStart}));
   EXPECT_EQ(m.cpu().s, 0xFF);
 }
 

@@ -32,6 +32,8 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"END_FLAG", endFlag},
       {"LAYOUT_MARK", inBank0(layoutMarkOffset)},
       {"LAYOUT_WIDE", writtenLayout.version},
+      {"MENU_SIGNATURE", inBank0(menuSignatureOffset)},
+      {"LAYOUT_VERSION", inBank0(layoutVersionOffset)},
       {"ENTRY_TOTAL", inBank0(writtenLayout.entryCountOffset)},
       {"FURTHER_TITLES", inBank0(writtenLayout.furtherTitlesOffset)},
       {"TITLE_BANK", writtenProfile.lastBank()},
@@ -212,6 +214,15 @@ TEST(BankMap, TheMenusHardwareAndOsNamesAreTheCppNames) {
     }
     EXPECT_GT(defined, 10) << file;
   }
+}
+
+// The menu bank image carries its identification: the signature and the
+// version of the layout its menu program reads, the one the builder writes.
+TEST(BankMap, TheMenuBankCarriesItsIdentification) {
+  const uint8_t* bank = menutest::menuImage().data();
+  EXPECT_EQ(std::string(bank + menuSignatureOffset, bank + menuSignatureOffset + menuSignatureLength),
+            menuSignature);
+  EXPECT_EQ(bank[layoutVersionOffset], writtenLayout.version);
 }
 
 // The bank tail as assembled: the cartridge header fields where the format
