@@ -16,7 +16,7 @@
         .assert * = MENU_SIGNATURE, error, "the identification moved"
         .byte   $54, $41, $52, $56, $4F, $4C, $49, $4E  ; "TARVOLIN" in ASCII
         .assert * = LAYOUT_VERSION, error, "the layout version moved"
-        .byte   LAYOUT_WIDE
+        .byte   MENU_LAYOUT
 
 ; The first page's titles: blanks where the builder writes them.
         .segment "TITLES"

@@ -101,6 +101,32 @@ TEST(ReadMenuList, LongTitlesAreCutAndTheLineStaysOneEntry) {
   EXPECT_EQ(lines[1].title, "B");
 }
 
+// A byte-order mark is no part of the first line's lineLimit bytes, for the
+// build and for a reader of the list; bytes that only start as one are.
+TEST(ReadMenuList, AByteOrderMarkTakesNoneOfTheFirstLinesBytes) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    const char *name;
+    std::string line;
+    LineKind kind;
+    size_t needed;  // bytes a reader takes of the line and "\nB|b\n" after it
+  } cases[] = {
+      {"a mark and a line at the limit", mark + std::string(lineLimit, 'x'), E, 3 + lineLimit + 5},
+      {"a mark and a line over it", mark + std::string(lineLimit + 1, 'x'), LineKind::tooLong, 3 + lineLimit + 1},
+      {"a mark, a bar and a path at the limit", mark + "T|" + std::string(lineLimit - 2, 'p'), LineKind::pathTooLong,
+       3 + lineLimit + 5},
+      {"two bytes of a mark count", "\xEF\xBB" + std::string(lineLimit - 1, 'x'), LineKind::tooLong, lineLimit + 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.line + "\nB|b\n";
+    const builder::ReadList read = builder::readMenuList(listOf(text));
+    EXPECT_EQ(read.lines[0].kind, c.kind);
+    EXPECT_EQ(bytesNeeded(text), c.needed);
+    if (c.kind != LineKind::tooLong) EXPECT_EQ(read.lines[1].title, "B");
+  }
+}
+
 TEST(ReadMenuList, PathsOfMoreThan1023BytesAreRefused) {
   const std::string p1023(1023, 'p');
   struct Case {
@@ -152,7 +178,8 @@ TEST(ReadMenuList, StopsAtALineLongerThanTheLimit) {
 }
 
 // A list is read to its end, up to listLineLimit lines whatever line ends
-// they have: a reader stops there.
+// they have and a byte of the next, which tells that the list goes on: a
+// reader stops there.
 TEST(MenuListReadLimit, AListIsReadToItsEndOrTheLineLimit) {
   for (const std::string end : {"\n", "\r\n", "\r"}) {
     SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == "\n" ? "LF" : "CR");
@@ -162,12 +189,14 @@ TEST(MenuListReadLimit, AListIsReadToItsEndOrTheLineLimit) {
     EXPECT_EQ(builder::readMenuList(listOf(list)).lines.size(), 300u);
     std::string full;
     for (uint32_t k = 0; k < builder::listLineLimit; k++) full += "|" + end;
-    const size_t needed = full.size() - (end == "\r\n" ? 1 : 0);  // the last LF may stay unread
-    EXPECT_EQ(bytesNeeded(full + "Late|late.xex\n"), needed);
+    EXPECT_EQ(bytesNeeded(full + "Late|late.xex\n"), full.size() + 1);
     builder::ReadList whole = builder::readMenuList(listOf(full + "Late|late.xex\n"));
     EXPECT_EQ(whole.lines.size(), builder::listLineLimit);
     EXPECT_EQ(whole.lines.back().kind, P);
     EXPECT_EQ(whole.lines.back().path, "");
+    EXPECT_TRUE(whole.goesOn);
+    EXPECT_EQ(bytesNeeded(full), full.size());
+    EXPECT_FALSE(builder::readMenuList(listOf(full)).goesOn) << "a list of exactly as many lines ends";
   }
   EXPECT_EQ(bytesNeeded(std::string(builder::listLineLimit - 1, '\n') + "x"), size_t(builder::listLineLimit))
       << "an unfinished last line is read on";
