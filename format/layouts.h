@@ -19,7 +19,9 @@
 //
 // The top of the cartridge: what stands from the last bank's tail down, in
 // the order of `top`, each part's room taken from the programs' data. The
-// data limit, where programs end at the latest, is the lowest of them.
+// data limit, where programs end at the latest, is the lowest of them
+// (Cartridge::dataLimit). Another part is a value of TopPart with its length
+// in topLength, from what Contents says the cartridge holds of it.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +68,8 @@ struct Layout {
   // 0, or the offset where programs end at the latest whatever the top holds
   // (the layout before pages: bank 64 $A000).
   uint32_t fixedDataLimit = 0;
-  TopPart top[2] = {TopPart::none,
-                    TopPart::none};  // the top of the cartridge, from the last bank's tail down
+  // The top of the cartridge, from the last bank's tail down.
+  TopPart top[2] = {TopPart::none, TopPart::none};
 
   constexpr uint32_t slotCount() const { return pageRows + 1; }
   constexpr uint32_t rowAt(uint32_t k) const { return rowsOffset + k * rowLength; }
