@@ -48,12 +48,12 @@ using Bytes = std::vector<uint8_t>;
 // --- Limits --------------------------------------------------------------------
 
 constexpr uint32_t lineLimit = 8192;   // bytes a menu-list line may have before its end
-constexpr uint32_t titleLimit = 47;    // bytes of a title kept; the rest up to the bar is skipped
+constexpr uint32_t titleLimit = 105;   // bytes of a title kept, 35 three-byte characters; the rest up to the bar is skipped
 constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.
 constexpr uint32_t programLimit =
-    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,040,359
+    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,038,906
 // Lines of the menu list read at most; a list never ends sooner than this
 // for want of a line end (lineLimit ends it first).
 constexpr uint32_t listLineLimit = 65536;

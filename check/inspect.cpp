@@ -176,7 +176,7 @@ std::vector<uint32_t> readPositions(const uint8_t* image, const Cartridge& c, Fi
       return {};
     }
   }
-  const uint16_t further = count > l.pageRows ? cpuAddress(c.topStart(TopPart::furtherTitles, {count})) : 0;
+  const uint16_t further = c.furtherTitlesAddress(count);
   if ((image[l.furtherTitlesOffset] | image[l.furtherTitlesOffset + 1] << 8) != further) {
     why = Finding(FindingKind::furtherTitlesAddress);
     why.address = further;
@@ -408,7 +408,7 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
   r.menuSize = int(count);
   r.pages = int(l.pageCount(count));
   r.capacity = c.dataCapacity();
-  r.used = positions[count] - dataStart + c.topLength({count});
+  r.used = positions[count] - dataStart + c.topLength({count}) - c.topLength({});  // the further titles
   r.free = r.capacity - r.used;
   r.entries.resize(count);
   for (uint32_t k = 0; k < count; k++) {

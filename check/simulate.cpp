@@ -118,11 +118,11 @@ MenuLines findMenuLines(const Layout& layout, const std::vector<LineShot>& lines
     const uint16_t logo = lines[l].address;
     bool all = true;
     for (uint32_t i = 0; all && i < logoLines; i++)
-      all = shows(l + int(i), 15, uint16_t(logo + i * logoLineBytes), 0);
+      all = shows(l + int(i), 15, uint16_t(logo + i * layout.screenRowLength), 0);
     const int first = l + int(logoLines);
     const uint16_t rows = lines[first].address;
     for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.rowLength), i % 8);
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.screenRowLength), i % 8);
     if (!all) continue;
     for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
     for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
@@ -158,28 +158,33 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
   return codes;
 }
 
-// Title row k of page `page` as the menu puts it on the screen: the first
-// page's rows are bank 0's; a further page's rows are the letter, the full
-// stop and the title of each of its entries, blank past its last one.
+// Title row k of page `page` as the menu puts it on the screen: in the
+// layouts whose bank 0 rows hold the letters, the first page's rows are
+// bank 0's; any other row is the letter, the full stop and the title of its
+// entry, blank past the page's last one.
 std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
   const Layout& l = *r.layout;
-  if (page == 0) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
-  std::vector<uint8_t> row(l.rowLength, blankCode);
+  if (page == 0 && l.rowLetters) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
+  std::vector<uint8_t> row(l.screenRowLength, blankCode);
   const uint32_t entry = uint32_t(page) * l.pageRows + k, count = uint32_t(r.entries.size());
   if (entry >= count) return row;
-  row[l.rowLetter] = letterCode(k);
-  row[l.rowStop] = stopCode;
+  row[l.screenLetter] = letterCode(k);
+  row[l.screenStop] = stopCode;
   const uint8_t* cells = image + r.cartridge().titleCellsAt(count, entry);
-  std::copy(cells, cells + l.titleCells, row.begin() + l.rowTitle);
+  std::copy(cells, cells + l.titleCells, row.begin() + l.screenTitle);
   return row;
 }
 
 void compareScreen(const uint8_t* image, const Report& r, int page, const std::vector<LineShot>& lines,
                    const MenuLines& at, Screen& screen) {
+  const Layout& l = *r.layout;
   for (uint32_t i = 0; i < logoLines; i++) {
     const LineShot& s = lines[at.logo[i]];
-    if (s.bytes != logoLineBytes ||
-        !std::equal(s.pixels, s.pixels + logoLineBytes, image + logoArea + i * logoLineBytes)) {
+    // The logo's line in the middle of the screen's, blank beside it.
+    std::vector<uint8_t> line(l.screenRowLength, 0);
+    std::copy(image + logoArea + i * logoLineBytes, image + logoArea + (i + 1) * logoLineBytes,
+              line.begin() + l.screenLogoPad);
+    if (s.bytes != l.screenRowLength || !std::equal(line.begin(), line.end(), s.pixels)) {
       Finding differs(FindingKind::logoDiffers);
       differs.page = page + 1;
       differs.index = int(i) + 1;
@@ -188,7 +193,7 @@ void compareScreen(const uint8_t* image, const Report& r, int page, const std::v
     }
   }
   std::vector<std::string> rows;
-  const uint32_t rowLength = r.layout->rowLength;
+  const uint32_t rowLength = l.screenRowLength;
   for (uint32_t k = 0; k < r.layout->pageRows; k++) {
     const std::vector<uint8_t> row = pageRow(image, r, page, k);
     const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), rowLength);

@@ -81,11 +81,11 @@ TEST(ReadMenuList, LineEndsAndBars) {
 }
 
 TEST(ReadMenuList, LongTitlesAreCutAndTheLineStaysOneEntry) {
-  const std::string t47(47, 't');
+  const std::string kept(titleLimit, 't');
   struct Case {
     std::string title;
     std::string kept;
-  } cases[] = {{t47, t47}, {t47 + "u", t47}, {t47 + std::string(100, 'u'), t47}};
+  } cases[] = {{kept, kept}, {kept + "u", kept}, {kept + std::string(100, 'u'), kept}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.title.size());
     std::vector<ListLine> lines = readLines(c.title + "|p.xex\nB|b.xex\n", 2);
@@ -94,8 +94,8 @@ TEST(ReadMenuList, LongTitlesAreCutAndTheLineStaysOneEntry) {
     EXPECT_EQ(lines[0].path, "p.xex");
     EXPECT_EQ(lines[1].title, "B");
   }
-  std::vector<ListLine> marked = readLines("\xEF\xBB\xBF" + t47 + "u|p.xex\n", 1);
-  EXPECT_EQ(marked[0].title, t47) << "the byte-order mark takes no room of the first title";
+  std::vector<ListLine> marked = readLines("\xEF\xBB\xBF" + kept + "u|p.xex\n", 1);
+  EXPECT_EQ(marked[0].title, kept) << "the byte-order mark takes no room of the first title";
   std::vector<ListLine> lines = readLines(std::string(200, 'x') + "\nB|b\n", 2);
   EXPECT_EQ(lines[0].kind, E) << "a long line without a bar";
   EXPECT_EQ(lines[1].title, "B");
@@ -254,7 +254,7 @@ TEST(MenuListBuild, AnEmptyListGivesNoEntry) {
   TempDir dir;
   Build build = buildCartridge(dir, "");
   for (uint32_t k = 0; k <= 26; k++) EXPECT_EQ(build.cart.slot(k), (Bytes{0x80, 0x01, 0xA0, 0x00})) << k;
-  for (uint32_t k = 0; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0)) << k;
+  for (uint32_t k = 0; k < 26; k++) EXPECT_EQ(build.cart.title(k), Bytes(titleCells, 0)) << k;
 }
 
 // Lines after the 26th are read as any other: these become entries A to D.
@@ -276,8 +276,8 @@ TEST(MenuListBuild, AnOverlongTitleStillPlacesItsEntry) {
                                {{"a.xex", programOfLength(100, 1)}, {"b.xex", programOfLength(50, 2)}});
   EXPECT_EQ(build.cart.slot(1), position(false, dataStart + 100));
   EXPECT_EQ(build.cart.slot(2), position(true, dataStart + 150));
-  EXPECT_EQ(build.cart.row(0)[cartridge::writtenLayout.rowTitle + 23], 0x34);  // T, the field is full
-  EXPECT_EQ(build.cart.row(1)[cartridge::writtenLayout.rowTitle], 0x22);       // B on entry B
+  EXPECT_EQ(build.cart.title(0)[titleCells - 1], 0x34);  // T, the field is full
+  EXPECT_EQ(build.cart.title(1)[0], 0x22);               // B on entry B
 }
 
 TEST(MenuListBuild, AnOverlongPathIsNeverOpenedCutShort) {
