@@ -52,7 +52,8 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   while (lines < list.lines.size() && list.lines[lines].kind != LineKind::unreadable) lines++;
   const uint32_t limit = dataLimitOf(list);
   Programs programs = loadPrograms(list, lines, input.loadProgram);
-  packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs);
+  packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs, input.packCache);
+  if (input.packCache) input.packCache->forgetUnused();
   const uint32_t placed = placePrograms(programs, limit, result.entries);
   for (uint32_t k = 0; k < lines; k++) {
     Entry &entry = result.entries[k];
@@ -77,14 +78,15 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   result.menuSize = placed;
   // Every byte is written below: header and image. A result built before
   // keeps its storage as it is.
-  result.car.resize(cartridge::carLength);
+  result.car.resize(cartridge::writtenCarLength);
   uint8_t *image = result.car.data() + cartridge::carHeaderLength;
   writeEmptyImage(image);
   if (input.logo) writeLogo(image, *input.logo);
   writePrograms(image, programs, result.entries);
   writeTitles(image, result.entries, placed);
   writeEntryTables(image, result.entries, placed);
-  cartridge::writeCarHeader(result.car.data(), cartridge::imageChecksum(image, cartridge::imageLength));
+  cartridge::writeCarHeader(result.car.data(),
+                            cartridge::imageChecksum(image, cartridge::writtenProfile.imageLength()));
 }
 
 }  // namespace builder

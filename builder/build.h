@@ -32,6 +32,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +51,8 @@ constexpr uint32_t titleLimit = 47;    // bytes of a title kept; the rest up to 
 constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.
-constexpr uint32_t programLimit = cartridge::dataCapacity - cartridge::runSegmentLength;  // 1,040,359
+constexpr uint32_t programLimit =
+    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,040,359
 // Lines of the menu list read at most; a list never ends sooner than this
 // for want of a line end (lineLimit ends it first).
 constexpr uint32_t listLineLimit = 65536;
@@ -136,6 +139,32 @@ using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
 using JobRunner = std::function<void(size_t count, const std::function<void(size_t)> &work,
                                      const std::function<void()> &finished)>;
 
+// Programs stored packed in earlier builds, by their content: a caller that
+// builds again and again from much the same programs (the studio's page,
+// after every edit) keeps one and hands it to each build, so that a program
+// is packed once, not again after a move or a title edited. Packing is the
+// same for the same program, so a build gives the same cartridge with a
+// cache as without. A build forgets what none of its programs used.
+// Builds that share one must not run at once; a build's own jobs may use
+// it at once.
+class PackCache {
+ public:
+  // The packed form of `program` kept, if any (and it counts as used).
+  std::optional<Bytes> find(const Bytes &program);
+  void keep(const Bytes &program, const Bytes &packed);
+  // Forgets the programs not found or kept since the last call.
+  void forgetUnused();
+  size_t size() const;
+
+ private:
+  struct Kept {
+    Bytes packed;
+    bool used = false;
+  };
+  mutable std::mutex lock_;
+  std::map<Bytes, Kept> kept_;
+};
+
 struct BuildInput {
   std::string listName;  // how messages name the list: its path, for the command line
   MenuList list;
@@ -151,6 +180,8 @@ struct BuildInput {
   // thread, as the studio's page, which has no threads, builds. The tarvolin
   // program runs them on the machine's processors.
   JobRunner runJobs;
+  // Packed programs kept from earlier builds, or none (see PackCache).
+  PackCache *packCache = nullptr;
 };
 
 // --- Messages --------------------------------------------------------------------
@@ -225,7 +256,7 @@ struct BuildResult {
   // A program file was the output: the cartridge is built, but the caller
   // must not write it (the file it would replace is an input).
   bool inputIsOutput = false;
-  Bytes car;  // cartridge::carLength bytes: header, then the image
+  Bytes car;  // cartridge::writtenCarLength bytes: header, then the image
   std::vector<Message> messages;
   std::vector<Entry> entries;  // one per line of the list read, in order
   // How many entries the menu offers: every placed program, 255 at most.

@@ -30,8 +30,8 @@ std::string messageText(const Message &message) {
     case MessageKind::programTooLarge:
       return "Error with " + subject + ", need " + std::to_string(message.need) + " bytes.";
     case MessageKind::menuFull:
-      return "Error with " + subject + ", the menu is full: " + std::to_string(cartridge::maxEntries) +
-             " entries.";
+      return "Error with " + subject +
+             ", the menu is full: " + std::to_string(cartridge::writtenLayout.maxEntries) + " entries.";
     case MessageKind::packed:
       return "Packed " + subject + ", " + std::to_string(message.plain) + " bytes stored in " +
              std::to_string(message.stored) + ".";

@@ -18,8 +18,38 @@ bool listFits(const Programs &programs, uint32_t limit) {
   return true;
 }
 
+std::optional<Bytes> PackCache::find(const Bytes &program) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = kept_.find(program);
+  if (it == kept_.end()) return std::nullopt;
+  it->second.used = true;
+  return it->second.packed;
+}
+
+void PackCache::keep(const Bytes &program, const Bytes &packed) {
+  std::lock_guard<std::mutex> hold(lock_);
+  kept_[program] = {packed, true};
+}
+
+void PackCache::forgetUnused() {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (!it->second.used) {
+      it = kept_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
+size_t PackCache::size() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return kept_.size();
+}
+
 void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress,
-                  const JobRunner &runJobs) {
+                  const JobRunner &runJobs, PackCache *cache) {
   if (packing == Packing::none) return;
   if (packing == Packing::automatic && listFits(programs, limit)) return;
 
@@ -34,7 +64,12 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
   uint32_t done = 0;
   const auto pack = [&](size_t i) {
     const Bytes &program = programs[ready[i]].program;
+    if (std::optional<Bytes> kept = cache ? cache->find(program) : std::nullopt) {
+      packed[ready[i]] = std::move(*kept);
+      return;
+    }
     packed[ready[i]] = cartridge::packProgram(program.data(), program.size()).bytes;
+    if (cache) cache->keep(program, packed[ready[i]]);
   };
   const auto finished = [&] {
     ++done;

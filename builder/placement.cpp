@@ -39,7 +39,7 @@ EntryOutcome unplaced(LoadOutcome outcome) {
 uint32_t dataLimitOf(const ReadList &list) {
   uint32_t named = 0;
   for (const ListLine &line : list.lines) named += line.kind == LineKind::program;
-  return cartridge::dataLimitFor(std::min(named, cartridge::maxEntries));
+  return cartridge::writtenCartridge.dataLimit({std::min(named, cartridge::writtenLayout.maxEntries)});
 }
 
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {

@@ -98,7 +98,7 @@ Programs loadPrograms(const ReadList &list, uint32_t lines, const ProgramLoader 
   Programs programs(lines);
   uint32_t found = 0;
   for (uint32_t k = 0; k < lines; k++) {
-    if (list.lines[k].kind == LineKind::program && found == cartridge::maxEntries) {
+    if (list.lines[k].kind == LineKind::program && found == cartridge::writtenLayout.maxEntries) {
       programs[k].outcome = LoadOutcome::leftOut;
       continue;
     }

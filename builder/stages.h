@@ -89,14 +89,14 @@ bool listFits(const Programs &programs, uint32_t limit);
 // packs every program that packing makes shorter; none packs nothing.
 // `progress`, if set, is told of each program packed. The programs are
 // packed through `runJobs`, one job each, or one after another when it is
-// unset.
+// unset; a program found in `cache` (if any) is not packed again.
 void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress,
-                  const JobRunner &runJobs);
+                  const JobRunner &runJobs, PackCache *cache = nullptr);
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 
 // The data limit of a build of this list: the titles of the entries past
-// the first page take room right below bank 127's tail, and room is kept
+// the first page take room right below the last bank's tail, and room is kept
 // for every line that names a program (up to 255 of them), placed or not.
 uint32_t dataLimitOf(const ReadList &list);
 
@@ -123,7 +123,7 @@ void writeTitleCells(uint8_t *cells, const std::string &title);
 // Each placed entry's title: in its title row on the first page, in bank
 // 127 past it.
 void writeTitles(uint8_t *image, const Entries &entries, uint32_t count);
-// The entry tables (cartridge::writeEntries) and the kind table
+// The entry tables (cartridge::Cartridge::writeEntries) and the kind table
 // (cartridge::writeKinds) of the `count` placed entries.
 void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count);
 

@@ -10,9 +10,6 @@
 #include "pack.h"
 #include "report.h"
 
-extern const unsigned char tarvolin_bin[];
-extern const uint32_t tarvolin_bin_len;
-
 namespace check {
 
 using namespace cartridge;
@@ -51,49 +48,42 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
   r.car = !car.raw && std::find(car.faults.begin(), car.faults.end(), CarFault::noSignature) ==
                           car.faults.end();
   r.type = car.type;
+  if (car.profile) r.profile = car.profile;
+  const Profile& profile = *r.profile;
+  r.powerOnBank = uint8_t(profile.powerOnBank);
   r.checksum = car.storedChecksum;
   r.imageSum = car.imageSum;
   r.containerSound = car.sound();
   for (CarFault fault : car.faults) r.problems.push_back(describe(fault, car));
-  if (car.type == carTypeBank0) {
-    r.powerOnBank = 0;
-    r.notes.push_back("CAR type " + std::to_string(carTypeBank0) + ": the same cartridge as type " +
-                      std::to_string(carType) + ", powering up in bank 0; accepted");
-  }
+  if (profile.sameImageAs)
+    r.notes.push_back("CAR type " + std::to_string(profile.carType) + ": the same cartridge as type " +
+                      std::to_string(profile.sameImageAs) + ", powering up in bank " +
+                      std::to_string(profile.powerOnBank) + "; accepted");
   if (car.raw)
-    r.notes.push_back("a raw image of " + grouped(imageLength) +
-                      " bytes without a CAR header, checked as CAR type " +
-                      std::to_string(carType));
-  if (!car.image || car.imageBytes < imageLength) return nullptr;
-  if (car.imageBytes > imageLength)
-    r.notes.push_back("only the first " + grouped(imageLength) + " image bytes are checked");
+    r.notes.push_back("a raw image of " + grouped(profile.imageLength()) +
+                      " bytes without a CAR header, checked as CAR type " + std::to_string(profile.carType));
+  if (!car.image || car.imageBytes < profile.imageLength()) return nullptr;
+  if (car.imageBytes > profile.imageLength())
+    r.notes.push_back("only the first " + grouped(profile.imageLength()) + " image bytes are checked");
   return car.image;
 }
 
 // --- The menu bank ---------------------------------------------------------------
 
-// Whether a byte of bank 0 is one that a build writes, and so may differ
-// from the menu bank image.
-bool writtenByBuild(uint32_t offset) {
-  if (offset < slotAt(slotCount)) return true;
-  if (offset >= layoutMark && offset < furtherTitles + 2) return true;
-  if (offset >= positionLow && offset < positionTablesEnd) return true;
-  if (offset >= kindTable && offset < kindTable + maxEntries) return true;
-  if (offset >= logoArea && offset < logoArea + logoAreaLength) return true;
-  if (offset >= titleRows && offset < rowAt(entryCount)) {
-    const uint32_t column = (offset - titleRows) % titleRowLength;
-    return column == rowLetter || column == rowStop ||
-           (column >= rowTitle && column < rowTitle + titleCells);
-  }
-  return false;
-}
+// The bank tail of every menu made before the identification, those before
+// pages among them: the reset hook (select bank 0, JMP COLDSV), the
+// bank-number byte, the init entry (LDA #0, select bank 0, RTS) and the
+// cartridge header (CARTCS $B000, CART 0, CARTFG 4, CARTAD $BFF4). Bank 0 of
+// a cartridge without the identification ends in it.
+constexpr uint8_t unidentifiedTail[tailLength] = {0x8D, 0x00, 0xD5, 0x4C, 0x77, 0xE4, 0xEA, 0xA9, 0x00, 0x8D,
+                                                  0x00, 0xD5, 0x60, 0x00, 0xB0, 0x00, 0x04, 0xF4, 0xBF};
 
 // The slots, or an empty vector with a problem when they do not decode as
 // a build writes them.
-std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
+std::vector<Slot> readEntryTable(const uint8_t* bank0, const Cartridge& c, std::string& why) {
   std::vector<Slot> slots;
-  for (uint32_t k = 0; k < slotCount; k++) {
-    const std::optional<Slot> slot = decodeSlot(bank0 + slotAt(k));
+  for (uint32_t k = 0; k < c.layout->slotCount(); k++) {
+    const std::optional<Slot> slot = cartridge::decodeSlot(bank0 + slotAt(k), c.profile->banks);
     if (!slot) {
       why = "slot " + std::to_string(k) + " of the entry table names no place in the image";
       return {};
@@ -107,7 +97,7 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
             std::to_string(k - 1);
       return {};
     }
-    if (slot->offset > fixedDataLimit) {
+    if (slot->offset > c.dataLimit({})) {
       why = "slot " + std::to_string(k) + " of the entry table lies beyond the data banks";
       return {};
     }
@@ -116,22 +106,24 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, std::string& why) {
   return slots;
 }
 
-// The entry positions of the paged layout (the count + 1 of them), or an
-// empty vector with a problem when the tables do not hold together as a
-// build writes them: the position tables, the first page's slots and the
-// further titles' address.
-std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
-  const uint32_t count = image[entryTotal];
-  const uint32_t limit = dataLimitFor(count);
+// The entry positions of a layout with position tables (the count + 1 of
+// them), or an empty vector with a problem when the tables do not hold
+// together as a build writes them: the position tables, the first page's
+// slots and the further titles' address.
+std::vector<uint32_t> readPositions(const uint8_t* image, const Cartridge& c, std::string& why) {
+  const Layout& l = *c.layout;
+  const uint32_t count = image[l.entryCountOffset];
+  const uint32_t limit = c.dataLimit({count});
   std::vector<uint32_t> positions;
   for (uint32_t i = 0; i <= count; i++) {
     const std::string which = "position " + std::to_string(i) + " of the entry tables";
-    const uint8_t high = image[positionHigh + i];
-    if (image[positionBank + i] >= bankCount || high < (windowStart >> 8) || high > (windowEnd >> 8)) {
+    const uint8_t high = image[l.positionHighOffset + i];
+    if (image[l.positionBankOffset + i] >= c.profile->banks || high < (windowStart >> 8) ||
+        high > (windowEnd >> 8)) {
       why = which + " names no place in the image";
       return {};
     }
-    const uint32_t at = readPosition(image, i);
+    const uint32_t at = c.readPosition(image, i);
     if (i == 0 && at != dataStart) {
       why = which + " is not the data start, bank 1 $A000";
       return {};
@@ -146,61 +138,87 @@ std::vector<uint32_t> readPositions(const uint8_t* image, std::string& why) {
     }
     positions.push_back(at);
   }
-  for (uint32_t k = 0; k < slotCount; k++) {
-    const std::optional<Slot> slot = decodeSlot(image + slotAt(k));
+  for (uint32_t k = 0; k < l.slotCount(); k++) {
+    const std::optional<Slot> slot = cartridge::decodeSlot(image + slotAt(k), c.profile->banks);
     if (!slot || slot->offset != positions[std::min(k, count)] || slot->flagged != (k >= count)) {
       why = "slot " + std::to_string(k) + " of the entry table differs from the position tables";
       return {};
     }
   }
-  const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
-  if ((image[furtherTitles] | image[furtherTitles + 1] << 8) != further) {
+  const uint16_t further = count > l.pageRows ? cpuAddress(c.topStart(TopPart::furtherTitles, {count})) : 0;
+  if ((image[l.furtherTitlesOffset] | image[l.furtherTitlesOffset + 1] << 8) != further) {
     why = "the address of the further pages' titles is not " + hex4(further);
     return {};
   }
   return positions;
 }
 
-// Checks that the image is a cartridge of this menu, of either layout;
-// returns the positions of its entries: the paged layout's, or the 27
-// slots of one made before pages (with `slots` then).
-std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
-  const uint8_t* menuTail = tarvolin_bin + tarvolin_bin_len - tailLength;
-  if (std::memcmp(image + tailStart, menuTail, tailLength) != 0) {
-    r.problems.push_back(
-        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
-    return {};
+// The layout of a Tarvolin cartridge, or null with a problem. One whose menu
+// bank carries the identification is read by the layout its menu declares,
+// whatever else its menu bank holds: what its menu does is the test
+// machine's to show. One without is of a tarvolin before the identification
+// when bank 0 ends in those menus' bank tail, and read by its layout mark.
+const Layout* readLayout(const uint8_t* image, Report& r) {
+  const uint8_t mark = image[layoutMarkOffset];
+  r.identified = std::equal(image + menuSignatureOffset, image + menuSignatureOffset + menuSignatureLength,
+                            menuSignature);
+  if (!r.identified) {
+    if (!std::equal(image + tailStart, image + tailStart + tailLength, unidentifiedTail)) {
+      r.problems.push_back("not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
+      return nullptr;
+    }
+    const Layout* layout = layoutForVersion(mark);
+    if (!layout)
+      r.problems.push_back("not a cartridge of this menu: its layout mark at " +
+                           hex4(cpuAddress(layoutMarkOffset)) + " is " + numbers::hex2(mark) +
+                           ", neither layout's");
+    return layout;
   }
+  const uint8_t version = image[layoutVersionOffset];
+  const Layout* layout = layoutForVersion(version);
+  if (!layout) {
+    r.problems.push_back("not a cartridge this tarvolin-check reads: its menu reads layout version " +
+                         std::to_string(version) + ", which this tarvolin-check does not know");
+    return nullptr;
+  }
+  if (mark != version)
+    r.problems.push_back("the layout mark at " + hex4(cpuAddress(layoutMarkOffset)) + " is " +
+                         numbers::hex2(mark) + ", not the layout version its menu reads, " +
+                         numbers::hex2(version) + ": the menu reads the entries as that layout has them");
+  return layout;
+}
+
+// Checks that the image is a cartridge of this menu, of a layout it knows;
+// returns the positions of its entries: those of the position tables, or
+// the slots of one made before pages (with `slots` then).
+std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
+  r.layout = readLayout(image, r);
+  if (!r.layout) return {};
   std::string why;
   std::vector<uint32_t> positions;
-  r.paged = image[layoutMark] == layoutPaged;
-  if (r.paged) {
-    positions = readPositions(image, why);
-  } else if (image[layoutMark] == layoutFixed) {
-    slots = readEntryTable(image, why);
-    for (const Slot& slot : slots) positions.push_back(slot.offset);
+  const Cartridge c = r.cartridge();
+  if (r.layout->hasPositionTables()) {
+    positions = readPositions(image, c, why);
   } else {
-    why = "its layout mark at " + hex4(cpuAddress(layoutMark)) + " is " +
-          numbers::hex2(image[layoutMark]) + ", neither layout's";
+    slots = readEntryTable(image, c, why);
+    for (const Slot& slot : slots) positions.push_back(slot.offset);
   }
   if (positions.empty()) {
     r.problems.push_back("not a cartridge of this menu: " + why);
+    r.layout = nullptr;
     return {};
   }
-  if (!r.paged) {
-    // Its menu program is that tarvolin's own, not this one's.
+  if (r.identified) return positions;
+  // Its menu program is that tarvolin's own, not this one's.
+  if (!r.layout->hasPositionTables())
     r.notes.push_back("made by a tarvolin before menu pages: at most 26 entries, programs in banks 1 "
                       "to 63, and the menu offers the entries before the first empty one");
-    return positions;
-  }
-  uint32_t differing = 0, first = 0;
-  for (uint32_t i = 0; i < bankSize; i++)
-    if (!writtenByBuild(i) && image[i] != tarvolin_bin[i] && differing++ == 0) first = i;
-  if (differing)
-    r.problems.push_back("bank 0 differs from this tarvolin's menu bank in " + grouped(differing) +
-                         (differing == 1 ? " byte" : " bytes") +
-                         " outside the entry tables, logo and titles, the first at " +
-                         hex4(cpuAddress(first)));
+  else
+    r.notes.push_back(
+        "made by a tarvolin whose menu bank carries no identification: read by its "
+        "layout mark (" +
+        numbers::hex2(r.layout->version) + ", " + r.layout->name +
+        "), its menu judged by what it does on the test machine");
   return positions;
 }
 
@@ -233,8 +251,8 @@ void warnAreas(Entry& e, const Limits& limits, int n, uint16_t first, uint16_t l
   if (hardware) {
     std::string text = which + " loads into the hardware registers at " + range(ioFirst, ioLast) +
                        ": its bytes go to the chips, none is kept";
-    if (overlaps(first, last, bankSelect, cartridgeOff))
-      text += "; those into " + range(bankSelect, cartridgeOff) +
+    if (overlaps(first, last, bankSelect, controlLast))
+      text += "; those into " + range(bankSelect, controlLast) +
               " switch the cartridge (each selects a bank or switches it off)";
     if (overlaps(first, last, PORTB, PORTB))
       text += "; the one into PORTB (" + hex4(PORTB) +
@@ -365,25 +383,27 @@ void readEntry(const uint8_t* image, const Limits& limits, Report& r, Entry& e) 
                        " in the kind table, which this tarvolin-check does not know: it is not checked");
 }
 
-// The paged layout: every entry stored and offered, on its page.
+// A layout with position tables: every entry stored and offered, on its page.
 void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positions,
                       const Limits& limits, Report& r) {
+  const Cartridge c = r.cartridge();
+  const Layout& l = *r.layout;
   const uint32_t count = uint32_t(positions.size() - 1);
   r.menuSize = int(count);
-  r.pages = int(pageCount(count));
-  r.capacity = dataCapacity;
-  r.used = positions[count] - dataStart + furtherTitleBytes(count);
+  r.pages = int(l.pageCount(count));
+  r.capacity = c.dataCapacity();
+  r.used = positions[count] - dataStart + c.topLength({count});
   r.free = r.capacity - r.used;
   r.entries.resize(count);
   for (uint32_t k = 0; k < count; k++) {
     Entry& e = r.entries[k];
     e.index = int(k);
-    e.letter = char('A' + k % pageEntries);
-    e.page = int(k / pageEntries) + 1;
+    e.letter = char('A' + k % l.pageRows);
+    e.page = int(k / l.pageRows) + 1;
     e.stored = e.offered = true;
     e.start = positions[k];
     e.end = positions[k + 1];
-    e.title = decodeTitle(image + titleCellsAt(count, k), titleCells);
+    e.title = decodeTitle(image + c.titleCellsAt(count, k), l.titleCells);
     e.kindByte = kindByte(image, k);
     e.kind = kindOf(e.kindByte);
     readEntry(image, limits, r, e);
@@ -397,24 +417,25 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
 // first empty one from B on.
 void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, const Limits& limits,
                       Report& r) {
-  r.menuSize = int(entryCount);
-  for (uint32_t k = 1; k < entryCount; k++)
+  const Layout& l = *r.layout;
+  r.menuSize = int(l.pageRows);
+  for (uint32_t k = 1; k < l.pageRows; k++)
     if (slots[k].flagged) {
       r.menuSize = int(k);
       break;
     }
-  r.capacity = fixedDataCapacity;
-  r.used = slots[entryCount].offset - dataStart;
+  r.capacity = r.cartridge().dataCapacity();
+  r.used = slots[l.pageRows].offset - dataStart;
   r.free = r.capacity - r.used;
   int stored = 0;
-  for (uint32_t k = 0; k < entryCount; k++) {
+  for (uint32_t k = 0; k < l.pageRows; k++) {
     Entry& e = r.entries[k];
     e.stored = !slots[k].flagged;
     if (!e.stored) continue;
     stored++;
     e.start = slots[k].offset;
     e.end = slots[k + 1].offset;
-    e.title = decodeTitle(image + rowAt(k) + rowTitle, titleCells);
+    e.title = decodeTitle(image + l.rowAt(k) + l.rowTitle, l.titleCells);
     e.offered = int(k) < r.menuSize;
     if (!e.offered) {
       const char empty = char('A' + r.menuSize);
@@ -449,8 +470,9 @@ std::string entryName(const Report& r, const Entry& e) {
 void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits& limits,
              Report& r, std::vector<uint8_t>& image) {
   image.clear();
-  r.entries.resize(entryCount);
-  for (uint32_t k = 0; k < entryCount; k++) {
+  // Every layout's first page, until the menu bank says more.
+  r.entries.resize(writtenLayout.pageRows);
+  for (uint32_t k = 0; k < writtenLayout.pageRows; k++) {
     r.entries[k].index = int(k);
     r.entries[k].letter = char('A' + k);
   }
@@ -460,11 +482,11 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
   const std::vector<uint32_t> positions = readMenuBank(bytes, r, slots);
   if (positions.empty()) return;
   r.menuCartridge = true;
-  if (r.paged)
+  if (r.layout->hasPositionTables())
     readPagedEntries(bytes, positions, limits, r);
   else
     readFixedEntries(bytes, slots, limits, r);
-  image.assign(bytes, bytes + imageLength);
+  image.assign(bytes, bytes + r.profile->imageLength());
 }
 
 }  // namespace check

@@ -128,6 +128,8 @@ std::string programFields(const Entry& e) {
 
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";
+  text += "  \"machine\": {\"model\": " + jsonString(r.machine.model()) +
+          ", \"video\": " + jsonString(r.machine.video()) + "},\n";
   text += "  \"container\": {\"car\": " + boolean(r.car) + ", \"raw\": " + boolean(r.raw) +
           ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) + ", \"moreBytes\": " + boolean(r.moreBytes) +
           ", \"checksum\": " + std::to_string(r.checksum) +
@@ -137,7 +139,8 @@ void writeJson(const Report& r, std::FILE* out) {
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
-    text += "  \"layout\": " + jsonString(r.paged ? "pages" : "before pages") + ",\n";
+    text += "  \"layout\": " + jsonString(r.layout->name) + ",\n";
+    text += "  \"identified\": " + boolean(r.identified) + ",\n";
     text += "  \"menuSize\": " + std::to_string(r.menuSize) + ",\n";
     text += "  \"pages\": " + std::to_string(r.pages) + ",\n";
     text += "  \"room\": {\"capacity\": " + std::to_string(r.capacity) +

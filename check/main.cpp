@@ -32,11 +32,13 @@ const char usageText[] =
     "Checks a Tarvolin cartridge before it is flashed: its container, what it holds,\n"
     "the room left, and a start of every entry the menu offers on the test machine.\n"
     "use:\n"
-    "tarvolin-check [--png FILE] [--json] [--jobs N] file.car\n"
+    "tarvolin-check [--png FILE] [--json] [--jobs N] [--xe] [--pal] file.car\n"
     "tarvolin-check --extract FOLDER file.car\n"
     "  --png FILE  write the menu screen to FILE (PNG, twice the Atari's size)\n"
     "  --json      write the report as JSON instead of text\n"
     "  --jobs N    simulate on at most N threads (default: one per core)\n"
+    "  --xe        simulate on a 130XE, with its extended memory (default: an 800XL)\n"
+    "  --pal       simulate on a PAL machine (default: NTSC)\n"
     "  --extract FOLDER  write the menu list, programs and logo of the cartridge\n"
     "              into a new FOLDER, and the command that builds it again\n"
     "Exit status: 0 sound, 1 problems found, 2 usage or file errors.\n";
@@ -51,6 +53,7 @@ struct Options {
   bool haveFolder = false;
   bool json = false;
   unsigned jobs = 0;  // 0: one per core
+  check::TestMachine machine;
 };
 
 bool parseJobs(const char* text, unsigned& jobs) {
@@ -70,6 +73,10 @@ bool parse(int argc, char** argv, Options& o) {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--json") {
       o.json = true;
+    } else if (!optionsEnded && arg == "--xe") {
+      o.machine.xe = true;
+    } else if (!optionsEnded && arg == "--pal") {
+      o.machine.pal = true;
     } else if (!optionsEnded && arg == "--png") {
       if (++i == argc || o.havePng || !*argv[i]) return false;
       o.png = argv[i];
@@ -88,7 +95,7 @@ bool parse(int argc, char** argv, Options& o) {
     }
   }
   // An extraction writes files, not a report.
-  if (o.haveFolder && (o.json || o.havePng || o.jobs)) return false;
+  if (o.haveFolder && (o.json || o.havePng || o.jobs || o.machine.xe || o.machine.pal)) return false;
   return !o.car.empty();
 }
 
@@ -233,6 +240,7 @@ int checkCartridge(int argc, char** argv) {
   const check::Limits limits;
   check::Report report;
   report.file = options.car;
+  report.machine = options.machine;
   report.moreBytes = more;
   std::vector<uint8_t> image;
   check::inspect(file, length, limits, report, image);

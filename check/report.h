@@ -4,6 +4,7 @@
 // says, simulate() what the test machine shows; the writers print it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -46,6 +47,17 @@ struct Limits {
   // Listed per entry in the text report: load ranges and warnings (the
   // rest counted: "... and 98,000 more").
   size_t textItems = 8;
+};
+
+// The Atari the entries are simulated on: an NTSC 800XL unless the command
+// line asks for a 130XE (64 KB of extended memory more) or PAL.
+struct TestMachine {
+  bool xe = false;
+  bool pal = false;
+  const char* model() const { return xe ? "130XE" : "800XL"; }
+  const char* video() const { return pal ? "PAL" : "NTSC"; }
+  // "an NTSC 800XL", "a PAL 130XE"
+  std::string name() const { return std::string(pal ? "a PAL " : "an NTSC ") + model(); }
 };
 
 // Something that will happen on the Atari when an entry loads.
@@ -141,6 +153,7 @@ struct Screen {
 
 struct Report {
   std::string file;
+  TestMachine machine;  // what simulate() runs the cartridge on
   // The container.
   bool car = false;  // the file starts with the CAR signature
   bool raw = false;  // a bare image, no CAR header
@@ -150,13 +163,21 @@ struct Report {
   uint32_t checksum = 0, imageSum = 0;
   bool containerSound = false;
   std::vector<std::string> notes;  // things worth knowing that are no problem
+  // The profile of the CAR type (the written type's for a raw image or an
+  // unknown type, which is checked as that).
+  const cartridge::Profile* profile = &cartridge::writtenProfile;
   // The cartridge, when the image is one of this menu.
   bool menuCartridge = false;
+  // Its menu bank carries the identification: the signature and the layout
+  // version its menu reads (without, it is of a tarvolin before it).
+  bool identified = false;
   uint8_t powerOnBank = 127;
-  // The layout: paged (the mark $01), or made before pages: 26 entries in
-  // banks 1 to 63, offered up to the first empty one.
-  bool paged = false;
-  std::vector<Entry> entries;  // paged: every entry; before pages: all 26
+  // The layout, by bank 0's layout mark: with position tables and pages,
+  // or made before pages: 26 entries in banks 1 to 63, offered up to the
+  // first empty one. Null until the menu bank is read.
+  const cartridge::Layout* layout = nullptr;
+  cartridge::Cartridge cartridge() const { return {profile, layout}; }
+  std::vector<Entry> entries;  // with position tables: every entry; before pages: all 26
   int menuSize = 0;            // entries the menu offers
   int pages = 1;               // pages of the menu
   uint32_t capacity = 0;       // data bytes the layout has room for
@@ -207,8 +228,15 @@ void writeJson(const Report& report, std::FILE* out);
 // A string as the JSON report writes one, in double quotes.
 std::string jsonString(const std::string& text);
 
-// No cartridge file is larger: the check reads a longer one only this far.
-constexpr size_t readLimit = 2 * cartridge::carLength;
+// No cartridge file of a type in the profile table is larger than a header
+// and its largest image: the check reads a longer one only twice as far.
+constexpr size_t largestImage() {
+  size_t largest = 0;
+  for (const cartridge::Profile& p : cartridge::profiles)
+    largest = std::max<size_t>(largest, p.imageLength());
+  return largest;
+}
+constexpr size_t readLimit = 2 * (cartridge::carHeaderLength + largestImage());
 
 using numbers::grouped;  // "1,048,576"
 using numbers::hex4;     // "$2000"

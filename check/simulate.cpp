@@ -2,12 +2,12 @@
 // cartridge's power-on bank, run until the display shows the logo and the 26
 // title rows, and compare what ANTIC fetched with the image. Then, for each
 // entry the menu offers, from a copy of the machine as it stood when the
-// menu first showed (what a fresh power-on reaches there, without running
-// the menu up again for every entry): press its letter, and follow the load
-// until the program is entered at its run address, the machine cold-starts
-// or stops, and for a started program watch its first seconds for accesses
-// to the cartridge's bank selection. Entries run side by side, one machine
-// each, on as many threads as asked.
+// menu had shown a few frames (what a fresh power-on reaches there, without
+// running the menu up again for every entry): press its letter, and follow
+// the load until the program is entered at its run address, the machine
+// cold-starts or stops, and for a started program watch its first seconds
+// for accesses to the cartridge's bank selection. Entries run side by side,
+// one machine each, on as many threads as asked.
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
 // each entry one deadline from its key press that everything it does counts
@@ -18,6 +18,7 @@
 // any number of threads and on any host. With the event log not kept, a
 // machine's memory stays the same however long it runs.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -52,12 +53,15 @@ int framesFor(const Machine& m, double seconds) {
   return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
 }
 
-std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, uint8_t bank) {
+// The cartridge of the report's profile, switched on, on the report's test
+// machine: its banking shows the profile's power-on bank.
+std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, const Report& r) {
   machine::Config config;
-  config.powerOnBank = bank;
+  config.xe = r.machine.xe;
+  config.pal = r.machine.pal;
   config.keepEvents = false;
   auto m = std::make_unique<Machine>(config);
-  m->loadImage(image);
+  m->loadCartridge(image, *r.profile);
   m->powerOn();
   return m;
 }
@@ -91,7 +95,7 @@ const uint8_t* menuGlyph(const uint8_t* image, uint8_t code) {
 // Which display lines show which part of the menu bank, by scan line.
 struct MenuLines {
   int logo[logoLines];
-  int rows[entryCount][8];
+  std::vector<std::array<int, 8>> rows;  // a page's title rows
   bool complete() const {
     for (int line : logo)
       if (line < 0) return false;
@@ -106,11 +110,12 @@ struct MenuLines {
 // 16 lines of mode F, one after the other in memory, and right below them
 // 26 text rows of mode 2 of 8 scan lines each, their rows one after the
 // other in memory.
-MenuLines findMenuLines(const std::vector<LineShot>& lines) {
+MenuLines findMenuLines(const Layout& layout, const std::vector<LineShot>& lines) {
   MenuLines found;
   std::fill(std::begin(found.logo), std::end(found.logo), -1);
+  found.rows.resize(layout.pageRows);
   for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
-  const int rowLines = int(entryCount) * 8;
+  const int rowLines = int(layout.pageRows) * 8;
   for (int l = 0; l + int(logoLines) + rowLines <= int(lines.size()); l++) {
     auto shows = [&](int at, uint8_t mode, uint16_t address, int row) {
       const LineShot& s = lines[at];
@@ -123,7 +128,7 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
     const int first = l + int(logoLines);
     const uint16_t rows = lines[first].address;
     for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * titleRowLength), i % 8);
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.rowLength), i % 8);
     if (!all) continue;
     for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
     for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
@@ -136,9 +141,9 @@ MenuLines findMenuLines(const std::vector<LineShot>& lines) {
 // where it shows that, else the first code of the font that looks the same;
 // $FF where no glyph does.
 std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot>& lines,
-                                const int (&rowLines)[8], const uint8_t* row) {
-  std::vector<uint8_t> codes(titleRowLength, 0xFF);
-  for (uint32_t cell = 0; cell < titleRowLength; cell++) {
+                                const std::array<int, 8>& rowLines, const uint8_t* row, uint32_t rowLength) {
+  std::vector<uint8_t> codes(rowLength, 0xFF);
+  for (uint32_t cell = 0; cell < rowLength; cell++) {
     auto shows = [&](uint8_t code) {
       const uint8_t* glyph = menuGlyph(image, code);
       for (int r = 0; r < 8; r++)
@@ -163,14 +168,15 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
 // page's rows are bank 0's; a further page's rows are the letter, the full
 // stop and the title of each of its entries, blank past its last one.
 std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
-  if (page == 0 || !r.paged) return std::vector<uint8_t>(image + rowAt(k), image + rowAt(k) + titleRowLength);
-  std::vector<uint8_t> row(titleRowLength, blankCode);
-  const uint32_t entry = uint32_t(page) * pageEntries + k, count = uint32_t(r.entries.size());
+  const Layout& l = *r.layout;
+  if (page == 0) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
+  std::vector<uint8_t> row(l.rowLength, blankCode);
+  const uint32_t entry = uint32_t(page) * l.pageRows + k, count = uint32_t(r.entries.size());
   if (entry >= count) return row;
-  row[rowLetter] = letterCode(k);
-  row[rowStop] = stopCode;
-  const uint8_t* cells = image + titleCellsAt(count, entry);
-  std::copy(cells, cells + titleCells, row.begin() + rowTitle);
+  row[l.rowLetter] = letterCode(k);
+  row[l.rowStop] = stopCode;
+  const uint8_t* cells = image + r.cartridge().titleCellsAt(count, entry);
+  std::copy(cells, cells + l.titleCells, row.begin() + l.rowTitle);
   return row;
 }
 
@@ -187,12 +193,13 @@ void compareScreen(const uint8_t* image, const Report& r, int page, const std::v
     }
   }
   std::vector<std::string> rows;
-  for (uint32_t k = 0; k < entryCount; k++) {
+  const uint32_t rowLength = r.layout->rowLength;
+  for (uint32_t k = 0; k < r.layout->pageRows; k++) {
     const std::vector<uint8_t> row = pageRow(image, r, page, k);
-    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data());
-    rows.push_back(decodeTitle(codes.data(), titleRowLength));
+    const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), rowLength);
+    rows.push_back(decodeTitle(codes.data(), rowLength));
     if (!std::equal(codes.begin(), codes.end(), row.begin())) {
-      const std::string stored = decodeTitle(row.data(), titleRowLength);
+      const std::string stored = decodeTitle(row.data(), rowLength);
       screen.problems.push_back("title row " + std::string(1, char('A' + k)) + where + " shows \"" +
                                 rows.back() + "\" where the cartridge holds \"" + stored + "\"");
     }
@@ -211,13 +218,16 @@ machine::Picture stacked(const std::vector<machine::Picture>& pictures) {
   return all;
 }
 
-// Powers on and waits for the menu. Returns the machine as it stood at the
-// first frame that showed the whole menu, where the entries' letters are
-// pressed, or null when the menu does not come up.
+// Powers on and waits for the menu. Returns the machine as it stood when
+// the whole menu had shown for settleFrames frames, where the entries'
+// letters are pressed, or null when the menu does not come up. (The menu
+// may show its screen a frame before its loop takes keys: on PAL, where
+// its start-up takes fewer frames, a key pressed at the first whole frame
+// could be let go before the loop looks.)
 std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Limits& limits,
                                      Report& r, std::vector<uint8_t>* png) {
   Screen& screen = r.screen;
-  auto m = powerOn(image, r.powerOnBank);
+  auto m = powerOn(image, r);
   const int limit = framesFor(*m, limits.menuSeconds);
   for (int frame = 0; frame < limit; frame++) {
     const RunResult run = m->runFrames(1);
@@ -225,12 +235,12 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
       screen.problems.push_back("the menu does not come up: " + run.text);
       return nullptr;
     }
-    if (!findMenuLines(m->displayedLines()).complete()) continue;
-    auto up = std::make_unique<Machine>(*m);
+    if (!findMenuLines(*r.layout, m->displayedLines()).complete()) continue;
     if (!m->runFrames(settleFrames).reached()) continue;
     std::vector<LineShot> lines = m->displayedLines();
-    MenuLines at = findMenuLines(lines);
+    MenuLines at = findMenuLines(*r.layout, lines);
     if (!at.complete()) continue;
+    auto up = std::make_unique<Machine>(*m);
     screen.up = true;
     std::vector<machine::Picture> pictures;
     for (int page = 0;; page++) {
@@ -243,7 +253,7 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
                     machine::ScriptStep::releaseKey(now + pageKeyFrames)});
       const RunResult turned = m->runFrames(pageKeyFrames + pageShownFrames);
       lines = m->displayedLines();
-      at = findMenuLines(lines);
+      at = findMenuLines(*r.layout, lines);
       if (!turned.reached() || !at.complete()) {
         screen.problems.push_back("page " + std::to_string(page + 2) + " does not show after its key: " +
                                   (turned.reached() ? "the display does not show the logo and the title rows"
@@ -307,8 +317,7 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
     case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
     case FaultCause::UndocumentedOsAddress:
       return {false, e.pc, "jumps to " + hex4(e.pc) + ", an undocumented address of the OS ROM"};
-    case FaultCause::UnwrittenOsRam:
-      return {true, e.pc, "runs the RAM under the switched-off OS ROM where nothing wrote it: " + e.text};
+    case FaultCause::UnwrittenOsRam: return {true, e.pc, "fails: " + e.text};
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
       if (jams(opcode))
@@ -370,7 +379,7 @@ class EntryRun {
   void watchAll();
   bool followInit(uint16_t initad, uint16_t returnAddress);
   bool ownCode(uint16_t pc, const std::vector<bool>& written) const;
-  void watchStart();
+  bool watchStart();
 };
 
 std::string EntryRun::used() const {
@@ -497,31 +506,56 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
 }
 
 // The first seconds of a started program, for accesses to $D500..$D57F:
-// each selects a bank, which the log tells as a bank selection.
-void EntryRun::watchStart() {
+// each selects a bank, which the log tells as a bank selection. The watch
+// ends early, and says why, where the program cold- or warm-starts the
+// machine or enters the menu's reset hook (JMP (DOSVEC) leads there), which
+// switches the cartridge on as it brings the menu back. Returns false where
+// the program fails on the Atari too: it runs RAM under the switched-off OS
+// ROM that nothing wrote, or takes an interrupt through a vector there.
+bool EntryRun::watchStart() {
   Machine& m = *m_;
   Watch& w = s_.watch;
   m.clearBreakpoints();
+  // The hook is the menu's unless the program loaded over it.
+  const bool menusHook = std::none_of(e_.loads.begin(), e_.loads.end(), [](const Range& r) {
+    return r.first < cartridge::resetHook + cartridge::resetHookLength && r.last >= cartridge::resetHook;
+  });
+  if (menusHook) m.setBreakpoint(cartridge::resetHook);
   const double started = now();
   Event fault;
   const RunResult run = runUntil(
       m, framesFor(m, limits_.watchSeconds),
       [&](const Event& e) {
-        if (e.kind != EventKind::BankSelect) return false;
-        w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
-        return true;
+        switch (e.kind) {
+          case EventKind::ColdStart: w.stop = "it cold-starts the machine"; return true;
+          case EventKind::WarmStart: w.stop = "it warm-starts the machine"; return true;
+          case EventKind::Breakpoint:
+            if (e.value != cartridge::resetHook) return false;
+            w.stop = "it enters the menu's reset hook at " + hex4(cartridge::resetHook) +
+                     ", which brings the menu back";
+            return true;
+          case EventKind::BankSelect:
+            w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
+            return true;
+          default: return false;
+        }
       },
       &fault);
   w.seconds = std::min(now() - started, limits_.watchSeconds);
-  if (w.access) return;
+  if (w.access || !w.stop.empty()) return true;
   if (run.reason == StopReason::FrameLimit) {
     w.complete = true;
     w.seconds = limits_.watchSeconds;
   } else if (run.reason == StopReason::Fault) {
     w.stop = "it " + meaning(m, fault).text;
+    if (fault.cause == machine::FaultCause::UnwrittenOsRam) {
+      s_.address = fault.pc;
+      return false;
+    }
   } else {
     w.stop = run.text;
   }
+  return true;
 }
 
 Start EntryRun::run(bool press) {
@@ -599,11 +633,15 @@ Start EntryRun::run(bool press) {
       s_.text = "starts at " + hex4(target) + " after " + seconds(s_.seconds) + ", " +
                 plural(uint64_t(s_.segments), "segment", "segments") + ", " +
                 plural(s_.initCallCount, "INIT call", "INIT calls");
-      watchStart();
+      const bool sound = watchStart();
       const Watch& w = s_.watch;
-      if (!w.complete && !w.access)
+      if (!sound) {
+        s_.outcome = Outcome::fault;
+        s_.text += "; " + seconds(w.seconds) + " after the start " + w.stop;
+      } else if (!w.complete && !w.access) {
         s_.text += "; watched for accesses to $D500..$D57F for " + seconds(w.seconds) + " of " +
                    seconds(limits_.watchSeconds) + ", until " + w.stop;
+      }
     } else if (what == coldStart) {
       s_.outcome = Outcome::coldStart;
       s_.text = "the menu cold-starts after " + seconds(s_.seconds) + " instead of starting it";
@@ -656,7 +694,7 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   } else {
     r.screen.note = offered.empty() ? "the cartridge holds no program to offer"
                                     : "the menu starts its only entry at once";
-    if (!offered.empty()) begin = powerOn(image, r.powerOnBank);
+    if (!offered.empty()) begin = powerOn(image, r);
   }
 
   if (begin) {

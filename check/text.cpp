@@ -90,7 +90,7 @@ void table(const Report& r, size_t shown, std::FILE* out) {
   line(out, "");
   line(out, "Entries (the menu offers " + grouped(uint64_t(r.menuSize)) +
                 (r.pages > 1 ? " on " + std::to_string(r.pages) + " pages, page and letter" : "") + "):");
-  line(out, padded("", column(r, r.entries.front()).size()) + padded("Title", cartridge::titleCells) +
+  line(out, padded("", column(r, r.entries.front()).size()) + padded("Title", r.layout->titleCells) +
                 "    Bytes  Banks  Segments  INIT  Run    Loads");
   for (int k = 0; k <= last; k++) {
     const Entry& e = r.entries[k];
@@ -99,7 +99,7 @@ void table(const Report& r, size_t shown, std::FILE* out) {
       line(out, row + "(empty)");
       continue;
     }
-    row += padded(e.title, cartridge::titleCells) + rightAligned(grouped(e.bytes()), 9) + "  " +
+    row += padded(e.title, r.layout->titleCells) + rightAligned(grouped(e.bytes()), 9) + "  " +
            padded(banks(e), 5);
     const KindChecks* checks = kindChecks(e);
     row += checks ? checks->columns(e, shown) : "  (of kind " + numbers::hex2(e.kindByte) + ", not checked)";
@@ -111,9 +111,13 @@ void table(const Report& r, size_t shown, std::FILE* out) {
 void room(const Report& r, std::FILE* out) {
   char percent[32];
   std::snprintf(percent, sizeof percent, "%.1f %%", 100.0 * r.used / r.capacity);
-  line(out, "Room: " + grouped(r.used) + " of " + grouped(r.capacity) + " data bytes used (" + percent +
-                "), " + grouped(r.free) + " free" +
-                (r.paged ? "" : ", in banks 1 to 63 as cartridges before menu pages had"));
+  line(out,
+       "Room: " + grouped(r.used) + " of " + grouped(r.capacity) + " data bytes used (" + percent + "), " +
+           grouped(r.free) + " free" +
+           (r.layout->fixedDataLimit
+                ? ", in banks 1 to " + std::to_string(r.layout->fixedDataLimit / cartridge::bankSize - 1) +
+                      " as cartridges before menu pages had"
+                : ""));
 }
 
 void warnings(const Report& r, size_t shown, std::FILE* out) {
@@ -155,7 +159,8 @@ void starts(const Report& r, std::FILE* out) {
     if (e.simulated.outcome == Outcome::notSimulated) continue;
     if (!any) {
       line(out, "");
-      line(out, "Simulated start (power-on in bank " + std::to_string(r.powerOnBank) +
+      line(out, "Simulated start on " + r.machine.name() + " (power-on in bank " +
+                    std::to_string(r.powerOnBank) +
                     (r.pages > 1          ? ", then the page keys to the entry's page and its letter"
                      : r.menuSize > 1     ? ", then the entry's letter"
                                           : "") +

@@ -36,6 +36,7 @@ constexpr uint16_t COLPF3 = 0xD019;
 constexpr uint16_t COLBK = 0xD01A;
 constexpr uint16_t CONSOL = 0xD01F;  // bit 0 START, 1 SELECT, 2 OPTION; 0 when held
 constexpr uint8_t CONSOL_SELECT = 0x02;  // CONSOL bit of SELECT
+constexpr uint8_t CONSOL_OPTION = 0x04;  // CONSOL bit of OPTION
 constexpr uint8_t CONSOL_KEYS = 0x07;    // the bits of all three: all set when none is held
 // Whole CONSOL values of one key held alone.
 constexpr uint8_t CONSOL_START_ONLY = 6, CONSOL_SELECT_ONLY = 5, CONSOL_OPTION_ONLY = 3;
@@ -144,6 +145,7 @@ constexpr uint8_t CIO_PUT_RECORD = 0x09, CIO_PUT_CHARS = 0x0B;
 constexpr uint8_t CIO_READ_WRITE = 0x0C;  // ICAX1 of an open for reading and writing
 constexpr uint8_t EOL = 0x9B;             // ATASCII end of line
 
+constexpr uint16_t CARTCK = 0x03EB;  // the cartridge's checksum, taken at power-on
 constexpr uint16_t BASICF = 0x03F8;  // 1: BASIC stays off across a reset
 constexpr uint16_t GINTLK = 0x03FA;  // the OS's copy of TRIG3
 
@@ -151,8 +153,13 @@ constexpr uint16_t GINTLK = 0x03FA;  // the OS's copy of TRIG3
 // values this cartridge puts there are the format's: cartridge.h).
 constexpr uint16_t CARTCS = 0xBFFA;  // start address
 constexpr uint16_t CART = 0xBFFC;    // 0 says a cartridge is present
-constexpr uint16_t CARTFG = 0xBFFD;  // flags: bit 2 start at CARTCS
+constexpr uint16_t CARTFG = 0xBFFD;  // flags: CARTFG_BOOT, CARTFG_START, CARTFG_DIAGNOSTIC
 constexpr uint16_t CARTAD = 0xBFFE;  // initialisation address
+constexpr uint8_t CARTFG_BOOT = 0x01;        // boot the disk before the start
+constexpr uint8_t CARTFG_START = 0x04;       // start at CARTCS
+constexpr uint8_t CARTFG_DIAGNOSTIC = 0x80;  // a diagnostic cartridge: JMP (CARTAD) at once
+// The bytes the OS sums into CARTCK: the last 16 of the window.
+constexpr uint16_t CARTCK_FIRST = 0xBFF0, CARTCK_LAST = 0xBFFF;
 
 // --- Operating-system entries --------------------------------------------------
 

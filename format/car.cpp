@@ -44,8 +44,14 @@ void writeCarHeader(uint8_t *header, uint32_t checksum, uint32_t type) {
   putBigEndian(header + 12, 0);
 }
 
+constexpr bool typesHaveZeroHighBytes() {
+  for (const Profile &p : profiles)
+    if (p.carType >= 0x100) return false;
+  return true;
+}
+static_assert(typesHaveZeroHighBytes(), "startsAsCar takes every type read for three zero high bytes");
+
 bool startsAsCar(const uint8_t *start, size_t size) {
-  static_assert(carType < 0x100 && carTypeBank0 < 0x100, "the known types have three zero high bytes");
   return size >= carSignatureLength && memcmp(start, signature, sizeof signature) == 0 && start[4] == 0 &&
          start[5] == 0 && start[6] == 0;
 }
@@ -56,12 +62,13 @@ CarFile readCar(const uint8_t *file, size_t size) {
   if (!signed_) {
     // An image as a flash tool or an emulator saves it; its first bytes are
     // the entry table, never "CART".
-    if (size != imageLength) {
+    if (size != writtenProfile.imageLength()) {
       car.faults.push_back(CarFault::noSignature);
       return car;
     }
     car.raw = true;
-    car.type = carType;
+    car.type = writtenProfile.carType;
+    car.profile = &writtenProfile;
     car.image = file;
     car.imageBytes = size;
     car.imageSum = car.storedChecksum = imageChecksum(file, size);
@@ -77,8 +84,11 @@ CarFile readCar(const uint8_t *file, size_t size) {
   car.image = file + carHeaderLength;
   car.imageBytes = size - carHeaderLength;
   car.imageSum = imageChecksum(car.image, car.imageBytes);
-  if (car.type != carType && car.type != carTypeBank0) car.faults.push_back(CarFault::unknownType);
-  if (car.imageBytes != imageLength)
+  car.profile = profileForCarType(car.type);
+  // A type without a profile is measured against the written one's length.
+  const Profile &measure = car.profile ? *car.profile : writtenProfile;
+  if (!car.profile) car.faults.push_back(CarFault::unknownType);
+  if (car.imageBytes != measure.imageLength())
     car.faults.push_back(CarFault::wrongLength);
   else if (car.storedChecksum != car.imageSum)
     car.faults.push_back(CarFault::badChecksum);
@@ -93,14 +103,19 @@ std::string describe(CarFault fault, const CarFile &car) {
   switch (fault) {
     case CarFault::noSignature:
       return "not a CAR file: it does not start with \"CART\", and it is no image of " +
-             numbers::grouped(imageLength) + " bytes";
-    case CarFault::unknownType:
-      return "CAR type " + std::to_string(car.type) + " is not type " + std::to_string(carType) +
-             " (or " + std::to_string(carTypeBank0) + ")";
+             numbers::grouped(writtenProfile.imageLength()) + " bytes";
+    case CarFault::unknownType: {
+      // "type 42 (or 75)": the written type, then the others read.
+      std::string others;
+      for (const Profile &p : profiles)
+        if (&p != &writtenProfile) others += (others.empty() ? "" : ", ") + std::to_string(p.carType);
+      return "CAR type " + std::to_string(car.type) + " is not type " +
+             std::to_string(writtenProfile.carType) + (others.empty() ? "" : " (or " + others + ")");
+    }
     case CarFault::wrongLength:
       if (car.imageBytes == 0 && car.image == nullptr) return "the CAR header is cut short";
       return "the CAR header is followed by " + numbers::grouped(car.imageBytes) + " image bytes, not " +
-             numbers::grouped(imageLength);
+             numbers::grouped((car.profile ? *car.profile : writtenProfile).imageLength());
     case CarFault::badChecksum:
       return "checksum is " + numbers::hex(car.storedChecksum, 8) + ", the image sums to " +
              numbers::hex(car.imageSum, 8);

@@ -1,6 +1,10 @@
 // The Tarvolin cartridge, described once. The builder writes it, the menu
 // program in bank 0 reads it on the Atari, the checker and the tests read it
-// back; all of them take its numbers and codes from here.
+// back; all of them take its numbers and codes from here. What depends on the
+// cartridge's hardware is its profile, a row of profiles.h picked by the CAR
+// type; how the entries lie is its layout, a row of layouts.h picked by the
+// layout mark; a Cartridge (below) is the two together. The builder writes
+// writtenCartridge: type 42 in the layout with pages, described here.
 //
 // Image: 1,048,576 bytes, 128 banks of 8,192 bytes, bank n at image offset
 // n * 8,192. The Atari sees one bank at a time in the window $A000..$BFFF:
@@ -11,12 +15,13 @@
 //                 the logo area and the title rows filled in by the build
 //   banks 1-127   the programs, back to back from the data start (bank 1
 //                 $A000, image offset 8,192) up to the data limit: the
-//                 start of bank 127's tail ($BFED, offset 1,048,557) less
-//                 the titles of the entries past the first page, which
-//                 stand right below that tail. A program runs straight
-//                 across bank boundaries and over the bank tails it meets,
-//                 in banks 1 to 126; bank 127 keeps its tail, so a type 42
-//                 cartridge, which powers up in bank 127, always starts.
+//                 start of the last bank's tail ($BFED, offset 1,048,557)
+//                 less the top of the cartridge (layouts.h), the titles of
+//                 the entries past the first page, which stand right below
+//                 that tail. A program runs straight across bank boundaries
+//                 and over the bank tails it meets, in banks 1 to 126; bank
+//                 127 keeps its tail, so a type 42 cartridge, which powers
+//                 up in bank 127, always starts (the profile's tailBanks).
 //                 Every other byte is $EA, with the bank tail in the last
 //                 19 bytes of each bank no program reaches.
 //
@@ -29,11 +34,12 @@
 // last one ending at $BFEC. Where every entry starts is in bank 0's
 // position tables, which the loader reads.
 //
-// Layout mark (bank 0, $A06C): $00 in every image made before pages
-// existed, whose builder left these bytes as the menu bank image holds
-// them: then 26 entries at most, programs in banks 1 to 63 (data limit
-// bank 64 $A000, 516,096 bytes), and the menu offers the entries before
-// the first empty one. $01 in the paged layout described here.
+// Layout mark (bank 0, $A06C): the layout's version. $00 in every image
+// made before pages existed, whose builder left these bytes as the menu
+// bank image holds them: then 26 entries at most, programs in banks 1 to 63
+// (data limit bank 64 $A000, 516,096 bytes), and the menu offers the
+// entries before the first empty one. $01 in the paged layout described
+// here.
 // Menu bank map (bank 0; CPU address = $A000 + offset):
 //   $A000  entry table: 27 slots of 4 bytes. Slot k is where entry k
 //          starts, slot k + 1 where it ends (one past its last byte); slot
@@ -107,29 +113,20 @@
 #include <vector>
 
 #include "kinds.h"
+#include "layouts.h"
+#include "profiles.h"
 #include "programs.h"
 
 namespace cartridge {
 
 // --- Image and banks --------------------------------------------------------
 
-constexpr uint32_t imageLength = 0x100000;
-constexpr uint32_t bankSize = 0x2000;
-constexpr uint32_t bankCount = imageLength / bankSize;  // 128
-constexpr uint16_t windowStart = 0xA000;                 // the cartridge window
+constexpr uint16_t windowStart = 0xA000;  // the cartridge window
 constexpr uint16_t windowEnd = 0xBFFF;
-constexpr uint8_t fillByte = 0xEA;                       // bytes no one writes
+constexpr uint8_t fillByte = 0xEA;  // bytes no one writes
 
-constexpr uint32_t dataStart = 0x2000;   // bank 1, $A000
+constexpr uint32_t dataStart = 0x2000;  // bank 1, $A000
 constexpr uint32_t firstDataBank = dataStart / bankSize;
-constexpr uint32_t lastDataBank = bankCount - 1;  // 127, which keeps its tail
-// The images made before pages: data in banks 1 to 63 only.
-constexpr uint32_t fixedDataLimit = 0x80000;  // bank 64, $A000
-constexpr uint32_t fixedDataCapacity = fixedDataLimit - dataStart;  // 516,096 bytes
-
-// Cartridge control: a write to bankSelect + n selects bank n.
-constexpr uint16_t bankSelect = 0xD500;
-constexpr uint16_t cartridgeOff = 0xD5FF;
 
 constexpr uint32_t bankOf(uint32_t offset) { return (offset / bankSize) & 0x7F; }
 constexpr uint16_t cpuAddress(uint32_t offset) { return uint16_t(windowStart + offset % bankSize); }
@@ -139,8 +136,6 @@ constexpr uint32_t imageOffset(uint32_t bank, uint16_t address) {
 
 // --- Entry table and positions ----------------------------------------------
 
-constexpr uint32_t entryCount = 26;
-constexpr uint32_t slotCount = entryCount + 1;
 constexpr uint32_t slotSize = 4;
 constexpr uint8_t endFlag = 0x80;  // in byte 0 of a slot
 
@@ -152,52 +147,20 @@ struct Slot {
 
 // Writes `offset` (dataStart..dataLimit) into a slot's 4 bytes.
 void encodeSlot(uint8_t *slot, uint32_t offset, bool flagged);
-// Reads a slot; nothing when its bytes name no place in the image: byte 0
-// has bits besides the end flag, the bank byte is 128 or more, or the
-// address lies outside the window.
-std::optional<Slot> decodeSlot(const uint8_t *slot);
+// Reads a slot of a cartridge of `banks` banks; nothing when its bytes name
+// no place in the image: byte 0 has bits besides the end flag, the bank
+// byte is `banks` or more, or the address lies outside the window.
+std::optional<Slot> decodeSlot(const uint8_t *slot, uint32_t banks);
 
-// --- Entries, pages and the position tables (paged layout) --------------------
+// --- Layout mark and identification (bank 0 offsets) --------------------------
 
-constexpr uint32_t layoutMark = 0x006C;      // bank 0 offset: which layout
-constexpr uint8_t layoutFixed = 0x00;        // made before pages: 26 entries, banks 1-63
-constexpr uint8_t layoutPaged = 0x01;
-constexpr uint32_t entryTotal = 0x006D;      // the entry count, 0..255
-constexpr uint32_t furtherTitles = 0x006E;   // 2 bytes, low first: CPU address in the title bank
-constexpr uint32_t maxEntries = 255;
-constexpr uint32_t pageEntries = 26;         // entries on a full page, letters A..Z
-constexpr uint32_t maxPages = (maxEntries + pageEntries - 1) / pageEntries;  // 10
-constexpr uint32_t titleBank = bankCount - 1;  // holds the titles past the first page
-constexpr uint32_t positionLow = 0x0C00;     // $AC00, 256 bytes each
-constexpr uint32_t positionHigh = 0x0D00;    // $AD00
-constexpr uint32_t positionBank = 0x0E00;    // $AE00
-constexpr uint32_t positionTablesEnd = 0x0F00;
-
-constexpr uint32_t pageCount(uint32_t entries) {
-  return entries == 0 ? 1 : (entries + pageEntries - 1) / pageEntries;
-}
-// Bytes the titles past the first page take in the title bank.
-constexpr uint32_t furtherTitleBytes(uint32_t entries);
-// No program ends beyond the data limit: the start of the title bank's tail
-// less the titles past the first page.
-constexpr uint32_t dataLimitFor(uint32_t entries);
-
-// Where position i (entry i's start, or the last entry's end for i = the
-// count) is in an image of the paged layout, and writing it.
-uint32_t readPosition(const uint8_t *image, uint32_t i);
-void writePosition(uint8_t *image, uint32_t i, uint32_t offset);
-
-// Writes everything but the titles that says where the `count` entries are:
-// the layout mark, the count, the position tables (positions[0..count], and
-// past it the last one again, as the entry table's slots have it),
-// the 27 slots of the entry table (slot k holds position min(k, count),
-// with the end flag from k = count on), the letter and full stop of the
-// first page's rows (blank for rows with no entry) and the address of the
-// further titles. positions[0] is the data start.
-void writeEntries(uint8_t *image, const uint32_t *positions, uint32_t count);
-// The 24 title cells of entry k in an image of `count` entries: in bank 0's
-// title row k for the first page, in the title bank past it.
-uint32_t titleCellsAt(uint32_t count, uint32_t k);
+constexpr uint32_t layoutMarkOffset = 0x006C;  // the layout's version (layouts.h)
+// The menu bank's identification, which its menu program carries: the
+// signature, then the version of the layout that menu reads.
+constexpr uint32_t menuSignatureOffset = 0x0070;
+constexpr uint32_t menuSignatureLength = 8;
+constexpr char menuSignature[menuSignatureLength + 1] = "TARVOLIN";
+constexpr uint32_t layoutVersionOffset = menuSignatureOffset + menuSignatureLength;  // $A078
 
 // --- Menu bank map (offsets in bank 0) --------------------------------------
 
@@ -206,22 +169,11 @@ constexpr uint32_t logoArea = 0x0080;    // $A080
 constexpr uint32_t logoLines = 16;
 constexpr uint32_t logoLineBytes = 32;   // 256 pixels, 8 to a byte
 constexpr uint32_t logoAreaLength = logoLines * logoLineBytes;
-constexpr uint32_t titleRows = 0x0280;   // $A280
-constexpr uint32_t titleRowLength = 32;
-constexpr uint32_t rowLetter = 3;        // byte of a row: its letter
-constexpr uint32_t rowStop = 4;          //   its full stop
-constexpr uint32_t rowTitle = 6;         //   the first of its title cells
-constexpr uint32_t titleCells = 24;
 constexpr uint32_t displayList = 0x05C0;  // $A5C0
 constexpr uint32_t menuFont = 0x0800;     // $A800
 constexpr uint16_t menuStart = 0xB000;    // CARTCS
 
 constexpr uint32_t slotAt(uint32_t k) { return entryTable + k * slotSize; }
-constexpr uint32_t rowAt(uint32_t k) { return titleRows + k * titleRowLength; }
-
-static_assert(slotAt(slotCount) <= logoArea, "the entry table fits before the logo");
-static_assert(logoArea + logoAreaLength == titleRows, "the title rows follow the logo area");
-static_assert(rowAt(entryCount) <= displayList, "the title rows end before the display list");
 
 // Internal codes of a title row.
 constexpr uint8_t blankCode = 0x00;
@@ -233,6 +185,7 @@ constexpr uint8_t letterCode(uint32_t k) { return uint8_t(0x21 + k); }  // A for
 constexpr uint32_t tailLength = 19;
 constexpr uint32_t tailStart = bankSize - tailLength;  // $BFED
 constexpr uint32_t resetHookLength = 6;                // tail bytes 0..5
+constexpr uint16_t resetHook = 0x0100;                 // where the start-up copies it
 constexpr uint32_t tailBankNumber = 6;                 // byte within the tail
 constexpr uint32_t tailCartInit = 7;                   // $BFF4
 constexpr uint32_t tailCartRts = 12;                   // $BFF9
@@ -246,18 +199,74 @@ constexpr uint16_t cartInit = uint16_t(windowStart + tailStart + tailCartInit);
 constexpr uint16_t cartRts = uint16_t(windowStart + tailStart + tailCartRts);
 static_assert(tailCartad + 2 == tailLength, "CARTAD is the last word of a bank");
 
-// --- Data limit ----------------------------------------------------------------
+// --- The cartridge as described ---------------------------------------------------
 
-constexpr uint32_t titleBankTail = titleBank * bankSize + tailStart;  // offset 1,048,557
-constexpr uint32_t furtherTitleBytes(uint32_t entries) {
-  return entries > pageEntries ? (entries - pageEntries) * titleCells : 0;
-}
-constexpr uint32_t dataLimitFor(uint32_t entries) { return titleBankTail - furtherTitleBytes(entries); }
-// With no page past the first: the whole cartridge but bank 0 and bank 127's tail.
-constexpr uint32_t dataLimit = dataLimitFor(0);
-constexpr uint32_t dataCapacity = dataLimit - dataStart;  // 1,040,365 bytes
-static_assert(furtherTitleBytes(maxEntries) < bankSize - tailLength, "the further titles fit in their bank");
-static_assert(positionTablesEnd <= 0x1000 && menuFont + 0x400 <= positionLow, "the position tables lie between the font and the code");
+// A cartridge: its profile (from the CAR header's type) and its layout (from
+// bank 0's layout mark). Whatever depends on both, the top of the cartridge
+// and where each entry's title and position stand, is asked of it.
+struct Cartridge {
+  const Profile *profile;
+  const Layout *layout;
+
+  constexpr uint32_t imageLength() const { return profile->imageLength(); }
+  // The last bank's tail, below which the top of the cartridge stands.
+  constexpr uint32_t lastTail() const { return profile->lastBank() * bankSize + tailStart; }
+  // Where a part of the top of the cartridge starts (it runs up to the part
+  // above it, or to the last bank's tail).
+  constexpr uint32_t topStart(TopPart part, const Contents &contents) const {
+    uint32_t at = lastTail();
+    for (TopPart p : layout->top) {
+      at -= layout->topLength(p, contents);
+      if (p == part) break;
+    }
+    return at;
+  }
+  // No program ends beyond the data limit: the lowest part of the top, or the
+  // layout's fixed limit.
+  constexpr uint32_t dataLimit(const Contents &contents) const {
+    return layout->fixedDataLimit ? layout->fixedDataLimit : topStart(TopPart::none, contents);
+  }
+  // The data bytes of a cartridge with nothing at its top.
+  constexpr uint32_t dataCapacity() const { return dataLimit({}) - dataStart; }
+  // The bytes the top takes for `contents`.
+  constexpr uint32_t topLength(const Contents &contents) const {
+    uint32_t length = 0;
+    for (TopPart p : layout->top) length += layout->topLength(p, contents);
+    return length;
+  }
+
+  // Where position i (entry i's start, or the last entry's end for i = the
+  // count) is, in a layout with position tables, and writing it.
+  uint32_t readPosition(const uint8_t *image, uint32_t i) const;
+  void writePosition(uint8_t *image, uint32_t i, uint32_t offset) const;
+  // Writes everything but the titles that says where the `count` entries
+  // are: the layout mark, the count, the position tables (positions[0..count],
+  // and past it the last one again, as the entry table's slots have it), the
+  // slots of the entry table (slot k holds position min(k, count), with the
+  // end flag from k = count on), the letter and full stop of the first
+  // page's rows (blank for rows with no entry) and the address of the
+  // further titles. positions[0] is the data start.
+  void writeEntries(uint8_t *image, const uint32_t *positions, uint32_t count) const;
+  // The title cells of entry k in an image of `count` entries: in bank 0's
+  // title row k for the first page, at the top of the cartridge past it.
+  uint32_t titleCellsAt(uint32_t count, uint32_t k) const;
+};
+
+// What the builder writes.
+inline constexpr Cartridge writtenCartridge{&writtenProfile, &writtenLayout};
+
+static_assert(slotAt(writtenLayout.slotCount()) <= layoutMarkOffset,
+              "the entry table ends before the layout mark");
+static_assert(logoArea + logoAreaLength == writtenLayout.rowsOffset, "the title rows follow the logo area");
+static_assert(writtenLayout.rowAt(writtenLayout.pageRows) <= displayList,
+              "the title rows end before the display list");
+static_assert(writtenLayout.topLength(TopPart::furtherTitles, {writtenLayout.maxEntries}) <
+                  bankSize - tailLength,
+              "the further titles fit in the last bank");
+static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
+                  menuFont + 0x400 <= writtenLayout.positionLowOffset,
+              "the position tables lie between the font and the code");
+static_assert(writtenCartridge.dataCapacity() == 1040365, "the data banks as the README gives them");
 
 // --- Titles ------------------------------------------------------------------
 
@@ -296,32 +305,33 @@ std::string decodeTitle(const uint8_t *cells, uint32_t count);
 // --- CAR container -------------------------------------------------------------
 
 constexpr uint32_t carHeaderLength = 16;
-constexpr uint32_t carLength = carHeaderLength + imageLength;
-constexpr uint32_t carType = 42;       // powers up in bank 127; the builder writes it
-constexpr uint32_t carTypeBank0 = 75;  // the same cartridge, powering up in bank 0
+// The CAR file the builder writes.
+constexpr uint32_t writtenCarLength = carHeaderLength + writtenProfile.imageLength();
 
 uint32_t imageChecksum(const uint8_t *image, size_t length);
-void writeCarHeader(uint8_t *header, uint32_t checksum, uint32_t type = carType);
+void writeCarHeader(uint8_t *header, uint32_t checksum, uint32_t type = writtenProfile.carType);
 
 // How many first bytes startsAsCar looks at.
 constexpr size_t carSignatureLength = 7;
-// Whether `size` bytes at `start` begin as every CAR file of a known type
-// does: "CART" and the three high bytes of the type, which are zero. No
-// text starts so; a file that does is taken for a cartridge.
+// Whether `size` bytes at `start` begin as every CAR file of a type in the
+// profile table does: "CART" and the three high bytes of the type, which are
+// zero. No text starts so; a file that does is taken for a cartridge.
 bool startsAsCar(const uint8_t *start, size_t size);
 
 enum class CarFault {
   noSignature,  // no "CART" at the start, and not a raw image either
-  unknownType,  // a type other than 42 and 75
-  wrongLength,  // the header is not followed by exactly one image
+  unknownType,  // a type with no profile (profiles.h)
+  wrongLength,  // the header is not followed by exactly one image of its profile
   badChecksum,  // the header's checksum is not the sum of the image
   unusedBytes,  // the header's bytes 12 to 15, which the format keeps zero, are not
 };
 
-// A CAR file (or a raw image of exactly imageLength bytes) as read.
+// A CAR file (or a raw image of exactly the written profile's length) as
+// read.
 struct CarFile {
   bool raw = false;               // no header: the file is the image
-  uint32_t type = 0;              // from the header; carType for a raw image
+  uint32_t type = 0;              // from the header; the written type for a raw image
+  const Profile *profile = nullptr;  // the type's; null for an unknown type
   uint32_t storedChecksum = 0;    // from the header
   uint32_t imageSum = 0;          // the sum of the bytes after the header
   uint32_t unused = 0;            // the header's bytes 12 to 15, big-endian

@@ -5,7 +5,8 @@
 
 namespace cartridge {
 
-static_assert(kindTable >= positionTablesEnd && kindTable + maxEntries <= 0x1000,
+static_assert(kindTable >= writtenLayout.positionBankOffset + 0x100 &&
+              kindTable + writtenLayout.maxEntries <= 0x1000,
               "the kind table lies between the position tables and the menu's code");
 
 const char *kindName(EntryKind kind) {
@@ -23,7 +24,7 @@ std::optional<EntryKind> kindOf(uint8_t byte) {
 }
 
 void writeKinds(uint8_t *image, const EntryKind *kinds, uint32_t count) {
-  for (uint32_t i = 0; i < maxEntries; i++) image[kindTable + i] = i < count ? uint8_t(kinds[i]) : 0;
+  for (uint32_t i = 0; i < writtenLayout.maxEntries; i++) image[kindTable + i] = i < count ? uint8_t(kinds[i]) : 0;
 }
 
 }  // namespace cartridge

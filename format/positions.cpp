@@ -10,10 +10,9 @@ void encodeSlot(uint8_t *slot, uint32_t offset, bool flagged) {
   slot[3] = uint8_t(offset);
 }
 
-std::optional<Slot> decodeSlot(const uint8_t *slot) {
+std::optional<Slot> decodeSlot(const uint8_t *slot, uint32_t banks) {
   const uint16_t address = uint16_t(slot[2] << 8 | slot[3]);
-  if ((slot[0] & ~endFlag) != 0 || slot[1] >= bankCount || address < windowStart ||
-      address > windowEnd)
+  if ((slot[0] & ~endFlag) != 0 || slot[1] >= banks || address < windowStart || address > windowEnd)
     return {};
   Slot decoded;
   decoded.offset = imageOffset(slot[1], address);

@@ -86,23 +86,27 @@ void requireMenuWithinLimits(const check::Limits& limits) {
 }
 
 // The entries of a cartridge of this menu as its layout has them: every
-// entry of a paged one, on its page with its letter, or the 26 of one made
-// before pages; and its room added up.
+// entry of one with position tables, on its page with its letter, or a
+// page's worth of one made before pages; and its room added up.
 void requireLayout(const check::Report& report) {
-  using cartridge::pageEntries;
-  if (report.paged) {
-    require(report.entries.size() == size_t(report.menuSize), "a paged cartridge has every entry it offers");
-    require(report.pages == int(cartridge::pageCount(uint32_t(report.menuSize))), "the pages hold the entries");
+  require(report.layout != nullptr, "a cartridge of this menu has its layout");
+  const cartridge::Layout& layout = *report.layout;
+  const uint32_t rows = layout.pageRows;
+  if (layout.hasPositionTables()) {
+    require(report.entries.size() == size_t(report.menuSize), "every entry offered is listed");
+    require(report.pages == int(layout.pageCount(uint32_t(report.menuSize))), "the pages hold the entries");
   } else {
-    require(report.entries.size() == cartridge::entryCount, "a cartridge made before pages has 26 entries");
-    require(report.menuSize >= 0 && report.menuSize <= int(cartridge::entryCount) && report.pages == 1,
-            "a cartridge made before pages offers at most 26 entries on one page");
+    require(report.entries.size() == rows, "a cartridge made before pages lists its page's entries");
+    require(report.menuSize >= 0 && report.menuSize <= int(rows) && report.pages == 1,
+            "a cartridge made before pages offers at most a page of entries");
   }
+  require(report.entries.size() <= layout.maxEntries, "no more entries than the layout holds");
   for (size_t k = 0; k < report.entries.size(); k++) {
     const check::Entry& e = report.entries[k];
-    require(e.index == int(k) && e.letter == char('A' + k % pageEntries) && e.page == int(k / pageEntries) + 1,
+    require(e.index == int(k) && e.letter == char('A' + k % rows) && e.page == int(k / rows) + 1,
             "each entry has its place, letter and page");
-    require(!e.stored || (e.start <= e.end && e.end <= cartridge::imageLength), "a stored entry lies in the image");
+    require(!e.stored || (e.start <= e.end && e.end <= report.profile->imageLength()),
+            "a stored entry lies in the image");
   }
   require(report.used + report.free == report.capacity && report.used <= report.capacity, "the room adds up");
 }
@@ -120,7 +124,7 @@ void checkCartridgeFile(const std::vector<uint8_t>& file) {
   std::vector<uint8_t> image;
   check::inspect(file, file.size(), limits, report, image);
   require(report.fileBytes == file.size(), "the file's length is reported");
-  require(image.empty() || image.size() == cartridge::imageLength, "an image is whole");
+  require(image.empty() || image.size() == cartridge::writtenProfile.imageLength(), "an image is whole");
   if (report.menuCartridge) requireLayout(report);
   if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
   // The longest frame, PAL's, with a little to spare: an entry's run ends

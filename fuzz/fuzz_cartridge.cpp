@@ -11,11 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace cartridge;
-  static std::vector<uint8_t> file(carLength);
+  static std::vector<uint8_t> file(cartridge::writtenCarLength);
   uint8_t* image = file.data() + carHeaderLength;
   builder::writeEmptyImage(image);
-  std::copy(data, data + std::min<size_t>(size, imageLength), image);
-  writeCarHeader(file.data(), imageChecksum(image, imageLength));
+  std::copy(data, data + std::min<size_t>(size, cartridge::writtenProfile.imageLength()), image);
+  writeCarHeader(file.data(), imageChecksum(image, cartridge::writtenProfile.imageLength()));
   fuzz::checkCartridgeFile(file);
   return 0;
 }

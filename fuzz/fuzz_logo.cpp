@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::require(memcmp(image, before, logoArea) == 0 &&
                     memcmp(image + logoArea + logoAreaLength, before + logoArea + logoAreaLength,
-                           imageLength - logoArea - logoAreaLength) == 0,
+                           writtenProfile.imageLength() - logoArea - logoAreaLength) == 0,
                 "the logo packer writes the logo area only");
   return 0;
 }

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(result.listRead == !looksLikeCartridge, "a readable menu list is read, a cartridge is not");
   fuzz::require(result.writable() == result.listRead, "no file served is the output");
   if (result.listRead) {
-    fuzz::require(result.car.size() == carLength, "a cartridge is one CAR file");
+    fuzz::require(result.car.size() == writtenCarLength, "a cartridge is one CAR file");
     // A list too large for the cartridge has some of its programs packed.
     const size_t plain = programs.size();
     for (const builder::Entry& entry : result.entries)

@@ -47,7 +47,7 @@ namespace {
 
 // The image offset a slot of the finished table names.
 uint32_t slotOffset(const uint8_t* image, uint32_t k) {
-  const std::optional<cartridge::Slot> slot = cartridge::decodeSlot(image + cartridge::slotAt(k));
+  const std::optional<cartridge::Slot> slot = decodeSlot(image + cartridge::slotAt(k), writtenProfile.banks);
   require(slot.has_value(), "every slot names a place in the image");
   return slot->offset;
 }
@@ -58,9 +58,9 @@ uint32_t slotOffset(const uint8_t* image, uint32_t k) {
 const uint8_t* freshImage() {
   static uint8_t* image = nullptr;
   if (image) return image;
-  image = new uint8_t[imageLength];
+  image = new uint8_t[writtenProfile.imageLength()];
   const uint8_t* tail = tarvolin_bin + tarvolin_bin_len - tailLength;
-  for (uint32_t offset = 0; offset < imageLength; offset++) {
+  for (uint32_t offset = 0; offset < writtenProfile.imageLength(); offset++) {
     uint32_t inBank = offset % bankSize;
     uint32_t tailStart = bankSize - tailLength;
     if (inBank < tailStart)
@@ -77,26 +77,27 @@ const uint8_t* freshImage() {
 }  // namespace
 
 void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
-  require(image[layoutMark] == layoutPaged, "the image carries the paged layout's mark");
-  const uint32_t count = image[entryTotal];
-  const uint32_t limit = dataLimitFor(count);
-  std::vector<uint32_t> position(maxEntries + 1);
-  for (uint32_t i = 0; i <= maxEntries; i++) {
-    position[i] = readPosition(image, i);
+  require(image[layoutMarkOffset] == pagesLayout.version, "the image carries the paged layout's mark");
+  const uint32_t count = image[writtenLayout.entryCountOffset];
+  const uint32_t limit = writtenCartridge.dataLimit({count});
+  std::vector<uint32_t> position(writtenLayout.maxEntries + 1);
+  for (uint32_t i = 0; i <= writtenLayout.maxEntries; i++) {
+    position[i] = writtenCartridge.readPosition(image, i);
     require(position[i] >= dataStart && position[i] <= limit,
             "every position lies between the data start and the data limit");
     if (i > 0) require(position[i] >= position[i - 1], "position i+1 is never before position i");
     if (i > count) require(position[i] == position[count], "the positions past the count repeat the last end");
   }
   require(position[0] == dataStart, "position 0 is the data start");
-  for (uint32_t k = 0; k < slotCount; k++) {
+  for (uint32_t k = 0; k < writtenLayout.slotCount(); k++) {
     const uint8_t* slot = image + cartridge::slotAt(k);
     require(slotOffset(image, k) == position[k < count ? k : count], "slot k holds position k");
     require((slot[0] == endFlag) == (k >= count) && (slot[0] & ~endFlag) == 0,
             "a slot is flagged from the count on");
   }
-  const uint16_t further = count > pageEntries ? cpuAddress(limit) : 0;
-  require(image[furtherTitles] == uint8_t(further) && image[furtherTitles + 1] == further >> 8,
+  const uint16_t further = count > writtenLayout.pageRows ? cpuAddress(limit) : 0;
+  require(image[writtenLayout.furtherTitlesOffset] == uint8_t(further) &&
+              image[writtenLayout.furtherTitlesOffset + 1] == further >> 8,
           "the further titles' address");
 
   for (uint32_t k = 0; k < count; k++) {
@@ -107,29 +108,33 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
       if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0) matches = true;
     require(matches, "an entry's bytes equal what the normaliser returned");
   }
-  for (uint32_t k = 0; k < entryCount; k++) {
-    const uint8_t* row = image + cartridge::rowAt(k);
-    const uint8_t* templateRow = tarvolin_bin + cartridge::rowAt(k);
+  for (uint32_t k = 0; k < writtenLayout.pageRows; k++) {
+    const uint8_t* row = image + writtenLayout.rowAt(k);
+    const uint8_t* templateRow = tarvolin_bin + writtenLayout.rowAt(k);
     if (k < count) {
-      require(row[rowLetter] == templateRow[rowLetter] && row[rowStop] == templateRow[rowStop],
+      require(row[writtenLayout.rowLetter] == templateRow[writtenLayout.rowLetter] &&
+                  row[writtenLayout.rowStop] == templateRow[writtenLayout.rowStop],
               "an entry's row keeps its letter and full stop");
     } else {
-      require(row[rowLetter] == 0 && row[rowStop] == 0, "a row without an entry has no letter");
-      for (uint32_t i = rowTitle; i < rowTitle + titleCells; i++)
+      require(row[writtenLayout.rowLetter] == 0 && row[writtenLayout.rowStop] == 0,
+              "a row without an entry has no letter");
+      for (uint32_t i = writtenLayout.rowTitle; i < writtenLayout.rowTitle + writtenLayout.titleCells; i++)
         require(row[i] == templateRow[i], "a row without an entry stays blank");
     }
     // Only the letter, the stop and the 24 title cells are ever written.
-    for (uint32_t i = 0; i < titleRowLength; i++) {
-      bool writable = i == rowLetter || i == rowStop || (i >= rowTitle && i < rowTitle + titleCells);
+    for (uint32_t i = 0; i < writtenLayout.rowLength; i++) {
+      bool writable = i == writtenLayout.rowLetter || i == writtenLayout.rowStop ||
+                      (i >= writtenLayout.rowTitle && i < writtenLayout.rowTitle + writtenLayout.titleCells);
       if (!writable) require(row[i] == templateRow[i], "a title row is never written past its cells");
     }
   }
 
   // Bank 0 outside the entry tables and the title rows is the menu bank image.
   for (uint32_t i = 0; i < bankSize; i++) {
-    bool table = i < slotCount * slotSize || (i >= layoutMark && i < furtherTitles + 2) ||
-                 (i >= positionLow && i < positionTablesEnd);
-    bool rows = i >= titleRows && i < cartridge::rowAt(entryCount);
+    bool table = i < writtenLayout.slotCount() * slotSize ||
+                 (i >= layoutMarkOffset && i < writtenLayout.furtherTitlesOffset + 2) ||
+                 (i >= writtenLayout.positionLowOffset && i < (writtenLayout.positionBankOffset + 0x100));
+    bool rows = i >= writtenLayout.rowsOffset && i < writtenLayout.rowAt(writtenLayout.pageRows);
     if (!table && !rows) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
   }
   // Past the last program up to the further titles, and past them, fill
@@ -137,7 +142,8 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
   const uint8_t* fresh = freshImage();
   require(memcmp(image + position[count], fresh + position[count], limit - position[count]) == 0,
           "the image between the programs and the further titles keeps fill and tails");
-  require(memcmp(image + titleBankTail, fresh + titleBankTail, imageLength - titleBankTail) == 0,
+  require(memcmp(image + writtenCartridge.lastTail(), fresh + writtenCartridge.lastTail(),
+                 writtenProfile.imageLength() - writtenCartridge.lastTail()) == 0,
           "bank 127 keeps its tail");
 }
 

@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string title(reinterpret_cast<const char*>(data), size < builder::titleLimit ? size : builder::titleLimit);
   title = title.substr(0, title.find('\0'));
   // The cells exactly as many as a row has, so a write past them is caught.
-  std::unique_ptr<uint8_t[]> cells(new uint8_t[titleCells]);
-  memset(cells.get(), untouched, titleCells);
+  std::unique_ptr<uint8_t[]> cells(new uint8_t[writtenLayout.titleCells]);
+  memset(cells.get(), untouched, writtenLayout.titleCells);
 
   builder::writeTitleCells(cells.get(), title);
 
   uint32_t written = 0;
-  while (written < titleCells && cells[written] != untouched) written++;
-  for (uint32_t i = written; i < titleCells; i++)
+  while (written < writtenLayout.titleCells && cells[written] != untouched) written++;
+  for (uint32_t i = written; i < writtenLayout.titleCells; i++)
     fuzz::require(cells[i] == untouched, "the title is written as one run from cell 0");
   for (uint32_t i = 0; i < written; i++)
     fuzz::require(cartridge::titleCharacter(cells[i]) != nullptr,

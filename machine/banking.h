@@ -1,11 +1,14 @@
 // How a cartridge switches its banks: which of its 8 KB banks the window
 // $A000..$BFFF shows, if any, after an access to the cartridge control area
-// $D500..$D5FF. One class per cartridge type; the machine holds the image
-// and asks the class which bank to show (see Machine::insertCartridge).
+// $D500..$D5FF. One class per way of switching (cartridge::BankSwitching),
+// configured by the cartridge's profile (format/profiles.h); the machine
+// holds the image and asks the class which bank to show (see
+// Machine::insertCartridge). makeBanking picks the class for a profile.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "cartridge.h"
 
@@ -28,30 +31,49 @@ class Banking {
   virtual std::unique_ptr<Banking> clone() const = 0;
 };
 
-// Type 42 (and 75, the same cartridge powering up in bank 0): 128 banks. An
-// access of either kind to $D500 + n, n = 0..127, selects bank n and switches
-// the cartridge on; $D580..$D5FF switch it off, so that RAM shows in the
-// window. Until its first reset it is off, at bank 0.
-class Type42Banking final : public Banking {
+// Bank switching by address (cartridge::BankSwitching::bankByAddress; types
+// 42 and 75): an access of either kind to $D500 + n selects bank n and
+// switches the cartridge on for n below the profile's bank count; one in
+// the profile's switch-off range switches it off, so that RAM shows in the
+// window; any other n changes nothing. Until its first reset it is off, at
+// bank 0.
+class BankByAddress final : public Banking {
  public:
-  explicit Type42Banking(uint8_t powerOnBank = 127) : powerOnBank_(powerOnBank % cartridge::bankCount) {}
-  int banks() const override { return cartridge::bankCount; }
+  BankByAddress(const cartridge::Profile& profile, uint32_t powerOnBank)
+      : profile_(&profile), powerOnBank_(int(powerOnBank % profile.banks)) {}
+  int banks() const override { return int(profile_->banks); }
   void reset() override {
     on_ = true;
     bank_ = powerOnBank_;
   }
   void access(uint8_t offset, bool, uint8_t) override {
-    on_ = offset < cartridge::bankCount;
-    if (on_) bank_ = offset;
+    if (offset < profile_->banks) {
+      on_ = true;
+      bank_ = offset;
+    } else if (offset >= profile_->offFirst && offset <= profile_->offLast) {
+      on_ = false;
+    }
   }
   bool on() const override { return on_; }
   int bank() const override { return bank_; }
-  std::unique_ptr<Banking> clone() const override { return std::make_unique<Type42Banking>(*this); }
+  std::unique_ptr<Banking> clone() const override { return std::make_unique<BankByAddress>(*this); }
 
  private:
+  const cartridge::Profile* profile_;
   int powerOnBank_;
   bool on_ = false;
   int bank_ = 0;
 };
+
+// The banking of a cartridge of `profile`, showing `powerOnBank` at power-on
+// (the profile's own unless given).
+inline std::unique_ptr<Banking> makeBanking(const cartridge::Profile& profile,
+                                            std::optional<uint32_t> powerOnBank = std::nullopt) {
+  const uint32_t bank = powerOnBank.value_or(profile.powerOnBank);
+  switch (profile.switching) {
+    case cartridge::BankSwitching::bankByAddress: return std::make_unique<BankByAddress>(profile, bank);
+  }
+  return nullptr;
+}
 
 }  // namespace machine

@@ -12,13 +12,13 @@
 
 namespace machine {
 
-class Cartridge {
+class CartridgeSlot {
  public:
-  Cartridge() = default;
+  CartridgeSlot() = default;
   // The same cartridge in the same state; the two share the image until
   // either pokes it.
-  Cartridge(const Cartridge& other);
-  Cartridge& operator=(const Cartridge&) = delete;
+  CartridgeSlot(const CartridgeSlot& other);
+  CartridgeSlot& operator=(const CartridgeSlot&) = delete;
 
   // Puts a cartridge in the slot: its image, padded with $FF or cut to
   // banking's banks, and its banking as constructed (reset() gives its
@@ -48,7 +48,9 @@ class Cartridge {
   const uint8_t* window_ = nullptr;  // the shown bank's bytes, null while off
 };
 
-// A CAR file's image, read and checked by the format library.
-bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image, std::string* error);
+// A CAR file's image and the profile of its type (null for a raw image,
+// which has no type), read and checked by the format library.
+bool parseCAR(const std::vector<uint8_t>& file, std::vector<uint8_t>* image,
+              const cartridge::Profile** profile, std::string* error);
 
 }  // namespace machine

@@ -60,16 +60,23 @@ struct Machine::Impl final : Antic::Memory {
   Gtia gtia;
   Pokey pokey;
   Pia pia;
-  Cartridge cart;
+  CartridgeSlot cart;
 
   // --- memory map (bus.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
+  // A 130XE's extended memory (empty on the 800XL), and the offset into it
+  // of the bank that PORTB selects.
+  std::vector<uint8_t> extendedBytes;
+  uint32_t extendedBank = 0;
   // Page kinds for fast decoding, rebuilt when the map changes. The CPU
-  // executes RAM and cartridge pages; OS_RAM, the RAM under the switched-off
-  // OS ROM, it reads as RAM and writes through write(), which notes what was
-  // written there (osRamWritten), and the run loop looks at what it runs
-  // there first; the others (BASIC and up) the run loop takes over.
-  enum PageKind : uint8_t { RAM, OS_RAM, CART, BASIC, ROM, IO };
+  // executes RAM, cartridge and extended memory pages; OS_RAM, the RAM
+  // under the switched-off OS ROM, it reads as RAM and writes through
+  // write(), which notes what was written there (osRamWritten), and the run
+  // loop looks at what it runs there first; the others (BASIC and up) the
+  // run loop takes over.
+  enum PageKind : uint8_t { RAM, OS_RAM, CART, EXTENDED, BASIC, ROM, IO };
+  uint8_t& extended(uint16_t addr) { return extendedBytes[extendedBank + (addr - kExtendedFirst)]; }
+  static constexpr uint16_t kExtendedFirst = 0x4000, kExtendedLast = 0x7FFF;
   std::array<uint8_t, 256> pageKind{};
   // The bytes of the RAM under the OS ROM ($C000..$FFFF) written since
   // power-on, one bit each.
@@ -110,6 +117,11 @@ struct Machine::Impl final : Antic::Memory {
   void setUpVectors();
   void warmStart();
   void cartridgeStart();
+  bool cartridgeFound();           // TRIG3 1 and CART 0
+  uint8_t cartridgeChecksum();     // the sum the OS keeps in CARTCK
+  uint8_t ramTopFound();           // the page above the RAM that the OS finds
+  bool warmCartridgeInit = false;  // the CARTAD call under way is a warm start's
+  void bootInits();                // a warm start's DOSINI and CASINI calls
   void afterInits();
   void vblank();
   void setvbv();
@@ -123,6 +135,7 @@ struct Machine::Impl final : Antic::Memory {
   // A write through the current map: it reaches RAM only where RAM shows.
   void osStore(uint16_t addr, uint8_t v) {
     if (pageKind[addr >> 8] == RAM) ramBytes[addr] = v;
+    else if (pageKind[addr >> 8] == EXTENDED) extended(addr) = v;
   }
   uint8_t osRead(uint16_t addr) const;  // through the current map, no side effects
 
@@ -161,7 +174,13 @@ struct Machine::Impl final : Antic::Memory {
   uint8_t read(uint16_t addr);
   void write(uint16_t addr, uint8_t v);
   uint8_t peek(uint16_t addr) const;
-  uint8_t dmaRead(uint16_t addr) const override { return peek(addr); }
+  // ANTIC's view: on a 130XE PORTB bit 5 decides, not bit 4, whether it
+  // sees the extended memory bank at $4000..$7FFF.
+  uint8_t dmaRead(uint16_t addr) const override {
+    if (extendedBytes.empty() || addr < kExtendedFirst || addr > kExtendedLast) return peek(addr);
+    if (pia.portB() & 0x20) return ramBytes[addr];
+    return extendedBytes[extendedBank + (addr - kExtendedFirst)];
+  }
   // The chips' registers, $D000..$D7FF, routed by page; the stand-in OS
   // reads and writes them here too. A register read has no side effect; a
   // cartridge control access is one (cartridgeAccess).

@@ -56,6 +56,7 @@ Machine::Impl::Impl(const Config& c)
       antic(clock, linesPerFrame, *this),
       gtia(c.pal),
       pokey(clock, c.seed) {
+  if (c.xe) extendedBytes.assign(0x10000, 0);
   windowChanged();
   // RAM is 0 but for the OS's vectors, as its start sets them: code that a
   // test runs without a power-on takes interrupts as after one.
@@ -214,17 +215,25 @@ bool Machine::loadCAR(const std::string& path, std::string* error) {
 
 bool Machine::loadCARBytes(const std::vector<uint8_t>& file, std::string* error) {
   std::vector<uint8_t> image;
+  const cartridge::Profile* profile = nullptr;
   std::string e;
-  if (!parseCAR(file, &image, &e)) {
+  if (!parseCAR(file, &image, &profile, &e)) {
     if (error) *error = e;
     return false;
   }
-  loadImage(image);
+  if (profile)
+    loadCartridge(std::move(image), *profile);
+  else
+    loadImage(image);
   return true;
 }
 
 void Machine::loadImage(const std::vector<uint8_t>& oneMegabyte) {
-  insertCartridge(oneMegabyte, std::make_unique<Type42Banking>(impl_->config.powerOnBank));
+  insertCartridge(oneMegabyte, makeBanking(cartridge::writtenProfile, impl_->config.powerOnBank));
+}
+
+void Machine::loadCartridge(std::vector<uint8_t> image, const cartridge::Profile& profile) {
+  insertCartridge(std::move(image), makeBanking(profile));
 }
 
 void Machine::insertCartridge(std::vector<uint8_t> image, std::unique_ptr<Banking> banking) {
@@ -240,6 +249,10 @@ void Machine::powerOn() {
   // relies on cleared memory shows it.
   uint32_t r = m.config.seed * 2654435761u + 12345u;
   for (auto& b : m.ramBytes) {
+    r = r * 1103515245u + 12345u;
+    b = uint8_t(r >> 16);
+  }
+  for (auto& b : m.extendedBytes) {
     r = r * 1103515245u + 12345u;
     b = uint8_t(r >> 16);
   }
@@ -320,6 +333,9 @@ void Machine::setScript(std::vector<ScriptStep> steps) {
 
 uint8_t Machine::peek(uint16_t addr) const { return impl_->peek(addr); }
 uint8_t Machine::ram(uint16_t addr) const { return impl_->ramBytes[addr]; }
+uint8_t Machine::extendedRam(uint32_t offset) const {
+  return offset < impl_->extendedBytes.size() ? impl_->extendedBytes[offset] : 0;
+}
 void Machine::pokeRam(uint16_t addr, uint8_t v) {
   impl_->ramBytes[addr] = v;
   impl_->noteWritten(addr);

@@ -1,6 +1,7 @@
 // The test machine: an Atari XL/XE stand-in for running the menu program.
 //
-// One `Machine` holds a 6502, 64 KB of RAM, a cartridge slot (for a type-42
+// One `Machine` holds a 6502, 64 KB of RAM (and 64 KB more on a 130XE, see
+// Config), a cartridge slot (for a type-42
 // cartridge, 128 banks of 8 KB seen at $A000..$BFFF, or one of another type
 // through insertCartridge), the few ANTIC, GTIA, POKEY and PIA registers the
 // menu program touches, and a small operating system of its own that runs on
@@ -81,9 +82,17 @@ constexpr int kCyclesPerSecondPAL = 1773447;
 // The Atari's hardware registers, OS variables and OS entries are named in
 // atari.h (the format library's), as the menu program names them.
 
+// The machines: an 800XL by default (64 KB of RAM), or a 130XE with 64 KB
+// of extended memory besides, four banks of 16 KB shown at $4000..$7FFF
+// through PORTB: bits 2-3 select the bank, bit 4 clear shows it to the CPU,
+// bit 5 clear to ANTIC (each sees the main RAM there while its bit is set).
+// On the 800XL those bits select nothing. Either is NTSC or PAL.
 struct Config {
   bool pal = false;           // 312 scan lines a frame instead of 262
-  uint8_t powerOnBank = 127;  // the bank the cartridge shows at power-on
+  bool xe = false;            // a 130XE, with extended memory
+  // The bank a raw image (loadImage) shows at power-on; a CAR file's
+  // profile says its own.
+  uint8_t powerOnBank = 127;
   uint32_t seed = 1;          // RANDOM and the power-on RAM contents follow it
   // Events reach a runUntil predicate either way; without keepEvents they are
   // not kept in events(), which a long load fills with bank switches, and
@@ -261,12 +270,17 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // --- Cartridge -------------------------------------------------------
-  // A CAR file of type 42 with a 1 MB image; header and checksum checked.
+  // A CAR file of a type in the profile table (format/profiles.h), its
+  // header and checksum checked: a cartridge of the type's profile, which
+  // powers up in the profile's bank (type 42 in bank 127, type 75 in 0); or
+  // a raw image, as loadImage takes it.
   bool loadCAR(const std::string& path, std::string* error);
   bool loadCARBytes(const std::vector<uint8_t>& file, std::string* error);
-  // A raw image of type 42, powering up in Config::powerOnBank; shorter than
-  // 1 MB is padded with $FF, longer is cut.
+  // A raw image of the type the builder writes (42), powering up in
+  // Config::powerOnBank; shorter than 1 MB is padded with $FF, longer is cut.
   void loadImage(const std::vector<uint8_t>& oneMegabyte);
+  // An image of a profile, powering up in the profile's bank.
+  void loadCartridge(std::vector<uint8_t> image, const cartridge::Profile& profile);
   // A cartridge of any type: its image (padded with $FF or cut to the
   // banking's banks) and its banking, which shows its power-on bank from
   // the next powerOn(); until then it is as the banking was constructed.
@@ -315,6 +329,9 @@ class Machine {
   // --- Observing ---------------------------------------------------------
   uint8_t peek(uint16_t addr) const;  // what the CPU would read, no side effects
   uint8_t ram(uint16_t addr) const;   // the RAM byte, whatever is mapped over it
+  // A byte of the 130XE's extended memory: bank * $4000 + (address - $4000);
+  // 0 on the 800XL.
+  uint8_t extendedRam(uint32_t offset) const;
   // The RAM byte set, whatever is mapped over it; under the OS ROM it counts
   // as written, as a program's store would.
   void pokeRam(uint16_t addr, uint8_t value);

@@ -41,21 +41,28 @@
 //
 // What it does, and no more:
 //   Cold start: the PIA set up (see below), PORTB = $FD (OS ROM on, BASIC
-//   on); hardware: DMACTL 0, NMIEN $40 (vertical blank on), IRQEN $C0
-//   (keyboard interrupt on), CHACTL 2, CHBASE $E0; clears $0008..$007F and
-//   $0200..$03FF; the RAM vectors at $0200..$0217 and VVBLKI/VVBLKD set to
-//   the ROM's defaults (above); CASINI 0;
-//   POKMSK $C0, CHACT 2, CH $FF; RAMTOP and RAMSIZ $A0, TRAMSZ 1 with a
-//   cartridge in the window (TRIG3 1, CART 0) and 0 without; IOCBs 1..7 closed and E: open
+//   on), or $FF (BASIC off) with OPTION held. A cartridge in the window
+//   (TRIG3 1, CART ($BFFC) 0) whose CARTFG has bit 7 set is a diagnostic
+//   one: JMP (CARTAD) at once, S = $FF, nothing else set up. Otherwise the
+//   RAM is sized: it ends at $A000 where the cartridge shows or BASIC is on,
+//   else at $C000; RAMTOP and RAMSIZ that page, and all of it from $0008 up
+//   cleared; the RAM vectors at $0200..$0217 and VVBLKI/VVBLKD set to the
+//   ROM's defaults (above); CASINI 0; TRAMSZ 1 with a cartridge in the window and 0
+//   without, CARTCK the cartridge's checksum (the 8-bit sum of
+//   $BFF0..$BFFF, each byte added with the carry of the one before) or 0;
+//   hardware: DMACTL 0, NMIEN $40 (vertical blank on), IRQEN $C0 (keyboard
+//   interrupt on), CHACTL 2, CHBASE $E0; POKMSK $C0, CHACT 2, CH $FF; IOCBs
+//   1..7 closed and E: open
 //   on IOCB 0, which puts the GRAPHICS 0 screen below RAMTOP (display list
-//   $9C20, screen $9C40, MEMTOP $9C1F; see cio.cpp); BASICF 0, GINTLK =
-//   TRIG3; S = $FF; then the cartridge start protocol. It does not select a
-//   bank.
-//   Cartridge start: with the cartridge on and CART ($BFFC) 0, JSR (CARTAD)
-//   with interrupts enabled; when that returns, with CARTFG bit 2 set, JMP
+//   $9C20, screen $9C40, MEMTOP $9C1F with RAMTOP $A0; see cio.cpp); BASICF
+//   0 (1 with OPTION held), GINTLK = TRIG3; S = $FF; then the cartridge
+//   start protocol. It does not select a bank.
+//   Cartridge start: with the cartridge on and CART 0, JSR (CARTAD) with
+//   interrupts enabled; when that returns, with CARTFG bit 2 set, JMP
 //   (CARTCS) with S = $FF. With the cartridge off or CART not 0 it records
 //   StartedWithoutCartridge and the run stops; so does CARTFG bit 2 clear.
-//   Disk boot (CARTFG bit 0) is not done.
+//   A disk boot (CARTFG bit 0) finds no drive, as on an Atari with none
+//   attached: nothing boots and the start goes on.
 //   Vertical blank (SYSVBV, entered with the NMI's P and return address and
 //   A, X, Y on the stack): counts RTCLOK ($14 low, $13, $12 high) and system
 //   timer 1, calling CDTMA1 (JSR) where it runs out; with CRITIC not 0 or I
@@ -66,11 +73,14 @@
 //   COLPF0..COLPF3, COLBK and CHBASE, counts timer 2 (calling CDTMA2 where
 //   it runs out) and timers 3..5 (clearing CDTMF3..5 where each runs out)
 //   (340 cycles), and goes on through VVBLKD.
-//   Warm start: where GINTLK and TRIG3 differ, or COLDST is not 0, a cold
-//   start. Otherwise the PIA set up, PORTB bit 1 from BASICF (set when
-//   BASICF is not 0), RAMTOP ($A0 with the cartridge or BASIC on, else $C0), the hardware,
-//   the RAM vectors, CHACT, CH and the IOCBs as at a cold start (so the screen is opened
-//   again below RAMTOP), CRITIC 0, S = $FF; then JSR (DOSINI) if BOOT? bit
+//   Warm start: where GINTLK and TRIG3 differ, COLDST is not 0, or a
+//   cartridge in the window has another checksum than CARTCK (the OS takes
+//   it for another cartridge), a cold start. Otherwise the PIA set up,
+//   PORTB bit 1 from BASICF (set when BASICF is not 0), RAMTOP ($A0 with
+//   the cartridge or BASIC on, else $C0), the hardware, the RAM vectors,
+//   CHACT, CH and the IOCBs as at a cold start (so the screen is opened
+//   again below RAMTOP), CRITIC 0, S = $FF; then JSR (CARTAD) with a
+//   cartridge in the window, then JSR (DOSINI) if BOOT? bit
 //   0 is set, then JSR (CASINI) if BOOT? bit 1 is set; then JMP (CARTCS)
 //   with S = $FF if the cartridge is on with CART 0 and CARTFG bit 2, else
 //   JMP (DOSVEC) if BOOT? bit 0 is set, else StartedWithoutCartridge.
@@ -143,23 +153,52 @@ static void setUpPia(Machine::Impl& m) {
   m.ioWrite(atari::PBCTL, atari::PIA_CTL_OS);
 }
 
+bool Machine::Impl::cartridgeFound() { return ioRead(atari::TRIG3) && osRead(atari::CART) == 0; }
+
+// The 8-bit sum of $BFF0..$BFFF, each byte added with the carry of the one
+// before (ADC after one CLC).
+uint8_t Machine::Impl::cartridgeChecksum() {
+  unsigned sum = 0;
+  for (uint16_t a = atari::CARTCK_FIRST; a <= atari::CARTCK_LAST; a++) sum = (sum & 0xFF) + (sum >> 8) + osRead(a);
+  return uint8_t(sum);
+}
+
+// RAM ends where the cartridge shows in the window, or BASIC where it is
+// switched on (PORTB bit 1 clear); else at the OS ROM.
+uint8_t Machine::Impl::ramTopFound() {
+  return ioRead(atari::TRIG3) || !(ioRead(atari::PORTB) & 0x02) ? 0xA0 : 0xC0;
+}
+
 void Machine::Impl::coldStart() {
   log(EventKind::ColdStart);
   setUpPia(*this);
-  ioWrite(atari::PORTB, 0xFD);
-  for (uint16_t a = 0x0008; a <= 0x007F; a++) osWrite(a, 0);
-  for (uint16_t a = 0x0200; a <= 0x03FF; a++) osWrite(a, 0);
+  // BASIC on, unless OPTION is held: the XL's way of starting without it.
+  const bool option = !(ioRead(atari::CONSOL) & atari::CONSOL_OPTION);
+  ioWrite(atari::PORTB, option ? 0xFF : 0xFD);
+  if (cartridgeFound() && (osRead(atari::CARTFG) & atari::CARTFG_DIAGNOSTIC)) {
+    // A diagnostic cartridge takes the machine over before the OS sets up
+    // anything else.
+    const uint16_t target = uint16_t(osRead(atari::CARTAD) | (osRead(atari::CARTAD + 1) << 8));
+    cpu.s = 0xFF;
+    cpu.p = flag::U | flag::I;
+    cpu.pc = target;
+    log(EventKind::CartridgeStart, target);
+    return;
+  }
+  const uint8_t top = ramTopFound();
+  for (uint32_t a = 0x0008; a < uint32_t(top) << 8; a++) osWrite(uint16_t(a), 0);  // all the RAM found
   setUpVectors();
   osWrite(atari::CASINI, 0);
   osWrite(atari::CASINI + 1, 0);
   osWrite(atari::WARMST, 0x00);
-  osWrite(atari::RAMTOP, 0xA0);  // BASIC or the cartridge occupies $A000..$BFFF
-  osWrite(atari::RAMSIZ, 0xA0);  // the RAM found below it
-  // The OS's record of a cartridge found at power-on.
-  osWrite(atari::TRAMSZ, ioRead(atari::TRIG3) && osRead(atari::CART) == 0 ? 1 : 0);
+  osWrite(atari::RAMTOP, top);
+  osWrite(atari::RAMSIZ, top);
+  // The OS's record of a cartridge found at power-on, and its checksum.
+  osWrite(atari::TRAMSZ, cartridgeFound() ? 1 : 0);
+  osWrite(atari::CARTCK, cartridgeFound() ? cartridgeChecksum() : 0);
   startDefaults(*this);
   initIocbs();
-  osWrite(atari::BASICF, 0);
+  osWrite(atari::BASICF, option ? 1 : 0);
   osWrite(atari::GINTLK, ioRead(atari::TRIG3));
   osWrite(atari::COLDST, 0);
   cpu.s = 0xFF;
@@ -186,7 +225,10 @@ void Machine::Impl::cartridgeStart() {
 
 void Machine::Impl::warmStart() {
   const uint8_t trig3 = ioRead(atari::TRIG3);
-  if (ramBytes[atari::GINTLK] != trig3 || ramBytes[atari::COLDST] != 0) {
+  // A cartridge taken out or put in, or another one (its checksum differs
+  // from the one the cold start took): the OS starts afresh.
+  if (ramBytes[atari::GINTLK] != trig3 || ramBytes[atari::COLDST] != 0 ||
+      (cartridgeFound() && cartridgeChecksum() != ramBytes[atari::CARTCK])) {
     coldStart();
     return;
   }
@@ -195,7 +237,7 @@ void Machine::Impl::warmStart() {
   uint8_t portb = uint8_t((ioRead(atari::PORTB) | 0x01) & ~0x02);
   if (ramBytes[atari::BASICF] != 0) portb |= 0x02;
   ioWrite(atari::PORTB, portb);
-  osWrite(atari::RAMTOP, (trig3 || !(portb & 0x02)) ? 0xA0 : 0xC0);
+  osWrite(atari::RAMTOP, ramTopFound());
   startDefaults(*this);
   setUpVectors();
   initIocbs();
@@ -204,7 +246,20 @@ void Machine::Impl::warmStart() {
   cpu.s = 0xFF;
   cpu.p = flag::U | flag::I;
   advance(1000);
-  // The boot initialisations, each returning into the next step.
+  // The cartridge's initialisation first, then the boot initialisations,
+  // each returning into the next step.
+  if (cartridgeFound()) {
+    const uint16_t target = uint16_t(osRead(atari::CARTAD) | (osRead(atari::CARTAD + 1) << 8));
+    warmCartridgeInit = true;
+    pushReturn(entry::cartInitReturn);
+    cpu.pc = target;
+    log(EventKind::CartridgeInit, target);
+    return;
+  }
+  bootInits();
+}
+
+void Machine::Impl::bootInits() {
   if (ramBytes[atari::BOOTQ] & 0x01) {
     pushReturn(entry::dosiniReturn);
     cpu.pc = uint16_t(ramBytes[atari::DOSINI] | (ramBytes[atari::DOSINI + 1] << 8));
@@ -444,7 +499,14 @@ void Machine::Impl::osTrap(uint16_t pc) {
             "which the stand-in OS does not provide");
       return;
     case entry::cartInitReturn:
-      if (!(osRead(atari::CARTFG) & 0x04)) {
+      if (warmCartridgeInit) {
+        warmCartridgeInit = false;
+        bootInits();
+        return;
+      }
+      // CARTFG bit 0 asks for a disk boot first: no drive answers on this
+      // machine, so nothing boots, as on an Atari with none attached.
+      if (!(osRead(atari::CARTFG) & atari::CARTFG_START)) {
         stopWithoutCartridge("CARTFG ($BFFD) bit 2 is clear: the cartridge is not started");
         return;
       }

@@ -54,8 +54,9 @@ FILE *openOutputInPlace(const char *target);
 // foretell, and writes that name into `temp`. It gets the owner and
 // permission bits of `target` when `target` exists, as far as the user may
 // set them, and otherwise those of a new file. Until replaceWithTemporary or
-// removeTemporary, SIGINT, SIGTERM and SIGHUP remove it before they end the
-// program.
+// removeTemporary, the signals whose default action ends the program
+// (SIGINT, SIGTERM, SIGHUP, ..., a crash's SIGSEGV) remove it before they
+// end the program.
 FILE *createTemporaryBeside(const char *target, bool targetExists, char *temp, size_t size);
 
 // Flushes the stream, then the system's caches of the file to the disk.
@@ -73,7 +74,7 @@ void removeTemporary(const char *temp);
 // - otherwise the output goes to a new temporary file beside it, flushed to
 //   disk and only then renamed over `path`; when anything fails, the
 //   temporary file is removed and an earlier file at `path` is left as it
-//   was; so it is when SIGINT, SIGTERM or SIGHUP end the program first;
+//   was; so it is when a signal (SIGINT, SIGTERM, ...) ends the program first;
 // - a link to a regular file stays: the file it names is replaced, keeping
 //   its owner and permission bits where the user may set them;
 // - an empty path, a folder, a dangling link are not written.

@@ -24,37 +24,90 @@ namespace {
 const char temporaryName[] = "tarvolin-XXXXXX.tmp";
 const int temporarySuffixLength = 4;  // ".tmp"
 
-// The signals that end a program at the user's request, and the temporary
-// file they remove first. `armed` and `armedPath` change only while these
-// signals are blocked, so the handler never sees them half written.
-const int endSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the program, and the temporary
+// file they remove first: those a user or another program sends (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, the timers', SIGUSR1 and SIGUSR2, the
+// real-time signals, ...) and those of a crash (SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE, SIGABRT, ...), as far as a crashed program can still remove a
+// file. SIGPIPE and SIGXFSZ are ignored while the output is written
+// instead (ignoreWriteSignals), so that its write fails and is reported.
+// SIGKILL and SIGSTOP cannot be caught. `armed` and `armedPath` change only
+// while these signals are blocked, so the handler never sees them half
+// written.
+const int endSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 volatile sig_atomic_t armed = 0;
 char armedPath[outputPathSize];
+
+// Every signal above, and the real-time signals where the system has them.
+template <typename Each>
+void forEachEndSignal(Each each) {
+  for (int s : endSignals) each(s);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) each(s);
+#endif
+}
+
+#ifndef __EMSCRIPTEN__
+// Room for the handler when a crash came from a stack that ran out.
+alignas(16) char handlerStack[64 * 1024];
+#endif
 
 void removeAndEnd(int signal) {
   if (armed) unlink(armedPath);
   // The handler was reset to the default on entry (SA_RESETHAND), so the
   // signal, raised again, ends the program once the handler returns, with
-  // the status the signal gives.
+  // the status the signal gives (a crash's signal comes again from the
+  // instruction that caused it, just as well).
   raise(signal);
 }
 
 // Installs the handler once, for each signal that was not ignored when the
-// program started (as under nohup, which must stay so).
+// program started (as under nohup, which must stay so) and that no one
+// else handles already (a sanitizer's runtime). The handler runs on a
+// stack of its own where this thread has none, so that it runs also when
+// the program's stack ran out.
 void installHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int s : endSignals) {
+#ifndef __EMSCRIPTEN__  // its C library has no signal stacks (nor crashes of that kind)
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t own;
+    memset(&own, 0, sizeof own);
+    own.ss_sp = handlerStack;
+    own.ss_size = sizeof handlerStack;
+    sigaltstack(&own, nullptr);
+  }
+#endif
+  forEachEndSignal([](int s) {
     struct sigaction old;
-    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = removeAndEnd;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     sigaction(s, &action, nullptr);
-  }
+  });
 }
 
 // A write beyond the file size limit raises SIGXFSZ, and one into a FIFO
@@ -70,7 +123,7 @@ class EndSignalsBlocked {
   EndSignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : endSignals) sigaddset(&set, s);
+    forEachEndSignal([&set](int s) { sigaddset(&set, s); });
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~EndSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -115,24 +168,37 @@ FileIdentity identifyPath(const char *path) {
   return identityOf(info);
 }
 
-// One look at the path tells the identity and whether the file is
-// regular. Anything else (a device, a FIFO, a folder, nothing) is read as
-// any file is, and opened, if at all, only once it is known not to be the
-// output, so that it never blocks or is opened where it was not before.
+// One look at the path tells the identity, and the file is opened only
+// once it is known not to be the output, so that it is never opened where
+// it was not before. It is opened without waiting for a FIFO's writer (a
+// FIFO without one reads as empty), and a file that is not regular (a
+// device, a FIFO) and gives no byte at all cannot be read: it never would.
+// Anything but a regular file is read as readStreamBytes reads it.
 InputFileRead readInputFile(const char *path, const FileIdentity &output, std::vector<uint8_t> &bytes,
                             size_t limit, uint64_t &length) {
   bytes.clear();
   length = 0;
   struct stat info;
-  const bool known = stat(path, &info) == 0;
-  if (known && sameFile(identityOf(info), output)) return InputFileRead::isOutput;
-  if (!known || !S_ISREG(info.st_mode)) {
-    std::string why;
-    return readFileBytesAndLength(path, bytes, why, limit, length) ? InputFileRead::read
-                                                                   : InputFileRead::cannotRead;
-  }
-  const int fd = open(path, O_RDONLY);
+  if (stat(path, &info) != 0) return InputFileRead::cannotRead;
+  if (sameFile(identityOf(info), output)) return InputFileRead::isOutput;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return InputFileRead::cannotRead;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 || fstat(fd, &info) != 0) {
+    close(fd);
+    return InputFileRead::cannotRead;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    FILE *file = fdopen(fd, "rb");
+    if (!file) {
+      close(fd);
+      return InputFileRead::cannotRead;
+    }
+    std::string why;
+    const bool read = readStreamBytes(file, bytes, why, limit);
+    fclose(file);
+    return read && !bytes.empty() ? InputFileRead::read : InputFileRead::cannotRead;
+  }
   // Room for the whole file and a byte more, so that one read takes it all
   // and the next shows its end; more if it grows meanwhile.
   const uint64_t most = limit == SIZE_MAX ? SIZE_MAX : uint64_t(limit) + 1;

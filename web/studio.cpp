@@ -25,6 +25,9 @@ namespace {
 
 // The programs the next build may name, by file name.
 std::map<std::string, std::vector<uint8_t>> programs;
+// The programs packed by the builds before, by content: an edit that moves
+// an entry or changes a title packs nothing again.
+builder::PackCache packCache;
 
 std::vector<uint8_t> builtCar;
 std::string buildReport, checkReport, extractReport;
@@ -39,8 +42,6 @@ int screenEntries = 0;  // entries the menu pictured offers
 constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
 using check::readLimit;
-using cartridge::pageEntries;
-
 
 // What became of a line of the menu list, as the page names it.
 const char* outcomeName(builder::EntryOutcome outcome) {
@@ -79,7 +80,7 @@ bool menuShows(const std::vector<machine::LineShot>& lines) {
     if (s.mode == 15) logo++;
     if (s.mode == 2) text++;
   }
-  return logo >= int(cartridge::logoLines) && text >= int(cartridge::entryCount * 8);
+  return logo >= int(cartridge::logoLines) && text >= int(cartridge::writtenLayout.pageRows * 8);
 }
 
 }  // namespace
@@ -111,6 +112,7 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo, int packing) {
   builder::BuildInput input;
+  input.packCache = &packCache;
   input.packing = packing == 1   ? builder::Packing::all
                   : packing == 2 ? builder::Packing::none
                                  : builder::Packing::automatic;
@@ -154,9 +156,9 @@ size_t studio_car_length() { return builtCar.size(); }
 // on a page, the characters of a title it shows, the logo's size.
 const char* studio_limits() {
   static const std::string text =
-      "{\"entries\": " + std::to_string(cartridge::maxEntries) +
-      ", \"pageEntries\": " + std::to_string(pageEntries) +
-      ", \"titleCharacters\": " + std::to_string(cartridge::titleCells) +
+      "{\"entries\": " + std::to_string(cartridge::writtenLayout.maxEntries) +
+      ", \"pageEntries\": " + std::to_string(cartridge::writtenLayout.pageRows) +
+      ", \"titleCharacters\": " + std::to_string(cartridge::writtenLayout.titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
       ", \"logoHeight\": " + std::to_string(cartridge::logoLines) + "}";
   return text.c_str();
@@ -175,12 +177,16 @@ size_t studio_read_limit() { return readLimit; }
 // With `count` more than 0, only the entries `first` to first + count - 1
 // are started on the test machine (the rest count as not offered), so that
 // workers of the page can share the starts as tarvolin-check's threads do.
+// `xe` and `pal` (0 or 1) choose the test machine as tarvolin-check's --xe
+// and --pal do.
 const char* studio_check(const char* name, const uint8_t* file, size_t length, int watch,
-                         int first, int count) {
+                         int first, int count, int xe, int pal) {
   check::Limits limits;
   if (!watch) limits.watchSeconds = 0;
   check::Report report;
   report.file = name;
+  report.machine.xe = xe != 0;
+  report.machine.pal = pal != 0;
   std::vector<uint8_t> image;
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
@@ -220,10 +226,9 @@ int studio_render(const uint8_t* file, size_t length) {
   if (image.empty()) return -1;
   screenEntries = report.menuSize;
   machine::Config config;
-  config.powerOnBank = report.powerOnBank;
   config.keepEvents = false;
   machine::Machine m(config);
-  m.loadImage(image);
+  m.loadCartridge(image, *report.profile);
   m.powerOn();
   bool up = false;
   for (int frame = 0; frame < menuFrames && !up; frame++) {

@@ -11,8 +11,10 @@
 //                                                                list and bytes Uint8Array, logo or null,
 //                                                                packing as tarvolin's --pack
 //   {id, kind: "open", bytes}                                    a cartridge file opened
-//   {id, kind: "check", name, bytes, full, first, count}         the check (full) or the starts of
-//                                                                entries first.. (count of them)
+//   {id, kind: "check", name, bytes, full, first, count, xe, pal}
+//                                                                the check (full) or the starts of
+//                                                                entries first.. (count of them), on
+//                                                                the machine xe and pal choose
 // Answers:
 //   {kind: "ready", limits}                   the worker can take requests; limits as
 //                                             studio_limits gives them
@@ -85,10 +87,11 @@ const studioWorker = (post) => {
 
   const check = (request) => {
     const began = performance.now();
-    const { id, name, bytes, full, first, count } = request;
+    const { id, name, bytes, full, first, count, xe, pal } = request;
     const report = withText(name, (n) =>
       withFile(bytes, (at, length) =>
-        studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0, first || 0, count || 0))));
+        studio.UTF8ToString(studio._studio_check(n, at, length, full ? 1 : 0, first || 0, count || 0,
+          xe ? 1 : 0, pal ? 1 : 0))));
     post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began, full, first, count });
   };
 

@@ -166,12 +166,23 @@ std::function<bool(const SystemCall &)> signalAtFirstWrite(Scene &scene, int sig
 
 bool runningAsRoot() { return geteuid() == 0; }
 
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 bool makeDevice(const TempDir &dir, const std::string &name, unsigned major, unsigned minor) {
   return runningAsRoot() && mknod((dir / name).c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
 }
 
 struct Case {
-  const char *name;
+  std::string name;
   // Makes what the case needs beyond the standard files; false when that
   // cannot be made here (a device node without root): the case is skipped.
   std::function<bool(Scene &)> arrange;
@@ -188,7 +199,7 @@ const std::string name255 = std::string(251, 'o') + ".car";
 const std::string longLine = std::string(lineLimit + 1, 'x');
 
 TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
-  const Case cases[] = {
+  std::vector<Case> cases = {
       // Devices and FIFOs are written in place, never replaced.
       {"a character device as the output is written, not replaced",
        [](Scene &s) { return makeDevice(s.dir, "out.car", 1, 3); }, 0, 0, "", {}},
@@ -332,27 +343,6 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
        1, 0, "Save Error \"out.car\".\n", {}},
       {"a stack limit of 1 MB", [](Scene &s) { s.options.stackLimit = 1 << 20; return true; }, 0, 0, "",
        {"out.car"}},
-      {"SIGINT while the output is written",
-       [](Scene &s) {
-         s.writeEarlier();
-         s.options.atSystemCall = signalAtFirstWrite(s, SIGINT);
-         return true;
-       },
-       -1, SIGINT, "", {}, [](Scene &s) { EXPECT_EQ(s.hits, 1); }},
-      {"SIGTERM while the output is written",
-       [](Scene &s) {
-         s.writeEarlier();
-         s.options.atSystemCall = signalAtFirstWrite(s, SIGTERM);
-         return true;
-       },
-       -1, SIGTERM, "", {}, [](Scene &s) { EXPECT_EQ(s.hits, 1); }},
-      {"SIGHUP while the output is written",
-       [](Scene &s) {
-         s.writeEarlier();
-         s.options.atSystemCall = signalAtFirstWrite(s, SIGHUP);
-         return true;
-       },
-       -1, SIGHUP, "", {}, [](Scene &s) { EXPECT_EQ(s.hits, 1); }},
       {"SIGTERM while a new output is written leaves nothing",
        [](Scene &s) {
          s.options.atSystemCall = signalAtFirstWrite(s, SIGTERM);
@@ -390,6 +380,12 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
          return true;
        },
        1, 0, "Open Error \"/proc/self/mem\".\n", {}},
+      {"a program file that is a FIFO no one writes, or a device that gives nothing",
+       [](Scene &s) {
+         s.useMenu("Pipe|pipe.xex\nNull|/dev/null\n" + standardMenu, "\n\n" + standardMenu);
+         return mkfifo((s.dir / "pipe.xex").c_str(), 0644) == 0;
+       },
+       0, 0, "Load Error \"pipe.xex\".\nLoad Error \"/dev/null\".\n", {"out.car"}},
       {"a program file whose read fails",
        [](Scene &s) {
          s.useMenu("Bad|/proc/self/mem\n" + standardMenu, "\n" + standardMenu);
@@ -412,6 +408,27 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
        "Error with \"E\\x01\", need 1 bytes.\n",
        {"out.car"}},
   };
+  // Every signal whose default action ends the program, sent while the
+  // output is written: the earlier output stays, no temporary file is
+  // left, and the signal ends the program. A crash's signals too, but
+  // under AddressSanitizer, whose own handler reports them.
+  std::vector<std::pair<int, std::string>> endSignals = {
+      {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},     {SIGQUIT, "SIGQUIT"},
+      {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"},   {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},     {SIGIO, "SIGIO"},         {SIGPWR, "SIGPWR"},     {SIGXCPU, "SIGXCPU"},
+      {SIGRTMIN, "SIGRTMIN"},   {SIGRTMIN + 7, "SIGRTMIN+7"}, {SIGRTMAX, "SIGRTMAX"}, {SIGABRT, "SIGABRT"},
+      {SIGSYS, "SIGSYS"},       {SIGTRAP, "SIGTRAP"}};
+  if (!underAddressSanitizer())
+    endSignals.insert(endSignals.end(), {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"},
+                                         {SIGFPE, "SIGFPE"}});
+  for (const auto &[signal, name] : endSignals)
+    cases.push_back({name + " while the output is written",
+                     [signal = signal](Scene &s) {
+                       s.writeEarlier();
+                       s.options.atSystemCall = signalAtFirstWrite(s, signal);
+                       return true;
+                     },
+                     -1, signal, "", {}, [](Scene &s) { EXPECT_EQ(s.hits, 1); }});
 
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,7 +9,7 @@ namespace {
 
 // The logo area after packing `file` (or none) into a fresh menu bank.
 Bytes packed(const Bytes *file) {
-  std::vector<uint8_t> image(imageLength);
+  std::vector<uint8_t> image(cartridge::writtenProfile.imageLength());
   builder::writeEmptyImage(image.data());
   if (file) builder::writeLogo(image.data(), *file);
   return Bytes(image.begin() + logoArea, image.begin() + logoArea + logoAreaLength);
@@ -84,7 +84,7 @@ TEST(Logo, WithoutALogoTheDefaultBannerStays) {
     RunResult run = runTarvolin(dir, {"menu.txt", c.path, "out.car"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(messages(run.output), "");
-    Cartridge cart{readFile(dir / "out.car")};
+    BuiltCar cart{readFile(dir / "out.car")};
     EXPECT_EQ(cart.bytes(logoArea, logoAreaLength), c.expected);
   }
 }

@@ -247,8 +247,8 @@ TEST(MenuListBuild, AnOverlongTitleStillPlacesItsEntry) {
                                {{"a.xex", programOfLength(100, 1)}, {"b.xex", programOfLength(50, 2)}});
   EXPECT_EQ(build.cart.slot(1), position(false, dataStart + 100));
   EXPECT_EQ(build.cart.slot(2), position(true, dataStart + 150));
-  EXPECT_EQ(build.cart.row(0)[rowTitle + 23], 0x34);  // T, the field is full
-  EXPECT_EQ(build.cart.row(1)[rowTitle], 0x22);       // B on entry B
+  EXPECT_EQ(build.cart.row(0)[cartridge::writtenLayout.rowTitle + 23], 0x34);  // T, the field is full
+  EXPECT_EQ(build.cart.row(1)[cartridge::writtenLayout.rowTitle], 0x22);       // B on entry B
 }
 
 TEST(MenuListBuild, AnOverlongPathIsNeverOpenedCutShort) {

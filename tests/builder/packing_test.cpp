@@ -59,7 +59,7 @@ Listed unevenList() {
 constexpr uint32_t unevenPrograms = 44;
 
 // Which entries are stored packed, by their stored bytes.
-std::vector<bool> packedEntries(const Cartridge &cart, size_t n) {
+std::vector<bool> packedEntries(const BuiltCar &cart, size_t n) {
   std::vector<bool> packed;
   for (uint32_t k = 0; k < n; k++) {
     const uint32_t start = tests::slotOffset(cart.image(), k), end = tests::slotOffset(cart.image(), k + 1);
@@ -294,3 +294,58 @@ TEST(Packing, AnUnknownChoiceIsAUsageError) {
 }
 
 }  // namespace
+
+// Packed programs kept by content across builds: a build with the cache is
+// the build without it, after moves and removals too; it packs a program it
+// finds there no more (the kept packed form is what the cartridge stores),
+// and it forgets the programs no build used since.
+TEST(Packing, APackCacheKeepsTheProgramsBuildsUse) {
+  const Listed l = unevenList();
+  const auto build = [&l](const std::string &menu, builder::PackCache *cache) {
+    builder::BuildInput input;
+    input.listName = "menu.txt";
+    input.list.bytes = Bytes(menu.begin(), menu.end());
+    input.loadProgram = [&l](const std::string &path, uint32_t) {
+      for (const auto &file : l.files)
+        if (file.first == path) return builder::ProgramFile::loaded(file.second);
+      return builder::ProgramFile::cannotLoad();
+    };
+    input.packing = builder::Packing::all;
+    input.packCache = cache;
+    return builder::buildCartridge(input).car;
+  };
+  builder::PackCache cache;
+  EXPECT_TRUE(build(l.menu, &cache) == build(l.menu, nullptr));
+  EXPECT_EQ(cache.size(), unevenPrograms);
+
+  // The first two lines swapped, then the third removed.
+  std::string moved = l.menu;
+  const size_t second = moved.find('\n') + 1, third = moved.find('\n', second) + 1;
+  moved = moved.substr(second, third - second) + moved.substr(0, second) + moved.substr(third);
+  EXPECT_TRUE(build(moved, &cache) == build(moved, nullptr));
+  EXPECT_EQ(cache.size(), unevenPrograms);
+  std::string removed = moved;
+  const size_t end = removed.find('\n', removed.find('\n', removed.find('\n') + 1) + 1) + 1;
+  removed.erase(removed.find('\n', removed.find('\n') + 1) + 1, end - removed.find('\n', removed.find('\n') + 1) - 1);
+  EXPECT_TRUE(build(removed, &cache) == build(removed, nullptr));
+  EXPECT_EQ(cache.size(), unevenPrograms - 1);
+
+  // Another packed form kept for a program, its densest one, is what the
+  // build stores.
+  size_t k = 0;
+  Bytes densest;
+  for (; k < l.files.size(); k++) {
+    const Bytes &file = l.files[k].second;
+    densest = cartridge::packProgram(file.data(), file.size(), cartridge::PackCosts::densest()).bytes;
+    if (densest != cartridge::packProgram(file.data(), file.size()).bytes) break;
+  }
+  ASSERT_LT(k, l.files.size()) << "no program whose densest packing differs";
+  builder::PackCache planted;
+  planted.keep(l.files[k].second, densest);
+  BuiltCar cart;
+  cart.car = build(l.menu, &planted);
+  // Entry k is the program of file k: the missing file and the empty line
+  // take no entry.
+  const uint32_t start = tests::slotOffset(cart.image(), uint32_t(k));
+  EXPECT_EQ(cart.bytes(start, uint32_t(densest.size())), densest);
+}

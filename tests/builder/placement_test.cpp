@@ -10,7 +10,7 @@ namespace {
 
 const uint8_t letterA = 0x21, fullStop = 0x0E;
 
-void expectProgramAt(const Cartridge &cart, uint32_t offset, const Bytes &program) {
+void expectProgramAt(const BuiltCar &cart, uint32_t offset, const Bytes &program) {
   EXPECT_EQ(cart.bytes(offset, uint32_t(program.size())), program) << "program at " << offset;
 }
 
@@ -24,9 +24,11 @@ TEST(Placement, OneProgram) {
   expectProgramAt(build.cart, dataStart, demo);
   EXPECT_EQ(build.cart.bytes(dataStart + 1000, 1), Bytes{0xEA});
   Bytes row0 = build.cart.row(0);
-  EXPECT_EQ(row0[rowLetter], letterA);
-  EXPECT_EQ(row0[rowStop], fullStop);
-  EXPECT_EQ(Bytes(row0.begin() + rowTitle, row0.begin() + rowTitle + 5), (Bytes{0x24, 0x65, 0x6D, 0x6F, 0x00}));
+  EXPECT_EQ(row0[cartridge::writtenLayout.rowLetter], letterA);
+  EXPECT_EQ(row0[cartridge::writtenLayout.rowStop], fullStop);
+  EXPECT_EQ(Bytes(row0.begin() + cartridge::writtenLayout.rowTitle,
+                  row0.begin() + cartridge::writtenLayout.rowTitle + 5),
+            (Bytes{0x24, 0x65, 0x6D, 0x6F, 0x00}));
   for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
 }
 
@@ -49,10 +51,10 @@ TEST(Placement, ALineWithoutAProgramTakesNoEntryAndTheNextMovesUp) {
   EXPECT_EQ(build.cart.slot(1), position(false, 9192));
   EXPECT_EQ(build.cart.slot(2), position(true, 9692));
   expectProgramAt(build.cart, 9192, second);
-  EXPECT_EQ(build.cart.row(1)[rowLetter], letterA + 1);
-  EXPECT_EQ(build.cart.row(1)[rowTitle], 0x34) << "T of Three, as entry B";
+  EXPECT_EQ(build.cart.row(1)[cartridge::writtenLayout.rowLetter], letterA + 1);
+  EXPECT_EQ(build.cart.row(1)[cartridge::writtenLayout.rowTitle], 0x34) << "T of Three, as entry B";
   EXPECT_EQ(build.cart.row(2), Bytes(32, 0x00));
-  EXPECT_EQ(build.cart.image()[cartridge::entryTotal], 2);
+  EXPECT_EQ(build.cart.image()[cartridge::writtenLayout.entryCountOffset], 2);
 }
 
 TEST(Placement, TwentySixPrograms) {
@@ -69,7 +71,7 @@ TEST(Placement, TwentySixPrograms) {
   for (uint32_t k = 0; k < 26; k++) {
     EXPECT_EQ(build.cart.slot(k), position(false, at)) << k;
     expectProgramAt(build.cart, at, files[k].second);
-    EXPECT_EQ(build.cart.row(k)[rowLetter], letterA + k);
+    EXPECT_EQ(build.cart.row(k)[cartridge::writtenLayout.rowLetter], letterA + k);
     at += 300 + k;
   }
   EXPECT_EQ(build.cart.slot(26), position(true, at));
@@ -99,16 +101,19 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
   EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
   expectProgramAt(build.cart, dataStart, largest);
-  EXPECT_EQ(build.cart.bytes(dataLimit - 6, 6), (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
+  EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.dataLimit({}) - 6, 6),
+            (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
   Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);  // bank 0's
-  tail[tailBankNumber] = uint8_t(titleBank);
-  EXPECT_EQ(build.cart.bytes(dataLimit, tailLength), tail) << "bank 127 keeps its tail";
+  tail[tailBankNumber] = uint8_t(cartridge::writtenProfile.lastBank());
+  EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.dataLimit({}), tailLength), tail)
+      << "bank 127 keeps its tail";
 }
 
 TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
   TempDir dir;
   Bytes first = programOfLength(300000, 1);
-  Bytes large = programOfLength(dataLimit - dataStart - 300000 + 100, 2);  // ends 100 past the limit
+  Bytes large = programOfLength(cartridge::writtenCartridge.dataLimit({}) - dataStart - 300000 + 100,
+                                2);  // ends 100 past the limit
   Bytes small = programOfLength(50, 3);
   Build build = buildCartridge(dir, "First|1.xex\nLarge|2.xex\nSmall|3.xex\n",
                                {{"1.xex", first}, {"2.xex", large}, {"3.xex", small}}, {"--pack", "none"});
@@ -132,7 +137,8 @@ TEST(Placement, AFileLongerThanTheLargestProgramIsNotPlaced) {
   } cases[] = {
       {"one byte over, first", 0, programLimit + 1, 1},
       {"far over, first", 0, 1100000, 1100000 - int(programLimit)},
-      {"behind another", 100000, 1000000, int(dataStart + 100000 + 1000000 - dataLimit)},
+      {"behind another", 100000, 1000000,
+       int(dataStart + 100000 + 1000000 - cartridge::writtenCartridge.dataLimit({}))},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,8 +195,8 @@ TEST(Placement, TheFirstPlacedProgramIsEntryA) {
     Build build = buildCartridge(dir, c.list, {{"b.xex", program}});
     EXPECT_EQ(build.cart.slot(0), position(false, dataStart));
     EXPECT_EQ(build.cart.slot(1), position(true, dataStart + c.length));
-    EXPECT_EQ(build.cart.row(0)[rowLetter], letterA);
-    EXPECT_EQ(build.cart.row(0)[rowTitle], c.titleCode);
+    EXPECT_EQ(build.cart.row(0)[cartridge::writtenLayout.rowLetter], letterA);
+    EXPECT_EQ(build.cart.row(0)[cartridge::writtenLayout.rowTitle], c.titleCode);
     expectProgramAt(build.cart, dataStart, program);
     for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
   }
@@ -210,7 +216,7 @@ TEST(Placement, EveryBuildInOneProcessStartsAtEntryA) {
   };
   builder::BuildResult a = builder::buildCartridge(input), b = builder::buildCartridge(input);
   ASSERT_TRUE(a.writable());
-  EXPECT_EQ(Cartridge{a.car}.slot(1), position(false, dataStart + 100));
+  EXPECT_EQ(BuiltCar{a.car}.slot(1), position(false, dataStart + 100));
   EXPECT_EQ(a.car, b.car);
   EXPECT_EQ(a.entries[1].start, b.entries[1].start);
   EXPECT_EQ(a.car, buildCartridge(dir, menu, {{"1.xex", one}, {"2.xex", two}}).cart.car);
@@ -255,14 +261,16 @@ TEST(Placement, TwentySixLinesThatFitTheOldWayLieAsBefore) {
     uint32_t from, to;
     uint64_t before;
   } regions[] = {
-      {"entry table", cartridge::entryTable, cartridge::slotAt(slotCount), 0xf197368e1474a9efull},
-      {"logo area and title rows", logoArea, cartridge::rowAt(entryCount), 0x9e767135c77af1cdull},
+      {"entry table", cartridge::entryTable, cartridge::slotAt(cartridge::writtenLayout.slotCount()),
+       0xf197368e1474a9efull},
+      {"logo area and title rows", logoArea,
+       cartridge::writtenLayout.rowAt(cartridge::writtenLayout.pageRows), 0x9e767135c77af1cdull},
       {"display list", cartridge::displayList, cartridge::displayList + 48, 0x1b6c895e08836531ull},
-      {"banks 1 to 127", dataStart, imageLength, 0xd552201daa8190c9ull},
+      {"banks 1 to 127", dataStart, cartridge::writtenProfile.imageLength(), 0xd552201daa8190c9ull},
   };
   for (const auto &r : regions) EXPECT_EQ(fnv1a(image + r.from, r.to - r.from), r.before) << r.region;
-  EXPECT_EQ(image[cartridge::layoutMark], cartridge::layoutPaged);
-  EXPECT_EQ(image[cartridge::entryTotal], 26);
+  EXPECT_EQ(image[cartridge::layoutMarkOffset], cartridge::pagesLayout.version);
+  EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], 26);
 }
 
 // Past 26 entries: the first page as before, every position in the position
@@ -281,22 +289,28 @@ TEST(Placement, EntriesPastTheFirstPageHaveTheirTitlesInBank127) {
   Build build = buildCartridge(dir, menu, files);
   ASSERT_EQ(messages(build.output), "");
   const uint8_t *image = build.cart.image();
-  EXPECT_EQ(image[cartridge::entryTotal], n);
-  const uint32_t titles = cartridge::dataLimitFor(n);
-  EXPECT_EQ(titles, cartridge::titleBankTail - (n - 26) * titleCells);
-  EXPECT_EQ(image[cartridge::furtherTitles] | image[cartridge::furtherTitles + 1] << 8,
+  EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], n);
+  const uint32_t titles = cartridge::writtenCartridge.dataLimit({n});
+  EXPECT_EQ(titles, cartridge::writtenCartridge.lastTail() - (n - 26) * cartridge::writtenLayout.titleCells);
+  EXPECT_EQ(image[cartridge::writtenLayout.furtherTitlesOffset] |
+                image[cartridge::writtenLayout.furtherTitlesOffset + 1] << 8,
             cartridge::cpuAddress(titles));
   uint32_t at = dataStart;
   for (uint32_t k = 0; k <= n; k++) {
-    EXPECT_EQ(cartridge::readPosition(image, k), at) << "position " << k;
+    EXPECT_EQ(cartridge::writtenCartridge.readPosition(image, k), at) << "position " << k;
     if (k < n) expectProgramAt(build.cart, at, files[k].second);
     at += 100 + k;
   }
-  for (uint32_t k = 0; k <= 26; k++) EXPECT_EQ(build.cart.slot(k), position(false, cartridge::readPosition(image, k))) << k;
+  for (uint32_t k = 0; k <= 26; k++)
+    EXPECT_EQ(build.cart.slot(k), position(false, cartridge::writtenCartridge.readPosition(image, k))) << k;
   for (uint32_t k = 0; k < n; k++) {
-    const uint8_t *cells = image + cartridge::titleCellsAt(n, k);
-    EXPECT_EQ(cartridge::decodeTitle(cells, titleCells), "Entry " + std::to_string(k)) << k;
-    if (k >= 26) EXPECT_EQ(cartridge::titleCellsAt(n, k), titles + (k - 26) * titleCells);
+    const uint8_t *cells = image + cartridge::writtenCartridge.titleCellsAt(n, k);
+    EXPECT_EQ(cartridge::decodeTitle(cells, cartridge::writtenLayout.titleCells),
+              "Entry " + std::to_string(k))
+        << k;
+    if (k >= 26)
+      EXPECT_EQ(cartridge::writtenCartridge.titleCellsAt(n, k),
+                titles + (k - 26) * cartridge::writtenLayout.titleCells);
   }
 }
 
@@ -314,7 +328,7 @@ TEST(Placement, TheLastProgramMayEndRightBelowTheFurtherTitles) {
       menu += "E" + std::to_string(k) + "|" + name + "\n";
       files.push_back({name, programOfLength(small, uint8_t(k))});
     }
-    const uint32_t last = cartridge::dataLimitFor(n) - dataStart - (n - 1) * small + over;
+    const uint32_t last = cartridge::writtenCartridge.dataLimit({n}) - dataStart - (n - 1) * small + over;
     menu += "Last|last.xex\n";
     files.push_back({"last.xex", programOfLength(last, 99)});
     Build build = buildCartridge(dir, menu, files, {"--pack", "none"});
@@ -324,12 +338,14 @@ TEST(Placement, TheLastProgramMayEndRightBelowTheFurtherTitles) {
       continue;
     }
     EXPECT_EQ(messages(build.output), "");
-    EXPECT_EQ(cartridge::readPosition(image, n), cartridge::dataLimitFor(n));
+    EXPECT_EQ(cartridge::writtenCartridge.readPosition(image, n), cartridge::writtenCartridge.dataLimit({n}));
     expectProgramAt(build.cart, dataStart + (n - 1) * small, files.back().second);
-    EXPECT_EQ(cartridge::decodeTitle(image + cartridge::dataLimitFor(n), titleCells), "E26");
+    EXPECT_EQ(cartridge::decodeTitle(image + cartridge::writtenCartridge.dataLimit({n}),
+                                     cartridge::writtenLayout.titleCells),
+              "E26");
     Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);
-    tail[tailBankNumber] = uint8_t(titleBank);
-    EXPECT_EQ(build.cart.bytes(cartridge::titleBankTail, tailLength), tail);
+    tail[tailBankNumber] = uint8_t(cartridge::writtenProfile.lastBank());
+    EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.lastTail(), tailLength), tail);
   }
 }
 
@@ -361,7 +377,9 @@ TEST(Placement, ProgramsPastThe255thAreLeftOut) {
                                     "Error with \"P256\", the menu is full: 255 entries.\n"
                                     "Error with \"P257\", the menu is full: 255 entries.\n");
   const uint8_t *image = build.cart.image();
-  EXPECT_EQ(image[cartridge::entryTotal], 255);
-  EXPECT_EQ(cartridge::readPosition(image, 255), dataStart + 255 * 20);
-  EXPECT_EQ(cartridge::decodeTitle(image + cartridge::titleCellsAt(255, 254), titleCells), "P254");
+  EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], 255);
+  EXPECT_EQ(cartridge::writtenCartridge.readPosition(image, 255), dataStart + 255 * 20);
+  EXPECT_EQ(cartridge::decodeTitle(image + cartridge::writtenCartridge.titleCellsAt(255, 254),
+                                   cartridge::writtenLayout.titleCells),
+            "P254");
 }

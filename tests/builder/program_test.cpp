@@ -39,7 +39,7 @@ TEST(CommandLine, TwoAndThreeArgumentsBuild) {
   EXPECT_EQ(three.status, 0);
   EXPECT_EQ(messages(two.output), "");
   EXPECT_EQ(messages(three.output), "");
-  Cartridge withoutLogo{readFile(dir / "two.car")}, withLogo{readFile(dir / "three.car")};
+  BuiltCar withoutLogo{readFile(dir / "two.car")}, withLogo{readFile(dir / "three.car")};
   EXPECT_EQ(withoutLogo.bytes(logoArea, logoAreaLength),
             Bytes(menuImage.begin() + logoArea, menuImage.begin() + logoArea + logoAreaLength));
   EXPECT_EQ(withLogo.bytes(logoArea, logoAreaLength), Bytes(logoAreaLength, 0xFF));
@@ -58,10 +58,14 @@ TEST(CarFile, HeaderChecksumAndMenuBank) {
   EXPECT_EQ(Bytes(car.begin() + 12, car.begin() + 16), Bytes(4, 0));
   // Bank 0 is the menu bank image except where the build writes.
   for (uint32_t i = 0; i < bankSize; i++) {
-    bool entryTableByte = i < slotCount * slotSize;
-    bool layoutByte = i >= cartridge::layoutMark && i < cartridge::furtherTitles + 2;
-    bool positionByte = i >= cartridge::positionLow && i < cartridge::positionTablesEnd;
-    bool titleRowByte = i >= titleRows && i < titleRows + entryCount * titleRowLength;
+    bool entryTableByte = i < cartridge::writtenLayout.slotCount() * slotSize;
+    bool layoutByte =
+        i >= cartridge::layoutMarkOffset && i < cartridge::writtenLayout.furtherTitlesOffset + 2;
+    bool positionByte = i >= cartridge::writtenLayout.positionLowOffset &&
+                        i < (cartridge::writtenLayout.positionBankOffset + 0x100);
+    bool titleRowByte = i >= cartridge::writtenLayout.rowsOffset &&
+                        i < cartridge::writtenLayout.rowsOffset +
+                                cartridge::writtenLayout.pageRows * cartridge::writtenLayout.rowLength;
     if (!entryTableByte && !layoutByte && !positionByte && !titleRowByte)
       ASSERT_EQ(car[16 + i], menuImage[i]) << "bank 0 offset " << i;
   }
@@ -71,7 +75,7 @@ TEST(CarFile, BanksWithoutDataCarryTheTailWithTheirNumber) {
   TempDir dir;
   Build build = buildCartridge(dir, "Big|big.xex\n", {{"big.xex", programOfLength(20000)}});
   const uint8_t *image = build.cart.image();
-  ASSERT_EQ(build.cart.car.size(), carLength);
+  ASSERT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
   const uint8_t *tail = tarvolin_bin + tarvolin_bin_len - tailLength;
   // The program covers bank 1, $A000 up to bank 3, $AE1F; banks 3 to 127
   // keep their tail, banks 1 and 2 lose it to the program.
@@ -96,7 +100,7 @@ TEST(CarFile, EveryBankWithoutDataStartsTheMenuInBankZero) {
   TempDir dir;
   Build build = buildCartridge(dir, "");
   const uint8_t *image = build.cart.image();
-  ASSERT_EQ(build.cart.car.size(), carLength);
+  ASSERT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
   const Bytes resetHook = {0x8D, 0x00, 0xD5, 0x4C, 0x77, 0xE4};  // STA $D500, JMP $E477
   const Bytes selectBankZero = {0xA9, 0x00, 0x8D, 0x00, 0xD5, 0x60};  // at $BFF4
   const Bytes header = {0x00, 0xB0, 0x00, 0x04, 0xF4, 0xBF};           // at $BFFA
@@ -134,7 +138,7 @@ TEST(SavingTheCar, OutputThatCannotBeOpenedFails) {
 // A write that fails part way (here: the file size limit) leaves the earlier
 // file as it was and no partial file beside it.
 TEST(SavingTheCar, WriteThatFallsShortKeepsTheEarlierFile) {
-  const long long limits[] = {0, 10, 16, 500000, carLength - 1};
+  const long long limits[] = {0, 10, 16, 500000, cartridge::writtenCarLength - 1};
   for (long long limit : limits) {
     SCOPED_TRACE(limit);
     TempDir dir;
@@ -154,10 +158,10 @@ TEST(SavingTheCar, WriteThatFallsShortKeepsTheEarlierFile) {
   writeText(dir / "menu.txt", "");
   RunOptions options;
   options.workingDir = dir.path();
-  options.fileSizeLimit = carLength;
+  options.fileSizeLimit = cartridge::writtenCarLength;
   RunResult run = runProgram(tarvolinProgram(), {"menu.txt", "out.car"}, options);
   EXPECT_EQ(run.status, 0) << "exactly enough room";
-  EXPECT_EQ(readFile(dir / "out.car").size(), carLength);
+  EXPECT_EQ(readFile(dir / "out.car").size(), cartridge::writtenCarLength);
 }
 
 TEST(SavingTheCar, ReplacesAnEarlierFile) {
@@ -165,7 +169,7 @@ TEST(SavingTheCar, ReplacesAnEarlierFile) {
   writeText(dir / "out.car", "earlier cartridge");
   Build build = buildCartridge(dir, "");
   EXPECT_EQ(build.status, 0);
-  EXPECT_EQ(build.cart.car.size(), carLength);
+  EXPECT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
   EXPECT_EQ(dir.list().size(), 2u);
 }
 
@@ -177,17 +181,17 @@ TEST(ExitStatus, FailedEntriesDoNotFailTheBuild) {
   EXPECT_EQ(build.status, 0);
   EXPECT_EQ(messages(build.output),
             "Load Error \"missing.xex\".\nLoad Error \"\".\nError with \"C\", need 1 bytes.\n");
-  EXPECT_EQ(build.cart.car.size(), carLength);
+  EXPECT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
 }
 
 #ifdef TARVOLIN_EXAMPLE_CAR
 TEST(Examples, TheExampleCartridgeHoldsItsFourPrograms) {
-  Cartridge cart{readFile(TARVOLIN_EXAMPLE_CAR)};
-  ASSERT_EQ(cart.car.size(), carLength);
+  BuiltCar cart{readFile(TARVOLIN_EXAMPLE_CAR)};
+  ASSERT_EQ(cart.car.size(), cartridge::writtenCarLength);
   for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(cart.slot(k)[0], 0x00) << k;
   EXPECT_EQ(cart.slot(4)[0], 0x80);
   // Entry A's title, "Witaj → Hello": the arrow is internal code $5F.
-  EXPECT_EQ(cart.row(0)[rowTitle + 6], 0x5F);
+  EXPECT_EQ(cart.row(0)[cartridge::writtenLayout.rowTitle + 6], 0x5F);
 }
 #endif
 

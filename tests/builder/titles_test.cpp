@@ -9,14 +9,14 @@ namespace {
 // Converts `title` (as the menu list reader keeps it: its first 47 bytes)
 // into a 24-cell field pre-set to $77, so untouched cells show.
 Bytes converted(const std::string &title) {
-  Bytes cells(titleCells, 0x77);
+  Bytes cells(cartridge::writtenLayout.titleCells, 0x77);
   builder::writeTitleCells(cells.data(), title.substr(0, titleLimit));
   return cells;
 }
 
 // `codes` followed by untouched cells.
 Bytes cellsOf(Bytes codes) {
-  codes.resize(titleCells, 0x77);
+  codes.resize(cartridge::writtenLayout.titleCells, 0x77);
   return codes;
 }
 
@@ -88,10 +88,10 @@ TEST(TitleRow, ThroughABuild) {
   TempDir dir;
   Build build = buildCartridge(dir, "Zażółć →|z.xex\n", {{"z.xex", programOfLength(20)}});
   Bytes expected(32, 0x00);
-  expected[rowLetter] = 0x21;
-  expected[rowStop] = 0x0E;
+  expected[cartridge::writtenLayout.rowLetter] = 0x21;
+  expected[cartridge::writtenLayout.rowStop] = 0x0E;
   const Bytes title = {0x3A, 0x61, 0x5A, 0x4F, 0x4C, 0x43, 0x00, 0x5F};
-  std::copy(title.begin(), title.end(), expected.begin() + rowTitle);
+  std::copy(title.begin(), title.end(), expected.begin() + cartridge::writtenLayout.rowTitle);
   EXPECT_EQ(build.cart.row(0), expected);
 }
 

@@ -9,7 +9,6 @@
 #include "checks.h"
 
 using cartridge::carHeaderLength;
-using cartridge::imageLength;
 using namespace tests;
 
 namespace {
@@ -39,6 +38,8 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
       {"--jobs -1", {"--jobs", "-1", "cart.car"}, "use:"},
       {"--jobs with a word", {"--jobs", "all", "cart.car"}, "use:"},
       {"--jobs beyond 1024", {"--jobs", "99999999999999999999", "cart.car"}, "use:"},
+      {"--xe with --extract", {"--extract", "out", "--xe", "cart.car"}, "use:"},
+      {"--pal with --extract", {"--pal", "--extract", "out", "cart.car"}, "use:"},
       {"a file that does not exist", {"missing.car"}, "cannot read \"missing.car\""},
       {"a folder", {"folder.car"}, "cannot read \"folder.car\": it is a folder"},
       {"a picture that cannot be written",
@@ -53,7 +54,8 @@ TEST(CheckCommandLine, UsageAndFilesItCannotReadExitWithTwo) {
   }
   const Checked help = runCheck(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] [--jobs N] file.car"), std::string::npos);
+  EXPECT_NE(help.output.find("tarvolin-check [--png FILE] [--json] [--jobs N] [--xe] [--pal] file.car"),
+            std::string::npos);
   // A file name that starts with a dash, after "--".
   writeFile(dir / "-odd.car", exampleCar());
   EXPECT_EQ(runCheck(dir, {"--", "-odd.car"}).status, 0);
@@ -122,7 +124,7 @@ TEST(CheckContainer, FilesThatAreNoCartridgeOfThisMenuExitWithOne) {
   Bytes cut(car.begin(), car.begin() + 500000);
   Bytes longer = car;
   longer.push_back(0);
-  Bytes zeros(imageLength + carHeaderLength, 0);
+  Bytes zeros(cartridge::writtenProfile.imageLength() + carHeaderLength, 0);
   std::copy(car.begin(), car.begin() + 8, zeros.begin());
   fixChecksum(zeros);
   Bytes badTable = car;
@@ -144,10 +146,8 @@ TEST(CheckContainer, FilesThatAreNoCartridgeOfThisMenuExitWithOne) {
       {"an empty file", Bytes{}, "not a CAR file", false},
       {"a CAR file of zeros", zeros,
        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail", false},
-      {"an entry table that does not decode", badTable, "not a cartridge of this menu: slot 3",
-       false},
-      {"a changed menu bank", otherMenu,
-       "bank 0 differs from this tarvolin's menu bank in 1 byte outside", true},
+      {"an entry table that does not decode", badTable, "not a cartridge of this menu: slot 3", false},
+      {"a changed menu program", otherMenu, "menu screen: the menu does not come up", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

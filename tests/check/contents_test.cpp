@@ -104,7 +104,7 @@ TEST(CheckContents, AFullCartridgeOffersAllItsEntriesAndTheRoomAddsUp) {
     used += e["bytes"].integer();
   }
   EXPECT_EQ(r["room"]["used"].integer(), used);
-  const int capacity = int(cartridge::dataCapacity);
+  const int capacity = int(cartridge::writtenCartridge.dataCapacity());
   EXPECT_EQ(r["room"]["capacity"].integer(), capacity);
   EXPECT_EQ(r["room"]["free"].integer(), capacity - used);
   EXPECT_NEAR(r["room"]["usedPercent"].number, 100.0 * used / capacity, 0.001);
@@ -172,7 +172,7 @@ TEST(CheckContents, AnEmptyCartridgeHoldsNoProgram) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(hasProblem(run.report, "the cartridge holds no program"));
   EXPECT_EQ(run.report["room"]["used"].integer(), 0);
-  EXPECT_EQ(run.report["room"]["free"].integer(), int(cartridge::dataCapacity));
+  EXPECT_EQ(run.report["room"]["free"].integer(), int(cartridge::writtenCartridge.dataCapacity()));
   EXPECT_FALSE(run.report["screen"]["checked"].boolean);
 }
 
@@ -307,7 +307,7 @@ TEST(CheckContents, ADamagedPackedStreamIsAWarningAndAColdStart) {
   TempDir dir;
   Bytes car = buildCart({{"Packs", partlyPacking(0x4000, 0x3000, 3)}}, {"--pack", "all"});
   const uint32_t end = carSlotOffset(car, 1) - 20;  // inside the stream's last literal
-  for (uint32_t k = 1; k <= cartridge::entryCount; k++) setSlot(&imageByte(car, 0), k, end, true);
+  for (uint32_t k = 1; k <= cartridge::writtenLayout.pageRows; k++) setSlot(&imageByte(car, 0), k, end, true);
   fixChecksum(car);
   const Checked run = checkFile(dir, car);
   EXPECT_EQ(run.status, 1);
@@ -338,7 +338,8 @@ TEST(CheckContents, ACartridgeBuiltBeforePagesIsReadByItsOwnRules) {
   bool noted = false;
   for (const json::Value& n : r["notes"].items) noted |= contains(n.text, "before menu pages");
   EXPECT_TRUE(noted);
-  EXPECT_EQ(r["room"]["capacity"].integer(), int(cartridge::fixedDataCapacity));
+  EXPECT_EQ(r["room"]["capacity"].integer(),
+            int((cartridge::beforePagesLayout.fixedDataLimit - cartridge::dataStart)));
   EXPECT_EQ(r["menuSize"].integer(), 2);
   ASSERT_EQ(r["entries"].items.size(), 26u);
   EXPECT_EQ(entry(r, 'A')["start"]["result"].text, "starts") << entry(r, 'A')["start"]["text"].text;

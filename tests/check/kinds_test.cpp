@@ -16,7 +16,7 @@ extern const unsigned char tarvolin_bin[];
 namespace {
 
 TEST(EntryKinds, TheMenuBankImageReadsAsProgramsInEveryEntry) {
-  for (uint32_t i = 0; i < cartridge::maxEntries; i++)
+  for (uint32_t i = 0; i < cartridge::writtenLayout.maxEntries; i++)
     ASSERT_EQ(cartridge::kindOf(tarvolin_bin[cartridge::kindTable + i]), cartridge::EntryKind::program)
         << "entry " << i;
 }
@@ -25,7 +25,7 @@ TEST(EntryKinds, EveryEntryOfAListOfProgramsIsAProgramOnEveryPage) {
   std::vector<ListEntry> list;
   for (uint8_t k = 0; k < 30; k++) list.push_back({"P", markProgram(k)});
   Bytes car = buildCart(list);
-  for (uint32_t i = 0; i < cartridge::maxEntries; i++)
+  for (uint32_t i = 0; i < cartridge::writtenLayout.maxEntries; i++)
     ASSERT_EQ(imageByte(car, cartridge::kindTable + i), uint8_t(cartridge::EntryKind::program)) << i;
   TempDir dir;
   const Checked run = checkFile(dir, car);

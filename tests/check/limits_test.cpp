@@ -96,7 +96,7 @@ TEST(CheckLimits, AMenuBankThatNeverShowsEndsTheCheckInTime) {
   const Checked run = checkFile(dir, car);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(hasProblem(run.report, "the menu does not come up within 2.00 s")) << run.output;
-  EXPECT_TRUE(hasProblem(run.report, "bank 0 differs from this tarvolin's menu bank in 3 bytes"));
+  EXPECT_EQ(run.report["problems"].items.size(), 1u) << "judged by what the menu does, not by its bytes";
 }
 
 // 26 entries, each an INIT that writes a colour register without end: the

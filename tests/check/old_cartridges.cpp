@@ -9,8 +9,8 @@ namespace tests {
 
 Bytes cartridgeBeforePages() {
   const Bytes menu = readFile(MENU_BEFORE_PAGES);
-  Bytes image(cartridge::imageLength, cartridge::fillByte);
-  for (uint32_t n = 0; n < cartridge::bankCount; n++) {
+  Bytes image(cartridge::writtenProfile.imageLength(), cartridge::fillByte);
+  for (uint32_t n = 0; n < cartridge::writtenProfile.banks; n++) {
     std::copy(menu.end() - cartridge::tailLength, menu.end(),
               image.begin() + n * cartridge::bankSize + cartridge::tailStart);
     image[n * cartridge::bankSize + cartridge::tailStart + cartridge::tailBankNumber] = uint8_t(n);
@@ -21,17 +21,21 @@ Bytes cartridgeBeforePages() {
   for (uint32_t k = 0; k < 4; k++) {
     std::copy(programs[k].begin(), programs[k].end(), image.begin() + at);
     setSlot(image.data(), k, at, programs[k].empty());
-    uint8_t* row = image.data() + cartridge::rowAt(k);
-    if (programs[k].empty()) row[cartridge::rowLetter] = row[cartridge::rowStop] = cartridge::blankCode;
-    else cartridge::encodeTitle(row + cartridge::rowTitle, cartridge::titleCells, "Old", 3);
+    uint8_t* row = image.data() + cartridge::writtenLayout.rowAt(k);
+    if (programs[k].empty()) row[cartridge::writtenLayout.rowLetter] = row[cartridge::writtenLayout.rowStop] = cartridge::blankCode;
+    else cartridge::encodeTitle(row + cartridge::writtenLayout.rowTitle, cartridge::writtenLayout.titleCells, "Old", 3);
     at += uint32_t(programs[k].size());
   }
-  for (uint32_t k = 4; k < cartridge::slotCount; k++) {
+  for (uint32_t k = 4; k < cartridge::writtenLayout.slotCount(); k++) {
     setSlot(image.data(), k, at, true);
-    if (k < cartridge::entryCount)
-      image[cartridge::rowAt(k) + cartridge::rowLetter] = image[cartridge::rowAt(k) + cartridge::rowStop] = 0;
+    if (k < cartridge::writtenLayout.pageRows)
+      image[cartridge::writtenLayout.rowAt(k) + cartridge::writtenLayout.rowLetter] = image[cartridge::writtenLayout.rowAt(k) + cartridge::writtenLayout.rowStop] = 0;
   }
   return carFile(image);
+}
+
+Bytes cartridgeBeforeIdentification(const std::string& name) {
+  return readFile(std::string(BEFORE_IDENTIFICATION) + "/" + name);
 }
 
 }  // namespace tests

@@ -14,7 +14,7 @@ using tests::Bytes;
 using Faults = std::vector<CarFault>;
 
 Bytes anImage() {
-  Bytes image(imageLength, fillByte);
+  Bytes image(writtenProfile.imageLength(), fillByte);
   for (uint32_t i = 0; i < 4096; i++) image[i] = uint8_t(i * 13);
   return image;
 }
@@ -27,9 +27,9 @@ TEST(CarContainer, WrittenHeaderReadsBack) {
   const CarFile read = readCar(car.data(), car.size());
   EXPECT_TRUE(read.sound());
   EXPECT_FALSE(read.raw);
-  EXPECT_EQ(read.type, carType);
+  EXPECT_EQ(read.type, writtenProfile.carType);
   EXPECT_EQ(read.image, car.data() + carHeaderLength);
-  EXPECT_EQ(read.imageBytes, imageLength);
+  EXPECT_EQ(read.imageBytes, writtenProfile.imageLength());
   EXPECT_EQ(read.storedChecksum, read.imageSum);
   EXPECT_EQ(read.imageSum, imageChecksum(image.data(), image.size()));
 }
@@ -42,9 +42,13 @@ TEST(CarContainer, ChecksumIsTheSumOfTheBytes) {
     uint8_t byte;
     uint32_t sum;
   } cases[] = {
-      {0, 0xFF, 0},      {1, 0xFF, 0xFF},         {63, 0xFF, 63 * 0xFF},
-      {64, 0xFF, 64 * 0xFF}, {65, 0x80, 65 * 0x80}, {129, 0x01, 129},
-      {imageLength, 0xFF, imageLength * 0xFF},
+      {0, 0xFF, 0},
+      {1, 0xFF, 0xFF},
+      {63, 0xFF, 63 * 0xFF},
+      {64, 0xFF, 64 * 0xFF},
+      {65, 0x80, 65 * 0x80},
+      {129, 0x01, 129},
+      {writtenProfile.imageLength(), 0xFF, writtenProfile.imageLength() * 0xFF},
   };
   for (const auto &c : cases) {
     const Bytes bytes(c.length + 1, c.byte);  // one byte more, not counted
@@ -67,7 +71,7 @@ TEST(CarContainer, WhatStartsAsACarFile) {
     bool car;
   } cases[] = {
       {"type 42", tests::carFile(image), true},
-      {"type 75", tests::carFile(image, carTypeBank0), true},
+      {"type 75", tests::carFile(image, 75), true},
       {"the first seven bytes are enough", {'C', 'A', 'R', 'T', 0, 0, 0}, true},
       {"six are not", {'C', 'A', 'R', 'T', 0, 0}, false},
       {"a title starting with CART", Bytes(cartoon.begin(), cartoon.end()), false},
@@ -87,7 +91,7 @@ TEST(CarContainer, FilesAndTheirFaults) {
   Bytes longer = good;
   longer.push_back(0);
   Bytes otherTypeAndCut = tests::carFile(image, 41);
-  otherTypeAndCut.resize(carLength - 1);
+  otherTypeAndCut.resize(writtenCarLength - 1);
   Bytes noSignature = good;
   noSignature[0] = 'X';
   Bytes unusedSet = good;
@@ -100,7 +104,7 @@ TEST(CarContainer, FilesAndTheirFaults) {
     Faults faults;
   } cases[] = {
       {"type 42", good, {}},
-      {"type 75", tests::carFile(image, carTypeBank0), {}},
+      {"type 75", tests::carFile(image, 75), {}},
       {"a raw image", image, {}},
       {"an empty file", {}, {CarFault::noSignature}},
       {"no signature", noSignature, {CarFault::noSignature}},

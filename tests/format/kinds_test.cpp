@@ -20,8 +20,8 @@ TEST(KindTable, TheKindsOfTheEntriesThenZero) {
   std::vector<uint8_t> image(bankSize, 0xEA);
   const EntryKind kinds[] = {EntryKind::program, EntryKind::program};
   writeKinds(image.data(), kinds, 2);
-  for (uint32_t i = 0; i < maxEntries; i++) EXPECT_EQ(kindByte(image.data(), i), 0) << i;
-  EXPECT_EQ(image[kindTable + maxEntries], 0xEA) << "the byte after the table is not the table's";
+  for (uint32_t i = 0; i < cartridge::writtenLayout.maxEntries; i++) EXPECT_EQ(kindByte(image.data(), i), 0) << i;
+  EXPECT_EQ(image[kindTable + cartridge::writtenLayout.maxEntries], 0xEA) << "the byte after the table is not the table's";
   EXPECT_EQ(image[kindTable - 1], 0xEA);
 }
 

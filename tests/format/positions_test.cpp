@@ -28,13 +28,13 @@ TEST(Position, PositionsAsTheMenuReadsThem) {
       {"1,000 bytes in, flagged", dataStart + 1000, true, {0x80, 0x01, 0xA3, 0xE8}},
       {"the last byte of bank 1", 2 * bankSize - 1, false, {0x00, 0x01, 0xBF, 0xFF}},
       {"a bank boundary is $A000 of the next bank", 2 * bankSize, false, {0x00, 0x02, 0xA0, 0x00}},
-      {"the data limit", fixedDataLimit, true, {0x80, 0x40, 0xA0, 0x00}},
-      {"the last byte of the image", imageLength - 1, false, {0x00, 0x7F, 0xBF, 0xFF}},
+      {"the data limit", beforePagesLayout.fixedDataLimit, true, {0x80, 0x40, 0xA0, 0x00}},
+      {"the last byte of the image", writtenProfile.imageLength() - 1, false, {0x00, 0x7F, 0xBF, 0xFF}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(encoded(c.offset, c.flagged), c.bytes);
-    const std::optional<Slot> slot = decodeSlot(c.bytes.data());
+    const std::optional<Slot> slot = decodeSlot(c.bytes.data(), writtenProfile.banks);
     ASSERT_TRUE(slot.has_value());
     EXPECT_EQ(slot->offset, c.offset);
     EXPECT_EQ(slot->flagged, c.flagged);
@@ -42,10 +42,10 @@ TEST(Position, PositionsAsTheMenuReadsThem) {
 }
 
 TEST(Position, EveryOffsetOfTheDataBanksComesBack) {
-  for (uint32_t offset = dataStart; offset <= fixedDataLimit; offset++) {
+  for (uint32_t offset = dataStart; offset <= beforePagesLayout.fixedDataLimit; offset++) {
     for (bool flagged : {false, true}) {
       const Bytes slot = encoded(offset, flagged);
-      const std::optional<Slot> back = decodeSlot(slot.data());
+      const std::optional<Slot> back = decodeSlot(slot.data(), writtenProfile.banks);
       ASSERT_TRUE(back.has_value()) << offset;
       ASSERT_EQ(back->offset, offset);
       ASSERT_EQ(back->flagged, flagged);
@@ -67,7 +67,8 @@ TEST(Position, BytesThatNameNoPlaceInTheImage) {
       {"the offset in the bank, as no finished image holds it", {0x00, 0x01, 0x00, 0x10}},
       {"an address above the window", {0x00, 0x01, 0xC0, 0x00}},
   };
-  for (const auto &c : cases) EXPECT_FALSE(decodeSlot(c.bytes.data()).has_value()) << c.what;
+  for (const auto &c : cases)
+    EXPECT_FALSE(decodeSlot(c.bytes.data(), writtenProfile.banks).has_value()) << c.what;
 }
 
 TEST(BinaryLoad, ASegmentSetsAVectorOnlyWithBothItsBytes) {

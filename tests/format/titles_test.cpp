@@ -15,14 +15,14 @@ using namespace cartridge;
 using Bytes = std::vector<uint8_t>;
 
 Bytes cellsOf(const std::string &title) {
-  Bytes cells(titleCells, blankCode);
-  encodeTitle(cells.data(), titleCells, title.c_str(), title.size());
+  Bytes cells(writtenLayout.titleCells, blankCode);
+  encodeTitle(cells.data(), writtenLayout.titleCells, title.c_str(), title.size());
   return cells;
 }
 
 std::string roundTrip(const std::string &title) {
   const Bytes cells = cellsOf(title);
-  return decodeTitle(cells.data(), titleCells);
+  return decodeTitle(cells.data(), writtenLayout.titleCells);
 }
 
 // Every character a title may hold that the font shows: printable ASCII
@@ -107,8 +107,8 @@ TEST(TitleCode, TheConversionStopsAtTheGivenLength) {
   // A lead byte at the end of the field takes a NUL with it, not the byte
   // behind the field.
   const char field[] = {'a', '\xC5', '\x81', 'b'};
-  Bytes cells(titleCells, 0x77);
-  EXPECT_EQ(encodeTitle(cells.data(), titleCells, field, 2), 2u);
+  Bytes cells(writtenLayout.titleCells, 0x77);
+  EXPECT_EQ(encodeTitle(cells.data(), writtenLayout.titleCells, field, 2), 2u);
   EXPECT_EQ(cells[0], 0x61);
   EXPECT_EQ(cells[1], blankCode);
   EXPECT_EQ(cells[2], 0x77);

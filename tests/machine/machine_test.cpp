@@ -222,6 +222,41 @@ TEST(CarFile, TypeSeventyFiveAndARawImageLoadToo) {
   }
 }
 
+// A CAR file's type says which bank the cartridge shows at power-on, whatever
+// Config::powerOnBank says (that is for raw images): type 42 the last bank,
+// type 75 bank 0. The OS's first read of the window, CART at $BFFC, comes
+// from that bank; the init entry then selects bank 0 only where that is
+// another.
+TEST_F(Fixture, ACarFilePowersOnInItsTypesBank) {
+  LOAD_FIXTURE("start");
+  const struct {
+    uint32_t type;
+    int powerOnBank;
+  } cases[] = {{42, 127}, {75, 0}};
+  for (const auto& c : cases) {
+    Config config;
+    config.powerOnBank = 5;
+    Machine m(config);
+    std::string error;
+    ASSERT_TRUE(m.loadCARBytes(carFile(everyBank(bank_, true), c.type), &error)) << error;
+    m.powerOn();
+    const auto& ev = m.events();
+    ASSERT_GE(ev.size(), 2u) << "type " << c.type;
+    EXPECT_EQ(ev[1].kind, EventKind::CartridgeInit) << "type " << c.type;
+    ASSERT_TRUE(m.runUntilPC(label("idle"), 10).reached()) << "type " << c.type;
+    const bool selected = ev.size() > 2 && ev[2].kind == EventKind::BankSelect;
+    EXPECT_EQ(selected, c.powerOnBank != 0) << "type " << c.type;
+    EXPECT_EQ(m.selectedBank(), 0) << "type " << c.type;
+  }
+  Config config;
+  config.powerOnBank = 5;
+  Machine raw(config);
+  std::string error;
+  ASSERT_TRUE(raw.loadCARBytes(everyBank(bank_, true), &error)) << error;
+  raw.powerOn();
+  EXPECT_EQ(raw.selectedBank(), 5) << "a raw image powers on in Config::powerOnBank";
+}
+
 TEST(CarFile, BadFilesAreRefusedWithAReason) {
   std::vector<uint8_t> image(0x100000, 0x11);
   auto badSum = carFile(image);
@@ -263,11 +298,13 @@ TEST_F(Fixture, ResetRunsDosiniThroughTheHookIntoAColdStart) {
   const size_t before = m.events().size();
   m.pressReset();
   ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
-  const std::vector<EventKind> expected = {EventKind::Reset,      EventKind::WarmStart,
-                                           EventKind::PageOneJsr, EventKind::ColdStart,
-                                           EventKind::CartridgeInit, EventKind::CartridgeStart};
+  // The warm start calls the cartridge's initialisation before DOSINI.
+  const std::vector<EventKind> expected = {EventKind::Reset,         EventKind::WarmStart,
+                                           EventKind::CartridgeInit, EventKind::PageOneJsr,
+                                           EventKind::ColdStart,     EventKind::CartridgeInit,
+                                           EventKind::CartridgeStart};
   EXPECT_EQ(kinds(m.events(), before), expected);
-  const Event& jsr = m.events()[before + 2];
+  const Event& jsr = m.events()[before + 3];
   EXPECT_EQ(jsr.pc, 0x0100);
   EXPECT_EQ(jsr.value, 0xBFF4);
   EXPECT_EQ(m.peek(atari::CRITIC), 0);
@@ -296,7 +333,8 @@ TEST_F(Fixture, ResetWithoutBootFlagsStartsTheCartridgeAgain) {
   m.pressReset();
   ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 10).reached());
   EXPECT_EQ(kinds(m.events(), before),
-            (std::vector<EventKind>{EventKind::Reset, EventKind::WarmStart, EventKind::CartridgeStart}));
+            (std::vector<EventKind>{EventKind::Reset, EventKind::WarmStart, EventKind::CartridgeInit,
+                                    EventKind::CartridgeStart}));
   EXPECT_EQ(m.cpu().s, 0xFF);
 }
 
@@ -463,6 +501,82 @@ TEST(Machine, PortbLinesFollowPbctlAndTheDirectionRegister) {
     EXPECT_EQ(m.peek(atari::PORTB), c.portb);
     EXPECT_EQ(m.peek(uint16_t(atari::PORTB + 0xFC)), c.portb) << "at $D3FD";
     EXPECT_EQ(m.peek(0xE000) == 0x5A, !(c.lines & 0x01)) << "the OS ROM follows bit 0";
+  }
+}
+
+// A 130XE's extended memory: PORTB bits 2-3 select one of four banks of
+// 16 KB at $4000..$7FFF, bit 4 clear shows it to the CPU. The same program
+// on the 800XL writes and reads the one RAM there.
+TEST(Machine, ExtendedMemoryOnA130xeAndNoneOnThe800xl) {
+  std::vector<uint8_t> code;
+  auto portb = [&](uint8_t v) { code.insert(code.end(), {0xA9, v, 0x8D, 0x01, 0xD3}); };
+  for (uint8_t bank = 0; bank < 4; bank++) {
+    portb(uint8_t(0xE3 | bank << 2));  // the bank, to the CPU
+    code.insert(code.end(), {0xA9, uint8_t(0x10 + bank), 0x8D, 0x00, 0x40, 0x8D, 0xFF, 0x7F});
+  }
+  portb(0xFF);  // the main RAM
+  code.insert(code.end(), {0xA9, 0x99, 0x8D, 0x00, 0x40});
+  for (uint8_t bank = 0; bank < 4; bank++) {
+    portb(uint8_t(0xE3 | bank << 2));
+    code.insert(code.end(), {0xAD, 0x00, 0x40, 0x8D, uint8_t(bank), 0x07});
+  }
+  portb(0xFF);
+  code.insert(code.end(), {0xAD, 0x00, 0x40, 0x8D, 0x04, 0x07});
+  const uint16_t end = uint16_t(0x0600 + kPiaSetUp.size() + code.size());
+  code.insert(code.end(), {0x4C, uint8_t(end & 0xFF), uint8_t(end >> 8)});
+  for (const bool xe : {true, false}) {
+    SCOPED_TRACE(xe ? "130XE" : "800XL");
+    Config config;
+    config.xe = xe;
+    Machine m(config);
+    m.loadRam(0x0600, afterPiaSetUp(code));
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    ASSERT_TRUE(m.runUntilPC(end, 2).reached());
+    for (int bank = 0; bank < 4; bank++) {
+      EXPECT_EQ(m.ram(uint16_t(0x0700 + bank)), xe ? 0x10 + bank : 0x99) << "bank " << bank;
+      EXPECT_EQ(m.extendedRam(uint32_t(bank) * 0x4000), xe ? 0x10 + bank : 0);
+      EXPECT_EQ(m.extendedRam(uint32_t(bank) * 0x4000 + 0x3FFF), xe ? 0x10 + bank : 0);
+    }
+    EXPECT_EQ(m.ram(0x0704), 0x99);
+    EXPECT_EQ(m.ram(0x4000), 0x99);
+    EXPECT_EQ(m.ram(0x7FFF), xe ? 0x00 : 0x13) << "the last bank's store reached the main RAM";
+    // A copy has its own extended memory, as it stood.
+    Machine copy(m);
+    EXPECT_EQ(copy.extendedRam(0x8000), xe ? 0x12 : 0);
+  }
+}
+
+// PORTB bit 5 clear shows the bank to ANTIC, whatever the CPU sees: a
+// display list in the extended bank, another in the main RAM at $4000.
+TEST(Machine, AnticSeesTheExtendedBankThroughPortbBitFive) {
+  std::vector<uint8_t> code;
+  auto portb = [&](uint8_t v) { code.insert(code.end(), {0xA9, v, 0x8D, 0x01, 0xD3}); };
+  auto displayList = [&](uint8_t screenHigh) {
+    const uint8_t dl[] = {0x70, 0x70, 0x70, 0x42, 0x00, screenHigh, 0x41, 0x00, 0x40};
+    for (int i = 0; i < 9; i++) code.insert(code.end(), {0xA9, dl[i], 0x8D, uint8_t(i), 0x40});
+  };
+  portb(0xE3);  // bank 0 to the CPU
+  displayList(0x50);
+  portb(0xFF);
+  displayList(0x60);
+  portb(0xD3);  // bank 0 to ANTIC, the main RAM to the CPU
+  code.insert(code.end(), {0xA9, 0x00, 0x8D, 0x02, 0xD4, 0xA9, 0x40, 0x8D, 0x03, 0xD4,  // DLIST $4000
+                           0xA9, 0x22, 0x8D, 0x00, 0xD4});                              // DMACTL
+  const uint16_t end = uint16_t(0x0600 + kPiaSetUp.size() + code.size());
+  code.insert(code.end(), {0x4C, uint8_t(end & 0xFF), uint8_t(end >> 8)});
+  for (const bool xe : {true, false}) {
+    SCOPED_TRACE(xe ? "130XE" : "800XL");
+    Config config;
+    config.xe = xe;
+    Machine m(config);
+    m.loadRam(0x0600, afterPiaSetUp(code));
+    m.setCpu(Cpu{0, 0, 0, 0xFF, 0x04, 0x0600});
+    ASSERT_TRUE(m.runFrames(3).reached());
+    const std::vector<LineShot> lines = m.displayedLines();
+    ASSERT_FALSE(lines.empty());
+    const LineShot& first = lines[kFirstDisplayLine + 24];
+    EXPECT_EQ(first.mode, 2);
+    EXPECT_EQ(first.address, xe ? 0x5000 : 0x6000);
   }
 }
 

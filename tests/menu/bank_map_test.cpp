@@ -3,7 +3,9 @@
 // by which the builder writes the entry table, the title rows and the logo.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -25,28 +27,30 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"WINDOW_START", windowStart},
       {"WINDOW_END", windowEnd},
       {"ENTRY_TABLE", inBank0(entryTable)},
-      {"ENTRY_SLOTS", slotCount},
+      {"ENTRY_SLOTS", writtenLayout.slotCount()},
       {"SLOT_SIZE", slotSize},
       {"END_FLAG", endFlag},
-      {"LAYOUT_MARK", inBank0(layoutMark)},
-      {"LAYOUT_PAGED", layoutPaged},
-      {"ENTRY_TOTAL", inBank0(entryTotal)},
-      {"FURTHER_TITLES", inBank0(furtherTitles)},
-      {"TITLE_BANK", titleBank},
-      {"POS_LOW", inBank0(positionLow)},
-      {"POS_HIGH", inBank0(positionHigh)},
-      {"POS_BANK", inBank0(positionBank)},
-      {"PAGE_ROWS", pageEntries},
+      {"LAYOUT_MARK", inBank0(layoutMarkOffset)},
+      {"LAYOUT_PAGED", pagesLayout.version},
+      {"MENU_SIGNATURE", inBank0(menuSignatureOffset)},
+      {"LAYOUT_VERSION", inBank0(layoutVersionOffset)},
+      {"ENTRY_TOTAL", inBank0(writtenLayout.entryCountOffset)},
+      {"FURTHER_TITLES", inBank0(writtenLayout.furtherTitlesOffset)},
+      {"TITLE_BANK", writtenProfile.lastBank()},
+      {"POS_LOW", inBank0(writtenLayout.positionLowOffset)},
+      {"POS_HIGH", inBank0(writtenLayout.positionHighOffset)},
+      {"POS_BANK", inBank0(writtenLayout.positionBankOffset)},
+      {"PAGE_ROWS", writtenLayout.pageRows},
       {"LOGO_AREA", inBank0(logoArea)},
       {"LOGO_LINES", logoLines},
       {"LINE_BYTES", logoLineBytes},
-      {"LINE_BYTES", titleRowLength},
-      {"TITLE_ROWS", inBank0(titleRows)},
-      {"TITLE_COUNT", entryCount},
-      {"ROW_LETTER", rowLetter},
-      {"ROW_STOP", rowStop},
-      {"ROW_TITLE", rowTitle},
-      {"TITLE_CELLS", titleCells},
+      {"LINE_BYTES", writtenLayout.rowLength},
+      {"TITLE_ROWS", inBank0(writtenLayout.rowsOffset)},
+      {"TITLE_COUNT", writtenLayout.pageRows},
+      {"ROW_LETTER", writtenLayout.rowLetter},
+      {"ROW_STOP", writtenLayout.rowStop},
+      {"ROW_TITLE", writtenLayout.rowTitle},
+      {"TITLE_CELLS", writtenLayout.titleCells},
       {"DISPLAY_LIST", inBank0(displayList)},
       {"MENU_FONT", inBank0(menuFont)},
       {"MENU_START", menuStart},
@@ -60,7 +64,7 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"IC_STOP", stopCode},
       {"IC_A", letterCode(0)},
       {"CART_BANK0", bankSelect},
-      {"CART_OFF", cartridgeOff},
+      {"CART_OFF", writtenProfile.cartridgeOff()},
       {"RUNAD", RUNAD},
       {"INITAD", INITAD},
       {"CART_PRESENT", cartPresent},
@@ -68,6 +72,46 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"LOADER_AREA", loaderAreaStart},
   };
   for (const auto& e : equates) EXPECT_EQ(menutest::label(e.label), e.value) << e.label;
+}
+
+// The menu is assembled for one cartridge profile (menu/profiles/type<N>/
+// profile.inc, TARVOLIN_MENU_CAR_TYPE): the geometry it was built with is
+// that row of the profile table, one the builder writes.
+TEST(BankMap, TheMenuIsAssembledForAProfileTheBuilderWrites) {
+  const Profile* profile = profileForCarType(menutest::label("PROFILE_CAR_TYPE"));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_TRUE(profile->written);
+  EXPECT_EQ(menutest::label("BANK_COUNT"), profile->banks);
+  EXPECT_EQ(menutest::label("LAST_BANK"), profile->lastBank());
+  EXPECT_EQ(menutest::label("CART_OFF"), profile->cartridgeOff());
+  EXPECT_EQ(menutest::label("TITLE_BANK"), profile->lastBank())
+      << "the further titles stand in the last bank";
+}
+
+// Every profile include, assembled in this build or not, holds the numbers
+// of its row; every type the builder writes has one.
+TEST(BankMap, EveryMenuProfileIncludeIsItsRowOfTheTable) {
+  const std::regex equate(R"(^([A-Z_]+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+)\b)");
+  std::set<uint32_t> included;
+  for (const auto& folder : std::filesystem::directory_iterator(MENU_SOURCE_DIR "/profiles")) {
+    std::ifstream in(folder.path() / "profile.inc");
+    ASSERT_TRUE(in) << folder.path();
+    std::map<std::string, uint32_t> values;
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (!std::regex_search(line, m, equate)) continue;
+      const std::string v = m[2];
+      values[m[1]] = v[0] == '$' ? uint32_t(std::stoul(v.substr(1), nullptr, 16)) : uint32_t(std::stoul(v));
+    }
+    const Profile* profile = profileForCarType(values["PROFILE_CAR_TYPE"]);
+    ASSERT_NE(profile, nullptr) << folder.path() << " names no type of the table";
+    EXPECT_EQ(folder.path().filename().string(), "type" + std::to_string(profile->carType));
+    EXPECT_EQ(values["BANK_COUNT"], profile->banks) << folder.path();
+    EXPECT_EQ(bankSelect + values["NO_BANK"], profile->cartridgeOff()) << folder.path();
+    included.insert(profile->carType);
+  }
+  for (const Profile& p : profiles)
+    if (p.written) EXPECT_TRUE(included.count(p.carType)) << "type " << p.carType << " has no menu profile";
 }
 
 // The hardware and OS names of menu/hardware.inc and menu/os.inc (exported
@@ -113,8 +157,8 @@ TEST(BankMap, TheMenusHardwareAndOsNamesAreTheCppNames) {
       {"STICK1_RIGHT", atari::STICK1_RIGHT},
       {"STICK2_RIGHT", atari::STICK2_RIGHT},
       {"CART_BANK0", bankSelect},
-      {"NO_BANK", cartridgeOff - bankSelect},
-      {"CART_OFF", cartridgeOff},
+      {"NO_BANK", writtenProfile.cartridgeOff() - bankSelect},
+      {"CART_OFF", writtenProfile.cartridgeOff()},
       {"CASINI", atari::CASINI},
       {"BOOTQ", atari::BOOTQ},
       {"DOSVEC", atari::DOSVEC},
@@ -167,6 +211,15 @@ TEST(BankMap, TheMenusHardwareAndOsNamesAreTheCppNames) {
     }
     EXPECT_GT(defined, 10) << file;
   }
+}
+
+// The menu bank image carries its identification: the signature and the
+// version of the layout its menu program reads, the one the builder writes.
+TEST(BankMap, TheMenuBankCarriesItsIdentification) {
+  const uint8_t* bank = menutest::menuImage().data();
+  EXPECT_EQ(std::string(bank + menuSignatureOffset, bank + menuSignatureOffset + menuSignatureLength),
+            menuSignature);
+  EXPECT_EQ(bank[layoutVersionOffset], writtenLayout.version);
 }
 
 // The bank tail as assembled: the cartridge header fields where the format

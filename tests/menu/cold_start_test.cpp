@@ -65,7 +65,7 @@ Bytes cart(const Bytes& file, bool packed, bool cut) {
   EXPECT_NE(data, reading.segments.end());
   EXPECT_EQ(data->packed, packed) << "the segment at $3000 stored as asked";
   if (cut) {
-    for (uint32_t k = 2; k <= cartridge::entryCount; ++k)
+    for (uint32_t k = 2; k <= cartridge::writtenLayout.pageRows; ++k)
       setSlot(&imageByte(car, 0), k, start + data->data() + data->stored / 2, true);
     fixChecksum(car);
   }

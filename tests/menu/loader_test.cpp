@@ -212,13 +212,15 @@ TEST(Loader, ProgramEndingInAnInitSegmentStartsAtItsRunAddressOrColdStarts) {
     if (c.runs) {
       ASSERT_TRUE(m->runUntilPC(kMarkCode + 5).reached());
       EXPECT_EQ(m->ram(kMarkAddr), 3);
+      EXPECT_EQ(m->ram(0x0606), 0x5A) << "the INIT routine ran";
     } else {
       ASSERT_TRUE(m->runUntilPC(atari::COLDSV).reached());
       EXPECT_EQ(m->ram(atari::RUNAD) & m->ram(atari::RUNAD + 1), 0xFF);
       if (c.dataAfterInit) EXPECT_EQ(ramAt(*m, 0x5000, 3), (Bytes{1, 2, 3}));
+      // Before the cold start clears the RAM.
+      EXPECT_EQ(m->ram(0x0606), 0x5A) << "the INIT routine ran";
       ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 200).reached()) << "the menu came back";
     }
-    EXPECT_EQ(m->ram(0x0606), 0x5A) << "the INIT routine ran";
     EXPECT_EQ(pageOneCalls(*m, from).size(), c.runs ? 2u : 1u);
   }
 }

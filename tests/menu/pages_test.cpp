@@ -292,21 +292,22 @@ Bytes markProgramOfLength(uint8_t mark, uint32_t length) {
 TEST(MenuPages, ProgramsOverTheWholeCartridgeStart) {
   const uint32_t across = 64 * cartridge::bankSize - cartridge::dataStart - 2000;  // entry B from 2,000 bytes before bank 64
   const uint32_t second = 5000;
-  const uint32_t rest = cartridge::dataLimit - cartridge::dataStart - across - second;
+  const uint32_t rest = cartridge::writtenCartridge.dataLimit({}) - cartridge::dataStart - across - second;
   std::vector<ListEntry> entries = {{"Before", markProgramOfLength(1, across)},
                                     {"Across 63 and 64", markProgramOfLength(2, second)},
                                     {"Filler", markProgramOfLength(3, rest - 3000)},
                                     {"Up to the tail", markProgramOfLength(4, 3000)}};
   const Bytes car = buildCart(entries);
   const uint8_t* image = car.data() + cartridge::carHeaderLength;
-  ASSERT_EQ(image[cartridge::entryTotal], 4);
-  ASSERT_EQ(cartridge::bankOf(cartridge::readPosition(image, 1)), 63u);
-  ASSERT_EQ(cartridge::bankOf(cartridge::readPosition(image, 2) - 1), 64u);
-  ASSERT_EQ(cartridge::readPosition(image, 4), cartridge::dataLimit) << "the last ends right below the tail";
+  ASSERT_EQ(image[cartridge::writtenLayout.entryCountOffset], 4);
+  ASSERT_EQ(cartridge::bankOf(cartridge::writtenCartridge.readPosition(image, 1)), 63u);
+  ASSERT_EQ(cartridge::bankOf(cartridge::writtenCartridge.readPosition(image, 2) - 1), 64u);
+  ASSERT_EQ(cartridge::writtenCartridge.readPosition(image, 4), cartridge::writtenCartridge.dataLimit({}))
+      << "the last ends right below the tail";
   for (int entry : {1, 3}) {
     SCOPED_TRACE(entries[entry].title);
     machine::Config config;
-    config.powerOnBank = uint8_t(cartridge::titleBank);
+    config.powerOnBank = uint8_t(cartridge::writtenProfile.lastBank());
     auto m = boot(car, config);
     ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached()) << "the menu comes up from bank 127";
     m->holdKey(machine::letterKeyCode(char('A' + entry)));

@@ -93,7 +93,7 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
       int line = 32 + 8 * row + scan;
       auto [pf2, pf1] = expectedColours(line, 2);
       for (int x = 0; x < 256; ++x) {
-        uint8_t code = bank0[cartridge::rowAt(row) + x / 8];
+        uint8_t code = bank0[cartridge::writtenLayout.rowAt(row) + x / 8];
         bool lit = font[8 * code + scan] >> (7 - x % 8) & 1;
         mismatches += p.pixel(kPlayfieldX + x, line - p.firstLine) != pixelColour(pf2, pf1, lit);
       }
@@ -101,10 +101,13 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
     EXPECT_EQ(mismatches, 0) << "title row " << row;
   }
   // The rows hold the letters and the converted titles the build wrote.
-  EXPECT_EQ(bank0[cartridge::rowAt(0) + cartridge::rowLetter], cartridge::letterCode(0));
-  EXPECT_EQ(bank0[cartridge::rowAt(0) + cartridge::rowTitle], 0x4B);  // Ł
-  EXPECT_EQ(cartridge::decodeTitle(bank0 + cartridge::rowAt(0) + cartridge::rowTitle, cartridge::titleCells),
-            "Łódź → {Demo}");
+  EXPECT_EQ(bank0[cartridge::writtenLayout.rowAt(0) + cartridge::writtenLayout.rowLetter],
+            cartridge::letterCode(0));
+  EXPECT_EQ(bank0[cartridge::writtenLayout.rowAt(0) + cartridge::writtenLayout.rowTitle], 0x4B);  // Ł
+  EXPECT_EQ(
+      cartridge::decodeTitle(bank0 + cartridge::writtenLayout.rowAt(0) + cartridge::writtenLayout.rowTitle,
+                             cartridge::writtenLayout.titleCells),
+      "Łódź → {Demo}");
 }
 
 TEST(MenuFont, EveryGlyphButTheBlanksIsDrawnAndDistinct) {

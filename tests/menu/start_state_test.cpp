@@ -28,8 +28,10 @@ Bytes editorDisplayList() {
 // A cart of `first` and a mark program; boots it, chooses entry 0 with its
 // letter and runs to the program's first instruction.
 // `atStart`, if given, receives the RAM as the OS left it for the menu.
+// `atStart` receives the RAM as the OS left it for the menu, `whileShown`
+// the RAM while the menu shows.
 std::unique_ptr<machine::Machine> startFirst(const Bytes& first, machine::Config config = {},
-                                             Bytes* atStart = nullptr) {
+                                             Bytes* atStart = nullptr, Bytes* whileShown = nullptr) {
   auto m = boot(buildCart({{"Under test", first}, {"Other", markProgram(2)}}), config);
   EXPECT_TRUE(m->runUntilPC(label("start")).reached());
   if (atStart) {
@@ -37,6 +39,10 @@ std::unique_ptr<machine::Machine> startFirst(const Bytes& first, machine::Config
     for (uint32_t a = 0; a < 0x10000; ++a) atStart->push_back(m->ram(uint16_t(a)));
   }
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  if (whileShown) {
+    whileShown->clear();
+    for (uint32_t a = 0; a < 0x10000; ++a) whileShown->push_back(m->ram(uint16_t(a)));
+  }
   m->holdKey(kKeyA);
   EXPECT_EQ(runToLoader(*m), 0);
   const machine::RunResult r = runToProgramStart(*m);
@@ -47,8 +53,8 @@ std::unique_ptr<machine::Machine> startFirst(const Bytes& first, machine::Config
 }  // namespace
 
 TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
-  Bytes osLeft;
-  auto m = startFirst(markProgram(1), {}, &osLeft);
+  Bytes osLeft, shown;
+  auto m = startFirst(markProgram(1), {}, &osLeft, &shown);
   ASSERT_EQ(m->cpu().pc, kMarkCode);
   const machine::Cpu cpu = m->cpu();
   const uint16_t back = uint16_t(ramWord(*m, uint16_t(0x0100 + uint8_t(cpu.s + 1))) + 1);
@@ -122,10 +128,10 @@ TEST(StartState, AtTheFirstInstructionTheMachineIsAsAfterAStartFromDisk) {
   for (uint32_t a = 0x0480; a < 0xA000; ++a) {
     if (a >= kMarkCode && a < kMarkCode + 8u) continue;
     const bool menus = a >= menuRam && a < menuRamEnd;
-    patterned += menus && osLeft[a] != 0;
+    patterned += menus && shown[a] != 0;
     ASSERT_EQ(m->ram(uint16_t(a)), menus ? 0 : osLeft[a]) << std::hex << "RAM at $" << a;
   }
-  EXPECT_GT(patterned, 0) << "the power-on pattern is zero where the menu's screen lies";
+  EXPECT_GT(patterned, 0) << "the menu's screen is zero while it shows";
   // The display shows the screen editor's screen: 24 text rows, the OS's
   // colours, from the RAM under the window.
   ASSERT_TRUE(m->runFrames(2).reached());

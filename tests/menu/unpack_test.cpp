@@ -134,7 +134,7 @@ TEST(Unpack, DamagedStreamsEndInAColdStart) {
       imageByte(car, start + 4) = uint8_t(from), imageByte(car, start + 5) = uint8_t(from >> 8);
     };
     auto cut = [&](Bytes& car, uint32_t length) {
-      for (int k = 2; k <= int(cartridge::entryCount); ++k)
+      for (int k = 2; k <= int(cartridge::writtenLayout.pageRows); ++k)
         setSlot(&imageByte(car, 0), uint32_t(k), start + length, true);
     };
     struct Case {
@@ -231,7 +231,7 @@ TEST(Unpack, WrongOffsetsAndNumbersEndInAColdStart) {
     const Bytes mark = markProgram(7);
     stored.insert(stored.end(), mark.begin() + 2, mark.end());
     for (size_t i = 0; i < stored.size(); ++i) imageByte(car, uint32_t(start + i)) = stored[i];
-    for (int k = 2; k <= int(cartridge::entryCount); ++k)
+    for (int k = 2; k <= int(cartridge::writtenLayout.pageRows); ++k)
       setSlot(&imageByte(car, 0), uint32_t(k), uint32_t(start + stored.size()), true);
     fixChecksum(car);
     EXPECT_EQ(cartridge::readStored(stored.data(), uint32_t(stored.size())).refused.has_value(), !c.sound);
@@ -302,7 +302,7 @@ TEST(Unpack, NumbersOfEverySizeAtEveryBitPositionDecodeAsTheFormatSays) {
                          {"Hand-made", withMark({{0x2000, Bytes(stored.size(), 0)}})}});
   const uint32_t start = carSlotOffset(car, 1);
   for (size_t i = 0; i < stored.size(); ++i) imageByte(car, uint32_t(start + i)) = stored[i];
-  for (int k = 2; k <= int(cartridge::entryCount); ++k)
+  for (int k = 2; k <= int(cartridge::writtenLayout.pageRows); ++k)
     setSlot(&imageByte(car, 0), uint32_t(k), uint32_t(start + stored.size()), true);
   fixChecksum(car);
   auto m = loadByLetter(car, 1);

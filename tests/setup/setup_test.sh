@@ -92,7 +92,7 @@ run_case "apt-get failing stops the run" 0 "$some" no 100 100 "$update"
 run_case "windows group" 0 "$all" no 0 0 "$update
 apt-get install -y g++-mingw-w64-x86-64 wine wine64 (DEBIAN_FRONTEND=noninteractive)" windows
 run_case "every group" 0 "$all g++-mingw-w64-x86-64 wine wine64" no 0 0 "$update
-apt-get install -y clang libclang-rt-dev dpkg-dev file (DEBIAN_FRONTEND=noninteractive)" checks windows package
+apt-get install -y clang libclang-rt-dev clang-format dpkg-dev file (DEBIAN_FRONTEND=noninteractive)" checks windows package
 web="emscripten nodejs chromium-headless-shell"
 npm_ci="npm ci --no-audit --no-fund in web (PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1)"
 run_case "web group" 0 "$all" no 0 0 "$update

@@ -108,16 +108,16 @@ TEST(Soak, LongListsOverTheWholeCartridge) {
       const builder::Entry& e = result.entries[k];
       if (e.outcome != builder::EntryOutcome::placed) continue;
       ASSERT_EQ(e.index, lineOf.size());
-      ASSERT_EQ(cartridge::readPosition(image, e.index), position);
+      ASSERT_EQ(cartridge::writtenCartridge.readPosition(image, e.index), position);
       ASSERT_EQ(e.start, position);
       position = e.end;
       lineOf.push_back(k);
     }
     const uint32_t count = uint32_t(lineOf.size());
-    ASSERT_LE(count, cartridge::maxEntries);
-    ASSERT_EQ(image[cartridge::entryTotal], count);
-    ASSERT_EQ(cartridge::readPosition(image, count), position);
-    ASSERT_LE(position, cartridge::dataLimitFor(count));
+    ASSERT_LE(count, cartridge::writtenLayout.maxEntries);
+    ASSERT_EQ(image[cartridge::writtenLayout.entryCountOffset], count);
+    ASSERT_EQ(cartridge::writtenCartridge.readPosition(image, count), position);
+    ASSERT_LE(position, cartridge::writtenCartridge.dataLimit({count}));
     if (count == 0) continue;
 
     const Bytes car(result.car.begin(), result.car.end());

@@ -16,7 +16,7 @@ namespace {
 constexpr uint8_t kRTS = 0x60;
 
 Image emptyCart() {
-  Image image(cartridge::imageLength);
+  Image image(cartridge::writtenProfile.imageLength());
   builder::writeEmptyImage(image.data());
   return image;
 }
@@ -69,7 +69,7 @@ BuiltCart buildWithBuilder(const Bytes& file, uint32_t padding, builder::Packing
   };
   builder::BuildResult built = builder::buildCartridge(input);
   if (!built.writable()) throw std::runtime_error("the builder could not read the list");
-  cart.image.assign(built.image(), built.image() + cartridge::imageLength);
+  cart.image.assign(built.image(), built.image() + cartridge::writtenProfile.imageLength());
   return cart;
 }
 
@@ -81,7 +81,7 @@ Image storedCart(const Bytes& stored, uint32_t at) {
   Image image = emptyCart();
   std::copy(stored.begin(), stored.end(), image.begin() + at);
   const uint32_t positions[] = {at, at + uint32_t(stored.size())};
-  cartridge::writeEntries(image.data(), positions, 1);
+  cartridge::writtenCartridge.writeEntries(image.data(), positions, 1);
   return image;
 }
 

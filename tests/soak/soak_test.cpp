@@ -410,7 +410,8 @@ TEST(Soak, AVerticalBlankThatTheDataLeftWithoutAHandlerIsToldApart) {
 // RAM is there to look at like any other's.
 TEST(Soak, ARunThatNeverLoadsFailsWithAReason) {
   Image image = storedCart(menutest::xex({{0x2000, {0x4C, 0x00, 0x20}}}));
-  image[cartridge::entryTotal] = 0;  // no entry: the cartridge starts the machine without itself
+  image[cartridge::writtenLayout.entryCountOffset] =
+      0;  // no entry: the cartridge starts the machine without itself
   const Verdict v = chooseAndRun(image, 0, 1);
   EXPECT_FALSE(v.pass);
   EXPECT_EQ(v.why, "the loader was not called");

@@ -14,10 +14,13 @@ RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args,
   return runProgram(tarvolinProgram(), args, options);
 }
 
-Bytes Cartridge::slot(uint32_t k) const { return bytes(cartridge::slotAt(k), cartridge::slotSize); }
-Bytes Cartridge::row(uint32_t k) const { return bytes(cartridge::rowAt(k), cartridge::titleRowLength); }
-Bytes Cartridge::bytes(uint32_t offset, uint32_t length) const {
-  if (car.size() < cartridge::carLength || offset + length > cartridge::imageLength) return {};
+Bytes BuiltCar::slot(uint32_t k) const { return bytes(cartridge::slotAt(k), cartridge::slotSize); }
+Bytes BuiltCar::row(uint32_t k) const {
+  return bytes(cartridge::writtenLayout.rowAt(k), cartridge::writtenLayout.rowLength);
+}
+Bytes BuiltCar::bytes(uint32_t offset, uint32_t length) const {
+  if (car.size() < cartridge::writtenCarLength || offset + length > cartridge::writtenProfile.imageLength())
+    return {};
   return Bytes(image() + offset, image() + offset + length);
 }
 
@@ -66,7 +69,7 @@ Bytes buildCart(const std::vector<ListEntry> &entries, const std::vector<std::st
     if (!e.missing) files.push_back({name, e.program});
   }
   const Build build = buildCartridge(dir, menu, files, options);
-  if (build.status != 0 || build.cart.car.size() != cartridge::carLength)
+  if (build.status != 0 || build.cart.car.size() != cartridge::writtenCarLength)
     throw std::runtime_error("tarvolin failed: " + build.output);
   return build.cart.car;
 }

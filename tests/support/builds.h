@@ -19,8 +19,8 @@ std::string tarvolinProgram();
 RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args,
                       const std::vector<std::string> &environment = {});
 
-// A finished cartridge: the CAR file as written.
-struct Cartridge {
+// A cartridge the tarvolin program built: the CAR file as written.
+struct BuiltCar {
   Bytes car;
   const uint8_t *image() const { return car.data() + cartridge::carHeaderLength; }
   Bytes slot(uint32_t k) const;
@@ -33,7 +33,7 @@ Bytes position(bool flagged, uint32_t offset);  // a slot as the finished image 
 // and reads it back, with `options` (such as --pack all) before the
 // arguments. `output` receives what the program printed.
 struct Build {
-  Cartridge cart;
+  BuiltCar cart;
   std::string output;
   int status = -1;
 };

@@ -5,18 +5,22 @@
 
 namespace tests {
 
-static bool paged(const uint8_t *image) { return image[cartridge::layoutMark] == cartridge::layoutPaged; }
+static bool paged(const uint8_t *image) {
+  return image[cartridge::layoutMarkOffset] == cartridge::pagesLayout.version;
+}
 
 uint32_t slotOffset(const uint8_t *image, uint32_t k) {
-  if (paged(image)) return cartridge::readPosition(image, k);
-  const std::optional<cartridge::Slot> slot = cartridge::decodeSlot(image + cartridge::slotAt(k));
+  if (paged(image)) return cartridge::writtenCartridge.readPosition(image, k);
+  const std::optional<cartridge::Slot> slot =
+      cartridge::decodeSlot(image + cartridge::slotAt(k), cartridge::writtenProfile.banks);
   if (!slot) throw std::runtime_error("slot " + std::to_string(k) + " names no place in the image");
   return slot->offset;
 }
 
 void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged) {
-  if (k < cartridge::slotCount) cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
-  if (paged(image)) cartridge::writePosition(image, k, offset);
+  if (k < cartridge::writtenLayout.slotCount())
+    cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
+  if (paged(image)) cartridge::writtenCartridge.writePosition(image, k, offset);
 }
 
 uint32_t carSlotOffset(const Bytes &car, uint32_t k) {

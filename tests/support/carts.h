@@ -22,7 +22,7 @@ uint32_t carSlotOffset(const Bytes &car, uint32_t k);
 uint8_t &imageByte(Bytes &car, uint32_t imageOffset);
 
 // A CAR file holding `image`, with the right checksum.
-Bytes carFile(const Bytes &image, uint32_t type = cartridge::carType);
+Bytes carFile(const Bytes &image, uint32_t type = cartridge::writtenProfile.carType);
 // Puts the right checksum into a CAR file's header after its image was edited.
 void fixChecksum(Bytes &car);
 

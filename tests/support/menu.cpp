@@ -151,20 +151,20 @@ std::vector<std::string> shownRows(const machine::Machine& m) {
   const uint16_t dl = label("SCREEN_DL");
   const uint16_t rows = uint16_t(m.ram(uint16_t(dl + 22)) | m.ram(uint16_t(dl + 23)) << 8);
   std::vector<std::string> shown;
-  for (uint32_t k = 0; k < cartridge::entryCount; ++k) {
-    uint8_t row[cartridge::titleRowLength];
-    for (uint32_t i = 0; i < cartridge::titleRowLength; ++i)
-      row[i] = m.ram(uint16_t(rows + k * cartridge::titleRowLength + i));
-    shown.push_back(cartridge::decodeTitle(row, cartridge::titleRowLength));
+  for (uint32_t k = 0; k < cartridge::writtenLayout.pageRows; ++k) {
+    uint8_t row[cartridge::writtenLayout.rowLength];
+    for (uint32_t i = 0; i < cartridge::writtenLayout.rowLength; ++i)
+      row[i] = m.ram(uint16_t(rows + k * cartridge::writtenLayout.rowLength + i));
+    shown.push_back(cartridge::decodeTitle(row, cartridge::writtenLayout.rowLength));
   }
   return shown;
 }
 
 std::string pageLine(const machine::Machine& m) {
   const uint16_t line = label("PAGE_LINE");
-  uint8_t cells[cartridge::titleRowLength];
-  for (uint32_t i = 0; i < cartridge::titleRowLength; ++i) cells[i] = m.ram(uint16_t(line + i));
-  std::string text = cartridge::decodeTitle(cells, cartridge::titleRowLength);
+  uint8_t cells[cartridge::writtenLayout.rowLength];
+  for (uint32_t i = 0; i < cartridge::writtenLayout.rowLength; ++i) cells[i] = m.ram(uint16_t(line + i));
+  std::string text = cartridge::decodeTitle(cells, cartridge::writtenLayout.rowLength);
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 

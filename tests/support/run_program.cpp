@@ -31,9 +31,12 @@ std::string SystemCall::stringAt(unsigned long long address) const {
 
 namespace {
 
-// In the child, before exec: what a shell leaves a command.
+// In the child, before exec: what a shell leaves a command, and no core
+// file from a signal that ends it.
 void ordinaryEnvironment() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGQUIT}) signal(s, SIG_DFL);
+  for (int s = 1; s <= SIGRTMAX; s++) signal(s, SIG_DFL);
+  struct rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -47,6 +47,8 @@ TEST(ReadInputFile, ReadsAFileThatIsNotTheOutputAsReadFileBytesDoes) {
       {dir / "big", 0, InputFileRead::read, 1, 200000},
       {dir / "empty", 100, InputFileRead::read, 0, 0},
       {"/dev/zero", 100, InputFileRead::read, 101, 0},  // a device: its length is not known
+      {"/dev/null", 100, InputFileRead::cannotRead, 0, 0},  // a device that gives nothing
+      {dir / "fifo", 100, InputFileRead::cannotRead, 0, 0},  // a FIFO no one writes: at once
       {dir / "missing", 100, InputFileRead::cannotRead, 0, 0},
       {dir.path(), 100, InputFileRead::cannotRead, 0, 0},
       {"/proc/self/mem", 100, InputFileRead::cannotRead, 0, 0},  // regular, but its read fails
@@ -58,6 +60,7 @@ TEST(ReadInputFile, ReadsAFileThatIsNotTheOutputAsReadFileBytesDoes) {
   ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
   ASSERT_EQ(link((dir / "out.car").c_str(), (dir / "hard").c_str()), 0);
   ASSERT_EQ(symlink("out.car", (dir / "soft").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   for (const auto &c : cases) {
     Bytes bytes{1, 2, 3};
     uint64_t length = 99;
@@ -102,10 +105,14 @@ TEST(ReadInputFile, AFifoThatIsTheOutputIsNeverOpenedAndAnotherIsRead) {
   }
   EXPECT_EQ(refused.get(), InputFileRead::isOutput);
 
+  // A writer that is there when the input is opened, so that it is waited
+  // for (a FIFO without one reads as empty at once).
   const Bytes data = patterned(100000);  // more than a pipe holds at once
+  const int fd = open((dir / "in.xex").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fcntl(fd, F_SETFL, 0), 0);
   std::thread writer([&] {
-    int fd = open((dir / "in.xex").c_str(), O_WRONLY);
-    for (size_t done = 0; fd >= 0 && done < data.size();) {
+    for (size_t done = 0; done < data.size();) {
       ssize_t n = write(fd, data.data() + done, data.size() - done);
       if (n <= 0) break;
       done += size_t(n);

@@ -78,6 +78,13 @@ window.addEventListener("beforeunload", (e) => {
 });
 $("session-restore").addEventListener("click", restoreSession);
 $("session-discard").addEventListener("click", discardSession);
+// Another test machine: the cartridge shown is checked again on it.
+$("machine").addEventListener("change", () => {
+  if (!state.car) return;
+  if (state.car.built) return build();
+  clearReport("Checking " + state.car.name + "…");
+  request({ kind: "open", name: state.car.name, bytes: state.car.bytes }, []);
+});
 
 let depth = 0;
 document.addEventListener("dragenter", (d) => {

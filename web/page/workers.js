@@ -35,12 +35,14 @@ const startHere = (source) => {
 
 // The checks of a cartridge whose menu offers `entries`: the starts, then
 // the full check, each shared out among its workers, a run of entries
-// each.
+// each, on the test machine the page's choice names.
 const checkCartridge = (id, name, bytes, entries) => {
   state.parts = { id, starts: [], full: [] };
+  const [model, video] = $("machine").value.split(" ");
+  const xe = model === "130XE", pal = video === "PAL";
   for (const [workers, full] of [[builders, false], [fulls, true]]) {
     const share = Math.max(1, Math.ceil(entries / workers.length));
-    workers.forEach((send, i) => send({ id, kind: "check", name, bytes, full, first: i * share, count: share }));
+    workers.forEach((send, i) => send({ id, kind: "check", name, bytes, full, first: i * share, count: share, xe, pal }));
   }
 };
 

@@ -371,6 +371,56 @@ const cases = {
     for (const i of [2, 4]) assert.match(v[i], /^Simulated start: INIT at \$3000/);
   },
 
+  // The test machine chosen: a program that needs a 130XE's extended
+  // memory and one that needs PAL fail on the NTSC 800XL and start on the
+  // machine they need, as tarvolin-check --xe and --pal find.
+  async machines(page, folder) {
+    const routines = [
+      // $2E00: PORTB = (PORTB AND $E3) OR ($2F00), the bank to the CPU.
+      0xad, 0x01, 0xd3, 0x29, 0xe3, 0x0d, 0x00, 0x2f, 0x8d, 0x01, 0xd3, 0x60, 0xea, 0xea, 0xea, 0xea,
+      // $2E10: banks 3 to 0 hold $50 + the bank at $4000, else the BRK at $2E30.
+      0xad, 0x01, 0xd3, 0x48, 0xa2, 0x03, 0x8a, 0x0a, 0x0a, 0x09, 0xe3, 0x8d, 0x01, 0xd3, 0x8a, 0x18,
+      0x69, 0x50, 0xcd, 0x00, 0x40, 0xd0, 0x09, 0xca, 0x10, 0xec, 0x68, 0x8d, 0x01, 0xd3, 0x60, 0xea,
+      0x00, 0x00];
+    const segments = [{ at: 0x2000, bytes: [0x4c, 0x00, 0x20] }, { at: 0x2e00, bytes: routines }];
+    for (let bank = 0; bank < 4; bank++)
+      segments.push({ at: 0x2f00, bytes: [bank << 2] }, { at: 0x02e2, bytes: [0x00, 0x2e] },
+        { at: 0x4000, bytes: new Array(256).fill(0x50 + bank) });
+    segments.push({ at: 0x02e2, bytes: [0x10, 0x2e] });
+    const pal = h.xex([{ at: 0x2000, bytes: [0x4c, 0x00, 0x20] },
+      { at: 0x2e00, bytes: [0xad, 0x14, 0xd0, 0x29, 0x0e, 0xf0, 0x02, 0x00, 0x00, 0x60] },
+      { at: 0x02e2, bytes: [0x00, 0x2e] }], 0x2000);
+    fs.writeFileSync(path.join(folder, "extended.xex"), h.xex(segments, 0x2000));
+    fs.writeFileSync(path.join(folder, "pal.xex"), pal);
+    await page.setInputFiles("#add-files", [path.join(folder, "extended.xex"), path.join(folder, "pal.xex")]);
+    await h.settled(page);
+    const { car } = await sameAsCommandLine(page, folder);
+    const file = path.join(folder, "machines.car");
+    fs.writeFileSync(file, car);
+    const checked = (options) => {
+      try {
+        return JSON.parse(execFileSync(tarvolinCheck(), ["--json", ...options, file], { encoding: "utf8" }));
+      } catch (e) {
+        return JSON.parse(e.stdout);
+      }
+    };
+    for (const [choice, options, failing] of [
+      ["800XL NTSC", [], 2], ["130XE PAL", ["--xe", "--pal"], 0], ["800XL PAL", ["--pal"], 1], ["130XE NTSC", ["--xe"], 1]]) {
+      if (choice !== "800XL NTSC") {
+        await page.selectOption("#machine", choice);
+        await h.settled(page);
+      }
+      const json = checked(options);
+      const report = await page.evaluate(() => window.studio.report);
+      const [model, video] = choice.split(" ");
+      assert.deepEqual(report.machine, { model, video });
+      assert.deepEqual(report.machine, json.machine);
+      assert.equal(report.problems.length, failing, report.problems.join("\n"));
+      assert.deepEqual(report.problems, json.problems);
+      assert.deepEqual(report.entries.map((e) => e.start), json.entries.map((e) => e.start));
+    }
+  },
+
   // A damaged cartridge opened: the checker's problems, as tarvolin-check
   // reports them, and the menu picture.
   async damaged_cartridge(page, folder) {

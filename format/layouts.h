@@ -1,0 +1,131 @@
+// Layouts: how a cartridge's entries are laid out, one descriptor per
+// version, chosen by the layout mark in bank 0 (cartridge.h:
+// layoutMarkOffset). A menu program reads one layout; the builder writes
+// writtenLayout. A new layout (a wider screen, say) is a new row of the
+// table with its own version, and every reader that takes the descriptor
+// follows.
+//
+// Every layout keeps the entry table of the first page's slots at $A000
+// (pageRows + 1 slots, cartridge.h) and the first page's title rows in bank
+// 0. A paged layout also has an entry count, position tables for every
+// entry, and the titles past the first page at the top of the cartridge.
+//
+// The top of the cartridge: what stands from the last bank's tail down, in
+// the order of `top`, each part's room taken from the programs' data. The
+// data limit, where programs end at the latest, is the lowest of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cartridge {
+
+// A part of the top of the cartridge, from the last bank's tail down.
+enum class TopPart {
+  none,
+  furtherTitles,  // the titles of the entries past the first page, `furtherTitleStride` each
+};
+
+// What a cartridge holds that takes room at its top.
+struct Contents {
+  uint32_t entries = 0;
+};
+
+struct Layout {
+  uint8_t version = 0;         // the layout mark's value and the menu's declared layout version
+  const char *name = nullptr;  // as the reports name it
+  uint32_t maxEntries = 0;
+  uint32_t pageRows = 0;  // entries on a page, lettered from A; a page's title rows
+  // The first page's title rows in bank 0 (offsets), one per entry: its
+  // letter, its full stop and its title cells at these bytes of a row.
+  uint32_t rowsOffset = 0;
+  uint32_t rowLength = 0;
+  uint32_t rowLetter = 0, rowStop = 0, rowTitle = 0;
+  uint32_t titleCells = 0;  // cells of a title as the menu shows it
+  // Bank 0 offsets of the entry count and of the further titles' address
+  // (2 bytes, low first: the CPU address in the last bank of the first one);
+  // 0 where the layout has none.
+  uint32_t entryCountOffset = 0;
+  uint32_t furtherTitlesOffset = 0;
+  uint32_t furtherTitleStride = 0;  // bytes of each further title
+  // Bank 0 offsets of the position tables, 256 bytes each: the low address
+  // byte, the high address byte and the bank of position i; 0: none (the
+  // slots are the positions).
+  uint32_t positionLowOffset = 0, positionHighOffset = 0, positionBankOffset = 0;
+  // 0, or the offset where programs end at the latest whatever the top holds
+  // (the layout before pages: bank 64 $A000).
+  uint32_t fixedDataLimit = 0;
+  TopPart top[2] = {TopPart::none,
+                    TopPart::none};  // the top of the cartridge, from the last bank's tail down
+
+  constexpr uint32_t slotCount() const { return pageRows + 1; }
+  constexpr uint32_t rowAt(uint32_t k) const { return rowsOffset + k * rowLength; }
+  constexpr bool hasPositionTables() const { return positionLowOffset != 0; }
+  constexpr uint32_t pageCount(uint32_t entries) const {
+    return entries == 0 ? 1 : (entries + pageRows - 1) / pageRows;
+  }
+  constexpr uint32_t maxPages() const { return pageCount(maxEntries); }
+  // Bytes a part of the top takes for `contents`.
+  constexpr uint32_t topLength(TopPart part, const Contents &contents) const {
+    switch (part) {
+      case TopPart::furtherTitles:
+        return contents.entries > pageRows ? (contents.entries - pageRows) * furtherTitleStride : 0;
+      case TopPart::none: break;
+    }
+    return 0;
+  }
+};
+
+// Version 0: every image made before pages existed, whose builder left the
+// mark as the menu bank image holds it: 26 entries at most, programs in
+// banks 1 to 63, offered before the first empty one.
+constexpr Layout beforePages() {
+  Layout l;
+  l.version = 0x00;
+  l.name = "before pages";
+  l.maxEntries = 26;
+  l.pageRows = 26;
+  l.rowsOffset = 0x0280;  // $A280
+  l.rowLength = 32;
+  l.rowLetter = 3;
+  l.rowStop = 4;
+  l.rowTitle = 6;
+  l.titleCells = 24;
+  l.fixedDataLimit = 0x80000;  // bank 64 $A000
+  return l;
+}
+
+// Version 1: pages of 26, up to 255 entries, their positions in tables and
+// the titles past the first page right below the last bank's tail.
+constexpr Layout pages() {
+  Layout l = beforePages();
+  l.version = 0x01;
+  l.name = "pages";
+  l.maxEntries = 255;
+  l.entryCountOffset = 0x006D;     // $A06D
+  l.furtherTitlesOffset = 0x006E;  // $A06E
+  l.furtherTitleStride = l.titleCells;
+  l.positionLowOffset = 0x0C00;  // $AC00
+  l.positionHighOffset = 0x0D00;
+  l.positionBankOffset = 0x0E00;
+  l.fixedDataLimit = 0;
+  l.top[0] = TopPart::furtherTitles;
+  return l;
+}
+
+// The layouts, by version.
+inline constexpr Layout layouts[] = {beforePages(), pages()};
+inline constexpr size_t layoutCount = sizeof layouts / sizeof layouts[0];
+inline constexpr const Layout &beforePagesLayout = layouts[0];
+inline constexpr const Layout &pagesLayout = layouts[1];
+// The layout the builder writes and this menu reads.
+inline constexpr const Layout &writtenLayout = pagesLayout;
+
+// The layout of a version; null for one Tarvolin does not know.
+constexpr const Layout *layoutForVersion(uint32_t version) {
+  for (const Layout &l : layouts)
+    if (l.version == version) return &l;
+  return nullptr;
+}
+
+}  // namespace cartridge
