@@ -11,18 +11,13 @@ namespace builder {
 
 using namespace cartridge;
 
-namespace {
-constexpr const Cartridge &written = writtenCartridge;
-constexpr uint32_t titleCells = writtenLayout.titleCells;
-}  // namespace
-
 // The bank tail (the menu bank image's last bytes) goes at the end of every
 // bank with the bank's number in it, then the menu bank image over bank 0.
 // The order matters: bank 0 keeps the menu bank image's own bank-number byte.
 void writeEmptyImage(uint8_t *image) {
-  memset(image, fillByte, written.imageLength());
+  memset(image, fillByte, writtenProfile.imageLength());
   const uint8_t *tail = tarvolin_bin + tarvolin_bin_len - tailLength;
-  for (uint32_t n = 0; n < written.profile->banks; n++) {
+  for (uint32_t n = 0; n < writtenProfile.banks; n++) {
     uint8_t *bankTail = image + n * bankSize + tailStart;
     memcpy(bankTail, tail, tailLength);
     bankTail[tailBankNumber] = uint8_t(n);
@@ -53,7 +48,7 @@ void writePrograms(uint8_t *image, const Programs &programs, const Entries &entr
 }
 
 void writeTitleCells(uint8_t *cells, const std::string &title) {
-  encodeTitle(cells, cartridge::writtenLayout.titleCells, title.c_str(), title.size());
+  encodeTitle(cells, writtenLayout.titleCells, title.c_str(), title.size());
 }
 
 // The letters and full stops of the first page's rows are the entry
@@ -61,8 +56,8 @@ void writeTitleCells(uint8_t *cells, const std::string &title) {
 void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
   for (const Entry &entry : entries)
     if (entry.outcome == EntryOutcome::placed) {
-      uint8_t *cells = image + written.titleCellsAt(count, entry.index);
-      memset(cells, blankCode, cartridge::writtenLayout.titleCells);
+      uint8_t *cells = image + writtenCartridge.titleCellsAt(count, entry.index);
+      memset(cells, blankCode, writtenLayout.titleCells);
       writeTitleCells(cells, entry.title);
     }
 }
@@ -76,7 +71,7 @@ void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
       positions[entry.index + 1] = entry.end;
       kinds[entry.index] = entry.kind;
     }
-  written.writeEntries(image, positions.data(), count);
+  writtenCartridge.writeEntries(image, positions.data(), count);
   writeKinds(image, kinds.data(), count);
 }
 

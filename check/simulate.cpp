@@ -315,6 +315,9 @@ FaultMeaning meaning(const Machine& m, const Event& e) {
   using machine::FaultCause;
   switch (e.cause) {
     case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
+    case FaultCause::WaitsForKey:
+      // No one presses a key after the entry's letter.
+      return {false, e.value, "calls CIO at " + hex4(e.value) + " and waits for a key"};
     case FaultCause::UndocumentedOsAddress:
       return {false, e.pc, "jumps to " + hex4(e.pc) + ", an undocumented address of the OS ROM"};
     case FaultCause::UnwrittenOsRam: return {true, e.pc, "fails: " + e.text};

@@ -48,6 +48,10 @@
 //   $A06C  layout mark ($01), $A06D entry count (0..255), $A06E..$A06F
 //          the address in bank 127 of entry 26's title cells (with more
 //          than 26 entries; else 0)
+//   $A070  the identification, which the menu bank image carries: the
+//          signature "TARVOLIN" in ASCII, then at $A078 the version of the
+//          layout its menu program reads ($01). Images made before it hold
+//          0 there; the checker knows a Tarvolin cartridge by it.
 //   $A080  logo area: 16 lines of 32 bytes, 256 x 16 pixels, one bit each,
 //          bit 7 leftmost, a set bit foreground
 //   $A280  title rows: 26 rows of 32 internal codes, row k for entry k.
@@ -267,6 +271,9 @@ static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
                   menuFont + 0x400 <= writtenLayout.positionLowOffset,
               "the position tables lie between the font and the code");
 static_assert(writtenCartridge.dataCapacity() == 1040365, "the data banks as the README gives them");
+static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProfile.keepsTail(0),
+              "the top of the cartridge ends at the last bank's tail, which the written type keeps, "
+              "as it keeps the menu bank's");
 
 // --- Titles ------------------------------------------------------------------
 

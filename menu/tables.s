@@ -17,7 +17,7 @@
         .assert * = MENU_SIGNATURE, error, "the identification moved"
         .byte   $54, $41, $52, $56, $4F, $4C, $49, $4E  ; "TARVOLIN" in ASCII
         .assert * = LAYOUT_VERSION, error, "the layout version moved"
-        .byte   LAYOUT_PAGED
+        .byte   MENU_LAYOUT
 
 ; Title rows: three blanks, the row's letter, a full stop, then blanks where
 ; the builder writes the title. An empty entry loses its letter and stop.

@@ -103,10 +103,16 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   expectProgramAt(build.cart, dataStart, largest);
   EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.dataLimit({}) - 6, 6),
             (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
-  Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);  // bank 0's
-  tail[tailBankNumber] = uint8_t(cartridge::writtenProfile.lastBank());
-  EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.dataLimit({}), tailLength), tail)
-      << "bank 127 keeps its tail";
+  EXPECT_EQ(cartridge::writtenCartridge.dataLimit({}), cartridge::writtenCartridge.lastTail());
+  // Every bank the profile says keeps its tail, the last among them, has it
+  // whole, the full data banks notwithstanding.
+  for (uint32_t bank : cartridge::writtenProfile.tailBanks) {
+    if (bank == 0) continue;
+    Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);  // bank 0's
+    tail[tailBankNumber] = uint8_t(bank);
+    EXPECT_EQ(build.cart.bytes(bank * bankSize + cartridge::tailStart, tailLength), tail)
+        << "bank " << bank << " keeps its tail";
+  }
 }
 
 TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {

@@ -97,8 +97,8 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
     int status;
   } cases[] = {
       {"one that returns", {0x60}, "starts", "starts at $2000 after ", 0},
-      {"one that asks CIO for what the stand-in lacks (IOCB 1)",
-       {0xA2, 0x10, 0x20, 0x56, 0xE4, 0x60},
+      {"one that asks CIO for what the stand-in lacks (a special command on IOCB 1)",
+       {0xA2, 0x10, 0xA9, 0x25, 0x8D, 0x52, 0x03, 0x20, 0x56, 0xE4, 0x60},
        "not simulated further",
        "INIT at $2E00 calls the OS at $E456: not simulated further",
        0},

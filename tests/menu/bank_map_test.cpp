@@ -34,6 +34,7 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"LAYOUT_PAGED", pagesLayout.version},
       {"MENU_SIGNATURE", inBank0(menuSignatureOffset)},
       {"LAYOUT_VERSION", inBank0(layoutVersionOffset)},
+      {"MENU_LAYOUT", writtenLayout.version},
       {"ENTRY_TOTAL", inBank0(writtenLayout.entryCountOffset)},
       {"FURTHER_TITLES", inBank0(writtenLayout.furtherTitlesOffset)},
       {"TITLE_BANK", writtenProfile.lastBank()},

@@ -644,7 +644,7 @@ cases.session_kept = async (page, folder) => {
   await page.fill("#entries > li:nth-child(2) input", "Kept title");
   await page.selectOption("#packing", "none");
   await h.settled(page);
-  await page.waitForFunction(() => window.studio.savedAt > 0);
+  await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
   const before = await listed(page);
   await page.evaluate(() => (window.studio.unsaved = false));
   await page.reload();
@@ -662,6 +662,7 @@ cases.session_kept = async (page, folder) => {
   await page.reload();
   await page.waitForSelector("#session-offer:not([hidden])");
   await page.click("#session-discard");
+  await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
   await page.reload();
   await page.waitForSelector("body[data-ready=yes]");
   await new Promise((r) => setTimeout(r, 500));
