@@ -23,6 +23,9 @@ std::string messageText(const Message &message) {
     case MessageKind::lineTooLong:
       return "Line Error " + subject + " line " + std::to_string(message.line) + " is longer than " +
              std::to_string(lineLimit) + " bytes; the list ends there.";
+    case MessageKind::tooManyLines:
+      return "Line Error " + subject + " line " + std::to_string(message.line) + " is past " +
+             std::to_string(listLineLimit) + " lines; the list ends there.";
     case MessageKind::cannotLoad:
       return "Load Error " + subject + ".";
     case MessageKind::inputIsOutput:

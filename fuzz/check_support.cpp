@@ -78,7 +78,7 @@ void requireMenuWithinLimits(const check::Limits& limits) {
   std::vector<uint8_t> image;
   check::inspect(built.car, built.car.size(), limits, report, image);
   require(!image.empty(), "the known-good cartridge is read");
-  check::simulate(image, limits, 1, report, nullptr);
+  check::simulate(image, limits, runInOrder, report, nullptr);
   require(report.screen.up, "the menu of a known-good cartridge comes up within the fuzz limits' menuSeconds");
   for (uint32_t k = 0; k < built.menuSize; k++)
     require(report.entries[k].simulated.outcome != check::Outcome::notSimulated,
@@ -126,7 +126,7 @@ void checkCartridgeFile(const std::vector<uint8_t>& file) {
   require(report.fileBytes == file.size(), "the file's length is reported");
   require(image.empty() || image.size() == cartridge::writtenProfile.imageLength(), "an image is whole");
   if (report.menuCartridge) requireLayout(report);
-  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
+  if (!image.empty()) check::simulate(image, limits, runInOrder, report, nullptr);
   // The longest frame, PAL's, with a little to spare: an entry's run ends
   // at the first frame past its time.
   constexpr double frameSeconds = 0.021;

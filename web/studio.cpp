@@ -175,7 +175,7 @@ size_t studio_read_limit() { return readLimit; }
 // only from the programs' code.
 //
 // With `count` more than 0, only the entries `first` to first + count - 1
-// are started on the test machine (the rest count as not offered), so that
+// are started on the test machine (the rest are not simulated), so that
 // workers of the page can share the starts as tarvolin-check's threads do.
 // `xe` and `pal` (0 or 1) choose the test machine as tarvolin-check's --xe
 // and --pal do.
@@ -191,11 +191,10 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
                  report, image);
-  if (count > 0)
-    for (check::Entry& e : report.entries)
-      if (e.index < first || e.index >= first + count) e.offered = false;
-  // One job: a page opened from a file has no threads.
-  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
+  check::EntryRange entries;
+  if (count > 0) entries = {size_t(std::max(first, 0)), size_t(count)};
+  // The jobs one after another: a page opened from a file has no threads.
+  if (!image.empty()) check::simulate(image, limits, runInOrder, report, nullptr, entries);
   char* text = nullptr;
   size_t textLength = 0;
   std::FILE* out = open_memstream(&text, &textLength);

@@ -7,7 +7,7 @@ const $ = (id) => document.getElementById(id);
 // The menu's numbers, as the binding gives them when it is ready: the
 // characters of a title the menu shows, the entries it holds and those on
 // a page (letters A to Z), the logo's size (a byte a pixel).
-let titleCharacters = 24, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
+let titleCharacters = 35, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
 let logoBytes = logoWidth * logoHeight;
 
 const state = {

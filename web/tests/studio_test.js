@@ -125,10 +125,11 @@ const cases = {
     await page.fill("#entries > li:nth-child(3) input", "Snow ☃ man");
     await h.settled(page);
     assert.match(await page.textContent("#entries > li:nth-child(3) .verdict"), /The menu shows the title as “Snow {1,3}man”\./);
-    // A title longer than the menu shows is cut to 24 characters, and said.
-    await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu shows");
+    // A title longer than the menu shows is cut to 35 characters, and said.
+    await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu's wide screen shows");
     await h.settled(page);
-    assert.equal(await page.inputValue("#entries > li:nth-child(2) input"), "A title much longer than");
+    assert.equal(await page.inputValue("#entries > li:nth-child(2) input"), "A title much longer than the menu's");
+    assert.match(await page.textContent("#entries > li:nth-child(2)"), /The menu shows 35 characters of a title\./);
     await sameAsCommandLine(page, folder);
   },
 
