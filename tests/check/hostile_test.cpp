@@ -41,13 +41,16 @@ TEST(CheckHostile, AReportThatCannotBeWrittenIsAnErrorWithStatusTwo) {
   }
 }
 
-// A data size limit (`ulimit -d`) that gives too little memory for even one
-// entry's machine: the check says so, with exit status 2.
-TEST(CheckHostile, MemoryThatRunsOutIsSaid) {
+// A data size limit (`ulimit -d`) that gives no room for as many threads as
+// asked (their stacks count), or none for even one entry's machine: the
+// check goes on with the threads it can have, down to one, and gives the
+// report it gives on one thread; with too little memory for even that, it
+// says so, with exit status 2.
+TEST(CheckHostile, ThreadsOrMemoryThatRunOutFallBackToFewerThreadsOrSaySo) {
   if (underAddressSanitizer) GTEST_SKIP() << "the address sanitizer does not run under a data size limit";
   TempDir dir;
   std::vector<ListEntry> entries;
-  for (int k = 0; k < 70; k++) entries.push_back({"Mark", markProgram(uint8_t(k))});
+  for (int k = 0; k < 78; k++) entries.push_back({"Mark", markProgram(uint8_t(k))});
   writeFile(dir / "cart.car", buildCart(entries));
   const Checked alone = runCheck(dir, {"--json", "--jobs", "1", "cart.car"});
   ASSERT_EQ(alone.status, 0) << alone.errors;
@@ -57,6 +60,9 @@ TEST(CheckHostile, MemoryThatRunsOutIsSaid) {
     long long dataLimit;
     int status;
   } cases[] = {
+      {"64 threads in 256 MB", "64", 256LL << 20, 0},
+      {"1024 threads in 256 MB", "1024", 256LL << 20, 0},
+      {"64 threads in 64 MB", "64", 64LL << 20, 0},
       {"too little memory for one", "1", 3LL << 20, 2},
       {"too little memory for 64", "64", 3LL << 20, 2},
   };
