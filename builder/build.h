@@ -222,6 +222,9 @@ struct Message {
   uint32_t stored = 0;  //   and as stored
 };
 
+// The kind's name for scripts and the studio's page ("program-too-large").
+const char *messageKindName(MessageKind kind);
+
 // The message as one line of text, without its line end. Bytes of the
 // subject that are no printable character (control bytes, bytes that are
 // not UTF-8) show as \xHH, so that it never carries raw control bytes.
