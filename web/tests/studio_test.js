@@ -304,9 +304,12 @@ const cases = {
     fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
     await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
+    // A file that is no program is not added, and said.
+    assert.match(await page.textContent("#list-message"), /notes\.xex is no Atari program: a binary-load file \(XEX\) starts with \$FF \$FF/);
     const v = await verdicts(page);
+    assert.equal(v.length, 4);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
-    assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
+    assert.ok((await problems(page)).some((p) => /^Line 3, “prog c”: not on the cartridge\./.test(p)), "what the build left out is no problem");
     for (const i of [0, 1, 3]) assert.match(v[i], /Simulated start: starts at \$2000/);
     const { car } = await sameAsCommandLine(page, folder);
     assert.equal(car.length, 1048592);
@@ -314,7 +317,7 @@ const cases = {
     // entry C.
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.map((e) => e.title), ["prog a", "prog b", "prog d"]);
-    assert.deepEqual(await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent)), ["A", "B", "–", "C", "–"]);
+    assert.deepEqual(await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent)), ["A", "B", "–", "C"]);
   },
 
   // Programs that fit only packed: the build packs them, the page says so
