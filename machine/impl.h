@@ -158,6 +158,9 @@ struct Machine::Impl final : Antic::Memory {
   bool editorPut(uint8_t c, std::string* why);
   // E:'s put-byte routine, reached through ICPTL/H: A to the editor, RTS.
   void editorPutByte();
+  // The get routine of E:'s or K:'s handler table, called as programs call
+  // it (its address pushed, RTS): it waits for a key.
+  void handlerGetByte(bool keyboard);
 
   // --- inputs (input.cpp)
   std::vector<ScriptStep> script;
