@@ -160,7 +160,8 @@ const char* studio_limits() {
       ", \"pageEntries\": " + std::to_string(cartridge::writtenLayout.pageRows) +
       ", \"titleCharacters\": " + std::to_string(cartridge::writtenLayout.titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
-      ", \"logoHeight\": " + std::to_string(cartridge::logoLines) + "}";
+      ", \"logoHeight\": " + std::to_string(cartridge::logoLines) +
+      ", \"programBytes\": " + std::to_string(builder::programLimit) + "}";
   return text.c_str();
 }
 
