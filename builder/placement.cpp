@@ -36,10 +36,10 @@ EntryOutcome unplaced(LoadOutcome outcome) {
 
 }  // namespace
 
-uint32_t dataLimitOf(const ReadList &list) {
+uint32_t dataLimitOf(const ReadList &list, const cartridge::Cartridge &cart) {
   uint32_t named = 0;
   for (const ListLine &line : list.lines) named += line.kind == LineKind::program;
-  return cartridge::writtenCartridge.dataLimit({std::min(named, cartridge::writtenLayout.maxEntries)});
+  return cart.dataLimit({std::min(named, cart.layout->maxEntries)});
 }
 
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {
