@@ -58,17 +58,6 @@ std::string addresses(const std::vector<uint16_t>& items) {
   return list(items, [](uint16_t a) { return std::to_string(a); });
 }
 
-const char* outcomeName(Outcome o) {
-  switch (o) {
-    case Outcome::notSimulated: return "not simulated";
-    case Outcome::starts: return "starts";
-    case Outcome::coldStart: return "cold start";
-    case Outcome::fault: return "fault";
-    case Outcome::noStart: return "no start";
-    case Outcome::beyondMachine: return "not simulated further";
-  }
-  return "";
-}
 
 // A finding as an object: its kind, the fields of its kind, the finding
 // it rests on, and its words.
@@ -185,6 +174,27 @@ std::string programFields(const Entry& e) {
               }) +
          ", \"initCalls\": " + addresses(e.initCalls) + ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
          ", \"runAdded\": " + boolean(e.runAdded);
+}
+
+std::string findingJson(const Report& r, const Finding& f) { return finding(r, f); }
+
+const char* outcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::notSimulated: return "not simulated";
+    case Outcome::starts: return "starts";
+    case Outcome::coldStart: return "cold start";
+    case Outcome::fault: return "fault";
+    case Outcome::noStart: return "no start";
+    case Outcome::beyondMachine: return "not simulated further";
+  }
+  return "";
+}
+
+Outcome outcomeNamed(const std::string& name) {
+  for (Outcome o : {Outcome::starts, Outcome::coldStart, Outcome::fault, Outcome::noStart,
+                    Outcome::beyondMachine})
+    if (name == outcomeName(o)) return o;
+  return Outcome::notSimulated;
 }
 
 void writeJson(const Report& r, std::FILE* out) {

@@ -235,6 +235,13 @@ Finding verdict(const Report& report);
 
 void writeText(const Report& report, const Limits& limits, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);
+// A finding as the JSON report writes one: its kind, its fields, its cause
+// and its words.
+std::string findingJson(const Report& report, const Finding& finding);
+// How the JSON report names a start's outcome ("starts", "cold start"),
+// and the outcome of a name (notSimulated for any other).
+const char* outcomeName(Outcome outcome);
+Outcome outcomeNamed(const std::string& name);
 // A string as the JSON report writes one, in double quotes.
 std::string jsonString(const std::string& text);
 

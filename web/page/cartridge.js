@@ -83,27 +83,39 @@ const showBuild = (m, since) => {
   const loose = [];
   for (const message of m.build.messages) {
     const entry = message.line > 0 ? state.entries[message.line - 1] : null;
-    if (entry && message.packed) entry.packedMessage = message.text;
-    else if (entry) entry.buildMessages.push(message.text);
+    if (entry && message.kind === "packed") entry.packedMessage = message.text;
+    else if (entry) entry.buildMessages.push(message);
     else loose.push(message.text);
   }
   state.lines = m.build.entries;
   state.linesFor = state.entries.map((x) => x.id).join();
   showLetters();
+  state.leftOut = [];
   [...$("entries").children].forEach((li, i) => {
     const e = state.entries[i];
     const verdict = li.querySelector(".verdict");
     const said = m.build.entries[i];
     const outcome = (e.outcome = said ? said.outcome : "not read");
     li.classList.toggle("beyond", !said);
-    if (!said) say(verdict, paged()
-      ? "The build reads no further into the menu list: this line is not on the cartridge."
-      : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
-    else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
-    else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
-    else say(verdict, outcome === "placed" ? "Checking…" : "");
+    let words = "", kind = "";
+    if (!said) {
+      words = paged()
+        ? "The build reads no further into the menu list: this line is not on the cartridge."
+        : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.";
+      kind = "warn";
+    } else if (e.buildMessages.length) {
+      words = "The build says: " + e.buildMessages.map((x) => x.text).join(" ") + " " + buildMeaning(e.buildMessages[0].kind);
+      kind = "bad";
+    } else if (outcome === "not a program") {
+      words = "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.";
+      kind = "bad";
+    }
+    if (kind === "bad" || (!said && e.name !== null)) state.leftOut.push("Line " + (i + 1) + ", “" + entryName(e) + "”: not on the cartridge. " + words);
+    say(verdict, words || (outcome === "placed" ? "Checking…" : ""), kind);
     verdict.classList.add("verdict");
+    setMark(li, kind || (outcome === "placed" ? "busy" : ""), kind === "bad" ? "Not on the cartridge" : kind ? "Not read by the build" : outcome === "placed" ? "Checking…" : "");
   });
+  showSummary(null);
   if (!m.car) {
     state.settled = m.id;
     clearCartridge("No cartridge was built: " + (loose.join(" ") || "the build failed."));
@@ -117,9 +129,10 @@ const showBuild = (m, since) => {
   state.timings[m.id] = { built: since };
 };
 
-const buildMeaning = (text) => {
-  if (/^Error with/.test(text)) return "It does not fit on the cartridge; the other programs are built.";
-  if (/^Load Error/.test(text)) return "It is not on the cartridge.";
+// What a message of the build means for its entry, by its kind.
+const buildMeaning = (kind) => {
+  if (kind === "program-too-large" || kind === "menu-full") return "It does not fit on the cartridge; the other programs are built.";
+  if (kind === "cannot-load") return "It is not on the cartridge.";
   return "";
 };
 
@@ -161,22 +174,6 @@ const setRoom = (room) => {
 
 const startText = (s) => (s ? s.text || s.result : "");
 
-// What a check without problems showed. An entry that the test machine
-// followed only as far as it goes (an INIT routine that calls the OS
-// outside its stand-in, or still runs at the entry's limit) is no failure,
-// but neither is it shown to start.
-const soundVerdict = (report) => {
-  const offered = (report.entries || []).filter((e) => e.offered);
-  const partly = offered.filter((e) => e.start && e.start.result === "not simulated further");
-  if (!partly.length) return "No problems: every entry the menu offers starts on the test machine.";
-  const starts = offered.filter((e) => e.start && e.start.result === "starts").length;
-  const names = partly.map((e) => e.letter + (report.pages > 1 ? " " + e.page : "")).join(", ");
-  return "No problems: " + starts + " of the " + offered.length + " entries the menu offers " +
-    (starts === 1 ? "starts" : "start") + " on the test machine; " + names + " " +
-    (partly.length === 1 ? "was" : "were") +
-    " followed only as far as it goes (not simulated further), with no failure up to there.";
-};
-
 // The checker's report: first of the starts only (full false), then in
 // full, as tarvolin-check gives it.
 const showReport = (report, since, full) => {
@@ -190,7 +187,14 @@ const showReport = (report, since, full) => {
 
   const problems = $("problems");
   const items = [];
-  for (const p of report.problems) {
+  // Everything the build left out, then the checker's problems, then the
+  // programs the cartridge holds only in part.
+  const ownList = state.car && state.car.built;
+  const damaged = (report.entries || []).filter((e) => (e.warnings || []).some((w) => w.kind === "damaged"));
+  const lines = [...(ownList ? state.leftOut || [] : []), ...report.problems,
+    ...damaged.map((e) => "Entry " + e.name + ", “" + e.title + "”: " +
+      (e.warnings.find((w) => w.kind === "damaged").text))];
+  for (const p of lines) {
     const li = document.createElement("li");
     li.textContent = p;
     items.push(li);
@@ -198,7 +202,7 @@ const showReport = (report, since, full) => {
   if (!items.length) {
     const li = document.createElement("li");
     li.className = "none";
-    li.textContent = soundVerdict(report);
+    li.textContent = report.verdict;
     items.push(li);
   }
   problems.replaceChildren(...items);
@@ -206,7 +210,9 @@ const showReport = (report, since, full) => {
   // The entries, those with problems first.
   const stored = (report.entries || []).filter((e) => e.stored);
   const failed = (e) => (e.start && e.start.failed) || !!e.unreachable;
-  const troubled = (e) => failed(e) || (e.warnings || []).length > 0;
+  // The run segment the build adds to a program without one is routine:
+  // said in the details, no warning.
+  const troubled = (e) => failed(e) || (e.warnings || []).some((w) => w.kind !== "added-run");
   // Failed starts first, then warnings, then the rest, each in menu order.
   const rank = (e) => (failed(e) ? 0 : troubled(e) ? 1 : 2);
   stored.sort((a, b) => rank(a) - rank(b));
@@ -219,7 +225,7 @@ const showReport = (report, since, full) => {
       if (number) td.className = "number";
       tr.append(td);
     };
-    cell(e.letter + (report.pages > 1 ? " " + e.page : ""));
+    cell(e.name);
     cell(e.title);
     cell(bytesText(e.bytes), true);
     cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));
@@ -238,6 +244,7 @@ const showReport = (report, since, full) => {
       const verdict = li.querySelector(".verdict");
       if (!found || !found.stored) {
         say(verdict, "Not on the cartridge.", "bad");
+        setMark(li, "bad", "Not on the cartridge");
       } else {
         // After a colon the checker's phrase as it is, then a full stop.
         const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
@@ -251,7 +258,9 @@ const showReport = (report, since, full) => {
         const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
         if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
         if (e.packedMessage) words.push("The build says: " + e.packedMessage + " It is stored packed to fit, and loads more slowly.");
-        say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
+        const kind = failed(found) ? "bad" : troubled(found) ? "warn" : "good";
+        say(verdict, words.join(" "), kind);
+        setMark(li, kind, kind === "bad" ? "Does not start" : kind === "warn" ? "Starts, with warnings" : "Starts");
       }
       verdict.classList.add("verdict");
     });
@@ -259,9 +268,39 @@ const showReport = (report, since, full) => {
     $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, every start checked after " +
       Math.round(t.checked || since) + " ms" + (full ? ", the whole check done after " + Math.round(since) + " ms." : "; watching the programs after their start…");
   }
+  showSummary(report, lines.length);
   if (report.screen && report.screen.rows) {
     const canvas = $("screens").querySelector("canvas");
     if (canvas) canvas.setAttribute("aria-label", "The menu screen as the test machine shows it: " +
       report.screen.rows.map((r, i) => (r.trim() ? String.fromCharCode(65 + i) + " " + r.trim() : "")).filter(Boolean).join(", "));
   }
+};
+
+// The one line at the top: programs, entries, pages, packed, not placed,
+// failing starts and room, of the cartridge shown.
+const showSummary = (report, problemCount) => {
+  const programs = state.entries.filter((e) => e.name !== null).length;
+  if (!programs && !state.car) return ($("summary").textContent = "");
+  const parts = [];
+  const count = (n, one, many) => grouped(n) + " " + (n === 1 ? one : many);
+  if (state.car && state.car.built) {
+    parts.push(count(programs, "program", "programs"));
+    const placed = state.entries.filter((e) => e.outcome === "placed");
+    parts.push(count(placed.length, "entry", "entries") + " on " + count(Math.max(1, Math.ceil(placed.length / pageEntries)), "page", "pages"));
+    parts.push(grouped(placed.filter((e) => e.packedMessage).length) + " packed");
+    const out = (state.leftOut || []).length;
+    parts.push(grouped(out) + " not placed");
+  } else if (state.car) {
+    parts.push(state.car.name + " as opened");
+  }
+  if (report) {
+    const failing = (report.entries || []).filter((e) => e.offered && e.start && e.start.failed).length;
+    parts.push(count(failing, "failing start", "failing starts"));
+    if (report.room) parts.push(bytesText(report.room.free) + " free");
+    if (problemCount) parts.push(count(problemCount, "problem", "problems") + " (see Problems)");
+  } else {
+    parts.push("checking…");
+  }
+  $("summary").textContent = parts.join(" · ");
+  $("summary").className = report && problemCount ? "bad" : "";
 };

@@ -15,10 +15,7 @@ const chooser = (button, input, take) => {
     reading(take(files));
   });
 };
-chooser("add-button", "add-files", (files) => {
-  remember(files.length === 1 ? "the adding of " + files[0].name : "the adding of " + files.length + " programs");
-  return fillMissing(files);
-});
+chooser("add-button", "add-files", addFiles);
 chooser("open-button", "open-files", takeFiles);
 chooser("logo-button", "logo-file", async (files) => {
   if (!files.length) return;
@@ -59,6 +56,27 @@ $("packing").addEventListener("change", () => {
   remember("the packing");
   $("packing").value = packingBefore = now;
   changed(false);
+});
+$("filter").addEventListener("input", applyFilter);
+$("sort").addEventListener("change", () => {
+  sortEntries($("sort").value);
+  $("sort").value = "";
+});
+$("select-all").addEventListener("change", () => {
+  const on = $("select-all").checked;
+  [...$("entries").children].forEach((li, i) => {
+    if (li.hidden) return;
+    on ? selected.add(state.entries[i].id) : selected.delete(state.entries[i].id);
+    li.classList.toggle("picked", on);
+    li.querySelector(".pick").checked = on;
+  });
+  showSelection();
+});
+for (const where of ["up", "down", "top", "bottom"]) $("selected-" + where).addEventListener("click", () => moveSelected(where));
+$("selected-remove").addEventListener("click", () => {
+  const indices = selectedIndices();
+  removeEntries(indices, "the removal of " + indices.length + (indices.length === 1 ? " entry" : " entries"));
+  say($("list-message"), "Removed " + indices.length + (indices.length === 1 ? " entry." : " entries."));
 });
 $("undo").addEventListener("click", undo);
 $("redo").addEventListener("click", redo);

@@ -24,7 +24,7 @@ const exampleList = () => path.join(options.source, "examples", "menu.txt");
 
 // The entries' titles and file names as the page lists them.
 const listed = (page) =>
-  page.$$eval("#entries > li", (rows) => rows.map((r) => [r.querySelector("input").value, r.querySelector(".file").textContent]));
+  page.$$eval("#entries > li", (rows) => rows.map((r) => [r.querySelector("input.title").value, r.querySelector(".file").textContent]));
 
 // Opens the example list with its programs, as a user drops them.
 const openExamples = async (page) => {
@@ -93,6 +93,8 @@ const cases = {
     assert.deepEqual(report.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(report.room, json.room);
     assert.deepEqual(await problems(page), []);
+    assert.deepEqual({ ...report, file: json.file }, json);
+    assert.equal(await page.textContent("#problems li.none"), json.verdict);
     for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
     const shot = await screenPixels(page);
     assert.ok(shot && shot.width === 384 && shot.height === 240 && shot.differing > 1000, "no menu picture");
@@ -110,7 +112,7 @@ const cases = {
     await page.dragAndDrop("#entries > li:nth-child(1) .letter", "#entries > li:nth-child(4)");
     await h.settled(page);
     await page.click("#entries > li:nth-child(5) button[aria-label$='up']");
-    await page.fill("#entries > li:nth-child(1) input", "Second | First");
+    await page.fill("#entries > li:nth-child(1) input.title", "Second | First");
     await page.click("#entries > li:nth-child(2) button[aria-label^='Remove']");
     await h.settled(page);
     const rows = await listed(page);
@@ -122,13 +124,13 @@ const cases = {
     assert.notDeepEqual(after.data, before.data, "the menu picture did not change with the list");
     // A character the menu cannot show: the page says how the menu shows
     // the title.
-    await page.fill("#entries > li:nth-child(3) input", "Snow ☃ man");
+    await page.fill("#entries > li:nth-child(3) input.title", "Snow ☃ man");
     await h.settled(page);
     assert.match(await page.textContent("#entries > li:nth-child(3) .verdict"), /The menu shows the title as “Snow {1,3}man”\./);
     // A title longer than the menu shows is cut to 35 characters, and said.
-    await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu's wide screen shows");
+    await page.fill("#entries > li:nth-child(2) input.title", "A title much longer than the menu's wide screen shows");
     await h.settled(page);
-    assert.equal(await page.inputValue("#entries > li:nth-child(2) input"), "A title much longer than the menu's");
+    assert.equal(await page.inputValue("#entries > li:nth-child(2) input.title"), "A title much longer than the menu's");
     assert.match(await page.textContent("#entries > li:nth-child(2)"), /The menu shows 35 characters of a title\./);
     await sameAsCommandLine(page, folder);
   },
@@ -189,7 +191,7 @@ const cases = {
     const built = await h.download(page, "#download-car");
     const file = path.join(folder, "examples.car");
     fs.writeFileSync(file, built.bytes);
-    await page.fill("#entries > li:nth-child(1) input", "Changed");
+    await page.fill("#entries > li:nth-child(1) input.title", "Changed");
     await h.settled(page);
     await drop([file]);
     await h.answerOpen(page);
@@ -202,12 +204,12 @@ const cases = {
     // The cartridge became the list again, its first title as built (not as
     // edited before), and its download is the file opened.
     assert.deepEqual((await listed(page)).map((r) => r[1]), ["Witaj _ Hello.xex", "Zazolc gesla jazn.xex", "Grusse unter dem Modul.xex", "Regenbogen __.xex"]);
-    assert.equal(await page.inputValue("#entries > li:nth-child(1) input"), "Witaj → Hello");
+    assert.equal(await page.inputValue("#entries > li:nth-child(1) input.title"), "Witaj → Hello");
     assert.match(await page.textContent("#list-message"), /Opened examples\.car as a list of 4 entries: it builds the same cartridge byte for byte/);
     const again = await h.download(page, "#download-car");
     assert.ok(again.bytes.equals(built.bytes), "the opened cartridge's download differs from the file");
     // An edit builds from the list as usual.
-    await page.fill("#entries > li:nth-child(1) input", "Witaj → Hello");
+    await page.fill("#entries > li:nth-child(1) input.title", "Witaj → Hello");
     await h.settled(page);
     assert.ok((await h.download(page, "#download-car")).bytes.equals(built.bytes), "the list opened from the cartridge builds another");
   },
@@ -223,7 +225,7 @@ const cases = {
     assert.equal(v.length, 28);
     for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
     const letters = await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent));
-    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].map((l) => l + " 1").concat(["A 2", "B 2"]));
+    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].map((l) => "1" + l).concat(["2A", "2B"]));
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 28);
@@ -302,9 +304,12 @@ const cases = {
     fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
     await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
+    // A file that is no program is not added, and said.
+    assert.match(await page.textContent("#list-message"), /notes\.xex is no Atari program: a binary-load file \(XEX\) starts with \$FF \$FF/);
     const v = await verdicts(page);
+    assert.equal(v.length, 4);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
-    assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
+    assert.ok((await problems(page)).some((p) => /^Line 3, “prog c”: not on the cartridge\./.test(p)), "what the build left out is no problem");
     for (const i of [0, 1, 3]) assert.match(v[i], /Simulated start: starts at \$2000/);
     const { car } = await sameAsCommandLine(page, folder);
     assert.equal(car.length, 1048592);
@@ -312,7 +317,7 @@ const cases = {
     // entry C.
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.map((e) => e.title), ["prog a", "prog b", "prog d"]);
-    assert.deepEqual(await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent)), ["A", "B", "–", "C", "–"]);
+    assert.deepEqual(await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent)), ["A", "B", "–", "C"]);
   },
 
   // Programs that fit only packed: the build packs them, the page says so
@@ -368,6 +373,10 @@ const cases = {
     assert.deepEqual(report.entries.map((e) => e.start), json.entries.map((e) => e.start));
     assert.equal(report.sound, json.sound);
     assert.deepEqual(await problems(page), json.problems);
+    // The whole report joined from the workers' parts is tarvolin-check's,
+    // finding for finding, its verdict too.
+    assert.deepEqual({ ...report, file: json.file }, json);
+    assert.equal(report.verdict, "2 problems found");
     const v = await verdicts(page);
     for (const i of [2, 4]) assert.match(v[i], /^Simulated start: INIT at \$3000/);
   },
@@ -482,8 +491,12 @@ const cases = {
     await h.answerOpen(page);
     await h.settled(page);
     assert.deepEqual(await problems(page), []);
-    assert.equal(await page.textContent("#problems li.none"),
-      "No problems: 1 of the 2 entries the menu offers starts on the test machine; B was followed only as far as it goes (not simulated further), with no failure up to there.");
+    // The checker's verdict, in its words.
+    assert.equal(json.verdict, "No problems: the cartridge is sound; 1 of the 2 entries the menu offers starts, and 1 (B) " +
+      "was followed only as far as the test machine goes (not simulated further), with no failure up to there.");
+    assert.equal(await page.textContent("#problems li.none"), json.verdict);
+    const report = await page.evaluate(() => window.studio.report);
+    assert.deepEqual(report.verdictFinding, json.verdictFinding);
   },
 
   // The one file: everything inside it, nothing fetched, from file:// and
@@ -554,22 +567,42 @@ const cases = {
     await page.keyboard.press("Alt+ArrowDown");
     await h.settled(page);
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Title of line 2");
-    // Space on the focused Remove button of entry C.
-    for (let i = 0; i < 3; i++) await page.keyboard.press("Tab");
-    assert.match(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), /^Remove “prog a one”/);
+    const focused = () => page.evaluate(() => document.activeElement.getAttribute("aria-label") || document.activeElement.id);
+    // ↑ and ↓ go from row to row, to the same control.
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await focused(), "Title of line 3");
+    await page.keyboard.press("ArrowUp");
+    assert.equal(await focused(), "Title of line 2");
+    // Tab goes through the row's own controls: its details, up, down and
+    // Remove; Space on Remove.
+    for (let i = 0; i < 4; i++) await page.keyboard.press("Tab");
+    assert.match(await focused(), /^Remove “prog a one”/);
     await page.keyboard.press("Space");
     await h.settled(page);
     assert.deepEqual((await listed(page)).map((r) => r[0]), ["prog b", "prog c"]);
     assert.match(await page.textContent("#list-message"), /Removed “prog a one”/);
-    // Tab to the download link and take it with Enter.
-    for (let i = 0; i < 60; i++) {
-      await page.keyboard.press("Tab");
-      if ((await page.evaluate(() => document.activeElement.id)) === "download-car") break;
-    }
-    assert.equal(await page.evaluate(() => document.activeElement.id), "download-car");
+    // One Tab out of the list, however long, reaches the download, which
+    // Enter takes.
+    const tabs = async () => {
+      for (let i = 1; i <= 10; i++) {
+        await page.keyboard.press("Tab");
+        if ((await page.evaluate(() => document.activeElement.id)) === "download-car") return i;
+      }
+      return Infinity;
+    };
+    const fromTitle = async () => {
+      await page.focus("#entries > li:nth-child(1) input.title");
+      return tabs();
+    };
+    const few = await fromTitle();
+    assert.ok(few <= 6, "Download is " + few + " Tab presses from the list");
     const [d] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
     fs.writeFileSync(path.join(folder, "menu.txt"), "prog b|prog_b.xex\nprog c|prog_c.xex\n");
     assert.ok(fs.readFileSync(await d.path()).equals(h.commandLineBuild(tarvolin(), folder)));
+    // With 60 entries, as many presses.
+    await page.setInputFiles("#add-files", someProgramFiles(folder, Array.from({ length: 58 }, (_, i) => 300 + i)));
+    await h.settled(page);
+    assert.equal(await fromTitle(), few);
   },
 };
 
@@ -605,7 +638,7 @@ cases.undo_and_redo = async (page, folder) => {
   await h.settled(page);
   const titles = async () => (await listed(page)).map((r) => r[0]);
   const start = await titles();
-  await page.fill("#entries > li:nth-child(1) input", "First one");
+  await page.fill("#entries > li:nth-child(1) input.title", "First one");
   await page.click("#entries > li:nth-child(2) button[aria-label$='down']");
   await page.click("#entries > li:nth-child(1) button[aria-label^='Remove']");
   await page.selectOption("#packing", "all");
@@ -642,7 +675,7 @@ cases.session_kept = async (page, folder) => {
   const files = someProgramFiles(folder, [500, 600]);
   await page.setInputFiles("#add-files", files);
   await h.settled(page);
-  await page.fill("#entries > li:nth-child(2) input", "Kept title");
+  await page.fill("#entries > li:nth-child(2) input.title", "Kept title");
   await page.selectOption("#packing", "none");
   await h.settled(page);
   await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
@@ -687,6 +720,58 @@ cases.open_asks = async (page, folder) => {
   assert.equal((await listed(page)).length, 8);
   await open("replace");
   assert.deepEqual(await listed(page), examples);
+};
+
+// Mistakes are caught where they are made: a menu list given as programs
+// opens as a list, a picture among programs is the logo alone, a cartridge
+// image, a file far too long and a file of no known kind are named for
+// what they are and not added; a program cut short is a problem, an empty
+// title is pointed out, and a letter the font lacks shows as its plain one.
+cases.mistakes_caught = async (page, folder) => {
+  const [list, ...programs] = [exampleList(), ...examplePrograms.map((p) => path.join(options.examples, p))];
+  await page.setInputFiles("#add-files", [list, ...programs]);
+  await h.answerOpen(page);
+  await h.settled(page);
+  assert.deepEqual((await listed(page)).map((r) => r[1]), examplePrograms, "the menu list given as programs is not opened as a list");
+
+  const png = path.join(folder, "logo.png");
+  fs.writeFileSync(png, h.png(64, 8, (x, y) => ((x + y) % 2 ? [255, 255, 255] : [0, 0, 0])));
+  const [a] = someProgramFiles(folder, [400]);
+  await page.setInputFiles("#add-files", [png, a]);
+  await h.settled(page);
+  const names = (await listed(page)).map((r) => r[1]);
+  assert.ok(!names.includes("logo.png"), "the picture became a program");
+  assert.ok(names.includes("prog_a.xex"));
+  assert.match(await page.textContent("#logo-message"), /Logo made from logo\.png/);
+
+  const car = path.join(folder, "examples.car");
+  fs.copyFileSync(path.join(options.host, "examples", "examples.car"), car);
+  const huge = path.join(folder, "huge.xex");
+  fs.writeFileSync(huge, Buffer.concat([Buffer.from([0xff, 0xff]), Buffer.alloc(4 * 1048576 - 2)]));
+  const text = path.join(folder, "notes.bin");
+  fs.writeFileSync(text, Buffer.from([0x12, 0x34, 0x56, 0x78, 0x9a]));
+  const before = (await listed(page)).length;
+  await page.setInputFiles("#add-files", [car, huge, text]);
+  await page.waitForFunction(() => /no Atari program/.test(document.getElementById("list-message").textContent));
+  const message = await page.textContent("#list-message");
+  assert.match(message, /examples\.car is a cartridge image \(CAR type 42\), not a program/);
+  assert.match(message, /huge\.xex has 4,194,304 bytes, more than the whole cartridge holds/);
+  assert.match(message, /notes\.bin is no Atari program/);
+  assert.equal((await listed(page)).length, before);
+
+  // A program cut short, a title emptied, a title with letters the font lacks.
+  const cut = path.join(folder, "cut.xex");
+  fs.writeFileSync(cut, Buffer.concat([Buffer.from([0xff, 0xff, 0x00, 0x30, 0xff, 0x30]), Buffer.alloc(100, 0xea)]));
+  await page.setInputFiles("#add-files", cut);
+  await h.settled(page);
+  const problems = await page.$$eval("#problems li:not(.none)", (l) => l.map((li) => li.textContent));
+  assert.ok(problems.some((p) => /^Entry F, “cut”: /.test(p)), "the program cut short is no problem: " + problems.join(" | "));
+  await page.fill("#entries > li:nth-child(1) input.title", "");
+  assert.match(await page.textContent("#entries > li:nth-child(1) .title-note"), /The title is empty/);
+  await page.fill("#entries > li:nth-child(2) input.title", "Café Señor");
+  await h.settled(page);
+  const rows = await page.evaluate(() => window.studio.report.screen.rows.map((r) => r.trim()));
+  assert.equal(rows[1], "B. Cafe Senor");
 };
 
 (async () => {
