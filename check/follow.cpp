@@ -49,7 +49,7 @@ constexpr uint16_t selectionFirst = cartridge::bankSelect, selectionLast = 0xD57
 }  // namespace
 
 std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool>& loaded,
-                                   const std::vector<uint16_t>& starts) {
+                                   const std::vector<uint16_t>& starts, uint16_t last) {
   std::vector<CartAccess> found;
   std::vector<bool> seen(0x10000, false);
   std::vector<uint16_t> work(starts.rbegin(), starts.rend());
@@ -66,7 +66,7 @@ std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool
       const uint16_t operand = uint16_t(memory[(pc + 1) & 0xFFFF] |
                                         (length == 3 ? memory[(pc + 2) & 0xFFFF] << 8 : 0));
       if ((mode == 'a' || mode == 'b' || mode == 'c') && opcode != JSR && opcode != JMP &&
-          operand >= selectionFirst && operand <= selectionLast)
+          operand >= selectionFirst && operand <= last)
         found.push_back({uint16_t(pc), operand});
       const uint32_t next = pc + uint32_t(length);
       if (opcode == JMP) {
@@ -98,8 +98,13 @@ void warnCartridgeOn(Entry& e, const Limits& limits) {
   if (w.access)
     text += "the test machine saw it access " + hex4(w.access->address) + " at " +
             hex4(w.access->pc) + " after its start";
-  text += ": on a cartridge of this type any access to " + range(selectionFirst, selectionLast) +
-          " switches the cartridge back on, so the program may fail when started from it";
+  if (e.rom)
+    text += ": on a cartridge of this type any access to " + range(selectionFirst, cartridge::controlLast) +
+            " selects another bank or switches the cartridge off under the running ROM, so it may fail "
+            "when started from it";
+  else
+    text += ": on a cartridge of this type any access to " + range(selectionFirst, selectionLast) +
+            " switches the cartridge back on, so the program may fail when started from it";
   if (e.simulated.outcome != Outcome::starts)
     text += " (the test machine did not watch it, as it did not start there)";
   else if (w.complete)

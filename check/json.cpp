@@ -126,6 +126,16 @@ std::string programFields(const Entry& e) {
          ", \"runAdded\": " + boolean(e.runAdded);
 }
 
+// The stored stream's fields as a program's, and the ROM's.
+std::string romFields(const Entry& e) {
+  std::string text = programFields(e);
+  if (!e.rom) return text + ", \"rom\": null";
+  const cartridge::RomTrailer& t = e.rom->trailer;
+  return text + ", \"rom\": {\"bank\": " + std::to_string(e.rom->bank) + ", \"bytes\": " + std::to_string(e.rom->bytes) +
+         ", \"init\": " + std::to_string(t.init) + ", \"start\": " + std::to_string(t.start) +
+         ", \"flags\": " + std::to_string(t.flags) + ", \"cart\": " + std::to_string(t.cart) + "}";
+}
+
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";
   text += "  \"machine\": {\"model\": " + jsonString(r.machine.model()) +

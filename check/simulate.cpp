@@ -357,6 +357,10 @@ class EntryRun {
   Start run(bool press);
 
  private:
+  // After the menu has run a cartridge ROM entry's ROM start: the OS's
+  // cold start with the ROM's bank selected, followed until the OS enters
+  // the ROM, then watched.
+  void startAsCartridge();
   const Entry& e_;
   const int pages_;
   const Limits& limits_;
@@ -517,6 +521,12 @@ void EntryRun::watchStart() {
   const RunResult run = runUntil(
       m, framesFor(m, limits_.watchSeconds),
       [&](const Event& e) {
+        // A ROM runs in the window: switching the cartridge off takes it
+        // away too.
+        if (e.kind == EventKind::CartOff && e_.rom) {
+          w.access = CartAccess{e.pc, cartridge::controlLast};
+          return true;
+        }
         if (e.kind != EventKind::BankSelect) return false;
         w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
         return true;
@@ -531,6 +541,62 @@ void EntryRun::watchStart() {
     w.stop = "it " + meaning(m, fault).text;
   } else {
     w.stop = run.text;
+  }
+}
+
+void EntryRun::startAsCartridge() {
+  Machine& m = *m_;
+  const Entry::Rom& rom = *e_.rom;
+  const cartridge::RomTrailer& t = rom.trailer;
+  // The OS enters the ROM through its init (a diagnostic one through
+  // CARTAD at once, without the OS's set-up).
+  const EventKind enters = t.diagnostic() ? EventKind::CartridgeStart : EventKind::CartridgeInit;
+  m.clearBreakpoints();
+  bool coldStart = false;
+  Event fault, entered;
+  const RunResult run = runUntil(
+      m, framesLeft(),
+      [&](const Event& ev) {
+        coldStart |= ev.kind == EventKind::ColdStart;
+        if (ev.kind != enters) return false;
+        entered = ev;
+        return true;
+      },
+      &fault);
+  s_.seconds = now();
+  if (run.reached() && coldStart && m.cartridgeOn() && uint32_t(m.selectedBank()) == rom.bank &&
+      entered.value == t.init) {
+    s_.outcome = Outcome::starts;
+    s_.address = t.init;
+    s_.text = "starts as a cartridge after " + seconds(s_.seconds) + ": the OS's cold start " +
+              (t.diagnostic() ? "enters it at " + hex4(t.init) + " (a diagnostic cartridge)"
+                              : "calls its init at " + hex4(t.init)) +
+              " with bank " + std::to_string(rom.bank) + " selected";
+    watchStart();
+    const Watch& w = s_.watch;
+    if (!w.complete && !w.access)
+      s_.text += "; watched for accesses to $D500..$D5FF for " + seconds(w.seconds) + " of " +
+                 seconds(limits_.watchSeconds) + ", until " + w.stop;
+    return;
+  }
+  if (run.reached()) {
+    s_.outcome = Outcome::fault;
+    s_.address = entered.value;
+    s_.text = "the ROM start leads to " + hex4(entered.value) + " in bank " + std::to_string(m.selectedBank()) +
+              " after " + seconds(s_.seconds) + ", not to the ROM's init at " + hex4(t.init) + " in bank " +
+              std::to_string(rom.bank);
+  } else if (run.reason == StopReason::StartedWithoutCartridge) {
+    s_.outcome = Outcome::fault;
+    s_.text = "the OS's cold start does not start the ROM in bank " + std::to_string(rom.bank) + ": " + run.text;
+  } else if (run.reason == StopReason::Fault) {
+    const FaultMeaning f = meaning(m, fault);
+    s_.outcome = f.failure ? Outcome::fault : Outcome::beyondMachine;
+    s_.address = f.address;
+    s_.text = "the ROM start " + f.text + " after " + seconds(s_.seconds) +
+              (f.failure ? "" : ": not simulated further");
+  } else {
+    s_.outcome = Outcome::noStart;
+    s_.text = "the ROM is not entered within " + used();
   }
 }
 
@@ -603,7 +669,9 @@ Start EntryRun::run(bool press) {
       watchAll();
       continue;
     }
-    if (what == started) {
+    if (what == started && e_.rom && target == cartridge::romStartAddress) {
+      startAsCartridge();
+    } else if (what == started) {
       s_.outcome = Outcome::starts;
       s_.address = target;
       s_.text = "starts at " + hex4(target) + " after " + seconds(s_.seconds) + ", " +
@@ -641,6 +709,11 @@ Start EntryRun::run(bool press) {
 }
 
 }  // namespace
+
+Start startRom(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
+               StartTime time) {
+  return EntryRun(from, r, e, limits, time).run(press);
+}
 
 Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
                    StartTime time) {

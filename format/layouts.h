@@ -24,11 +24,16 @@ namespace cartridge {
 enum class TopPart {
   none,
   furtherTitles,  // the titles of the entries past the first page, `furtherTitleStride` each
+  // The cartridge ROMs' banks (kinds.h), whole banks in entry order from
+  // the top down: the first ROM entry's bank is the highest below the part
+  // above, the bank that part starts in not included.
+  romBanks,
 };
 
 // What a cartridge holds that takes room at its top.
 struct Contents {
   uint32_t entries = 0;
+  uint32_t romBanks = 0;  // banks of cartridge ROMs
 };
 
 struct Layout {
@@ -70,6 +75,7 @@ struct Layout {
     switch (part) {
       case TopPart::furtherTitles:
         return contents.entries > pageRows ? (contents.entries - pageRows) * furtherTitleStride : 0;
+      case TopPart::romBanks: return contents.romBanks * 0x2000;  // below a bank boundary (cartridge.h)
       case TopPart::none: break;
     }
     return 0;
@@ -110,6 +116,7 @@ constexpr Layout pages() {
   l.positionBankOffset = 0x0E00;
   l.fixedDataLimit = 0;
   l.top[0] = TopPart::furtherTitles;
+  l.top[1] = TopPart::romBanks;
   return l;
 }
 
