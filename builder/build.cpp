@@ -80,6 +80,7 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
     result.car.clear();
     return;
   }
+  if (list.goesOn) result.messages.push_back({MessageKind::tooManyLines, input.listName, lines + 1, 0});
 
   result.listRead = true;
   result.menuSize = placed;

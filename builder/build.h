@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "jobs.h"
 
 namespace builder {
 
@@ -47,12 +48,12 @@ using Bytes = std::vector<uint8_t>;
 // --- Limits --------------------------------------------------------------------
 
 constexpr uint32_t lineLimit = 8192;   // bytes a menu-list line may have before its end
-constexpr uint32_t titleLimit = 47;    // bytes of a title kept; the rest up to the bar is skipped
+constexpr uint32_t titleLimit = 105;   // bytes of a title kept, 35 three-byte characters; the rest up to the bar is skipped
 constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is never loaded
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.
 constexpr uint32_t programLimit =
-    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,040,359
+    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,038,906
 // Lines of the menu list read at most; a list never ends sooner than this
 // for want of a line end (lineLimit ends it first).
 constexpr uint32_t listLineLimit = 65536;
@@ -60,20 +61,30 @@ constexpr uint32_t logoPixels = 256 * 16;  // logo bytes used, one per pixel; th
 
 // --- Input -----------------------------------------------------------------------
 
-// The menu list as far as it was read.
+// The menu list: its bytes as far as they were read, or a stream that the
+// build reads as it goes, so that a long list is never held whole.
 struct MenuList {
   Bytes bytes;
   // Reading stopped with an error after `bytes`: where the build reaches
   // that point, it ends with listUnreadable and gives no cartridge.
   bool readFailed = false;
+  // Set: the list is read from here, byte by byte, in place of `bytes`:
+  // each call gives the next byte (0 to 255), or endOfList, or readError
+  // when reading failed there. The build reads no further than it needs
+  // (see MenuListReadLimit) and calls it no more after endOfList or
+  // readError.
+  std::function<int()> stream;
+  static constexpr int endOfList = -1;
+  static constexpr int readError = -2;
 };
 
 // Tells a reader of the menu list when it has every byte a build reads:
-// the first listLineLimit lines, or up to the line that passes lineLimit.
+// the first listLineLimit lines and a byte of the next (so that the build
+// can say the list goes on), or up to the line that passes lineLimit.
 // Feed it the list byte by byte; once it is complete, stop reading. So a
 // list that never ends a line (a device such as /dev/zero) is read no
-// further than lineLimit + 1 bytes, and one of endless empty lines no
-// further than listLineLimit of them.
+// further than lineLimit + 1 bytes (a byte-order mark besides), and one of
+// endless empty lines no further than listLineLimit of them and a byte.
 class MenuListReadLimit {
  public:
   void add(uint8_t byte);
@@ -82,6 +93,7 @@ class MenuListReadLimit {
  private:
   uint32_t lines_ = 0;       // lines ended so far
   uint32_t lineBytes_ = 0;   // bytes of the current line before its end
+  uint32_t markBytes_ = 0;   // bytes of a byte-order mark at the list's start
   bool afterCr_ = false;     // the last byte ended a line with CR
   bool complete_ = false;
 };
@@ -128,19 +140,10 @@ enum class Packing {
 // whichever thread runs that, one call at a time.
 using PackProgress = std::function<void(uint32_t done, uint32_t total)>;
 
-// Runs work(0) .. work(count - 1), each exactly once, in any order and on
-// any threads, and returns once all are done. After each job it calls
-// finished(), one call at a time: never two at once, and never while
-// another finished() runs. The jobs are independent (each reads its own
-// input and writes its own result), so the build gives the same result
-// byte for byte however they are run. If a job or finished() throws, the
-// runner may leave jobs not yet started undone, and throws the exception
-// again once no job runs any more; or, for std::bad_alloc, it may run the
-// job again (with fewer at once): a job writes its result only once it has
-// it. The build uses it for the work that
-// takes long: packing each program.
-using JobRunner = std::function<void(size_t count, const std::function<void(size_t)> &work,
-                                     const std::function<void()> &finished)>;
+// The build's jobs are the work that takes long: packing each program.
+// They are independent, so the build gives the same result byte for byte
+// however they are run (jobs.h).
+using JobRunner = ::JobRunner;
 
 // Programs stored packed in earlier builds, by their content: a caller that
 // builds again and again from much the same programs (the studio's page,
@@ -194,6 +197,7 @@ enum class MessageKind {
   listUnreadable,   // Open Error "menu.txt".                 (reading the list failed)
   listIsCartridge,  // Open Error "out.car" is a cartridge, not a menu list; the arguments look swapped.
   lineTooLong,      // Line Error "menu.txt" line N is longer than 8192 bytes; the list ends there.
+  tooManyLines,     // Line Error "menu.txt" line 65537 is past 65536 lines; the list ends there.
   cannotLoad,       // Load Error "path".
   inputIsOutput,    // Input Error "path" is the output file.
   programTooLarge,  // Error with "title", need N bytes.
@@ -219,6 +223,9 @@ struct Message {
   uint32_t stored = 0;  //   and as stored
   uint32_t carType = 0; // romCarType, romDamaged: the CAR file's type
 };
+
+// The kind's name for scripts and the studio's page ("program-too-large").
+const char *messageKindName(MessageKind kind);
 
 // The message as one line of text, without its line end. Bytes of the
 // subject that are no printable character (control bytes, bytes that are

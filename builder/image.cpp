@@ -11,23 +11,21 @@ namespace builder {
 
 using namespace cartridge;
 
-namespace {
-constexpr const Cartridge &written = writtenCartridge;
-constexpr uint32_t titleCells = writtenLayout.titleCells;
-}  // namespace
-
-// The bank tail (the menu bank image's last bytes) goes at the end of every
-// bank with the bank's number in it, then the menu bank image over bank 0.
-// The order matters: bank 0 keeps the menu bank image's own bank-number byte.
+// The bank tail (the menu bank's last bytes) goes at the end of every bank
+// with the bank's number in it, then the menu bank over bank 0 and the menu
+// extension at the top of the cartridge. The order matters: bank 0 keeps
+// the menu bank's own bank-number byte.
 void writeEmptyImage(uint8_t *image) {
-  memset(image, fillByte, written.imageLength());
-  const uint8_t *tail = tarvolin_bin + tarvolin_bin_len - tailLength;
-  for (uint32_t n = 0; n < written.profile->banks; n++) {
+  memset(image, fillByte, writtenProfile.imageLength());
+  const uint8_t *tail = tarvolin_bin + menuBankLength - tailLength;
+  for (uint32_t n = 0; n < writtenProfile.banks; n++) {
     uint8_t *bankTail = image + n * bankSize + tailStart;
     memcpy(bankTail, tail, tailLength);
     bankTail[tailBankNumber] = uint8_t(n);
   }
-  memcpy(image, tarvolin_bin, tarvolin_bin_len);
+  memcpy(image, tarvolin_bin, menuBankLength);
+  memcpy(image + writtenCartridge.topStart(TopPart::menuExtension, {}), tarvolin_bin + menuBankLength,
+         writtenLayout.extensionLength);
 }
 
 // A pixel past the end of a short logo repeats its last byte; an empty
@@ -53,16 +51,15 @@ void writePrograms(uint8_t *image, const Programs &programs, const Entries &entr
 }
 
 void writeTitleCells(uint8_t *cells, const std::string &title) {
-  encodeTitle(cells, cartridge::writtenLayout.titleCells, title.c_str(), title.size());
+  encodeTitle(cells, writtenLayout.titleCells, title.c_str(), title.size());
 }
 
-// The letters and full stops of the first page's rows are the entry
-// tables' (writeEntryTables). A title shorter than its cells ends in blanks.
+// A title shorter than its cells ends in blanks.
 void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
   for (const Entry &entry : entries)
     if (entry.outcome == EntryOutcome::placed) {
-      uint8_t *cells = image + written.titleCellsAt(count, entry.index);
-      memset(cells, blankCode, cartridge::writtenLayout.titleCells);
+      uint8_t *cells = image + writtenCartridge.titleCellsAt(count, entry.index);
+      memset(cells, blankCode, writtenLayout.titleCells);
       writeTitleCells(cells, entry.title);
     }
 }
@@ -76,7 +73,7 @@ void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
       positions[entry.index + 1] = entry.end;
       kinds[entry.index] = entry.kind;
     }
-  written.writeEntries(image, positions.data(), count);
+  writtenCartridge.writeEntries(image, positions.data(), count);
   writeKinds(image, kinds.data(), count);
 }
 

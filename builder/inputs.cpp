@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "system.h"
 
@@ -12,30 +13,24 @@ Inputs::Inputs(const char *outputPath) : output_(identifyPath(outputPath)) {}
 
 bool Inputs::isOutput(const char *path) const { return sameFile(identifyPath(path), output_); }
 
-// Byte by byte, so that the list is read no further than a build reads it,
-// and a reader that waits for more (a pipe, a terminal) is not asked for it.
-// A folder opens on Linux but cannot be read; it counts as a list that
-// cannot be opened.
+// A stream that the build reads byte by byte as it goes: the list is never
+// held whole, and it is read no further than the build reads it, so a
+// reader that waits for more (a pipe, a terminal) is not asked for it. The
+// file stays open as long as the stream is kept. A folder opens on Linux
+// but cannot be read; it counts as a list that cannot be opened.
 InputRead Inputs::readMenuList(const char *path, builder::MenuList &list) const {
   if (isOutput(path)) return InputRead::isOutput;
-  FILE *file = openFileForReading(path);
+  std::shared_ptr<FILE> file(openFileForReading(path), [](FILE *f) {
+    if (f) fclose(f);
+  });
   if (!file) return InputRead::cannotOpen;
   struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    fclose(file);
-    return InputRead::cannotOpen;
-  }
-  builder::MenuListReadLimit limit;
-  while (!limit.complete()) {
-    int c = getc(file);
-    if (c == EOF) {
-      list.readFailed = ferror(file) != 0;
-      break;
-    }
-    list.bytes.push_back(uint8_t(c));
-    limit.add(uint8_t(c));
-  }
-  fclose(file);
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) return InputRead::cannotOpen;
+  list.stream = [file] {
+    const int c = getc(file.get());
+    if (c != EOF) return c;
+    return ferror(file.get()) ? builder::MenuList::readError : builder::MenuList::endOfList;
+  };
   return InputRead::read;
 }
 

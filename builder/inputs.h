@@ -1,5 +1,5 @@
 // The tarvolin program's inputs, read from files for a build: the menu
-// list no further than the build reads it, the logo, and the program files
+// list as the build reads it, no further, the logo, and the program files
 // the list names. An input that is the output the program will write is
 // never read, whatever name the output goes by.
 #pragma once
@@ -17,7 +17,7 @@ class Inputs {
   // `outputPath` is the file the program will write.
   explicit Inputs(const char *outputPath);
 
-  // The menu list, up to where MenuListReadLimit says a build stops.
+  // The menu list, as a stream for the build to read (MenuList::stream).
   InputRead readMenuList(const char *path, builder::MenuList &list) const;
   // The logo's first builder::logoPixels bytes; none when the logo cannot
   // be opened or read, or is the output.

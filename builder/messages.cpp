@@ -12,6 +12,25 @@ std::string quoted(const std::string &text) { return "\"" + printable(text) + "\
 
 }  // namespace
 
+const char *messageKindName(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::listUnopenable: return "list-unopenable";
+    case MessageKind::listUnreadable: return "list-unreadable";
+    case MessageKind::listIsCartridge: return "list-is-cartridge";
+    case MessageKind::lineTooLong: return "line-too-long";
+    case MessageKind::tooManyLines: return "too-many-lines";
+    case MessageKind::cannotLoad: return "cannot-load";
+    case MessageKind::inputIsOutput: return "input-is-output";
+    case MessageKind::programTooLarge: return "program-too-large";
+    case MessageKind::menuFull: return "menu-full";
+    case MessageKind::packed: return "packed";
+    case MessageKind::saveFailed: return "save-failed";
+    case MessageKind::outOfMemory: return "out-of-memory";
+    case MessageKind::messagesLost: return "messages-lost";
+  }
+  return "";
+}
+
 std::string messageText(const Message &message) {
   const std::string subject = quoted(message.subject);
   switch (message.kind) {
@@ -23,6 +42,9 @@ std::string messageText(const Message &message) {
     case MessageKind::lineTooLong:
       return "Line Error " + subject + " line " + std::to_string(message.line) + " is longer than " +
              std::to_string(lineLimit) + " bytes; the list ends there.";
+    case MessageKind::tooManyLines:
+      return "Line Error " + subject + " line " + std::to_string(message.line) + " is past " +
+             std::to_string(listLineLimit) + " lines; the list ends there.";
     case MessageKind::cannotLoad:
       return "Load Error " + subject + ".";
     case MessageKind::inputIsOutput:

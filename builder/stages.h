@@ -38,10 +38,13 @@ struct ReadList {
   // Every line read, listLineLimit at most; a line that is too long or
   // whose reading failed is the last.
   std::vector<ListLine> lines;
+  // The list goes on past listLineLimit lines: the rest is not read.
+  bool goesOn = false;
 };
 
 // Reads the lines: title|path, ended by LF, CR LF, a lone CR or the end of
-// the bytes. A UTF-8 byte-order mark before the first title is dropped.
+// the bytes. A UTF-8 byte-order mark before the first title is dropped and
+// takes none of the first line's lineLimit bytes.
 ReadList readMenuList(const MenuList &list);
 
 // --- 2. Loading and normalising each program (programs.cpp) -------------------------

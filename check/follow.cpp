@@ -85,35 +85,32 @@ std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool
 }
 
 void warnCartridgeOn(Entry& e, const Limits& limits) {
-  const Watch& w = e.simulated.watch;
+  const Start& start = e.simulated;
+  const Watch& w = start.watch;
   if (e.cartAccesses.empty() && !w.access) return;
-  std::string text;
+  // A ROM runs from its bank: any access to $D500..$D5FF takes it away.
+  Finding f(e.rom ? FindingKind::romCartridgeOn : FindingKind::cartridgeOn, e.index);
+  f.count = e.cartAccessCount;
   if (!e.cartAccesses.empty()) {
-    const CartAccess& a = e.cartAccesses.front();
-    text = "its code accesses " + hex4(a.address) + " at " + hex4(a.pc);
-    if (e.cartAccessCount > 1)
-      text += " (and " + grouped(e.cartAccessCount - 1) + " more such instructions)";
-    if (w.access) text += ", and ";
+    f.pc = e.cartAccesses.front().pc;
+    f.address = e.cartAccesses.front().address;
   }
-  if (w.access)
-    text += "the test machine saw it access " + hex4(w.access->address) + " at " +
-            hex4(w.access->pc) + " after its start";
-  if (e.rom)
-    text += ": on a cartridge of this type any access to " + range(selectionFirst, cartridge::controlLast) +
-            " selects another bank or switches the cartridge off under the running ROM, so it may fail "
-            "when started from it";
-  else
-    text += ": on a cartridge of this type any access to " + range(selectionFirst, selectionLast) +
-            " switches the cartridge back on, so the program may fail when started from it";
-  if (e.simulated.outcome != Outcome::starts)
-    text += " (the test machine did not watch it, as it did not start there)";
-  else if (w.complete)
-    text += " (the test machine saw no such access in the first " + seconds(w.seconds) +
-            " it watched)";
-  else if (!w.access)
-    text += " (the test machine saw none in the " + seconds(w.seconds) + " of " +
-            seconds(limits.watchSeconds) + " it watched, until " + w.stop + ")";
-  addWarning(e, limits, {"cartridge-on", text});
+  if (w.access) {
+    f.seen = true;
+    f.seenPc = w.access->pc;
+    f.seenAddress = w.access->address;
+  }
+  // How far the watch went, where it saw no access.
+  if (start.outcome != Outcome::starts) {
+    f.because(Finding(FindingKind::notWatched));
+  } else if (w.complete) {
+    Finding complete(FindingKind::watchComplete);
+    complete.seconds = w.seconds;
+    f.because(complete);
+  } else if (!w.access) {
+    f.because(watchCut(w, limits));
+  }
+  addWarning(e, limits, f);
 }
 
 }  // namespace check

@@ -26,16 +26,31 @@ std::string seconds(double value) {
 
 namespace {
 
-// Where an image offset lies, as the Atari sees it: "bank 3 $A123".
-std::string place(uint32_t offset) {
-  return "bank " + std::to_string(bankOf(offset)) + " " + hex4(cpuAddress(offset));
-}
-
 bool overlaps(uint16_t first, uint16_t last, uint16_t areaFirst, uint16_t areaLast) {
   return first <= areaLast && last >= areaFirst;
 }
 
 // --- Container -----------------------------------------------------------------
+
+Finding containerProblem(CarFault fault, const CarFile& car) {
+  Finding f;
+  switch (fault) {
+    case CarFault::noSignature: f.kind = FindingKind::noSignature; break;
+    case CarFault::unknownType: f.kind = FindingKind::unknownType; break;
+    case CarFault::wrongLength:
+      f.kind = car.imageBytes == 0 && car.image == nullptr ? FindingKind::headerCutShort
+                                                           : FindingKind::wrongLength;
+      break;
+    case CarFault::badChecksum: f.kind = FindingKind::badChecksum; break;
+    case CarFault::unusedBytes: f.kind = FindingKind::unusedHeaderBytes; break;
+  }
+  f.type = car.type;
+  f.count = car.imageBytes;
+  f.checksum = car.storedChecksum;
+  f.imageSum = car.imageSum;
+  f.value = car.unused;
+  return f;
+}
 
 // Returns the image to go on with, or null when there is none.
 const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLength, Report& r) {
@@ -54,17 +69,26 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
   r.checksum = car.storedChecksum;
   r.imageSum = car.imageSum;
   r.containerSound = car.sound();
-  for (CarFault fault : car.faults) r.problems.push_back(describe(fault, car));
-  if (profile.sameImageAs)
-    r.notes.push_back("CAR type " + std::to_string(profile.carType) + ": the same cartridge as type " +
-                      std::to_string(profile.sameImageAs) + ", powering up in bank " +
-                      std::to_string(profile.powerOnBank) + "; accepted");
-  if (car.raw)
-    r.notes.push_back("a raw image of " + grouped(profile.imageLength()) +
-                      " bytes without a CAR header, checked as CAR type " + std::to_string(profile.carType));
+  for (CarFault fault : car.faults) r.problems.push_back(containerProblem(fault, car));
+  if (profile.sameImageAs) {
+    Finding same(FindingKind::sameCartridge);
+    same.type = profile.carType;
+    same.sameAs = profile.sameImageAs;
+    same.bank = int(profile.powerOnBank);
+    r.notes.push_back(same);
+  }
+  if (car.raw) {
+    Finding raw(FindingKind::rawImage);
+    raw.count = profile.imageLength();
+    raw.type = profile.carType;
+    r.notes.push_back(raw);
+  }
   if (!car.image || car.imageBytes < profile.imageLength()) return nullptr;
-  if (car.imageBytes > profile.imageLength())
-    r.notes.push_back("only the first " + grouped(profile.imageLength()) + " image bytes are checked");
+  if (car.imageBytes > profile.imageLength()) {
+    Finding note(FindingKind::imageCheckedPart);
+    note.count = profile.imageLength();
+    r.notes.push_back(note);
+  }
   return car.image;
 }
 
@@ -78,27 +102,34 @@ const uint8_t* readContainer(const std::vector<uint8_t>& file, uint64_t fileLeng
 constexpr uint8_t unidentifiedTail[tailLength] = {0x8D, 0x00, 0xD5, 0x4C, 0x77, 0xE4, 0xEA, 0xA9, 0x00, 0x8D,
                                                   0x00, 0xD5, 0x60, 0x00, 0xB0, 0x00, 0x04, 0xF4, 0xBF};
 
+// A reason an image is not a cartridge of this menu: what slot or position
+// `index` shows.
+Finding at(FindingKind kind, uint32_t index) {
+  Finding f(kind);
+  f.index = int(index);
+  return f;
+}
+
 // The slots, or an empty vector with a problem when they do not decode as
 // a build writes them.
-std::vector<Slot> readEntryTable(const uint8_t* bank0, const Cartridge& c, std::string& why) {
+std::vector<Slot> readEntryTable(const uint8_t* bank0, const Cartridge& c, Finding& why) {
   std::vector<Slot> slots;
   for (uint32_t k = 0; k < c.layout->slotCount(); k++) {
     const std::optional<Slot> slot = cartridge::decodeSlot(bank0 + slotAt(k), c.profile->banks);
     if (!slot) {
-      why = "slot " + std::to_string(k) + " of the entry table names no place in the image";
+      why = at(FindingKind::slotNoPlace, k);
       return {};
     }
     if (k == 0 && slot->offset != dataStart) {
-      why = "slot 0 of the entry table is not the data start, bank 1 $A000";
+      why = at(FindingKind::slotNotDataStart, k);
       return {};
     }
     if (k > 0 && slot->offset < slots.back().offset) {
-      why = "slot " + std::to_string(k) + " of the entry table lies before slot " +
-            std::to_string(k - 1);
+      why = at(FindingKind::slotBefore, k);
       return {};
     }
     if (slot->offset > c.dataLimit({})) {
-      why = "slot " + std::to_string(k) + " of the entry table lies beyond the data banks";
+      why = at(FindingKind::slotBeyond, k);
       return {};
     }
     slots.push_back(*slot);
@@ -110,44 +141,45 @@ std::vector<Slot> readEntryTable(const uint8_t* bank0, const Cartridge& c, std::
 // them), or an empty vector with a problem when the tables do not hold
 // together as a build writes them: the position tables, the first page's
 // slots and the further titles' address.
-std::vector<uint32_t> readPositions(const uint8_t* image, const Cartridge& c, std::string& why) {
+std::vector<uint32_t> readPositions(const uint8_t* image, const Cartridge& c, Finding& why) {
   const Layout& l = *c.layout;
   const uint32_t count = image[l.entryCountOffset];
   const uint32_t limit = c.dataLimit({count});
   std::vector<uint32_t> positions;
   for (uint32_t i = 0; i <= count; i++) {
-    const std::string which = "position " + std::to_string(i) + " of the entry tables";
     const uint8_t high = image[l.positionHighOffset + i];
     if (image[l.positionBankOffset + i] >= c.profile->banks || high < (windowStart >> 8) ||
         high > (windowEnd >> 8)) {
-      why = which + " names no place in the image";
+      why = at(FindingKind::positionNoPlace, i);
       return {};
     }
-    const uint32_t at = c.readPosition(image, i);
-    if (i == 0 && at != dataStart) {
-      why = which + " is not the data start, bank 1 $A000";
+    const uint32_t offset = c.readPosition(image, i);
+    if (i == 0 && offset != dataStart) {
+      why = at(FindingKind::positionNotDataStart, i);
       return {};
     }
-    if (i > 0 && at < positions.back()) {
-      why = which + " lies before position " + std::to_string(i - 1);
+    if (i > 0 && offset < positions.back()) {
+      why = at(FindingKind::positionBefore, i);
       return {};
     }
-    if (at > limit) {
-      why = which + " lies beyond the data limit, " + place(limit);
+    if (offset > limit) {
+      why = at(FindingKind::positionBeyond, i);
+      why.offset = limit;
       return {};
     }
-    positions.push_back(at);
+    positions.push_back(offset);
   }
   for (uint32_t k = 0; k < l.slotCount(); k++) {
     const std::optional<Slot> slot = cartridge::decodeSlot(image + slotAt(k), c.profile->banks);
     if (!slot || slot->offset != positions[std::min(k, count)] || slot->flagged != (k >= count)) {
-      why = "slot " + std::to_string(k) + " of the entry table differs from the position tables";
+      why = at(FindingKind::slotDiffers, k);
       return {};
     }
   }
-  const uint16_t further = count > l.pageRows ? cpuAddress(c.topStart(TopPart::furtherTitles, {count})) : 0;
+  const uint16_t further = c.furtherTitlesAddress(count);
   if ((image[l.furtherTitlesOffset] | image[l.furtherTitlesOffset + 1] << 8) != further) {
-    why = "the address of the further pages' titles is not " + hex4(further);
+    why = Finding(FindingKind::furtherTitlesAddress);
+    why.address = further;
     return {};
   }
   return positions;
@@ -164,27 +196,33 @@ const Layout* readLayout(const uint8_t* image, Report& r) {
                             menuSignature);
   if (!r.identified) {
     if (!std::equal(image + tailStart, image + tailStart + tailLength, unidentifiedTail)) {
-      r.problems.push_back("not a cartridge of this menu: bank 0 does not end in the menu's bank tail");
+      r.problems.push_back(Finding(FindingKind::notThisMenu).because(Finding(FindingKind::noMenuTail)));
       return nullptr;
     }
     const Layout* layout = layoutForVersion(mark);
-    if (!layout)
-      r.problems.push_back("not a cartridge of this menu: its layout mark at " +
-                           hex4(cpuAddress(layoutMarkOffset)) + " is " + numbers::hex2(mark) +
-                           ", neither layout's");
+    if (!layout) {
+      Finding unknown(FindingKind::unknownLayout);
+      unknown.address = cpuAddress(layoutMarkOffset);
+      unknown.value = mark;
+      r.problems.push_back(Finding(FindingKind::notThisMenu).because(unknown));
+    }
     return layout;
   }
   const uint8_t version = image[layoutVersionOffset];
   const Layout* layout = layoutForVersion(version);
   if (!layout) {
-    r.problems.push_back("not a cartridge this tarvolin-check reads: its menu reads layout version " +
-                         std::to_string(version) + ", which this tarvolin-check does not know");
+    Finding unknown(FindingKind::unknownLayoutVersion);
+    unknown.version = version;
+    r.problems.push_back(unknown);
     return nullptr;
   }
-  if (mark != version)
-    r.problems.push_back("the layout mark at " + hex4(cpuAddress(layoutMarkOffset)) + " is " +
-                         numbers::hex2(mark) + ", not the layout version its menu reads, " +
-                         numbers::hex2(version) + ": the menu reads the entries as that layout has them");
+  if (mark != version) {
+    Finding differs(FindingKind::layoutMarkDiffers);
+    differs.address = cpuAddress(layoutMarkOffset);
+    differs.value = mark;
+    differs.version = version;
+    r.problems.push_back(differs);
+  }
   return layout;
 }
 
@@ -194,7 +232,7 @@ const Layout* readLayout(const uint8_t* image, Report& r) {
 std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<Slot>& slots) {
   r.layout = readLayout(image, r);
   if (!r.layout) return {};
-  std::string why;
+  Finding why;
   std::vector<uint32_t> positions;
   const Cartridge c = r.cartridge();
   if (r.layout->hasPositionTables()) {
@@ -204,21 +242,19 @@ std::vector<uint32_t> readMenuBank(const uint8_t* image, Report& r, std::vector<
     for (const Slot& slot : slots) positions.push_back(slot.offset);
   }
   if (positions.empty()) {
-    r.problems.push_back("not a cartridge of this menu: " + why);
+    r.problems.push_back(Finding(FindingKind::notThisMenu).because(why));
     r.layout = nullptr;
     return {};
   }
   if (r.identified) return positions;
   // Its menu program is that tarvolin's own, not this one's.
-  if (!r.layout->hasPositionTables())
-    r.notes.push_back("made by a tarvolin before menu pages: at most 26 entries, programs in banks 1 "
-                      "to 63, and the menu offers the entries before the first empty one");
-  else
-    r.notes.push_back(
-        "made by a tarvolin whose menu bank carries no identification: read by its "
-        "layout mark (" +
-        numbers::hex2(r.layout->version) + ", " + r.layout->name +
-        "), its menu judged by what it does on the test machine");
+  if (!r.layout->hasPositionTables()) {
+    r.notes.push_back(Finding(FindingKind::beforePages));
+  } else {
+    Finding unidentified(FindingKind::unidentified);
+    unidentified.version = r.layout->version;
+    r.notes.push_back(unidentified);
+  }
   return positions;
 }
 
@@ -232,46 +268,36 @@ void addLoad(std::vector<Range>& loads, uint16_t first, uint16_t last) {
   loads.push_back({first, last});
 }
 
-void warn(Entry& e, const Limits& limits, const char* kind, std::string text) {
-  addWarning(e, limits, {kind, std::move(text)});
+// What segment n (1 first) of entry e's program, loading first..last,
+// is found to do: a finding of that kind.
+Finding segmentFinding(FindingKind kind, const Entry& e, int n, uint16_t first, uint16_t last) {
+  Finding f(kind, e.index);
+  f.segment = n;
+  f.first = first;
+  f.last = last;
+  return f;
 }
 
 // The warnings for a segment the loader writes: hardware and ROM areas.
 void warnAreas(Entry& e, const Limits& limits, int n, uint16_t first, uint16_t last, bool initBefore) {
   using namespace atari;
   const bool hardware = overlaps(first, last, ioFirst, ioLast);
-  const bool osRom =
+  const bool rom =
       overlaps(first, last, osRomFirst, ioFirst - 1) || overlaps(first, last, ioLast + 1, osRomLast);
-  // Only counted past the warnings kept: no need to word them.
-  if (e.warnings.size() >= limits.warningsKept) {
-    e.moreWarnings += uint64_t(hardware) + uint64_t(osRom);
-    return;
+  if (hardware) addWarning(e, limits, segmentFinding(FindingKind::hardware, e, n, first, last));
+  if (rom) {
+    Finding f = segmentFinding(FindingKind::osRom, e, n, first, last);
+    f.afterInit = initBefore;
+    addWarning(e, limits, f);
   }
-  const std::string which = "segment " + std::to_string(n) + " (" + range(first, last) + ")";
-  if (hardware) {
-    std::string text = which + " loads into the hardware registers at " + range(ioFirst, ioLast) +
-                       ": its bytes go to the chips, none is kept";
-    if (overlaps(first, last, bankSelect, controlLast))
-      text += "; those into " + range(bankSelect, controlLast) +
-              " switch the cartridge (each selects a bank or switches it off)";
-    if (overlaps(first, last, PORTB, PORTB))
-      text += "; the one into PORTB (" + hex4(PORTB) +
-              ") switches the OS ROM, BASIC and the self-test ROM";
-    warn(e, limits, "hardware", text);
-  }
-  if (osRom)
-    warn(e, limits, "os-rom",
-         which + " loads into the OS ROM area: its bytes are lost" +
-             (initBefore ? " unless an earlier INIT routine switched the OS ROM off"
-                         : ", as the OS ROM is in place while the menu loads"));
 }
 
-// The loader will cold-start on entry e: `reason` says where and why, and
-// the warning what happens.
-void refuse(Entry& e, const Limits& limits, const char* kind, const std::string& reason,
-            const char* consequence) {
+// The loader will cold-start on entry e: `reason` says where and why, the
+// warning of `kind` what happens.
+void refuse(Entry& e, const Limits& limits, FindingKind kind, Finding reason) {
+  reason.entry = e.index;
   e.coldStart = reason;
-  warn(e, limits, kind, reason + ": " + consequence);
+  addWarning(e, limits, Finding(kind, e.index).because(reason));
 }
 
 // What an entry's program puts into RAM as the loader copies it, INIT
@@ -293,30 +319,23 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
   const StreamReading stream = readStored(image + e.start, e.bytes());
   e.segments = int(stream.segments.size());
   if (stream.end == StreamEnd::noHeader)
-    return refuse(e, limits, "damaged", "the stored program does not start with $FF $FF",
-                  "the menu cold-starts instead");
+    return refuse(e, limits, FindingKind::damaged, Finding(FindingKind::noHeader));
   bool runSetBefore = false;  // by a segment before the last
   for (size_t i = 0; i < stream.segments.size(); i++) {
     const Segment& s = stream.segments[i];
     const bool last = i + 1 == stream.segments.size();
-    const std::string which =
-        "segment " + std::to_string(i + 1) + " (" + range(s.first, s.last) + ")";
+    const int n = int(i) + 1;
+    auto which = [&](FindingKind kind, uint32_t offset = 0) {
+      Finding f = segmentFinding(kind, e, n, s.first, s.last);
+      f.offset = offset;
+      return f;
+    };
     if (stream.refused == i) {
       if (s.endBelowStart() && packableRange(s.last, s.first) && !reachesLoaderArea(s.last, s.first))
-        return refuse(e, limits, "damaged",
-                      which + " at " + place(e.start + s.header) +
-                          " ends below its start: a packed segment of " + range(s.last, s.first) +
-                          " whose stream is damaged (cut short, filling it short or over, or copying "
-                          "from before its start)",
-                      "the menu cold-starts after decoding part of it");
+        return refuse(e, limits, FindingKind::damaged, which(FindingKind::packedDamaged, e.start + s.header));
       if (s.endBelowStart())
-        return refuse(e, limits, "refused",
-                      which + " at " + place(e.start + s.header) + " ends below its start",
-                      "the menu cold-starts instead");
-      return refuse(e, limits, "refused",
-                    which + " reaches into " + range(loaderAreaStart, loaderAreaEnd) +
-                        ", where the menu's loader keeps its code and state",
-                    "the menu cold-starts instead");
+        return refuse(e, limits, FindingKind::refused, which(FindingKind::endsBelowStart, e.start + s.header));
+      return refuse(e, limits, FindingKind::refused, which(FindingKind::reachesLoader));
     }
     e.packed |= s.packed;
     e.loaded += s.bytes;
@@ -324,37 +343,33 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
       addLoad(e.loads, s.first, uint16_t(s.first + s.bytes - 1));
       memory.put(s.first, s.packed ? s.unpacked.data() : image + e.start + s.data(), s.bytes);
     }
-    warnAreas(e, limits, int(i) + 1, s.first, s.last, !e.initCalls.empty());
-    if (s.bytes < s.length())
-      return refuse(e, limits, "damaged", which + " is cut short at " + place(e.end),
-                    "the menu cold-starts after loading part of it");
+    warnAreas(e, limits, n, s.first, s.last, !e.initCalls.empty());
+    if (s.bytes < s.length()) return refuse(e, limits, FindingKind::damaged, which(FindingKind::segmentCutShort, e.end));
     if (!last && (setsVector(s.first, s.last, RUNAD) || setsVector(s.first, s.last, INITAD)))
       runSetBefore = true;
     if (s.init) e.initCalls.push_back(*s.init);
   }
-  if (stream.end == StreamEnd::cutInHeader)
-    return refuse(e, limits, "damaged",
-                  "the stored program ends inside the header of segment " +
-                      std::to_string(stream.segments.size() + 1) + " at " +
-                      place(e.start + stream.kept),
-                  "the menu cold-starts");
+  if (stream.end == StreamEnd::cutInHeader) {
+    Finding cut(FindingKind::cutInHeader);
+    cut.segment = int(stream.segments.size()) + 1;
+    cut.offset = e.start + stream.kept;
+    return refuse(e, limits, FindingKind::damaged, cut);
+  }
   e.run = stream.run;
   const Segment& first = stream.segments.front();
   const Segment& last = stream.segments.back();
   if (e.run && stream.segments.size() > 1 && !runSetBefore && last.first == RUNAD &&
       last.last == RUNAD + 1 && *e.run == first.first) {
     e.runAdded = true;
-    warn(e, limits, "added-run",
-         "runs from " + hex4(*e.run) +
-             ", the start of its first segment: if its file set neither RUNAD nor INITAD, the "
-             "builder added this run segment");
+    Finding added(FindingKind::addedRun, e.index);
+    added.address = *e.run;
+    addWarning(e, limits, added);
   }
   if (!e.run) {
     if (e.initCalls.empty())
-      refuse(e, limits, "no-run", "it sets no run address", "the menu cold-starts after loading it");
+      refuse(e, limits, FindingKind::noRun, Finding(FindingKind::setsNoRun));
     else
-      refuse(e, limits, "init-only", "it loads nothing but INIT routines and sets no run address",
-             "when the last one returns, the menu cold-starts");
+      refuse(e, limits, FindingKind::initOnly, Finding(FindingKind::initsOnly));
   }
 }
 
@@ -382,8 +397,9 @@ void readRomEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   const std::optional<uint32_t> bank = romStartBank(image + e.start, e.bytes());
   if (!bank) {
     // The menu runs whatever the stream holds, as a program.
-    warn(e, limits, "damaged",
-         "its ROM start at " + place(e.start) + " is not the one the builder writes: the menu runs what it holds");
+    Finding damaged(FindingKind::romStartDamaged, e.index);
+    damaged.offset = e.start;
+    addWarning(e, limits, damaged);
     return readProgramEntry(image, limits, e);
   }
   e.segments = 2;
@@ -394,10 +410,14 @@ void readRomEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   e.rom = Entry::Rom{*bank, romBytes8k, readTrailer(rom, romBytes8k)};
   e.firstBank = e.lastBank = int(*bank);
   const RomTrailer& t = e.rom->trailer;
-  if (!trailerValid(t, romBytes8k))
-    warn(e, limits, "damaged",
-         "the ROM in bank " + std::to_string(*bank) + " has no valid trailer (CART " + numbers::hex2(t.cart) +
-             ", init " + hex4(t.init) + ", start " + hex4(t.start) + "): the OS does not start it");
+  if (!trailerValid(t, romBytes8k)) {
+    Finding invalid(FindingKind::romTrailerInvalid, e.index);
+    invalid.bank = int(*bank);
+    invalid.value = t.cart;
+    invalid.init = t.init;
+    invalid.address = t.start;
+    addWarning(e, limits, invalid);
+  }
   Memory memory;
   memory.put(windowStart, rom, romBytes8k);
   std::vector<uint16_t> starts = {t.init};
@@ -416,15 +436,20 @@ uint32_t checkRomBanks(const Cartridge& c, uint32_t count, uint32_t programsEnd,
   for (const Entry& e : r.entries) {
     if (!e.rom) continue;
     while (expected > firstDataBank && c.profile->keepsTail(expected)) expected--;
-    if (e.rom->bank != expected)
-      r.problems.push_back("entry " + entryName(r, e) + ": its cartridge ROM stands in bank " +
-                           std::to_string(e.rom->bank) + ", not in bank " + std::to_string(expected) +
-                           ", where the block of ROM banks at the top of the cartridge has it");
+    if (e.rom->bank != expected) {
+      Finding outside(FindingKind::romOutsideBlock, e.index);
+      outside.bank = int(e.rom->bank);
+      outside.index = int(expected);
+      r.problems.push_back(outside);
+    }
     expected--;
     banks++;
   }
-  if (banks && programsEnd > c.dataLimit({count, banks}))
-    r.problems.push_back("the programs' data reach into the block of ROM banks, below " + place(c.dataLimit({count, banks})));
+  if (banks && programsEnd > c.dataLimit({count, banks})) {
+    Finding reach(FindingKind::programsReachRoms);
+    reach.offset = c.dataLimit({count, banks});
+    r.problems.push_back(reach);
+  }
   return banks;
 }
 
@@ -432,8 +457,9 @@ uint32_t checkRomBanks(const Cartridge& c, uint32_t count, uint32_t programsEnd,
 // know is a problem, and is not read.
 void readEntry(const uint8_t* image, const Limits& limits, Report& r, Entry& e) {
   if (const KindChecks* checks = kindChecks(e)) return checks->read(image, limits, e);
-  r.problems.push_back("entry " + entryName(r, e) + " is of kind " + numbers::hex2(e.kindByte) +
-                       " in the kind table, which this tarvolin-check does not know: it is not checked");
+  Finding unknown(FindingKind::unknownEntryKind, e.index);
+  unknown.value = e.kindByte;
+  r.problems.push_back(unknown);
 }
 
 // A layout with position tables: every entry stored and offered, on its page.
@@ -460,11 +486,11 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
     readEntry(image, limits, r, e);
   }
   const uint32_t romBanks = checkRomBanks(c, count, positions[count], r);
-  r.used = std::min(r.capacity, positions[count] - dataStart + c.topLength({count, romBanks}));
+  // The further titles and the ROMs' banks (with what they leave of the
+  // bank above them), not the menu's own part of the top.
+  r.used = std::min(r.capacity, positions[count] - dataStart + c.topLength({count, romBanks}) - c.topLength({}));
   r.free = r.capacity - r.used;
-  if (count == 0)
-    r.problems.push_back(
-        "the cartridge holds no program: at power-on the menu switches the cartridge off");
+  if (count == 0) r.problems.push_back(Finding(FindingKind::noProgram));
 }
 
 // An image made before pages: 26 entries, the menu offers those before the
@@ -492,25 +518,21 @@ void readFixedEntries(const uint8_t* image, const std::vector<Slot>& slots, cons
     e.title = decodeTitle(image + l.rowAt(k) + l.rowTitle, l.titleCells);
     e.offered = int(k) < r.menuSize;
     if (!e.offered) {
-      const char empty = char('A' + r.menuSize);
-      e.unreachable = std::string("entry ") + empty +
-                      " is empty, and the menu offers only the entries before the first empty one";
-      r.problems.push_back(std::string("entry ") + e.letter +
-                           " is stored but cannot be chosen: " + e.unreachable);
+      e.unreachable = Finding(FindingKind::afterFirstEmpty, r.menuSize);
+      r.problems.push_back(Finding(FindingKind::cannotBeChosen, e.index).because(*e.unreachable));
     }
     readEntry(image, limits, r, e);
   }
   if (stored == 0) {
-    r.problems.push_back(
-        "the cartridge holds no program: at power-on the menu switches the cartridge off");
+    r.problems.push_back(Finding(FindingKind::noProgram));
   } else if (slots[0].flagged && r.menuSize > 1) {
-    r.notes.push_back("entry A is empty: the menu shows a blank first row that cannot be chosen");
+    r.notes.push_back(Finding(FindingKind::entryAEmpty));
   }
 }
 
 }  // namespace
 
-void addWarning(Entry& e, const Limits& limits, Warning w) {
+void addWarning(Entry& e, const Limits& limits, Finding w) {
   if (e.warnings.size() < limits.warningsKept)
     e.warnings.push_back(std::move(w));
   else

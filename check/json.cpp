@@ -58,40 +58,93 @@ std::string addresses(const std::vector<uint16_t>& items) {
   return list(items, [](uint16_t a) { return std::to_string(a); });
 }
 
-const char* outcomeName(Outcome o) {
-  switch (o) {
-    case Outcome::notSimulated: return "not simulated";
-    case Outcome::starts: return "starts";
-    case Outcome::coldStart: return "cold start";
-    case Outcome::fault: return "fault";
-    case Outcome::noStart: return "no start";
-    case Outcome::beyondMachine: return "not simulated further";
-  }
-  return "";
+
+// A finding as an object: its kind, the fields of its kind, the finding
+// it rests on, and its words.
+std::string finding(const Report& r, const Finding& f) {
+  const uint32_t fields = kindFields(f.kind);
+  std::string out = "{\"kind\": " + jsonString(kindName(f.kind));
+  auto field = [&](uint32_t bit, const char* name, const std::string& value) {
+    if (fields & bit) out += std::string(", \"") + name + "\": " + value;
+  };
+  using std::to_string;
+  field(fieldEntry, "entry", to_string(f.entry));
+  field(fieldPage, "page", to_string(f.page));
+  field(fieldIndex, "index", to_string(f.index));
+  field(fieldSegment, "segment", to_string(f.segment));
+  field(fieldFirst, "first", to_string(f.first));
+  field(fieldFirst, "last", to_string(f.last));
+  field(fieldAddress, "address", to_string(f.address));
+  field(fieldPc, "pc", to_string(f.pc));
+  field(fieldInit, "init", to_string(f.init));
+  field(fieldOffset, "offset", to_string(f.offset));
+  field(fieldValue, "value", to_string(f.value));
+  field(fieldVersion, "version", to_string(f.version));
+  field(fieldCount, "count", to_string(f.count));
+  field(fieldSeconds, "seconds", number(f.seconds));
+  field(fieldLimit, "limit", number(f.limit));
+  field(fieldInitSeconds, "initSeconds", number(f.initSeconds));
+  field(fieldBudget, "budgetEnded", boolean(f.budgetEnded));
+  field(fieldBudget, "budget", number(f.budget));
+  field(fieldSegments, "segments", to_string(f.segments));
+  field(fieldType, "type", to_string(f.type));
+  field(fieldSameAs, "sameAs", to_string(f.sameAs));
+  field(fieldSameAs | fieldBank, "bank", to_string(f.bank));
+  field(fieldChecksum, "checksum", to_string(f.checksum));
+  field(fieldChecksum, "imageSum", to_string(f.imageSum));
+  field(fieldShown, "shown", jsonString(f.shown));
+  field(fieldShown, "stored", jsonString(f.stored));
+  field(fieldDetail, "detail", jsonString(f.detail));
+  field(fieldAfterInit, "afterInit", boolean(f.afterInit));
+  field(fieldSeen, "seen", boolean(f.seen));
+  field(fieldSeen, "seenPc", to_string(f.seenPc));
+  field(fieldSeen, "seenAddress", to_string(f.seenAddress));
+  field(fieldOffered, "offered", to_string(f.offered));
+  field(fieldOffered, "starts", to_string(f.starts));
+  field(fieldOffered, "entries", list(f.entries, [](int e) { return to_string(e); }));
+  if (f.cause) out += ", \"cause\": " + finding(r, *f.cause);
+  return out + ", \"text\": " + jsonString(words(r, f)) + "}";
+}
+
+// Findings as two lists: their words (what the field has always held) and,
+// under the field's name with "Findings" after it, the findings.
+std::string findings(const Report& r, const std::string& name, const std::vector<Finding>& items) {
+  const std::string prefix = name.substr(0, name.size() - 1);  // "notes": "note"
+  return "\"" + name + "\": " + list(items, [&](const Finding& f) { return jsonString(words(r, f)); }) +
+         ", \"" + prefix + "Findings\": " + list(items, [&](const Finding& f) { return finding(r, f); });
+}
+
+std::string optionalFinding(const Report& r, const std::optional<Finding>& f) {
+  return f ? finding(r, *f) : "null";
 }
 
 std::string access(const CartAccess& a) {
   return "{\"pc\": " + std::to_string(a.pc) + ", \"address\": " + std::to_string(a.address) + "}";
 }
 
-std::string watch(const Watch& w) {
+std::string watch(const Report& r, const Watch& w) {
   return "{\"seconds\": " + number(w.seconds) + ", \"complete\": " + boolean(w.complete) +
-         ", \"stop\": " + jsonString(w.stop) +
+         ", \"stop\": " + jsonString(w.stop ? words(r, *w.stop) : "") +
+         ", \"stopFinding\": " + optionalFinding(r, w.stop) +
          ", \"access\": " + (w.access ? access(*w.access) : "null") + "}";
 }
 
-std::string start(const Start& s) {
+std::string start(const Report& r, const Start& s) {
+  const bool simulated = s.outcome != Outcome::notSimulated;
   return "{\"result\": " + jsonString(outcomeName(s.outcome)) + ", \"failed\": " + boolean(s.failed()) +
          ", \"seconds\": " + number(s.seconds) + ", \"limit\": " + number(s.limit) +
          ", \"budgetEnded\": " + boolean(s.budgetEnded) + ", \"address\": " + std::to_string(s.address) +
          ", \"segments\": " + std::to_string(s.segments) +
          ", \"initCalls\": " + addresses(s.initCalls) +
-         ", \"initCallCount\": " + std::to_string(s.initCallCount) + ", \"text\": " + jsonString(s.text) +
-         (s.outcome == Outcome::starts ? ", \"watch\": " + watch(s.watch) : "") + "}";
+         ", \"initCallCount\": " + std::to_string(s.initCallCount) +
+         ", \"text\": " + jsonString(simulated ? words(r, s.finding) : "") +
+         ", \"finding\": " + (simulated ? finding(r, s.finding) : "null") +
+         (s.outcome == Outcome::starts ? ", \"watch\": " + watch(r, s.watch) : "") + "}";
 }
 
-std::string entry(const Entry& e) {
+std::string entry(const Report& r, const Entry& e) {
   std::string out = "    {\"page\": " + std::to_string(e.page) + ", \"letter\": " + jsonString(std::string(1, e.letter)) +
+                    ", \"name\": " + jsonString(entryName(r, e)) +
                     ", \"stored\": " + boolean(e.stored) + ", \"offered\": " + boolean(e.offered);
   if (!e.stored) return out + "}";
   const KindChecks* checks = kindChecks(e);
@@ -100,15 +153,12 @@ std::string entry(const Entry& e) {
          ", \"firstBank\": " + std::to_string(e.firstBank) +
          ", \"lastBank\": " + std::to_string(e.lastBank) +
          (checks ? checks->fields(e) : "") + ", \"warnings\": " +
-         list(e.warnings,
-              [](const Warning& w) {
-                return "{\"kind\": " + jsonString(w.kind) + ", \"text\": " + jsonString(w.text) + "}";
-              }) +
+         list(e.warnings, [&](const Finding& w) { return finding(r, w); }) +
          ", \"moreWarnings\": " + std::to_string(e.moreWarnings) +
          ", \"cartAccesses\": " + list(e.cartAccesses, access) +
          ", \"cartAccessCount\": " + std::to_string(e.cartAccessCount) +
-         ", \"unreachable\": " + (e.unreachable.empty() ? "null" : jsonString(e.unreachable)) +
-         ", \"start\": " + start(e.simulated) + "}";
+         ", \"unreachable\": " + (e.unreachable ? jsonString(words(r, *e.unreachable)) : "null") +
+         ", \"start\": " + start(r, e.simulated) + "}";
   return out;
 }
 
@@ -136,6 +186,27 @@ std::string romFields(const Entry& e) {
          ", \"flags\": " + std::to_string(t.flags) + ", \"cart\": " + std::to_string(t.cart) + "}";
 }
 
+std::string findingJson(const Report& r, const Finding& f) { return finding(r, f); }
+
+const char* outcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::notSimulated: return "not simulated";
+    case Outcome::starts: return "starts";
+    case Outcome::coldStart: return "cold start";
+    case Outcome::fault: return "fault";
+    case Outcome::noStart: return "no start";
+    case Outcome::beyondMachine: return "not simulated further";
+  }
+  return "";
+}
+
+Outcome outcomeNamed(const std::string& name) {
+  for (Outcome o : {Outcome::starts, Outcome::coldStart, Outcome::fault, Outcome::noStart,
+                    Outcome::beyondMachine})
+    if (name == outcomeName(o)) return o;
+  return Outcome::notSimulated;
+}
+
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";
   text += "  \"machine\": {\"model\": " + jsonString(r.machine.model()) +
@@ -145,7 +216,7 @@ void writeJson(const Report& r, std::FILE* out) {
           ", \"checksum\": " + std::to_string(r.checksum) +
           ", \"imageSum\": " + std::to_string(r.imageSum) +
           ", \"sound\": " + boolean(r.containerSound) + "},\n";
-  text += "  \"notes\": " + strings(r.notes) + ",\n";
+  text += "  " + findings(r, "notes", r.notes) + ",\n";
   text += "  \"menuCartridge\": " + boolean(r.menuCartridge) + ",\n";
   if (r.menuCartridge) {
     text += "  \"powerOnBank\": " + std::to_string(r.powerOnBank) + ",\n";
@@ -157,17 +228,21 @@ void writeJson(const Report& r, std::FILE* out) {
             ", \"used\": " + std::to_string(r.used) + ", \"free\": " + std::to_string(r.free) +
             ", \"usedPercent\": " + number(100.0 * r.used / r.capacity) + "},\n";
     text += "  \"screen\": {\"checked\": " + boolean(r.screen.checked) +
-            ", \"up\": " + boolean(r.screen.up) + ", \"note\": " + jsonString(r.screen.note) +
+            ", \"up\": " + boolean(r.screen.up) +
+            ", \"note\": " + jsonString(r.screen.note ? words(r, *r.screen.note) : "") +
+            ", \"noteFinding\": " + optionalFinding(r, r.screen.note) +
             ", \"rows\": " + strings(r.screen.rows) +
-            ", \"pages\": " + list(r.screen.pages, strings) +
-            ", \"problems\": " + strings(r.screen.problems) + "},\n";
+            ", \"pages\": " + list(r.screen.pages, strings) + ", " +
+            findings(r, "problems", r.screen.problems) + "},\n";
     text += "  \"entries\": [\n";
     for (size_t i = 0; i < r.entries.size(); i++)
-      text += entry(r.entries[i]) + (i + 1 < r.entries.size() ? ",\n" : "\n");
+      text += entry(r, r.entries[i]) + (i + 1 < r.entries.size() ? ",\n" : "\n");
     text += "  ],\n";
   }
-  text += "  \"problems\": " + strings(r.problems) + ",\n";
-  text += "  \"verdict\": " + jsonString(verdict(r)) + ",\n";
+  text += "  " + findings(r, "problems", r.problems) + ",\n";
+  const Finding said = verdict(r);
+  text += "  \"verdict\": " + jsonString(words(r, said)) + ",\n";
+  text += "  \"verdictFinding\": " + finding(r, said) + ",\n";
   text += "  \"sound\": " + boolean(r.problems.empty()) + "\n}\n";
   std::fputs(text.c_str(), out);
 }

@@ -23,6 +23,7 @@
 #include "printable.h"
 #include "report.h"
 #include "system.h"
+#include "threads.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> picture;
   unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   if (!image.empty())
-    check::simulate(image, limits, jobs, report, options.havePng ? &picture : nullptr);
+    check::simulate(image, limits, onThreads(jobs), report, options.havePng ? &picture : nullptr);
 
   if (options.json)
     check::writeJson(report, stdout);

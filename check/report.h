@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "findings.h"
+#include "jobs.h"
 #include "numbers.h"
 
 namespace check {
@@ -60,14 +62,6 @@ struct TestMachine {
   std::string name() const { return std::string(pal ? "a PAL " : "an NTSC ") + model(); }
 };
 
-// Something that will happen on the Atari when an entry loads.
-struct Warning {
-  // A word for scripts: refused, damaged, hardware, os-rom, added-run,
-  // init-only, no-run or cartridge-on.
-  std::string kind;
-  std::string text;  // the sentence the report prints
-};
-
 // How the simulated start of an entry ended.
 enum class Outcome {
   notSimulated,  // not offered, or the check stopped before
@@ -89,7 +83,7 @@ struct CartAccess {
 struct Watch {
   double seconds = 0;                // how long it ran after the start
   bool complete = false;             // all of Limits::watchSeconds
-  std::string stop;                  // why it ended early
+  std::optional<Finding> stop;       // why it ended early
   std::optional<CartAccess> access;  // the first access to $D500..$D57F seen
 };
 
@@ -102,7 +96,7 @@ struct Start {
   int segments = 0;                 // segments of the program
   std::vector<uint16_t> initCalls;  // INIT routines called, in order (Limits::initCallsKept)
   uint64_t initCallCount = 0;       // all of them
-  std::string text;                 // "starts at $2000 after 0.21 s, 3 segments, 1 INIT call"
+  Finding finding;                  // how it ended: "starts at $2000 after 0.21 s, ..."
   Watch watch;                      // after a start
   bool failed() const {
     return outcome == Outcome::coldStart || outcome == Outcome::fault ||
@@ -132,7 +126,7 @@ struct Entry {
   std::vector<uint16_t> initCalls;  // the INIT routines its segments set, in order
   std::optional<uint16_t> run;      // RUNAD after the load
   bool runAdded = false;            // the run segment looks like the builder's
-  std::vector<Warning> warnings;    // Limits::warningsKept of them
+  std::vector<Finding> warnings;    // Limits::warningsKept of them
   uint64_t moreWarnings = 0;        // the rest, counted
   std::vector<CartAccess> cartAccesses;  // found by following its code (Limits::warningsKept)
   uint64_t cartAccessCount = 0;          // all of them
@@ -144,19 +138,29 @@ struct Entry {
     cartridge::RomTrailer trailer;
   };
   std::optional<Rom> rom;
-  std::string unreachable;  // why a stored entry cannot be chosen
-  std::string coldStart;    // why the image says the menu will cold-start instead
+  std::optional<Finding> unreachable;  // why a stored entry cannot be chosen
+  std::optional<Finding> coldStart;    // why the image says the menu will cold-start instead
   Start simulated;
 };
 
 struct Screen {
   bool checked = false;               // the check ran (the menu shows a screen)
   bool up = false;                    // the menu came up
-  std::string note;                   // why it was not checked
+  std::optional<Finding> note;        // why it was not checked
   std::vector<std::string> rows;      // the first page's title rows as the screen shows them
   // Every page's title rows as the screen shows them, the first page's too.
   std::vector<std::vector<std::string>> pages;
-  std::vector<std::string> problems;  // where the screen differs from the image
+  std::vector<Finding> problems;      // where the screen differs from the image
+};
+
+// Which entries a check starts on the test machine: entries first to
+// first + count - 1 (by index, 0 first) of those the menu offers; the
+// others stay not simulated. All of them unless a caller shares the starts
+// out, as the studio's page does among its workers.
+struct EntryRange {
+  size_t first = 0;
+  size_t count = SIZE_MAX;
+  bool holds(int index) const { return size_t(index) >= first && size_t(index) - first < count; }
 };
 
 struct Report {
@@ -170,7 +174,7 @@ struct Report {
   bool moreBytes = false;  // a stream longer than the checker reads: fileBytes or more
   uint32_t checksum = 0, imageSum = 0;
   bool containerSound = false;
-  std::vector<std::string> notes;  // things worth knowing that are no problem
+  std::vector<Finding> notes;  // things worth knowing that are no problem
   // The profile of the CAR type (the written type's for a raw image or an
   // unknown type, which is checked as that).
   const cartridge::Profile* profile = &cartridge::writtenProfile;
@@ -191,8 +195,10 @@ struct Report {
   uint32_t capacity = 0;       // data bytes the layout has room for
   uint32_t used = 0, free = 0;
   Screen screen;
+  // The entries whose starts the check simulated (simulate()'s range).
+  EntryRange simulated;
   // Everything that makes the exit status 1, in the order found.
-  std::vector<std::string> problems;
+  std::vector<Finding> problems;
 };
 
 // Reads the file's bytes into the report: container, entries, room and
@@ -202,16 +208,18 @@ void inspect(const std::vector<uint8_t>& file, uint64_t fileLength, const Limits
              Report& report, std::vector<uint8_t>& image);
 
 // Runs the cartridge on the test machine: the menu screen, and every entry
-// the menu offers from the menu as it came up after power-on (a copy of the
-// machine each), on up to `jobs` threads (1: on the calling thread alone). With `png`, puts the menu screen there as PNG
-// bytes, twice the machine's picture size (nothing when the menu does not
-// show; with more than one page, every page's screen, one below the
-// other). Then adds the warnings about the cartridge's bank selection.
-void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs,
-              Report& report, std::vector<uint8_t>* png);
+// of `entries` that the menu offers from the menu as it came up after
+// power-on (a copy of the machine each), one job each through `runJobs`
+// (unset: one after another on the calling thread). With `png`, puts the
+// menu screen there as PNG bytes, twice the machine's picture size (nothing
+// when the menu does not show; with more than one page, every page's
+// screen, one below the other). Then adds the warnings about the
+// cartridge's bank selection.
+void simulate(const std::vector<uint8_t>& image, const Limits& limits, const JobRunner& runJobs,
+              Report& report, std::vector<uint8_t>* png, EntryRange entries = {});
 
 // Adds a warning to the entry, or past Limits::warningsKept counts it.
-void addWarning(Entry& e, const Limits& limits, Warning w);
+void addWarning(Entry& e, const Limits& limits, Finding w);
 
 // The instructions of the program in `memory` (64 KB, `loaded` marking the
 // bytes the program put there) reachable from `starts` that access
@@ -223,6 +231,8 @@ std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool
 // The warning about them and what the watch saw, if there is anything to
 // warn about.
 void warnCartridgeOn(Entry& e, const Limits& limits);
+// A watch that ended before Limits::watchSeconds, as a finding.
+Finding watchCut(const Watch& w, const Limits& limits);
 
 // How the report names an entry: its letter, with its page in front when
 // the menu has more than one ("3C").
@@ -231,22 +241,30 @@ std::string entryName(const Report& report, const Entry& e);
 // The report's closing sentence: "No problems: ..." with what was shown of
 // the entries (those the test machine followed only part of the way named),
 // or how many problems were found (verdict.cpp).
-std::string verdict(const Report& report);
+Finding verdict(const Report& report);
 
 void writeText(const Report& report, const Limits& limits, std::FILE* out);
 void writeJson(const Report& report, std::FILE* out);
+// A finding as the JSON report writes one: its kind, its fields, its cause
+// and its words.
+std::string findingJson(const Report& report, const Finding& finding);
+// How the JSON report names a start's outcome ("starts", "cold start"),
+// and the outcome of a name (notSimulated for any other).
+const char* outcomeName(Outcome outcome);
+Outcome outcomeNamed(const std::string& name);
 // A string as the JSON report writes one, in double quotes.
 std::string jsonString(const std::string& text);
 
 // No cartridge file of a type in the profile table is larger than a header
-// and its largest image: the check reads a longer one only twice as far.
+// and its largest image: the check reads a longer one only as far as two
+// images (2 MB), which a header and an image never reach.
 constexpr size_t largestImage() {
   size_t largest = 0;
   for (const cartridge::Profile& p : cartridge::profiles)
     largest = std::max<size_t>(largest, p.imageLength());
   return largest;
 }
-constexpr size_t readLimit = 2 * (cartridge::carHeaderLength + largestImage());
+constexpr size_t readLimit = 2 * largestImage();
 
 using numbers::grouped;  // "1,048,576"
 using numbers::hex4;     // "$2000"

@@ -19,10 +19,8 @@
 // machine's memory stays the same however long it runs.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "cartridge.h"
 #include "kind_checks.h"
@@ -82,10 +80,6 @@ RunResult runUntil(Machine& m, int frames, const std::function<bool(const Event&
       std::max(1, frames));
 }
 
-std::string plural(uint64_t n, const char* one, const char* many) {
-  return grouped(n) + " " + (n == 1 ? one : many);
-}
-
 // --- The menu screen -----------------------------------------------------------
 
 const uint8_t* menuGlyph(const uint8_t* image, uint8_t code) {
@@ -124,11 +118,11 @@ MenuLines findMenuLines(const Layout& layout, const std::vector<LineShot>& lines
     const uint16_t logo = lines[l].address;
     bool all = true;
     for (uint32_t i = 0; all && i < logoLines; i++)
-      all = shows(l + int(i), 15, uint16_t(logo + i * logoLineBytes), 0);
+      all = shows(l + int(i), 15, uint16_t(logo + i * layout.screenRowLength), 0);
     const int first = l + int(logoLines);
     const uint16_t rows = lines[first].address;
     for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.rowLength), i % 8);
+      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.screenRowLength), i % 8);
     if (!all) continue;
     for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
     for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
@@ -164,44 +158,53 @@ std::vector<uint8_t> shownCodes(const uint8_t* image, const std::vector<LineShot
   return codes;
 }
 
-// Title row k of page `page` as the menu puts it on the screen: the first
-// page's rows are bank 0's; a further page's rows are the letter, the full
-// stop and the title of each of its entries, blank past its last one.
+// Title row k of page `page` as the menu puts it on the screen: in the
+// layouts whose bank 0 rows hold the letters, the first page's rows are
+// bank 0's; any other row is the letter, the full stop and the title of its
+// entry, blank past the page's last one.
 std::vector<uint8_t> pageRow(const uint8_t* image, const Report& r, int page, uint32_t k) {
   const Layout& l = *r.layout;
-  if (page == 0) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
-  std::vector<uint8_t> row(l.rowLength, blankCode);
+  if (page == 0 && l.rowLetters) return std::vector<uint8_t>(image + l.rowAt(k), image + l.rowAt(k) + l.rowLength);
+  std::vector<uint8_t> row(l.screenRowLength, blankCode);
   const uint32_t entry = uint32_t(page) * l.pageRows + k, count = uint32_t(r.entries.size());
   if (entry >= count) return row;
-  row[l.rowLetter] = letterCode(k);
-  row[l.rowStop] = stopCode;
+  row[l.screenLetter] = letterCode(k);
+  row[l.screenStop] = stopCode;
   const uint8_t* cells = image + r.cartridge().titleCellsAt(count, entry);
-  std::copy(cells, cells + l.titleCells, row.begin() + l.rowTitle);
+  std::copy(cells, cells + l.titleCells, row.begin() + l.screenTitle);
   return row;
 }
 
 void compareScreen(const uint8_t* image, const Report& r, int page, const std::vector<LineShot>& lines,
                    const MenuLines& at, Screen& screen) {
-  const std::string where = r.pages > 1 ? " of page " + std::to_string(page + 1) : "";
+  const Layout& l = *r.layout;
   for (uint32_t i = 0; i < logoLines; i++) {
     const LineShot& s = lines[at.logo[i]];
-    if (s.bytes != logoLineBytes ||
-        !std::equal(s.pixels, s.pixels + logoLineBytes, image + logoArea + i * logoLineBytes)) {
-      screen.problems.push_back("the logo" + where + " does not show as the logo area holds it (line " +
-                                std::to_string(i + 1) + " differs)");
+    // The logo's line in the middle of the screen's, blank beside it.
+    std::vector<uint8_t> line(l.screenRowLength, 0);
+    std::copy(image + logoArea + i * logoLineBytes, image + logoArea + (i + 1) * logoLineBytes,
+              line.begin() + l.screenLogoPad);
+    if (s.bytes != l.screenRowLength || !std::equal(line.begin(), line.end(), s.pixels)) {
+      Finding differs(FindingKind::logoDiffers);
+      differs.page = page + 1;
+      differs.index = int(i) + 1;
+      screen.problems.push_back(differs);
       break;
     }
   }
   std::vector<std::string> rows;
-  const uint32_t rowLength = r.layout->rowLength;
+  const uint32_t rowLength = l.screenRowLength;
   for (uint32_t k = 0; k < r.layout->pageRows; k++) {
     const std::vector<uint8_t> row = pageRow(image, r, page, k);
     const std::vector<uint8_t> codes = shownCodes(image, lines, at.rows[k], row.data(), rowLength);
     rows.push_back(decodeTitle(codes.data(), rowLength));
     if (!std::equal(codes.begin(), codes.end(), row.begin())) {
-      const std::string stored = decodeTitle(row.data(), rowLength);
-      screen.problems.push_back("title row " + std::string(1, char('A' + k)) + where + " shows \"" +
-                                rows.back() + "\" where the cartridge holds \"" + stored + "\"");
+      Finding differs(FindingKind::rowDiffers);
+      differs.page = page + 1;
+      differs.index = int(k);
+      differs.shown = rows.back();
+      differs.stored = decodeTitle(row.data(), rowLength);
+      screen.problems.push_back(differs);
     }
   }
   if (page == 0) screen.rows = rows;
@@ -232,7 +235,9 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
   for (int frame = 0; frame < limit; frame++) {
     const RunResult run = m->runFrames(1);
     if (!run.reached()) {
-      screen.problems.push_back("the menu does not come up: " + run.text);
+      Finding notUp(FindingKind::menuNotUp);
+      notUp.detail = run.text;
+      screen.problems.push_back(notUp);
       return nullptr;
     }
     if (!findMenuLines(*r.layout, m->displayedLines()).complete()) continue;
@@ -255,17 +260,19 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
       lines = m->displayedLines();
       at = findMenuLines(*r.layout, lines);
       if (!turned.reached() || !at.complete()) {
-        screen.problems.push_back("page " + std::to_string(page + 2) + " does not show after its key: " +
-                                  (turned.reached() ? "the display does not show the logo and the title rows"
-                                                    : turned.text));
+        Finding notShown(FindingKind::pageNotShown);
+        notShown.page = page + 2;
+        if (!turned.reached()) notShown.detail = turned.text;
+        screen.problems.push_back(notShown);
         break;
       }
     }
     if (png) *png = machine::encodePNG(stacked(pictures));
     return up;
   }
-  screen.problems.push_back("the menu does not come up within " + seconds(limits.menuSeconds) +
-                            ": the display does not show the logo and the title rows");
+  Finding notUp(FindingKind::menuNotUpInTime);
+  notUp.seconds = limits.menuSeconds;
+  screen.problems.push_back(notUp);
   return nullptr;
 }
 
@@ -303,41 +310,57 @@ bool jams(uint8_t opcode) {
 }
 
 // What a fault means for the entry: a limit of the test machine (an OS
-// call it lacks, an unstable undocumented opcode that a real 6502 executes), or a
-// failure on the Atari too, with its own words.
+// call it lacks, an unstable undocumented opcode that a real 6502
+// executes), or a failure on the Atari too.
 struct FaultMeaning {
   bool failure = true;
-  uint16_t address = 0;
-  std::string text;
+  Finding finding;
+  uint16_t address() const { return finding.address; }
 };
 
 FaultMeaning meaning(const Machine& m, const Event& e) {
   using machine::FaultCause;
+  auto at = [](FindingKind kind, uint16_t address) {
+    Finding f(kind);
+    f.address = address;
+    return f;
+  };
   switch (e.cause) {
-    case FaultCause::OsNotProvided: return {false, e.pc, "calls the OS at " + hex4(e.pc)};
-    case FaultCause::UndocumentedOsAddress:
-      return {false, e.pc, "jumps to " + hex4(e.pc) + ", an undocumented address of the OS ROM"};
-    case FaultCause::UnwrittenOsRam:
-      return {true, e.pc, "runs the RAM under the switched-off OS ROM where nothing wrote it: " + e.text};
+    case FaultCause::OsNotProvided: return {false, at(FindingKind::osCall, e.pc)};
+    case FaultCause::WaitsForKey:
+      // No one presses a key after the entry's letter.
+      return {false, at(FindingKind::waitsForKey, uint16_t(e.value))};
+    case FaultCause::UndocumentedOsAddress: return {false, at(FindingKind::undocumentedOsAddress, e.pc)};
+    case FaultCause::UnwrittenOsRam: {
+      Finding unwritten = at(FindingKind::unwrittenOsRam, e.pc);
+      unwritten.detail = e.text;
+      return {true, unwritten};
+    }
     case FaultCause::UndocumentedOpcode: {
       const uint8_t opcode = m.peek(e.pc);
-      if (jams(opcode))
-        return {true, e.pc,
-                "jams the CPU at " + hex4(e.pc) + " (opcode " + numbers::hex2(opcode) +
-                    "): a 6502 halts there until the next power-on"};
-      return {false, e.pc,
-              "uses the unstable undocumented opcode " + numbers::hex2(opcode) + " at " + hex4(e.pc)};
+      if (jams(opcode)) {
+        Finding jam = at(FindingKind::jam, e.pc);
+        jam.value = opcode;
+        return {true, jam};
+      }
+      Finding unstable = at(FindingKind::undocumentedOpcode, e.pc);
+      unstable.value = opcode;
+      return {false, unstable};
     }
     case FaultCause::Brk: {
       // The stand-in OS stops in its interrupt handler: the BRK's return
       // address, two bytes past it, is on the stack.
       const uint8_t sp = m.cpu().s;
-      const uint16_t at = uint16_t(
+      const uint16_t address = uint16_t(
           (m.ram(uint16_t(0x0100 | uint8_t(sp + 2))) | m.ram(uint16_t(0x0100 | uint8_t(sp + 3))) << 8) -
           2);
-      return {true, at, "executes a BRK at " + hex4(at) + ": the load cannot go on"};
+      return {true, at(FindingKind::brk, address)};
     }
-    default: return {true, e.pc, "stops the machine: " + e.text};
+    default: {
+      Finding fault = at(FindingKind::machineFault, e.pc);
+      fault.detail = e.text;
+      return {true, fault};
+    }
   }
 }
 
@@ -375,28 +398,32 @@ class EntryRun {
 
   double now() const { return double(m_->cycles()) / m_->cyclesPerSecond() - pressed_; }
   int framesLeft() const { return int(deadline_ - std::min(deadline_, m_->frame())); }
-  // "10.03 s, the entry's limit (9.98 s of INIT routines, 3,264 calls)", or
-  // "14.12 s, its share of the check's 3,600 s for the cartridge (...)".
-  std::string used() const;
+  // A finding of the start that names the time used up to now: the
+  // entry's limit or its share of the cartridge's budget, and what of it
+  // went to INIT routines.
+  Finding atLimit(FindingKind kind) const;
+  void end(Outcome outcome, Finding finding) {
+    s_.outcome = outcome;
+    s_.finding = std::move(finding);
+    s_.finding.entry = e_.index;
+  }
   // Whether the deadline that ended the run is the cartridge's budget's.
   bool endedByBudget() const { return budgetCut_ && m_->frame() >= deadline_; }
   void watchRun();
   void watchAll();
   bool followInit(uint16_t initad, uint16_t returnAddress);
   bool ownCode(uint16_t pc, const std::vector<bool>& written) const;
-  void watchStart();
+  bool watchStart();
 };
 
-std::string EntryRun::used() const {
-  std::string text =
-      seconds(now()) + (endedByBudget() ? ", its share of the check's " +
-                                              grouped(uint64_t(limits_.cartridgeSeconds)) +
-                                              " s for the cartridge"
-                                        : ", the entry's limit");
-  if (s_.initCallCount)
-    text += " (" + seconds(initSeconds_) + " of INIT routines, " +
-            plural(s_.initCallCount, "call", "calls") + ")";
-  return text;
+Finding EntryRun::atLimit(FindingKind kind) const {
+  Finding f(kind);
+  f.seconds = now();
+  f.initSeconds = initSeconds_;
+  f.count = s_.initCallCount;
+  f.budgetEnded = endedByBudget();
+  f.budget = limits_.cartridgeSeconds;
+  return f;
 }
 
 // A breakpoint wherever RUNAD points: at the run address the image says,
@@ -441,7 +468,12 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   });
   m.clearBreakpoints();
   m.setBreakpoint(returnAddress);
-  const std::string who = "INIT at " + hex4(initad);
+  // A finding about this INIT call.
+  auto who = [&](FindingKind kind) {
+    Finding f = atLimit(kind);
+    f.init = initad;
+    return f;
+  };
   const double called = now();
   bool coldStart = false;
   Event fault;
@@ -463,31 +495,24 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
     return 0;
   };
   const uint16_t wrecked = changed();
-  const std::string wreckedText =
-      "the loader's state in the stack page changed (at " + hex4(wrecked) + ")";
   if (run.reached() && !coldStart) {
     if (!wrecked) return true;
-    s_.outcome = Outcome::fault;
     s_.address = wrecked;
-    s_.text = who + " returns with " + wreckedText + ": the load cannot go on";
+    Finding f = who(FindingKind::initWrecksState);
+    f.address = wrecked;
+    end(Outcome::fault, f);
     return false;
   }
   if (coldStart) {
-    s_.outcome = Outcome::coldStart;
-    s_.text = who + " cold-starts the machine after " + seconds(s_.seconds);
+    end(Outcome::coldStart, who(FindingKind::initColdStarts));
   } else if (run.reason == StopReason::FrameLimit) {
     const uint16_t pc = m.cpu().pc;
     s_.address = pc;
     s_.budgetEnded = endedByBudget();
-    if (ownCode(pc, written)) {
-      s_.outcome = Outcome::beyondMachine;
-      s_.text = who + " has not returned after " + used() + ": it runs its own code at " +
-                hex4(pc) + ", not simulated further";
-    } else {
-      s_.outcome = Outcome::fault;
-      s_.text = who + " has not returned after " + used() + ": the CPU runs at " + hex4(pc) +
-                ", outside the loader and the code the entry loaded, so the load cannot go on";
-    }
+    const bool own = ownCode(pc, written);
+    Finding f = who(own ? FindingKind::initOwnCode : FindingKind::initAstray);
+    f.pc = pc;
+    end(own ? Outcome::beyondMachine : Outcome::fault, f);
   } else if (run.reason == StopReason::Fault) {
     // Where the test machine cannot follow, the load still cannot go on
     // once the routine has wrecked the loader's state, or runs code that
@@ -496,52 +521,80 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
     const bool astray = (fault.cause == machine::FaultCause::UndocumentedOpcode && !ownCode(fault.pc, written)) ||
                         (fault.cause == machine::FaultCause::UndocumentedOsAddress &&
                          !ownCode(fault.value, written));
-    s_.outcome = f.failure || wrecked || astray ? Outcome::fault : Outcome::beyondMachine;
-    s_.address = f.address;
-    s_.text = who + " " + f.text;
-    if (!f.failure)
-      s_.text += wrecked  ? " with " + wreckedText + ": the load cannot go on"
-                 : astray ? ", outside the loader and the code the entry loaded: the load cannot go on"
-                          : ": not simulated further";
+    s_.address = f.address();
+    Finding ended = who(f.failure ? FindingKind::initFault
+                        : wrecked ? FindingKind::initFaultWrecks
+                        : astray  ? FindingKind::initFaultAstray
+                                  : FindingKind::initBeyond);
+    if (ended.kind == FindingKind::initFaultWrecks) ended.address = wrecked;
+    ended.because(f.finding);
+    end(f.failure || wrecked || astray ? Outcome::fault : Outcome::beyondMachine, ended);
   } else {
-    s_.outcome = Outcome::fault;
-    s_.text = who + " stops the machine: " + run.text;
+    Finding f = who(FindingKind::initMachineStops);
+    f.detail = run.text;
+    end(Outcome::fault, f);
   }
   return false;
 }
 
 // The first seconds of a started program, for accesses to $D500..$D57F:
-// each selects a bank, which the log tells as a bank selection.
-void EntryRun::watchStart() {
+// each selects a bank, which the log tells as a bank selection. The watch
+// ends early, and says why, where the program cold- or warm-starts the
+// machine or enters the menu's reset hook (JMP (DOSVEC) leads there), which
+// switches the cartridge on as it brings the menu back. Returns false where
+// the program fails on the Atari too: it runs RAM under the switched-off OS
+// ROM that nothing wrote, or takes an interrupt through a vector there.
+bool EntryRun::watchStart() {
   Machine& m = *m_;
   Watch& w = s_.watch;
   m.clearBreakpoints();
+  // The hook is the menu's unless the program loaded over it.
+  const bool menusHook = std::none_of(e_.loads.begin(), e_.loads.end(), [](const Range& r) {
+    return r.first < cartridge::resetHook + cartridge::resetHookLength && r.last >= cartridge::resetHook;
+  });
+  if (menusHook) m.setBreakpoint(cartridge::resetHook);
   const double started = now();
   Event fault;
   const RunResult run = runUntil(
       m, framesFor(m, limits_.watchSeconds),
       [&](const Event& e) {
-        // A ROM runs in the window: switching the cartridge off takes it
-        // away too.
-        if (e.kind == EventKind::CartOff && e_.rom) {
-          w.access = CartAccess{e.pc, cartridge::controlLast};
-          return true;
+        switch (e.kind) {
+          case EventKind::ColdStart: w.stop = Finding(FindingKind::watchedColdStart); return true;
+          case EventKind::WarmStart: w.stop = Finding(FindingKind::watchedWarmStart); return true;
+          case EventKind::Breakpoint:
+            if (e.value != cartridge::resetHook) return false;
+            w.stop = Finding(FindingKind::watchedResetHook);
+            w.stop->address = cartridge::resetHook;
+            return true;
+          case EventKind::CartOff:
+            // A ROM runs in the window: switching the cartridge off takes
+            // it away too.
+            if (!e_.rom) return false;
+            w.access = CartAccess{e.pc, cartridge::controlLast};
+            return true;
+          case EventKind::BankSelect:
+            w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
+            return true;
+          default: return false;
         }
-        if (e.kind != EventKind::BankSelect) return false;
-        w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
-        return true;
       },
       &fault);
   w.seconds = std::min(now() - started, limits_.watchSeconds);
-  if (w.access) return;
+  if (w.access || w.stop) return true;
   if (run.reason == StopReason::FrameLimit) {
     w.complete = true;
     w.seconds = limits_.watchSeconds;
   } else if (run.reason == StopReason::Fault) {
-    w.stop = "it " + meaning(m, fault).text;
+    w.stop = Finding(FindingKind::programFault).because(meaning(m, fault).finding);
+    if (fault.cause == machine::FaultCause::UnwrittenOsRam) {
+      s_.address = fault.pc;
+      return false;
+    }
   } else {
-    w.stop = run.text;
+    w.stop = Finding(FindingKind::runEnds);
+    w.stop->detail = run.text;
   }
+  return true;
 }
 
 void EntryRun::startAsCartridge() {
@@ -564,40 +617,51 @@ void EntryRun::startAsCartridge() {
       },
       &fault);
   s_.seconds = now();
-  if (run.reached() && coldStart && m.cartridgeOn() && uint32_t(m.selectedBank()) == rom.bank &&
-      entered.value == t.init) {
-    s_.outcome = Outcome::starts;
+  const int bank = m.selectedBank();
+  if (run.reached() && coldStart && m.cartridgeOn() && uint32_t(bank) == rom.bank && entered.value == t.init) {
     s_.address = t.init;
-    s_.text = "starts as a cartridge after " + seconds(s_.seconds) + ": the OS's cold start " +
-              (t.diagnostic() ? "enters it at " + hex4(t.init) + " (a diagnostic cartridge)"
-                              : "calls its init at " + hex4(t.init)) +
-              " with bank " + std::to_string(rom.bank) + " selected";
-    watchStart();
+    Finding f(FindingKind::startsAsCartridge);
+    f.seconds = s_.seconds;
+    f.init = t.init;
+    f.bank = int(rom.bank);
+    f.value = t.flags;
+    const bool sound = watchStart();
     const Watch& w = s_.watch;
-    if (!w.complete && !w.access)
-      s_.text += "; watched for accesses to $D500..$D5FF for " + seconds(w.seconds) + " of " +
-                 seconds(limits_.watchSeconds) + ", until " + w.stop;
-    return;
+    if (!sound) {
+      Finding fails(FindingKind::failsAfterStart);
+      fails.seconds = w.seconds;
+      if (w.stop) fails.because(*w.stop);
+      f.because(fails);
+    } else if (!w.complete && !w.access) {
+      f.because(watchCut(w, limits_));
+    }
+    return end(sound ? Outcome::starts : Outcome::fault, f);
   }
   if (run.reached()) {
-    s_.outcome = Outcome::fault;
+    Finding f(FindingKind::romStartElsewhere);
+    f.address = entered.value;
+    f.bank = bank;
+    f.init = t.init;
+    f.index = int(rom.bank);
+    f.seconds = s_.seconds;
     s_.address = entered.value;
-    s_.text = "the ROM start leads to " + hex4(entered.value) + " in bank " + std::to_string(m.selectedBank()) +
-              " after " + seconds(s_.seconds) + ", not to the ROM's init at " + hex4(t.init) + " in bank " +
-              std::to_string(rom.bank);
-  } else if (run.reason == StopReason::StartedWithoutCartridge) {
-    s_.outcome = Outcome::fault;
-    s_.text = "the OS's cold start does not start the ROM in bank " + std::to_string(rom.bank) + ": " + run.text;
-  } else if (run.reason == StopReason::Fault) {
-    const FaultMeaning f = meaning(m, fault);
-    s_.outcome = f.failure ? Outcome::fault : Outcome::beyondMachine;
-    s_.address = f.address;
-    s_.text = "the ROM start " + f.text + " after " + seconds(s_.seconds) +
-              (f.failure ? "" : ": not simulated further");
-  } else {
-    s_.outcome = Outcome::noStart;
-    s_.text = "the ROM is not entered within " + used();
+    return end(Outcome::fault, f);
   }
+  if (run.reason == StopReason::StartedWithoutCartridge) {
+    Finding f(FindingKind::romNotStarted);
+    f.bank = int(rom.bank);
+    f.detail = run.text;
+    return end(Outcome::fault, f);
+  }
+  if (run.reason == StopReason::Fault) {
+    const FaultMeaning meant = meaning(m, fault);
+    s_.address = meant.address();
+    Finding f(FindingKind::romStartFault);
+    f.seconds = s_.seconds;
+    f.because(meant.finding);
+    return end(meant.failure ? Outcome::fault : Outcome::beyondMachine, f);
+  }
+  end(Outcome::noStart, atLimit(FindingKind::romNotEntered));
 }
 
 Start EntryRun::run(bool press) {
@@ -619,8 +683,9 @@ Start EntryRun::run(bool press) {
     m.setScript(script);
     const RunResult run = m.runFrames(int(at - m.frame()));
     if (!run.reached()) {
-      s_.outcome = Outcome::fault;
-      s_.text = "the machine stops before the key is pressed: " + run.text;
+      Finding f(FindingKind::keyNotPressed);
+      f.detail = run.text;
+      end(Outcome::fault, f);
       return s_;
     }
   }
@@ -672,37 +737,46 @@ Start EntryRun::run(bool press) {
     if (what == started && e_.rom && target == cartridge::romStartAddress) {
       startAsCartridge();
     } else if (what == started) {
-      s_.outcome = Outcome::starts;
       s_.address = target;
-      s_.text = "starts at " + hex4(target) + " after " + seconds(s_.seconds) + ", " +
-                plural(uint64_t(s_.segments), "segment", "segments") + ", " +
-                plural(s_.initCallCount, "INIT call", "INIT calls");
-      watchStart();
+      Finding f(FindingKind::starts);
+      f.address = target;
+      f.seconds = s_.seconds;
+      f.segments = s_.segments;
+      f.count = s_.initCallCount;
+      const bool sound = watchStart();
       const Watch& w = s_.watch;
-      if (!w.complete && !w.access)
-        s_.text += "; watched for accesses to $D500..$D57F for " + seconds(w.seconds) + " of " +
-                   seconds(limits_.watchSeconds) + ", until " + w.stop;
+      if (!sound) {
+        Finding fails(FindingKind::failsAfterStart);
+        fails.seconds = w.seconds;
+        if (w.stop) fails.because(*w.stop);
+        f.because(fails);
+      } else if (!w.complete && !w.access) {
+        f.because(watchCut(w, limits_));
+      }
+      end(sound ? Outcome::starts : Outcome::fault, f);
     } else if (what == coldStart) {
-      s_.outcome = Outcome::coldStart;
-      s_.text = "the menu cold-starts after " + seconds(s_.seconds) + " instead of starting it";
-      if (!e_.coldStart.empty()) s_.text += ": " + e_.coldStart;
+      Finding f(FindingKind::menuColdStarts);
+      f.seconds = s_.seconds;
+      if (e_.coldStart) f.because(*e_.coldStart);
+      end(Outcome::coldStart, f);
     } else if (run.reason == StopReason::FrameLimit && endedByBudget()) {
       // Within its own limit it might yet have started: not a failure.
-      s_.outcome = Outcome::beyondMachine;
       s_.budgetEnded = true;
-      s_.text = "has not started after " + used() + ": not simulated further";
+      end(Outcome::beyondMachine, atLimit(FindingKind::notStartedInBudget));
     } else if (run.reason == StopReason::FrameLimit) {
-      s_.outcome = Outcome::noStart;
-      s_.text = "does not start within " + used();
+      end(Outcome::noStart, atLimit(FindingKind::noStart));
     } else if (run.reason == StopReason::Fault) {
       const FaultMeaning f = meaning(m, fault);
-      s_.outcome = f.failure ? Outcome::fault : Outcome::beyondMachine;
-      s_.address = f.address;
-      s_.text = "the load " + f.text + " after " + seconds(s_.seconds) +
-                (f.failure ? "" : ": not simulated further");
+      s_.address = f.address();
+      Finding ended(FindingKind::loadFault);
+      ended.seconds = s_.seconds;
+      ended.because(f.finding);
+      end(f.failure ? Outcome::fault : Outcome::beyondMachine, ended);
     } else {
-      s_.outcome = Outcome::fault;
-      s_.text = "the machine stops after " + seconds(s_.seconds) + ": " + run.text;
+      Finding f(FindingKind::machineStops);
+      f.seconds = s_.seconds;
+      f.detail = run.text;
+      end(Outcome::fault, f);
     }
     return s_;
   }
@@ -720,13 +794,24 @@ Start startProgram(const Machine& from, const Report& r, const Entry& e, const L
   return EntryRun(from, r, e, limits, time).run(press);
 }
 
-void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned jobs, Report& r,
-              std::vector<uint8_t>* png) {
+Finding watchCut(const Watch& w, const Limits& limits) {
+  Finding cut(FindingKind::watchCut);
+  cut.seconds = w.seconds;
+  cut.limit = limits.watchSeconds;
+  if (w.stop) cut.because(*w.stop);
+  return cut;
+}
+
+void simulate(const std::vector<uint8_t>& image, const Limits& limits, const JobRunner& runJobs,
+              Report& r, std::vector<uint8_t>* png, EntryRange entries) {
+  r.simulated = entries;
   // Entries of a kind this check does not know were not read: they are
   // a problem already, and are not started.
   std::vector<Entry*> offered;
   for (Entry& e : r.entries)
-    if (e.offered && kindChecks(e)) offered.push_back(&e);
+    if (e.offered && kindChecks(e) && entries.holds(e.index)) offered.push_back(&e);
+  bool anyOffered = false;
+  for (const Entry& e : r.entries) anyOffered |= e.offered;
   // Where every entry begins, copied for each: the menu up, its letter
   // still to be pressed; for a lone entry, which the menu starts at once,
   // the power-on.
@@ -735,10 +820,9 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
   if (press) {
     r.screen.checked = true;
     begin = checkScreen(image, limits, r, png);
-    for (const std::string& p : r.screen.problems) r.problems.push_back("menu screen: " + p);
+    for (const Finding& p : r.screen.problems) r.problems.push_back(Finding(FindingKind::menuScreen).because(p));
   } else {
-    r.screen.note = offered.empty() ? "the cartridge holds no program to offer"
-                                    : "the menu starts its only entry at once";
+    r.screen.note = Finding(anyOffered ? FindingKind::onlyEntry : FindingKind::nothingToOffer);
     if (!offered.empty()) begin = powerOn(image, r);
   }
 
@@ -757,25 +841,15 @@ void simulate(const std::vector<uint8_t>& image, const Limits& limits, unsigned 
     }
     const std::vector<uint64_t> given =
         shareBudget(wanted, uint64_t(framesFor(*begin, limits.cartridgeSeconds)));
-    auto simulateOne = [&](size_t i) {
+    const auto simulateOne = [&](size_t i) {
       const size_t k = share[size_t(offered[i]->index)];
       offered[i]->simulated = kindChecks(*offered[i])->start(*begin, r, *offered[i], limits, press,
                                                              {given[k], given[k] < wanted[k]});
     };
-    const size_t workers = std::max<size_t>(1, std::min<size_t>(offered.size(), jobs));
-    if (workers == 1) {
-      for (size_t i = 0; i < offered.size(); i++) simulateOne(i);
-    } else {
-      std::vector<std::thread> threads;
-      std::atomic<size_t> next{0};
-      for (size_t w = 0; w < workers; w++)
-        threads.emplace_back([&] {
-          for (size_t i; (i = next++) < offered.size();) simulateOne(i);
-        });
-      for (std::thread& t : threads) t.join();
-    }
+    (runJobs ? runJobs : JobRunner(runInOrder))(offered.size(), simulateOne, [] {});
     for (Entry* e : offered)
-      if (e->simulated.failed()) r.problems.push_back("entry " + entryName(r, *e) + ": " + e->simulated.text);
+      if (e->simulated.failed())
+        r.problems.push_back(Finding(FindingKind::entryFails, e->index).because(e->simulated.finding));
   }
   for (Entry& e : r.entries)
     if (e.stored && kindChecks(e)) warnCartridgeOn(e, limits);

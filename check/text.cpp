@@ -86,7 +86,7 @@ void container(const Report& r, std::FILE* out) {
   }
   text += r.containerSound ? ": sound" : ": not sound";
   line(out, text);
-  for (const std::string& note : r.notes) line(out, "  note: " + note);
+  for (const Finding& note : r.notes) line(out, "  note: " + words(r, note));
 }
 
 // An entry's name as the first column of a table: as wide for every entry.
@@ -143,7 +143,7 @@ void warnings(const Report& r, size_t shown, std::FILE* out) {
       any = true;
     }
     const size_t listed = std::min(shown, e.warnings.size());
-    for (size_t i = 0; i < listed; i++) line(out, column(r, e) + e.warnings[i].text);
+    for (size_t i = 0; i < listed; i++) line(out, column(r, e) + words(r, e.warnings[i]));
     if (all > listed) line(out, column(r, e) + andMore(all - listed) + " warnings");
   }
 }
@@ -151,7 +151,7 @@ void warnings(const Report& r, size_t shown, std::FILE* out) {
 void screen(const Report& r, std::FILE* out) {
   line(out, "");
   if (!r.screen.checked) {
-    line(out, "Menu screen: not shown: " + r.screen.note);
+    line(out, "Menu screen: not shown: " + (r.screen.note ? words(r, *r.screen.note) : ""));
   } else if (!r.screen.up) {
     line(out, "Menu screen: does not come up");
   } else if (r.screen.problems.empty() && r.pages > 1) {
@@ -179,7 +179,7 @@ void starts(const Report& r, std::FILE* out) {
                     "):");
       any = true;
     }
-    line(out, column(r, e) + e.simulated.text);
+    line(out, column(r, e) + words(r, e.simulated.finding));
   }
 }
 
@@ -198,11 +198,11 @@ void writeText(const Report& r, const Limits& limits, std::FILE* out) {
   }
   line(out, "");
   if (r.problems.empty()) {
-    line(out, verdict(r));
+    line(out, words(r, verdict(r)));
     return;
   }
   line(out, std::string("Problems (") + std::to_string(r.problems.size()) + "):");
-  for (const std::string& p : r.problems) line(out, "- " + p);
+  for (const Finding& p : r.problems) line(out, "- " + words(r, p));
 }
 
 }  // namespace check

@@ -131,6 +131,9 @@ constexpr uint16_t CHACT = 0x02F3;   // shadow of CHACTL
 constexpr uint16_t CHBAS = 0x02F4;   // shadow of CHBASE
 constexpr uint16_t CH = 0x02FC;      // key code from the keyboard interrupt, $FF: none
 constexpr uint16_t DSPFLG = 0x02FE;  // show control characters
+constexpr uint16_t ESCFLG = 0x02A2;  // $80: the next character is shown (after ESC)
+constexpr uint16_t LOGMAP = 0x02B2;  // the editor's logical line starts, a bit a row (4 bytes)
+constexpr uint16_t BOTSCR = 0x02BF;  // the rows of the editor's screen (24)
 
 // CIO's eight I/O control blocks of 16 bytes; IOCB 0 is the screen editor's.
 constexpr uint16_t IOCB = 0x0340;
@@ -141,7 +144,10 @@ constexpr uint16_t ICPTL = 6, ICPTH = 7, ICBLL = 8, ICBLH = 9, ICAX1 = 10, ICAX2
 constexpr uint16_t ICCOM0 = IOCB + ICCOM, ICBAL0 = IOCB + ICBAL;
 constexpr uint16_t ICAX1_0 = IOCB + ICAX1, ICAX2_0 = IOCB + ICAX2;
 constexpr uint8_t CIO_OPEN = 0x03, CIO_CLOSE = 0x0C;
+constexpr uint8_t CIO_GET_RECORD = 0x05, CIO_GET_CHARS = 0x07;
 constexpr uint8_t CIO_PUT_RECORD = 0x09, CIO_PUT_CHARS = 0x0B;
+constexpr uint8_t CIO_STATUS = 0x0D;
+constexpr uint8_t CIO_READ = 0x04, CIO_WRITE = 0x08;  // ICAX1 bits of an open
 constexpr uint8_t CIO_READ_WRITE = 0x0C;  // ICAX1 of an open for reading and writing
 constexpr uint8_t EOL = 0x9B;             // ATASCII end of line
 

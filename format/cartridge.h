@@ -4,7 +4,7 @@
 // cartridge's hardware is its profile, a row of profiles.h picked by the CAR
 // type; how the entries lie is its layout, a row of layouts.h picked by the
 // layout mark; a Cartridge (below) is the two together. The builder writes
-// writtenCartridge: type 42 in the layout with pages, described here.
+// writtenCartridge: type 42 in the wide layout, described here.
 //
 // Image: 1,048,576 bytes, 128 banks of 8,192 bytes, bank n at image offset
 // n * 8,192. The Atari sees one bank at a time in the window $A000..$BFFF:
@@ -16,9 +16,11 @@
 //   banks 1-127   the programs, back to back from the data start (bank 1
 //                 $A000, image offset 8,192) up to the data limit: the
 //                 start of the last bank's tail ($BFED, offset 1,048,557)
-//                 less the top of the cartridge (layouts.h), the titles of
-//                 the entries past the first page, which stand right below
-//                 that tail. A program runs straight across bank boundaries
+//                 less the top of the cartridge (layouts.h): the menu
+//                 extension (1,453 bytes of the menu's code, which it runs
+//                 from RAM) right below that tail, and the titles of the
+//                 entries past the first page right below the extension.
+//                 A program runs straight across bank boundaries
 //                 and over the bank tails it meets, in banks 1 to 126; bank
 //                 127 keeps its tail, so a type 42 cartridge, which powers
 //                 up in bank 127, always starts (the profile's tailBanks).
@@ -28,42 +30,50 @@
 // Entries and pages: up to 255 entries, entry k the k-th program placed
 // (lines that yield no program take no entry). The menu shows them in
 // pages of 26, letters A to Z on each; entry k is letter k mod 26 of page
-// k / 26. Entries 0..25, the first page, have their slots and title rows
-// in bank 0 as cartridges of 26 entries always had; the titles of entries
-// 26 and up, 24 cells each, stand in bank 127 right below its tail, the
-// last one ending at $BFEC. Where every entry starts is in bank 0's
-// position tables, which the loader reads.
+// k / 26. Entries 0..25, the first page, have their slots and titles in
+// bank 0; the titles of entries 26 and up, 35 cells each, stand right below
+// the menu extension, the last one ending at bank 127 $BA3F: the 192 nearest
+// it in bank 127, any further ones (of entries 218 and up) in bank 126, and
+// none straddles the two. Where every entry starts is in bank 0's position
+// tables, which the loader reads.
 //
 // Layout mark (bank 0, $A06C): the layout's version. $00 in every image
 // made before pages existed, whose builder left these bytes as the menu
 // bank image holds them: then 26 entries at most, programs in banks 1 to 63
 // (data limit bank 64 $A000, 516,096 bytes), and the menu offers the
-// entries before the first empty one. $01 in the paged layout described
-// here.
+// entries before the first empty one. $01 in the paged layout of the
+// narrower screen: 24-cell titles in bank 0's rows of 32 bytes at $A280
+// (letter in byte 3, full stop in byte 4, the cells from byte 6 on), shown
+// straight from there, and the further titles right below the last bank's
+// tail. $02 in the wide layout described here.
 // Menu bank map (bank 0; CPU address = $A000 + offset):
 //   $A000  entry table: 27 slots of 4 bytes. Slot k is where entry k
 //          starts, slot k + 1 where it ends (one past its last byte); slot
 //          26 only ends entry 25 (or starts entry 26). A slot that no
 //          program starts at (k >= the entry count) has the end flag.
-//   $A06C  layout mark ($01), $A06D entry count (0..255), $A06E..$A06F
-//          the address in bank 127 of entry 26's title cells (with more
-//          than 26 entries; else 0)
+//   $A06C  layout mark ($02), $A06D entry count (0..255), $A06E..$A06F
+//          the address of entry 26's title cells (with more than 26
+//          entries; else 0): a CPU address in bank 127, or below $A000 one
+//          in bank 126 less $2000
+//   $A070  the identification, which the menu bank image carries: the
+//          signature "TARVOLIN" in ASCII, then at $A078 the version of the
+//          layout its menu program reads ($02). Images made before it hold
+//          0 there; the checker knows a Tarvolin cartridge by it.
 //   $A080  logo area: 16 lines of 32 bytes, 256 x 16 pixels, one bit each,
 //          bit 7 leftmost, a set bit foreground
-//   $A280  title rows: 26 rows of 32 internal codes, row k for entry k.
-//          Byte 3 is the letter (internal $21 + k, A..Z), byte 4 the full
-//          stop ($0E), bytes 6..29 the title's 24 cells; an empty entry has
-//          $00 (blank) for its letter and stop. The display list shows the
-//          logo area and the title rows as one stretch of 1,344 bytes.
-//   $A5C0  display list        $A800  font: 128 glyphs of 8 bytes
+//   $A280  the first page's titles: 26 of 35 internal codes, entry k's at
+//          $A280 + 35 k, blank past the last entry
+//   $A700  and $BE00: the packed stream's number tables, a page each
+//   $A800  font: 128 glyphs of 8 bytes
 //   $AC00  position tables: the low address byte, at $AD00 the high
 //          address byte ($A0..$BF) and at $AE00 the bank of position i,
 //          where entry i starts; position n (n the entry count) is where
 //          the last entry ends, and so are the positions after it. 768
 //          bytes, written in every paged build. The pages take these
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
-//          pages.s); while the menu runs, its screen and pages are in RAM
-//          at $1000..$1DFF (menu/pages.inc), cleared before the hand-over.
+//          pages.s); while the menu runs, its screen, its pages and its
+//          extension are in RAM at $1000..$29FF (menu/pages.inc), cleared
+//          before the hand-over.
 //   $AF00  kind table: the kind of each entry, a byte each (kinds.h)
 //   $B000  menu program (the cartridge's start address)
 //   $BFED  bank tail, the last 19 bytes of every bank that carries it:
@@ -76,6 +86,12 @@
 //                         the window showed
 //            +13 CARTCS ($B000), +15 CART ($00), +16 CARTFG ($04: start at
 //                         CARTCS, no disk boot), +17 CARTAD ($BFF4)
+//
+// The menu's screen (made in RAM): the normal playfield, 40 bytes a line.
+// The logo's 32 bytes a line stand in the middle (4 blank bytes each side),
+// with the colour bars across the whole line; a title row holds its letter
+// in column 2, the full stop in column 3 and the title's 35 cells in
+// columns 5 to 39, the columns the OS's screen editor uses.
 //
 // Cartridge position (one slot), 4 bytes:
 //   byte 0  bit 7: end flag, set where no program starts; bits 0..6 are
@@ -169,7 +185,6 @@ constexpr uint32_t logoArea = 0x0080;    // $A080
 constexpr uint32_t logoLines = 16;
 constexpr uint32_t logoLineBytes = 32;   // 256 pixels, 8 to a byte
 constexpr uint32_t logoAreaLength = logoLines * logoLineBytes;
-constexpr uint32_t displayList = 0x05C0;  // $A5C0
 constexpr uint32_t menuFont = 0x0800;     // $A800
 constexpr uint16_t menuStart = 0xB000;    // CARTCS
 
@@ -185,6 +200,7 @@ constexpr uint8_t letterCode(uint32_t k) { return uint8_t(0x21 + k); }  // A for
 constexpr uint32_t tailLength = 19;
 constexpr uint32_t tailStart = bankSize - tailLength;  // $BFED
 constexpr uint32_t resetHookLength = 6;                // tail bytes 0..5
+constexpr uint16_t resetHook = 0x0100;                 // where the start-up copies it
 constexpr uint32_t tailBankNumber = 6;                 // byte within the tail
 constexpr uint32_t tailCartInit = 7;                   // $BFF4
 constexpr uint32_t tailCartRts = 12;                   // $BFF9
@@ -254,23 +270,41 @@ struct Cartridge {
   // The title cells of entry k in an image of `count` entries: in bank 0's
   // title row k for the first page, at the top of the cartridge past it.
   uint32_t titleCellsAt(uint32_t count, uint32_t k) const;
+  // The further titles' address as bank 0 holds it: a CPU address in the
+  // last bank, or below the window one in the bank before, $2000 lower.
+  uint16_t furtherTitlesAddress(uint32_t count) const;
 };
+
+// The menu image the build embeds: the menu bank, then the menu extension
+// (writtenLayout.extensionLength bytes), which the build puts at the top of
+// the cartridge.
+constexpr uint32_t menuBankLength = bankSize;
 
 // What the builder writes.
 inline constexpr Cartridge writtenCartridge{&writtenProfile, &writtenLayout};
 
 static_assert(slotAt(writtenLayout.slotCount()) <= layoutMarkOffset,
               "the entry table ends before the layout mark");
-static_assert(logoArea + logoAreaLength == writtenLayout.rowsOffset, "the title rows follow the logo area");
-static_assert(writtenLayout.rowAt(writtenLayout.pageRows) <= displayList,
-              "the title rows end before the display list");
-static_assert(writtenLayout.topLength(TopPart::furtherTitles, {writtenLayout.maxEntries}) <
-                  bankSize - tailLength,
-              "the further titles fit in the last bank");
+static_assert(logoArea + logoAreaLength == writtenLayout.rowsOffset, "the titles follow the logo area");
+static_assert(writtenLayout.rowAt(writtenLayout.pageRows) <= 0x0700,
+              "the first page's titles end before the packed stream's number table");
+static_assert(writtenLayout.topLength(TopPart::furtherTitles, {writtenLayout.maxEntries}) == 8015,
+              "255 entries' further titles");
+static_assert(writtenCartridge.topLength({writtenLayout.maxEntries}) < 2 * bankSize - tailLength,
+              "the top of the cartridge fits in the last two banks");
+static_assert((tailStart - writtenLayout.extensionLength) % writtenLayout.furtherTitleStride == 0,
+              "no further title straddles the last bank's start");
+static_assert(writtenLayout.screenTitle + writtenLayout.titleCells == writtenLayout.screenRowLength,
+              "the title cells end the screen's row");
 static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
                   menuFont + 0x400 <= writtenLayout.positionLowOffset,
               "the position tables lie between the font and the code");
-static_assert(writtenCartridge.dataCapacity() == 1040365, "the data banks as the README gives them");
+static_assert(writtenCartridge.dataCapacity() == 1038912, "the data banks as the README gives them");
+static_assert(Cartridge{&writtenProfile, &pagesLayout}.dataCapacity() == 1040365,
+              "the narrower pages' data banks, as the README gives them");
+static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProfile.keepsTail(0),
+              "the top of the cartridge ends at the last bank's tail, which the written type keeps, "
+              "as it keeps the menu bank's");
 
 // --- Titles ------------------------------------------------------------------
 

@@ -23,13 +23,19 @@ void Cartridge::writeEntries(uint8_t *image, const uint32_t *positions, uint32_t
   for (uint32_t i = 0; i <= l.maxEntries; i++) writePosition(image, i, positions[i < count ? i : count]);
   for (uint32_t k = 0; k < l.slotCount(); k++)
     encodeSlot(image + slotAt(k), positions[k < count ? k : count], k >= count);
-  for (uint32_t k = 0; k < l.pageRows; k++) {
+  for (uint32_t k = 0; l.rowLetters && k < l.pageRows; k++) {
     image[l.rowAt(k) + l.rowLetter] = k < count ? letterCode(k) : blankCode;
     image[l.rowAt(k) + l.rowStop] = k < count ? stopCode : blankCode;
   }
-  const uint16_t further = count > l.pageRows ? cpuAddress(topStart(TopPart::furtherTitles, {count})) : 0;
+  const uint16_t further = furtherTitlesAddress(count);
   image[l.furtherTitlesOffset] = uint8_t(further);
   image[l.furtherTitlesOffset + 1] = uint8_t(further >> 8);
+}
+
+uint16_t Cartridge::furtherTitlesAddress(uint32_t count) const {
+  if (count <= layout->pageRows) return 0;
+  // Counted from the last bank's window: below it, the bank before.
+  return uint16_t(windowStart + topStart(TopPart::furtherTitles, {count}) - profile->lastBank() * bankSize);
 }
 
 uint32_t Cartridge::titleCellsAt(uint32_t count, uint32_t k) const {

@@ -6,13 +6,22 @@
 // follows.
 //
 // Every layout keeps the entry table of the first page's slots at $A000
-// (pageRows + 1 slots, cartridge.h) and the first page's title rows in bank
-// 0. A paged layout also has an entry count, position tables for every
-// entry, and the titles past the first page at the top of the cartridge.
+// (pageRows + 1 slots, cartridge.h) and the first page's titles in bank 0:
+// rows with the letter and full stop in the older layouts, which the menu
+// showed straight from there, the bare title cells in the wide one. A paged
+// layout also has an entry count, position tables for every entry, and the
+// titles past the first page at the top of the cartridge.
+//
+// The menu's screen: a title row of `screenRowLength` bytes holds the
+// entry's letter, full stop and title cells at screenLetter, screenStop and
+// screenTitle; a logo line holds the logo's 32 bytes after screenLogoPad
+// blank ones, `screenRowLength` bytes in all.
 //
 // The top of the cartridge: what stands from the last bank's tail down, in
 // the order of `top`, each part's room taken from the programs' data. The
-// data limit, where programs end at the latest, is the lowest of them.
+// data limit, where programs end at the latest, is the lowest of them
+// (Cartridge::dataLimit). Another part is a value of TopPart with its length
+// in topLength, from what Contents says the cartridge holds of it.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +37,7 @@ enum class TopPart {
   // the top down: the first ROM entry's bank is the highest below the part
   // above, the bank that part starts in not included.
   romBanks,
+  menuExtension,  // the menu's code that its bank has no room for, `extensionLength` bytes
 };
 
 // What a cartridge holds that takes room at its top.
@@ -45,8 +55,11 @@ struct Layout {
   // letter, its full stop and its title cells at these bytes of a row.
   uint32_t rowsOffset = 0;
   uint32_t rowLength = 0;
+  bool rowLetters = true;  // the rows hold the letter and full stop
   uint32_t rowLetter = 0, rowStop = 0, rowTitle = 0;
   uint32_t titleCells = 0;  // cells of a title as the menu shows it
+  uint32_t screenRowLength = 0, screenLetter = 0, screenStop = 0, screenTitle = 0, screenLogoPad = 0;
+  uint32_t extensionLength = 0;  // the menu extension's bytes, where the top holds it
   // Bank 0 offsets of the entry count and of the further titles' address
   // (2 bytes, low first: the CPU address in the last bank of the first one);
   // 0 where the layout has none.
@@ -60,8 +73,8 @@ struct Layout {
   // 0, or the offset where programs end at the latest whatever the top holds
   // (the layout before pages: bank 64 $A000).
   uint32_t fixedDataLimit = 0;
-  TopPart top[2] = {TopPart::none,
-                    TopPart::none};  // the top of the cartridge, from the last bank's tail down
+  // The top of the cartridge, from the last bank's tail down.
+  TopPart top[3] = {TopPart::none, TopPart::none, TopPart::none};
 
   constexpr uint32_t slotCount() const { return pageRows + 1; }
   constexpr uint32_t rowAt(uint32_t k) const { return rowsOffset + k * rowLength; }
@@ -76,6 +89,7 @@ struct Layout {
       case TopPart::furtherTitles:
         return contents.entries > pageRows ? (contents.entries - pageRows) * furtherTitleStride : 0;
       case TopPart::romBanks: return contents.romBanks * 0x2000;  // below a bank boundary (cartridge.h)
+      case TopPart::menuExtension: return extensionLength;
       case TopPart::none: break;
     }
     return 0;
@@ -97,6 +111,10 @@ constexpr Layout beforePages() {
   l.rowStop = 4;
   l.rowTitle = 6;
   l.titleCells = 24;
+  l.screenRowLength = 32;  // the narrow playfield, the rows as bank 0 has them
+  l.screenLetter = 3;
+  l.screenStop = 4;
+  l.screenTitle = 6;
   l.fixedDataLimit = 0x80000;  // bank 64 $A000
   return l;
 }
@@ -116,17 +134,46 @@ constexpr Layout pages() {
   l.positionBankOffset = 0x0E00;
   l.fixedDataLimit = 0;
   l.top[0] = TopPart::furtherTitles;
-  l.top[1] = TopPart::romBanks;
+  return l;
+}
+
+// Version 2: the wide screen's pages. The normal playfield of 40 columns,
+// a row's letter in column 2, its full stop in 3 and 35 title cells from 5
+// on; the logo in the middle of its lines. Bank 0 holds the first page's
+// bare title cells, 35 each at $A280; the top of the cartridge holds the
+// menu extension (1,453 bytes: its length leaves the last bank's room below
+// it a whole number of titles, so that no title straddles a bank boundary)
+// and below it the further titles, 35 bytes each, reaching down into the
+// bank before the last past 192 of them.
+constexpr Layout wide() {
+  Layout l = pages();
+  l.version = 0x02;
+  l.name = "wide pages";
+  l.rowLength = 35;
+  l.rowLetters = false;
+  l.rowLetter = l.rowStop = l.rowTitle = 0;
+  l.titleCells = 35;
+  l.furtherTitleStride = l.titleCells;
+  l.screenRowLength = 40;
+  l.screenLetter = 2;
+  l.screenStop = 3;
+  l.screenTitle = 5;
+  l.screenLogoPad = 4;
+  l.extensionLength = 1453;
+  l.top[0] = TopPart::menuExtension;
+  l.top[1] = TopPart::furtherTitles;
+  l.top[2] = TopPart::romBanks;
   return l;
 }
 
 // The layouts, by version.
-inline constexpr Layout layouts[] = {beforePages(), pages()};
+inline constexpr Layout layouts[] = {beforePages(), pages(), wide()};
 inline constexpr size_t layoutCount = sizeof layouts / sizeof layouts[0];
 inline constexpr const Layout &beforePagesLayout = layouts[0];
 inline constexpr const Layout &pagesLayout = layouts[1];
+inline constexpr const Layout &wideLayout = layouts[2];
 // The layout the builder writes and this menu reads.
-inline constexpr const Layout &writtenLayout = pagesLayout;
+inline constexpr const Layout &writtenLayout = wideLayout;
 
 // The layout of a version; null for one Tarvolin does not know.
 constexpr const Layout *layoutForVersion(uint32_t version) {

@@ -74,7 +74,7 @@ void requireMenuWithinLimits(const check::Limits& limits) {
   std::vector<uint8_t> image;
   check::inspect(built.car, built.car.size(), limits, report, image);
   require(!image.empty(), "the known-good cartridge is read");
-  check::simulate(image, limits, 1, report, nullptr);
+  check::simulate(image, limits, runInOrder, report, nullptr);
   require(report.screen.up, "the menu of a known-good cartridge comes up within the fuzz limits' menuSeconds");
   for (uint32_t k = 0; k < built.menuSize; k++)
     require(report.entries[k].simulated.outcome != check::Outcome::notSimulated,
@@ -97,7 +97,7 @@ void checkCartridgeFile(const std::vector<uint8_t>& file) {
   require(image.empty() || image.size() == cartridge::writtenProfile.imageLength(), "an image is whole");
   require(!report.menuCartridge || report.entries.size() == cartridge::writtenLayout.pageRows,
           "a cartridge of this menu has every entry");
-  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
+  if (!image.empty()) check::simulate(image, limits, runInOrder, report, nullptr);
   for (const check::Entry& e : report.entries) {
     require(e.warnings.size() <= limits.warningsKept, "warnings are bounded");
     require(e.simulated.initCalls.size() <= limits.initCallsKept, "INIT calls kept are bounded");

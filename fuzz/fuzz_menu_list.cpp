@@ -24,7 +24,7 @@ void addCandidate(const std::vector<uint8_t>& file, std::vector<std::vector<uint
 // Line by line, as a build reads them (a byte-order mark dropped on the
 // first), the fields keep to their limits and hold no NUL; and the bytes a
 // reader of the list stops at, as MenuListReadLimit tells it, give the same
-// lines as the whole list.
+// lines as the whole list, and so does the list read as a stream.
 void checkLines(const builder::MenuList& list) {
   const builder::ReadList read = builder::readMenuList(list);
   for (const builder::ListLine& line : read.lines) {
@@ -42,10 +42,26 @@ void checkLines(const builder::MenuList& list) {
   const builder::ReadList fromPrefix = builder::readMenuList(prefix);
   fuzz::require(fromPrefix.isCartridge == read.isCartridge, "the read limit keeps the list a list");
   fuzz::require(fromPrefix.lines.size() == read.lines.size(), "the bytes up to the read limit give every line");
+  fuzz::require(fromPrefix.goesOn == read.goesOn, "the bytes up to the read limit tell that the list goes on");
   for (size_t k = 0; k < read.lines.size(); k++)
     fuzz::require(fromPrefix.lines[k].kind == read.lines[k].kind && fromPrefix.lines[k].title == read.lines[k].title &&
                       fromPrefix.lines[k].path == read.lines[k].path,
                   "the bytes up to the read limit give the lines of the whole list");
+
+  builder::MenuList stream;
+  size_t at = 0;
+  stream.stream = [&list, &at] {
+    if (at < list.bytes.size()) return int(list.bytes[at++]);
+    return list.readFailed ? builder::MenuList::readError : builder::MenuList::endOfList;
+  };
+  const builder::ReadList streamed = builder::readMenuList(stream);
+  fuzz::require(streamed.isCartridge == read.isCartridge && streamed.goesOn == read.goesOn &&
+                    streamed.lines.size() == read.lines.size(),
+                "the list read as a stream is the list");
+  for (size_t k = 0; k < read.lines.size(); k++)
+    fuzz::require(streamed.lines[k].kind == read.lines[k].kind && streamed.lines[k].title == read.lines[k].title &&
+                      streamed.lines[k].path == read.lines[k].path,
+                  "the list read as a stream gives the same lines");
 }
 
 }  // namespace

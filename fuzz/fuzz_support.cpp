@@ -54,12 +54,12 @@ uint32_t slotOffset(const uint8_t* image, uint32_t k) {
 
 // The image before any entry is placed, built here the slow and obvious way:
 // fill, then the bank tail with the bank's number in every bank, then the
-// menu bank image over bank 0.
+// menu bank over bank 0 and the menu extension at the top.
 const uint8_t* freshImage() {
   static uint8_t* image = nullptr;
   if (image) return image;
   image = new uint8_t[writtenProfile.imageLength()];
-  const uint8_t* tail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  const uint8_t* tail = tarvolin_bin + menuBankLength - tailLength;
   for (uint32_t offset = 0; offset < writtenProfile.imageLength(); offset++) {
     uint32_t inBank = offset % bankSize;
     uint32_t tailStart = bankSize - tailLength;
@@ -70,14 +70,16 @@ const uint8_t* freshImage() {
     else
       image[offset] = tail[inBank - tailStart];
   }
-  memcpy(image, tarvolin_bin, tarvolin_bin_len);
+  memcpy(image, tarvolin_bin, menuBankLength);
+  memcpy(image + writtenCartridge.topStart(TopPart::menuExtension, {}), tarvolin_bin + menuBankLength,
+         writtenLayout.extensionLength);
   return image;
 }
 
 }  // namespace
 
 void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
-  require(image[layoutMarkOffset] == pagesLayout.version, "the image carries the paged layout's mark");
+  require(image[layoutMarkOffset] == writtenLayout.version, "the image carries the written layout's mark");
   const uint32_t count = image[writtenLayout.entryCountOffset];
   const uint32_t limit = writtenCartridge.dataLimit({count});
   std::vector<uint32_t> position(writtenLayout.maxEntries + 1);
@@ -95,7 +97,7 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
     require((slot[0] == endFlag) == (k >= count) && (slot[0] & ~endFlag) == 0,
             "a slot is flagged from the count on");
   }
-  const uint16_t further = count > writtenLayout.pageRows ? cpuAddress(limit) : 0;
+  const uint16_t further = writtenCartridge.furtherTitlesAddress(count);
   require(image[writtenLayout.furtherTitlesOffset] == uint8_t(further) &&
               image[writtenLayout.furtherTitlesOffset + 1] == further >> 8,
           "the further titles' address");
@@ -108,32 +110,16 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
       if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0) matches = true;
     require(matches, "an entry's bytes equal what the normaliser returned");
   }
-  for (uint32_t k = 0; k < writtenLayout.pageRows; k++) {
-    const uint8_t* row = image + writtenLayout.rowAt(k);
-    const uint8_t* templateRow = tarvolin_bin + writtenLayout.rowAt(k);
-    if (k < count) {
-      require(row[writtenLayout.rowLetter] == templateRow[writtenLayout.rowLetter] &&
-                  row[writtenLayout.rowStop] == templateRow[writtenLayout.rowStop],
-              "an entry's row keeps its letter and full stop");
-    } else {
-      require(row[writtenLayout.rowLetter] == 0 && row[writtenLayout.rowStop] == 0,
-              "a row without an entry has no letter");
-      for (uint32_t i = writtenLayout.rowTitle; i < writtenLayout.rowTitle + writtenLayout.titleCells; i++)
-        require(row[i] == templateRow[i], "a row without an entry stays blank");
-    }
-    // Only the letter, the stop and the 24 title cells are ever written.
-    for (uint32_t i = 0; i < writtenLayout.rowLength; i++) {
-      bool writable = i == writtenLayout.rowLetter || i == writtenLayout.rowStop ||
-                      (i >= writtenLayout.rowTitle && i < writtenLayout.rowTitle + writtenLayout.titleCells);
-      if (!writable) require(row[i] == templateRow[i], "a title row is never written past its cells");
-    }
-  }
+  for (uint32_t k = count; k < writtenLayout.pageRows; k++)
+    for (uint32_t i = 0; i < writtenLayout.titleCells; i++)
+      require(image[writtenLayout.rowAt(k) + i] == blankCode, "the title cells of no entry stay blank");
 
-  // Bank 0 outside the entry tables and the title rows is the menu bank image.
-  for (uint32_t i = 0; i < bankSize; i++) {
+  // Bank 0 outside the entry tables and the first titles is the menu bank image.
+  for (uint32_t i = 0; i < menuBankLength; i++) {
     bool table = i < writtenLayout.slotCount() * slotSize ||
                  (i >= layoutMarkOffset && i < writtenLayout.furtherTitlesOffset + 2) ||
-                 (i >= writtenLayout.positionLowOffset && i < (writtenLayout.positionBankOffset + 0x100));
+                 (i >= writtenLayout.positionLowOffset && i < (writtenLayout.positionBankOffset + 0x100)) ||
+                 (i >= kindTable && i < kindTable + writtenLayout.maxEntries);
     bool rows = i >= writtenLayout.rowsOffset && i < writtenLayout.rowAt(writtenLayout.pageRows);
     if (!table && !rows) require(image[i] == tarvolin_bin[i], "bank 0 keeps the menu bank image");
   }
@@ -142,9 +128,9 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
   const uint8_t* fresh = freshImage();
   require(memcmp(image + position[count], fresh + position[count], limit - position[count]) == 0,
           "the image between the programs and the further titles keeps fill and tails");
-  require(memcmp(image + writtenCartridge.lastTail(), fresh + writtenCartridge.lastTail(),
-                 writtenProfile.imageLength() - writtenCartridge.lastTail()) == 0,
-          "bank 127 keeps its tail");
+  const uint32_t extension = writtenCartridge.topStart(TopPart::menuExtension, {});
+  require(memcmp(image + extension, fresh + extension, writtenProfile.imageLength() - extension) == 0,
+          "bank 127 keeps the menu extension and its tail");
 }
 
 }  // namespace fuzz

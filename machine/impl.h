@@ -142,10 +142,14 @@ struct Machine::Impl final : Antic::Memory {
   // --- CIO and the screen editor (cio.cpp)
   void cio();
   void initIocbs();    // IOCBs 1..7 closed, E: open on IOCB 0
-  void openEditor();   // the GRAPHICS 0 screen at the top of RAM (RAMTOP)
+  // The GRAPHICS 0 screen at the top of RAM (RAMTOP), its bytes cleared
+  // with `clear`.
+  void openEditor(bool clear);
   // One ATASCII character to the screen editor; false (with why) for what
   // the stand-in does not provide.
   bool editorPut(uint8_t c, std::string* why);
+  // E:'s put-byte routine, reached through ICPTL/H: A to the editor, RTS.
+  void editorPutByte();
 
   // --- inputs (input.cpp)
   std::vector<ScriptStep> script;

@@ -33,7 +33,8 @@ const char* eventKindName(EventKind k) {
 
 bool beyondStandIn(FaultCause c) {
   return c == FaultCause::OsNotProvided || c == FaultCause::UndocumentedOpcode ||
-         c == FaultCause::Brk || c == FaultCause::UndocumentedOsAddress;
+         c == FaultCause::WaitsForKey || c == FaultCause::Brk ||
+         c == FaultCause::UndocumentedOsAddress;
 }
 
 const char* stopReasonName(StopReason r) {

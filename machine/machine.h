@@ -41,7 +41,8 @@
 //   The OS ROM is this project's image (rom.h): the font, the handler
 //   tables, the documented entries, the interrupt handlers and trap slots.
 //   COLDSV $E477: cold start. WARMSV $E474: warm start, as RESET does.
-//   CIOV $E456: CIO, for the screen editor E: on IOCB 0 only (see cio.cpp).
+//   CIOV $E456: CIO on IOCBs 0..7 for E:, S: in GRAPHICS 0 and K:, and
+//   E:'s put-byte routine through ICPTL/H (see cio.cpp).
 //   SETVBV, SYSVBV, XITVBV; the vertical blank through VVBLKI and VVBLKD,
 //   display list interrupts through VDSLST, POKEY's timer and keyboard
 //   interrupts through VTIMR1/2/4 and VKEYBD (see os.cpp).
@@ -125,20 +126,21 @@ enum class EventKind {
   Fault,                    // the run stops; text says why, cause says what kind
 };
 
-// What stopped the machine with a Fault. The first four are limits of this
+// What stopped the machine with a Fault. The first five are limits of this
 // machine, where an Atari would go on: its OS is a stand-in that provides only
 // the entries described in os.cpp (and its BASIC holds no code), its CPU
 // does not execute the JAMs and the unstable undocumented opcodes
-// (cpu6502.h), it takes a BRK for a fault rather than running the OS's BRK
-// handler (unless the program set VBREAK), and its ROM holds nothing at the
-// addresses a real OS keeps its own routines at. The others are faults a
-// real Atari has too.
+// (cpu6502.h), no one presses the key a program waits for through CIO, it
+// takes a BRK for a fault rather than running the OS's BRK handler (unless
+// the program set VBREAK), and its ROM holds nothing at the addresses a real
+// OS keeps its own routines at. The others are faults a real Atari has too.
 enum class FaultCause {
   None,                // not a fault
   OsNotProvided,       // an OS call the stand-in lacks: the OS ROM outside its
                        // entries, a CIO call or device routine it does not
                        // provide, or the stand-in BASIC
   UndocumentedOpcode,  // an opcode this CPU does not execute (a JAM or an unstable one)
+  WaitsForKey,         // a CIO call that waits for a key (K:, the editor's line input)
   Brk,                 // a BRK instruction
   UndocumentedOsAddress,  // a jump to an address of the OS ROM that is no entry
   IoExecution,         // execution in the I/O area $D000..$D7FF

@@ -484,11 +484,7 @@ void Machine::Impl::osTrap(uint16_t pc) {
       fault(FaultCause::Brk, "BRK at " + hex(uint16_t(ret - 2), 4) + " (BRK is a fault)");
       return;
     }
-    case entry::editorPutByte:
-      fault(FaultCause::OsNotProvided,
-            "a call of E:'s put-byte routine through ICPTL/H (the stand-in OS provides CIO "
-            "calls only)");
-      return;
+    case entry::editorPutByte: editorPutByte(); return;
     case entry::closedPutByte:
       fault(FaultCause::OsNotProvided,
             "a call of a closed IOCB's put-byte routine through ICPTL/H");

@@ -10,9 +10,10 @@
 ; 0..4; the decoder takes the buffer whole and the rest one bit at a time.
 ; Each table fills a page, so an indexed read never crosses one.
 
+        .include "bank.inc"
+
         .export GAMMA_VALUE, GAMMA_AFTER
 
-        .segment "GAMMA"
 
 ; gamma_entry b, after: the entry for buffer b: its GAMMA_VALUE, or with
 ; after = 1 its GAMMA_AFTER.
@@ -54,12 +55,14 @@
         .endif
 .endmacro
 
+        .segment "GAMMAV"
 GAMMA_VALUE:
         .repeat 256, b
             gamma_entry b, 0
         .endrep
+        .segment "GAMMAA"
 GAMMA_AFTER:
         .repeat 256, b
             gamma_entry b, 1
         .endrep
-        .assert <GAMMA_VALUE = 0 && GAMMA_AFTER = GAMMA_VALUE + $100, error, "the tables fill a page each"
+        .assert GAMMA_VALUE = GAMMA_VALUE_PAGE && GAMMA_AFTER = GAMMA_AFTER_PAGE, error, "the tables fill a page each"

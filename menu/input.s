@@ -51,7 +51,9 @@ on_page:
         jsr     page_first
         clc
         adc     CHOSEN
-        bcc     chosen                  ; always
+        tax
+        lda     LIST,x
+        jmp     chosen
 pick:   jsr     random_pick
 chosen: sta     CHOSEN
         jmp     handover

@@ -10,6 +10,7 @@
         .include "page1.inc"
         .include "pages.inc"
 
+        .import screen_setup, count_pages
         .export page_setup, page_step, turn_page, page_first, clear_menu_ram
         .export row_stub, row_load
 
@@ -23,15 +24,12 @@ PAGE_LINE_END   = ROW_TITLE + TITLE_CELLS - 1 ; the page number ends under the t
 ;        A, X, Y changed
 .proc page_setup
         jsr     clear_menu_ram
-        ldx     #0                      ; font and logo
+        jsr     copy_extension
+        ldx     #0                      ; the font
 copy:
         .repeat 4, i
         lda     MENU_FONT + i * $100,x
         sta     SCREEN_FONT + i * $100,x
-        .endrep
-        .repeat 2, i
-        lda     LOGO_AREA + i * $100,x
-        sta     SCREEN_LOGO + i * $100,x
         .endrep
         inx
         bne     copy
@@ -45,16 +43,9 @@ stub:   lda     row_stub_tpl-1,x
         sta     ROW_STUB-1,x
         dex
         bne     stub
+        jsr     screen_setup            ; the logo, the titles' places, LIST
 
-        lda     ENTRY_TOTAL             ; the pages: 26 entries each
-        ldx     #0
-count:  inx
-        sec
-        sbc     #PAGE_ROWS
-        beq     counted
-        bcs     count
-counted:
-        stx     PAGES
+        jsr     count_pages
         cpx     #2
         bcc     one_page
         lda     #DL_LMS + DL_TEXT       ; a text line for the page number
@@ -155,6 +146,9 @@ done:   rts
         sta     ROW_LIMIT
         lda     #0
         sta     NEXT_ROW
+        ldx     TARGET                  ; 26 entries a page before it
+        jsr     first_of
+        sta     TARGET_FIRST
         ldx     HIDDEN                  ; the rows' first cells
         ldy     #2
 dest:   lda     rows_low,x
@@ -170,36 +164,6 @@ dest:   lda     rows_low,x
         ldx     HIDDEN
         dey
         bpl     dest
-
-        lda     TARGET                  ; the first page's titles: bank 0's rows
-        bne     further
-        lda     #LINE_BYTES
-        sta     SRC_STEP
-        lda     #<(TITLE_ROWS + ROW_TITLE)
-        ldx     #>(TITLE_ROWS + ROW_TITLE)
-        ldy     #0
-        jmp     source
-
-further:                                ; the others: TITLE_BANK, 24 cells each
-        lda     #TITLE_CELLS
-        sta     SRC_STEP
-        lda     FURTHER_TITLES
-        ldx     FURTHER_TITLES+1
-        ldy     TARGET
-skip:   dey                             ; 26 titles a page before it
-        beq     bank
-        clc
-        adc     #<(PAGE_ROWS * TITLE_CELLS)
-        pha
-        txa
-        adc     #>(PAGE_ROWS * TITLE_CELLS)
-        tax
-        pla
-        jmp     skip
-bank:   ldy     #TITLE_BANK
-source: sta     row_load+1
-        stx     row_load+2
-        sty     row_bank+1
         rts
 .endproc
 
@@ -211,16 +175,19 @@ source: sta     row_load+1
         cpx     ROW_LIMIT
         bcs     blank
         txa
+        adc     TARGET_FIRST            ; carry clear
+        tay
+        ldx     LIST,y                  ; the row's entry: where its title is
+        lda     TITLE_LOW,x
+        sta     row_load+1
+        lda     TITLE_HIGH,x
+        sta     row_load+2
+        lda     TITLE_BANKS,x
+        sta     row_bank+1
+        lda     NEXT_ROW
         adc     #IC_A                   ; carry clear
         ldx     #IC_STOP
-        jsr     ROW_STUB
-        lda     row_load+1              ; the next title
-        clc
-        adc     SRC_STEP
-        sta     row_load+1
-        bcc     next
-        inc     row_load+2
-        bcs     next                    ; always
+        bne     put                     ; always
 blank:  lda     #<ZERO_CELLS
         sta     row_load+1
         lda     #>ZERO_CELLS
@@ -228,12 +195,12 @@ blank:  lda     #<ZERO_CELLS
         lda     #0
         sta     row_bank+1
         tax
-        jsr     ROW_STUB
-next:   ldy     #2                      ; the next row
+put:    jsr     ROW_STUB
+        ldy     #2                      ; the next row
 down:   ldx     row_operands,y
         lda     ROW_STUB,x
         clc
-        adc     #LINE_BYTES
+        adc     #ROW_LENGTH
         sta     ROW_STUB,x
         bcc     :+
         inc     ROW_STUB+1,x
@@ -311,7 +278,7 @@ digit:  ora     #IC_DIGIT_0
 ;   out: A = 1..26; X changed
 .proc page_size
         tax
-        lda     ENTRY_TOTAL
+        lda     LIST_SIZE
 skip:   dex
         bmi     done
         sec
@@ -323,10 +290,14 @@ done:   cmp     #PAGE_ROWS
 fits:   rts
 .endproc
 
-; page_first: the index of the first entry of the page shown.
+; page_first: the index in LIST of the first entry of the page shown.
 ;   out: A = 26 * PAGE; X changed
-.proc page_first
+page_first:
         ldx     PAGE
+; first_of: the index in LIST of page X's first entry.
+;   in:  X = page
+;   out: A = 26 * X; X changed
+.proc first_of
         lda     #0
 add:    dex
         bmi     done
@@ -336,8 +307,11 @@ add:    dex
 done:   rts
 .endproc
 
-; clear_menu_ram: zeroes the RAM that the menu's screen and pages use.
+; clear_menu_ram: zeroes the RAM that the menu's screen, pages and
+; extension use, MENU_RAM..MENU_RAM_END, a store a byte (the hand-over waits
+; for it). In a region of its own, the bank's code area being full.
 ;   out: A = 0, X = 0
+        .segment "CLEAR"
 .proc clear_menu_ram
         lda     #0
         tax
@@ -349,6 +323,7 @@ clear:
         bne     clear
         rts
 .endproc
+        .segment "CODE"
 
 ; The two sets of title rows, and the operands of the row stub that name a
 ; row's cells: the letter, the full stop and the first title cell.
@@ -359,7 +334,7 @@ row_operands:   .byte   row_letter + 1 - ROW_STUB, row_stop + 1 - ROW_STUB, row_
 
 ; The menu's display list in RAM: 8 blank lines (or the page line), the logo
 ; as 16 lines of mode F, the 26 title rows as mode 2 text, each part with its
-; own memory scan address. The scan lines are those of the menu bank's own.
+; own memory scan address, all of the normal playfield's 40 bytes a line.
 dl_tpl:
         .byte   DL_BLANK2, DL_BLANK2, DL_BLANK4 ; 8 blank lines in the page line's 3 bytes
         .byte   DL_LMS + DL_PIXELS, <SCREEN_LOGO, >SCREEN_LOGO
@@ -371,7 +346,7 @@ dl_tpl:
         .assert dl_tpl + DL_ROWS - SCREEN_DL = * - 3 - (TITLE_COUNT - 1) - 2, error, "the rows' address moved"
 
 ; row stub (runs at ROW_STUB): writes a row's letter and full stop, then
-; copies its 24 title cells from the title's bank.
+; copies its 35 title cells from the title's bank.
 ;   in:  A = letter, X = full stop (both 0 for a blank row); operands: the
 ;        row's cells, the title's bank and address
 ;   out: bank 0; Y = $FF
@@ -395,3 +370,36 @@ row_store:
         rts
         .assert * = ROW_STUB + ROW_STUB_LEN, error, "row stub size"
         .reloc
+
+; copy_extension: copies the menu extension from TITLE_BANK into RAM at
+; EXTENSION_RUN, through a stub at RUN_AREA (the window changes banks
+; under it), which the start-up's clear stub overwrites later.
+;   in:  bank 0
+;   out: bank 0; A, X changed
+.proc copy_extension
+        ldx     #EXT_STUB_LEN
+copy:   lda     ext_stub_tpl-1,x
+        sta     RUN_AREA-1,x
+        dex
+        bne     copy
+        jmp     RUN_AREA
+.endproc
+
+ext_stub_tpl:
+        select_bank TITLE_BANK
+        ldy     #EXTENSION_PAGES
+        ldx     #0
+ext_copy:
+        lda     EXT_COPY_FROM,x         ; the last page reads on into the tail
+        sta     EXT_COPY_TO,x
+        inx
+        bne     ext_copy
+        inc     RUN_AREA + ext_copy + 2 - ext_stub_tpl ; the next page of both
+        inc     RUN_AREA + ext_copy + 5 - ext_stub_tpl
+        dey
+        bne     ext_copy
+        select_bank 0
+        rts
+EXT_STUB_LEN    = * - ext_stub_tpl
+        .assert EXT_STUB_LEN <= CLEAR_STUB_LEN, error, "the clear stub no longer covers the copy stub"
+        .assert EXT_COPY_FROM + EXTENSION_PAGES * $100 <= WINDOW_END + 1, error, "the copy reads past the window"

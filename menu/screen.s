@@ -1,7 +1,7 @@
 ; Menu screen: the raster kernel that colours the logo band and the title
 ; rows once per frame. The display list and the font in RAM (pages.s) and
 ; the colour shadows are set up by the start-up; here only the beam-timed
-; colour writes.
+; colour writes. Part of the menu extension, run from RAM.
 
         .include "hardware.inc"
         .include "page1.inc"
@@ -23,7 +23,7 @@ BAR_VCOUNT      = 7             ; scan line 14: the first bar line
 BAR_STEP_ROOM   = 6             ; VCOUNTs before the bar a page step may start: a
                                 ; step with the display's DMA takes about 4
 
-        .segment "CODE"
+        .segment "EXTENSION"            ; runs in RAM, during the menu only
 
 ; raster_kernel: waits for scan line 14 and writes the frame's colours: the
 ; hue bars behind the logo, the text colours from the first title row and
@@ -61,7 +61,7 @@ bars:   sta     COLPF2
         sta     WSYNC                   ; now at the start of scan line 31
 
         cpy     #FIRST_ROW_VCOUNT       ; the first row highlighted: no time
-        beq     bar                     ; for the text colours before it
+        beq     first                   ; for the text colours before it
         sta     WSYNC
         lda     #TEXT_BACK              ; from scan line 32, the first row
         sta     COLPF2
@@ -69,6 +69,7 @@ bars:   sta     COLPF2
         sta     COLPF1
         tya
         beq     done                    ; nothing highlighted
+        dey                             ; the VCOUNT of the two lines above the row
 
 bar:    tya                             ; the bar's row still far below:
         sec                             ; meanwhile a step towards a new page
@@ -81,19 +82,22 @@ bar:    tya                             ; the bar's row still far below:
         pla
         tay
         jmp     bar
-near:   cpy     VCOUNT                  ; then only the tight wait, which
-        bne     near                    ; meets the row's first scan line
-        lda     #HILITE_BACK
-        sta     COLPF2
-        lda     #HILITE_LUM
-        sta     COLPF1
-        ldx     #ROW_LINES
+near:   cpy     VCOUNT                  ; then only the tight wait for the
+        bne     near                    ; first of the two lines above the row,
+        sta     WSYNC                   ; and on to the end of the second
+first:  ldx     #HILITE_BACK
+        ldy     #HILITE_LUM
+        sta     WSYNC                   ; stored in the horizontal blank: the
+        stx     COLPF2                  ; row's first line takes many cycles
+        sty     COLPF1                  ; from its start
+        ldx     #ROW_LINES - 1
 cover:  sta     WSYNC
         dex
         bne     cover
-        lda     #TEXT_BACK              ; the rows below in the text colours
-        sta     COLPF2
-        lda     #TEXT_LUM
-        sta     COLPF1
+        ldx     #TEXT_BACK              ; the rows below in the text colours,
+        ldy     #TEXT_LUM               ; stored in the horizontal blank: the
+        sta     WSYNC                   ; next row's first line takes many
+        stx     COLPF2                  ; cycles from its start
+        sty     COLPF1
 done:   rts
 .endproc

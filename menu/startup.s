@@ -12,7 +12,7 @@
 RAMTOP_48K      = $C0           ; RAMTOP and RAMSIZ: RAM up to $BFFF
 MEMTOP_48K      = $BC1F         ; MEMTOP below the screen editor's screen
 BOOT_BOTH       = $03           ; BOOTQ: a reset calls DOSINI and CASINI
-DMA_NARROW_DL   = $21           ; SDMCTL: display list DMA, narrow playfield
+DMA_NORMAL_DL   = $22           ; SDMCTL: display list DMA, normal playfield
 SHADOW_PAGE     = $0200         ; page 2, where the OS display shadows saved
                                 ; below lie (shadow_regs holds low bytes)
 
@@ -48,7 +48,7 @@ reserve:
 
         stx     DMACTL                  ; X = 0: display off at once
         jsr     page_setup              ; the screen in RAM, before the shadows name it
-        lda     #DMA_NARROW_DL          ; display list DMA, narrow playfield
+        lda     #DMA_NORMAL_DL          ; display list DMA, normal playfield
         sta     SDMCTL
         ldx     #0                      ; each shadow saved, then set
 shadows:

@@ -11,7 +11,7 @@
         .export clear_stub_tpl, read_stub_tpl, run_stubs_tpl, launch_stub_tpl, start_wait_tpl
         .export copy_load_stubs, copy_launch_stub, copy_start_wait, call_cart_off
         .export start_wait              ; the stubs' own labels: page1.inc
-        .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK, RUN_STACK  ; for the tests
+        .export LOADER_AREA, START_WAIT_LEN, STACK_RESERVE, LOADER_STACK, RUN_STACK, INTERRUPT_ROOM  ; for the tests
 
 ; The loader's area holds its parts without overlap, and the stack they
 ; leave room for stays inside it.

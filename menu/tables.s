@@ -1,7 +1,6 @@
-; Entry table, title-row templates and display list of the menu bank.
+; Entry table and the first page's titles of the menu bank.
 
         .include "bank.inc"
-        .include "display.inc"
         .include "internal.inc"
 
 ; Entry table: all slots zero. The builder writes every slot of a cartridge,
@@ -17,26 +16,8 @@
         .assert * = MENU_SIGNATURE, error, "the identification moved"
         .byte   $54, $41, $52, $56, $4F, $4C, $49, $4E  ; "TARVOLIN" in ASCII
         .assert * = LAYOUT_VERSION, error, "the layout version moved"
-        .byte   LAYOUT_PAGED
+        .byte   MENU_LAYOUT
 
-; Title rows: three blanks, the row's letter, a full stop, then blanks where
-; the builder writes the title. An empty entry loses its letter and stop.
+; The first page's titles: blanks where the builder writes them.
         .segment "TITLES"
-        .repeat TITLE_COUNT, row
-        .res    ROW_LETTER, IC_BLANK
-        .byte   IC_A + row, IC_STOP
-        .res    LINE_BYTES - ROW_STOP - 1, IC_BLANK
-        .endrep
-
-; Display list: 8 blank lines, the logo as 16 lines of mode F read from the
-; logo area, then the 26 title rows as mode 2 text; the one memory scan
-; address makes the logo and the title rows one continuous screen block.
-; The menu itself shows the same lines from its copy in RAM (pages.s), so
-; that it may select other banks while the screen shows; this one stays
-; where cartridges have always had it.
-        .segment "DLIST"
-        .byte   DL_BLANK8
-        .byte   DL_LMS + DL_PIXELS, <LOGO_AREA, >LOGO_AREA
-        .res    LOGO_LINES - 1, DL_PIXELS       ; memory continuing
-        .res    TITLE_COUNT, DL_TEXT
-        .byte   DL_JVB, <DISPLAY_LIST, >DISPLAY_LIST
+        .res    TITLE_COUNT * TITLE_CELLS, IC_BLANK

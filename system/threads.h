@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "jobs.h"
+
 // Runs work(0) .. work(count - 1) on up to `threads` threads, the calling
 // thread one of them (never more threads than jobs; with one, the jobs run
 // in order on the calling thread alone). Each thread takes the next job not
@@ -25,3 +27,9 @@
 // what it would have given the first time.
 void runOnThreads(unsigned threads, size_t count, const std::function<void(size_t)> &work,
                   const std::function<void()> &finished);
+
+// A JobRunner that runs its jobs so, on up to `threads` threads.
+inline JobRunner onThreads(unsigned threads) {
+  return [threads](size_t count, const std::function<void(size_t)> &work,
+                   const std::function<void()> &finished) { runOnThreads(threads, count, work, finished); };
+}

@@ -30,7 +30,7 @@ std::map<std::string, std::vector<uint8_t>> programs;
 builder::PackCache packCache;
 
 std::vector<uint8_t> builtCar;
-std::string buildReport, checkReport, extractReport;
+std::string buildReport, checkReport, extractReport, verdictReport;
 check::Extraction extracted;  // the cartridge last turned back into a list
 std::vector<uint8_t> screenPixels;
 int screenWidth = 0, screenHeight = 0, screenCount = 0;
@@ -105,12 +105,12 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 // (haveLogo 0: the menu's own banner), packing its programs as tarvolin's
 // --pack says (0 auto, 1 all, 2 none), as tarvolin builds it from the same
 // list and files. Returns the build as JSON: {"built": true|false,
-// "messages": [{"text", "line", "packed"}, ...], "entries": [{"outcome",
-// "index"}, ...]}: each message with the line it is about (0: the whole
-// list) and whether it says the program is stored packed (all others are
-// problems), and for each line the build read what became of it and the
-// entry of the menu it is (-1: none). The CAR file's bytes are at
-// studio_car() when built.
+// "messages": [{"kind", "text", "line"}, ...], "entries": [{"outcome",
+// "index"}, ...]}: each message with its kind (builder::messageKindName:
+// "packed" says the program is stored packed, all others are problems) and
+// the line it is about (0: the whole list), and for each line the build
+// read what became of it and the entry of the menu it is (-1: none). The
+// CAR file's bytes are at studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
                          size_t logoLength, int haveLogo, int packing) {
   builder::BuildInput input;
@@ -138,9 +138,9 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
 
   std::string messages, entries;
   for (const builder::Message& m : result.messages)
-    messages += std::string(messages.empty() ? "" : ", ") + "{\"text\": " +
-                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) +
-                ", \"packed\": " + (m.kind == builder::MessageKind::packed ? "true" : "false") + "}";
+    messages += std::string(messages.empty() ? "" : ", ") + "{\"kind\": \"" +
+                builder::messageKindName(m.kind) + "\", \"text\": " +
+                check::jsonString(builder::messageText(m)) + ", \"line\": " + std::to_string(m.line) + "}";
   for (const builder::Entry& e : result.entries) {
     const bool placed = e.outcome == builder::EntryOutcome::placed;
     entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" + outcomeName(e.outcome) +
@@ -187,7 +187,7 @@ size_t studio_read_limit() { return readLimit; }
 // only from the programs' code.
 //
 // With `count` more than 0, only the entries `first` to first + count - 1
-// are started on the test machine (the rest count as not offered), so that
+// are started on the test machine (the rest are not simulated), so that
 // workers of the page can share the starts as tarvolin-check's threads do.
 // `xe` and `pal` (0 or 1) choose the test machine as tarvolin-check's --xe
 // and --pal do.
@@ -203,11 +203,10 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
   // As tarvolin-check reads a file: no further than its read limit.
   check::inspect(std::vector<uint8_t>(file, file + std::min(length, readLimit)), length, limits,
                  report, image);
-  if (count > 0)
-    for (check::Entry& e : report.entries)
-      if (e.index < first || e.index >= first + count) e.offered = false;
-  // One job: a page opened from a file has no threads.
-  if (!image.empty()) check::simulate(image, limits, 1, report, nullptr);
+  check::EntryRange entries;
+  if (count > 0) entries = {size_t(std::max(first, 0)), size_t(count)};
+  // The jobs one after another: a page opened from a file has no threads.
+  if (!image.empty()) check::simulate(image, limits, runInOrder, report, nullptr, entries);
   char* text = nullptr;
   size_t textLength = 0;
   std::FILE* out = open_memstream(&text, &textLength);
@@ -216,6 +215,42 @@ const char* studio_check(const char* name, const uint8_t* file, size_t length, i
   checkReport.assign(text, textLength);
   std::free(text);
   return checkReport.c_str();
+}
+
+// The verdict of a check whose starts were shared out among workers, once
+// their parts are joined: as tarvolin-check --json gives it for the whole
+// cartridge, {"verdict", "verdictFinding"}. `problems` is how many problems
+// the joined report has; `results` has a line for each entry, in order: the
+// JSON result of its start ("starts", "not simulated further", ...), empty
+// for an entry the menu does not offer. Entry k is letter k mod
+// `pageEntries` of page k / pageEntries + 1, of `pages`.
+const char* studio_verdict(int pages, int pageEntries, int problems, const char* results) {
+  check::Report report;
+  report.pages = std::max(1, pages);
+  report.problems.resize(size_t(std::max(0, problems)));
+  const int rows = std::max(1, pageEntries);
+  std::string line;
+  for (const char* c = results;; c++) {
+    if (*c && *c != '\n') {
+      line += *c;
+      continue;
+    }
+    if (*c || !line.empty()) {
+      check::Entry e;
+      e.index = int(report.entries.size());
+      e.letter = char('A' + e.index % rows);
+      e.page = e.index / rows + 1;
+      e.offered = !line.empty();
+      e.simulated.outcome = check::outcomeNamed(line);
+      report.entries.push_back(e);
+    }
+    line.clear();
+    if (!*c) break;
+  }
+  const check::Finding said = check::verdict(report);
+  verdictReport = "{\"verdict\": " + check::jsonString(check::words(report, said)) +
+                  ", \"verdictFinding\": " + check::findingJson(report, said) + "}";
+  return verdictReport.c_str();
 }
 
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare

@@ -15,6 +15,10 @@
 //                                                                the check (full) or the starts of
 //                                                                entries first.. (count of them), on
 //                                                                the machine xe and pal choose
+//   {id, kind: "verdict", full, pages, pageEntries, problems, results}
+//                                                                the verdict of the parts of a check
+//                                                                joined (studio_verdict's arguments,
+//                                                                results a list)
 // Answers:
 //   {kind: "ready", limits}                   the worker can take requests; limits as
 //                                             studio_limits gives them
@@ -25,6 +29,7 @@
 //                                             the entries' files (Uint8Array each), logo
 //                                             Uint8Array or null
 //   {id, kind: "checked", report, ms, full, first, count}   report as tarvolin-check --json
+//   {id, kind: "verdict", full, verdict, verdictFinding}    as tarvolin-check --json gives them
 // where screen is {shown, width, height, pictures, entries} (RGBA, one for
 // each page of the menu; entries the menu offers), shown 1 when the menu
 // came up, 0 when it did not, -1 when there is no picture.
@@ -95,6 +100,13 @@ const studioWorker = (post) => {
     post({ id, kind: "checked", report: JSON.parse(report), ms: performance.now() - began, full, first, count });
   };
 
+  const verdict = (request) => {
+    const { id, full, pages, pageEntries, problems, results } = request;
+    const answer = JSON.parse(withText(results.join("\n"), (r) =>
+      studio.UTF8ToString(studio._studio_verdict(pages, pageEntries, problems, r))));
+    post({ id, kind: "verdict", full, ...answer });
+  };
+
   const build = (request) => {
     studio._studio_clear_programs();
     for (const p of request.programs)
@@ -123,6 +135,7 @@ const studioWorker = (post) => {
       if (request.id < latest) continue;
       if (request.kind === "build") build(request);
       else if (request.kind === "open") open(request);
+      else if (request.kind === "verdict") verdict(request);
       else check(request);
     }
     running = false;

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <random>
+#include <thread>
 
 #include "support.h"
 
@@ -115,6 +121,42 @@ TEST(HostileLimits, TheProgramFallsBackOrSaysWhyNeverAborts) {
     if (!c.standardOutput) EXPECT_EQ(messages(run.output), messages(one.output));
     EXPECT_TRUE(readFile(dir / "out.car") == readFile(dir / "one.car")) << "the cartridge of one thread";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu list is read as the build goes, never held whole: 65,536 lines
+// of 8,192 bytes that name no program (537 MB, written into a FIFO as it
+// is read) take no more memory than the build keeps of them.
+TEST(HostileLimits, AListOfHalfAGigabyteIsReadAsAStream) {
+  if (!addressLimitsWork()) {
+    std::cout << "[ SKIPPED  ] (AddressSanitizer's memory is not the program's)\n";
+    return;
+  }
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "menu.txt").c_str(), 0644), 0);
+  signal(SIGPIPE, SIG_IGN);  // a program that stops reading fails the write, not this test
+  std::thread writer([&dir] {
+    const int fd = open((dir / "menu.txt").c_str(), O_WRONLY);
+    std::string line(lineLimit, 'x');
+    line += '\n';
+    std::string lines;
+    for (int k = 0; k < 64; k++) lines += line;
+    for (uint32_t k = 0; fd >= 0 && k < builder::listLineLimit / 64; k++)
+      if (write(fd, lines.data(), lines.size()) != ssize_t(lines.size())) break;
+    if (fd >= 0) close(fd);
+  });
+  RunOptions options;
+  options.workingDir = dir.path();
+  options.addressSpaceLimit = 512LL << 20;  // so that a list held whole fails at once
+  const RunResult run = runProgram(tarvolinProgram(), {"menu.txt", "out.car"}, options);
+  writer.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(messages(run.output), "");
+  EXPECT_LE(run.peakMemory, 64LL << 20);
+  EXPECT_TRUE(fileExists(dir / "out.car"));
 }
 
 }  // namespace

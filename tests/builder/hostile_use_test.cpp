@@ -373,6 +373,18 @@ TEST(HostileUse, TheProgramWritesOnlyWhatItIsAskedToWholeOrNotAtAll) {
          return true;
        },
        0, 0, "Load Error \"" + std::string(pathLimit, 'p') + "\".\n", {"out.car"}},
+      {"a byte-order mark takes none of the first line's 8192 bytes",
+       [](Scene &s) {
+         s.useMenu("\xEF\xBB\xBF" + std::string(lineLimit, 'x') + "\n" + standardMenu, "\n" + standardMenu);
+         return true;
+       },
+       0, 0, "", {"out.car"}},
+      {"a line past the 65536 lines read is told",
+       [](Scene &s) {
+         s.useMenu(std::string(builder::listLineLimit, '\n') + "Late|more.xex\n", "");
+         return true;
+       },
+       0, 0, "Line Error \"menu.txt\" line 65537 is past 65536 lines; the list ends there.\n", {"out.car"}},
       {"a menu list whose read fails",
        [](Scene &s) {
          s.writeEarlier();

@@ -81,11 +81,11 @@ TEST(ReadMenuList, LineEndsAndBars) {
 }
 
 TEST(ReadMenuList, LongTitlesAreCutAndTheLineStaysOneEntry) {
-  const std::string t47(47, 't');
+  const std::string kept(titleLimit, 't');
   struct Case {
     std::string title;
     std::string kept;
-  } cases[] = {{t47, t47}, {t47 + "u", t47}, {t47 + std::string(100, 'u'), t47}};
+  } cases[] = {{kept, kept}, {kept + "u", kept}, {kept + std::string(100, 'u'), kept}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.title.size());
     std::vector<ListLine> lines = readLines(c.title + "|p.xex\nB|b.xex\n", 2);
@@ -94,11 +94,37 @@ TEST(ReadMenuList, LongTitlesAreCutAndTheLineStaysOneEntry) {
     EXPECT_EQ(lines[0].path, "p.xex");
     EXPECT_EQ(lines[1].title, "B");
   }
-  std::vector<ListLine> marked = readLines("\xEF\xBB\xBF" + t47 + "u|p.xex\n", 1);
-  EXPECT_EQ(marked[0].title, t47) << "the byte-order mark takes no room of the first title";
+  std::vector<ListLine> marked = readLines("\xEF\xBB\xBF" + kept + "u|p.xex\n", 1);
+  EXPECT_EQ(marked[0].title, kept) << "the byte-order mark takes no room of the first title";
   std::vector<ListLine> lines = readLines(std::string(200, 'x') + "\nB|b\n", 2);
   EXPECT_EQ(lines[0].kind, E) << "a long line without a bar";
   EXPECT_EQ(lines[1].title, "B");
+}
+
+// A byte-order mark is no part of the first line's lineLimit bytes, for the
+// build and for a reader of the list; bytes that only start as one are.
+TEST(ReadMenuList, AByteOrderMarkTakesNoneOfTheFirstLinesBytes) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    const char *name;
+    std::string line;
+    LineKind kind;
+    size_t needed;  // bytes a reader takes of the line and "\nB|b\n" after it
+  } cases[] = {
+      {"a mark and a line at the limit", mark + std::string(lineLimit, 'x'), E, 3 + lineLimit + 5},
+      {"a mark and a line over it", mark + std::string(lineLimit + 1, 'x'), LineKind::tooLong, 3 + lineLimit + 1},
+      {"a mark, a bar and a path at the limit", mark + "T|" + std::string(lineLimit - 2, 'p'), LineKind::pathTooLong,
+       3 + lineLimit + 5},
+      {"two bytes of a mark count", "\xEF\xBB" + std::string(lineLimit - 1, 'x'), LineKind::tooLong, lineLimit + 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.line + "\nB|b\n";
+    const builder::ReadList read = builder::readMenuList(listOf(text));
+    EXPECT_EQ(read.lines[0].kind, c.kind);
+    EXPECT_EQ(bytesNeeded(text), c.needed);
+    if (c.kind != LineKind::tooLong) EXPECT_EQ(read.lines[1].title, "B");
+  }
 }
 
 TEST(ReadMenuList, PathsOfMoreThan1023BytesAreRefused) {
@@ -152,7 +178,8 @@ TEST(ReadMenuList, StopsAtALineLongerThanTheLimit) {
 }
 
 // A list is read to its end, up to listLineLimit lines whatever line ends
-// they have: a reader stops there.
+// they have and a byte of the next, which tells that the list goes on: a
+// reader stops there.
 TEST(MenuListReadLimit, AListIsReadToItsEndOrTheLineLimit) {
   for (const std::string end : {"\n", "\r\n", "\r"}) {
     SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == "\n" ? "LF" : "CR");
@@ -162,12 +189,14 @@ TEST(MenuListReadLimit, AListIsReadToItsEndOrTheLineLimit) {
     EXPECT_EQ(builder::readMenuList(listOf(list)).lines.size(), 300u);
     std::string full;
     for (uint32_t k = 0; k < builder::listLineLimit; k++) full += "|" + end;
-    const size_t needed = full.size() - (end == "\r\n" ? 1 : 0);  // the last LF may stay unread
-    EXPECT_EQ(bytesNeeded(full + "Late|late.xex\n"), needed);
+    EXPECT_EQ(bytesNeeded(full + "Late|late.xex\n"), full.size() + 1);
     builder::ReadList whole = builder::readMenuList(listOf(full + "Late|late.xex\n"));
     EXPECT_EQ(whole.lines.size(), builder::listLineLimit);
     EXPECT_EQ(whole.lines.back().kind, P);
     EXPECT_EQ(whole.lines.back().path, "");
+    EXPECT_TRUE(whole.goesOn);
+    EXPECT_EQ(bytesNeeded(full), full.size());
+    EXPECT_FALSE(builder::readMenuList(listOf(full)).goesOn) << "a list of exactly as many lines ends";
   }
   EXPECT_EQ(bytesNeeded(std::string(builder::listLineLimit - 1, '\n') + "x"), size_t(builder::listLineLimit))
       << "an unfinished last line is read on";
@@ -225,7 +254,7 @@ TEST(MenuListBuild, AnEmptyListGivesNoEntry) {
   TempDir dir;
   Build build = buildCartridge(dir, "");
   for (uint32_t k = 0; k <= 26; k++) EXPECT_EQ(build.cart.slot(k), (Bytes{0x80, 0x01, 0xA0, 0x00})) << k;
-  for (uint32_t k = 0; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0)) << k;
+  for (uint32_t k = 0; k < 26; k++) EXPECT_EQ(build.cart.title(k), Bytes(titleCells, 0)) << k;
 }
 
 // Lines after the 26th are read as any other: these become entries A to D.
@@ -247,8 +276,8 @@ TEST(MenuListBuild, AnOverlongTitleStillPlacesItsEntry) {
                                {{"a.xex", programOfLength(100, 1)}, {"b.xex", programOfLength(50, 2)}});
   EXPECT_EQ(build.cart.slot(1), position(false, dataStart + 100));
   EXPECT_EQ(build.cart.slot(2), position(true, dataStart + 150));
-  EXPECT_EQ(build.cart.row(0)[cartridge::writtenLayout.rowTitle + 23], 0x34);  // T, the field is full
-  EXPECT_EQ(build.cart.row(1)[cartridge::writtenLayout.rowTitle], 0x22);       // B on entry B
+  EXPECT_EQ(build.cart.title(0)[titleCells - 1], 0x34);  // T, the field is full
+  EXPECT_EQ(build.cart.title(1)[0], 0x22);               // B on entry B
 }
 
 TEST(MenuListBuild, AnOverlongPathIsNeverOpenedCutShort) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-const uint8_t letterA = 0x21, fullStop = 0x0E;
-
 void expectProgramAt(const BuiltCar &cart, uint32_t offset, const Bytes &program) {
   EXPECT_EQ(cart.bytes(offset, uint32_t(program.size())), program) << "program at " << offset;
 }
@@ -23,13 +21,10 @@ TEST(Placement, OneProgram) {
   for (uint32_t k = 1; k <= 26; k++) EXPECT_EQ(build.cart.slot(k), (Bytes{0x80, 0x01, 0xA3, 0xE8})) << k;
   expectProgramAt(build.cart, dataStart, demo);
   EXPECT_EQ(build.cart.bytes(dataStart + 1000, 1), Bytes{0xEA});
-  Bytes row0 = build.cart.row(0);
-  EXPECT_EQ(row0[cartridge::writtenLayout.rowLetter], letterA);
-  EXPECT_EQ(row0[cartridge::writtenLayout.rowStop], fullStop);
-  EXPECT_EQ(Bytes(row0.begin() + cartridge::writtenLayout.rowTitle,
-                  row0.begin() + cartridge::writtenLayout.rowTitle + 5),
+  Bytes title0 = build.cart.title(0);
+  EXPECT_EQ(Bytes(title0.begin(), title0.begin() + 5),
             (Bytes{0x24, 0x65, 0x6D, 0x6F, 0x00}));
-  for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
+  for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.title(k), Bytes(titleCells, 0x00)) << k;
 }
 
 TEST(Placement, TwoProgramsBackToBack) {
@@ -51,9 +46,8 @@ TEST(Placement, ALineWithoutAProgramTakesNoEntryAndTheNextMovesUp) {
   EXPECT_EQ(build.cart.slot(1), position(false, 9192));
   EXPECT_EQ(build.cart.slot(2), position(true, 9692));
   expectProgramAt(build.cart, 9192, second);
-  EXPECT_EQ(build.cart.row(1)[cartridge::writtenLayout.rowLetter], letterA + 1);
-  EXPECT_EQ(build.cart.row(1)[cartridge::writtenLayout.rowTitle], 0x34) << "T of Three, as entry B";
-  EXPECT_EQ(build.cart.row(2), Bytes(32, 0x00));
+  EXPECT_EQ(build.cart.title(1)[0], 0x34) << "T of Three, as entry B";
+  EXPECT_EQ(build.cart.title(2), Bytes(titleCells, 0x00));
   EXPECT_EQ(build.cart.image()[cartridge::writtenLayout.entryCountOffset], 2);
 }
 
@@ -71,7 +65,7 @@ TEST(Placement, TwentySixPrograms) {
   for (uint32_t k = 0; k < 26; k++) {
     EXPECT_EQ(build.cart.slot(k), position(false, at)) << k;
     expectProgramAt(build.cart, at, files[k].second);
-    EXPECT_EQ(build.cart.row(k)[cartridge::writtenLayout.rowLetter], letterA + k);
+    EXPECT_EQ(build.cart.title(k)[0], 0x30) << k;  // P
     at += 300 + k;
   }
   EXPECT_EQ(build.cart.slot(26), position(true, at));
@@ -87,8 +81,8 @@ TEST(Placement, APositionOnABankBoundaryNamesTheNextBank) {
 }
 
 // A file of the largest size with no run address gets the run segment and
-// fills the data banks to the limit, right below bank 127's tail, which
-// stays.
+// fills the data banks to the limit, right below the menu extension and
+// bank 127's tail, which stay.
 TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   TempDir dir;
   Bytes largest = programOfLength(programLimit, 1, false);
@@ -98,15 +92,24 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}},
                                {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Small\", need 50 bytes.\n");
-  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
-  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xBF, 0xED}));
+  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xBA, 0x40}));
+  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xBA, 0x40}));
   expectProgramAt(build.cart, dataStart, largest);
   EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.dataLimit({}) - 6, 6),
             (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));
-  Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);  // bank 0's
-  tail[tailBankNumber] = uint8_t(cartridge::writtenProfile.lastBank());
-  EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.dataLimit({}), tailLength), tail)
-      << "bank 127 keeps its tail";
+  EXPECT_EQ(build.cart.bytes(extensionOffset, extensionLength),
+            Bytes(tarvolin_bin + menuBankLength, tarvolin_bin + menuBankLength + extensionLength))
+      << "the menu extension";
+  EXPECT_EQ(extensionOffset + extensionLength, cartridge::writtenCartridge.lastTail());
+  // Every bank the profile says keeps its tail, the last among them, has it
+  // whole, the full data banks notwithstanding.
+  for (uint32_t bank : cartridge::writtenProfile.tailBanks) {
+    if (bank == 0) continue;
+    Bytes tail = build.cart.bytes(dataStart - tailLength, tailLength);  // bank 0's
+    tail[tailBankNumber] = uint8_t(bank);
+    EXPECT_EQ(build.cart.bytes(bank * bankSize + cartridge::tailStart, tailLength), tail)
+        << "bank " << bank << " keeps its tail";
+  }
 }
 
 TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
@@ -122,7 +125,7 @@ TEST(Placement, AProgramTooLargeForTheRoomLeftIsReportedAndSkipped) {
   EXPECT_EQ(build.cart.slot(1), position(false, p)) << "Small is entry B";
   EXPECT_EQ(build.cart.slot(2), position(true, p + 50));
   expectProgramAt(build.cart, p, small);
-  EXPECT_EQ(build.cart.row(2), Bytes(32, 0x00));
+  EXPECT_EQ(build.cart.title(2), Bytes(titleCells, 0x00));
 }
 
 // Files longer than the largest program are not cut: the message says how
@@ -174,7 +177,7 @@ TEST(Placement, FilesThatAreNoProgramLeaveTheirEntryEmpty) {
                                 {"header.xex", {0xFF, 0xFF}}});
   EXPECT_EQ(messages(build.output), "Load Error \"missing.xex\".\nLoad Error \".\".\nLoad Error \"\".\n");
   for (uint32_t k = 1; k <= 26; k++) EXPECT_EQ(build.cart.slot(k), position(true, dataStart + 100)) << k;
-  for (uint32_t k = 1; k < 8; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
+  for (uint32_t k = 1; k < 8; k++) EXPECT_EQ(build.cart.title(k), Bytes(titleCells, 0x00)) << k;
 }
 
 // Letters follow the placed programs, not the lines: the first program is
@@ -195,10 +198,9 @@ TEST(Placement, TheFirstPlacedProgramIsEntryA) {
     Build build = buildCartridge(dir, c.list, {{"b.xex", program}});
     EXPECT_EQ(build.cart.slot(0), position(false, dataStart));
     EXPECT_EQ(build.cart.slot(1), position(true, dataStart + c.length));
-    EXPECT_EQ(build.cart.row(0)[cartridge::writtenLayout.rowLetter], letterA);
-    EXPECT_EQ(build.cart.row(0)[cartridge::writtenLayout.rowTitle], c.titleCode);
+    EXPECT_EQ(build.cart.title(0)[0], c.titleCode);
     expectProgramAt(build.cart, dataStart, program);
-    for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.row(k), Bytes(32, 0x00)) << k;
+    for (uint32_t k = 1; k < 26; k++) EXPECT_EQ(build.cart.title(k), Bytes(titleCells, 0x00)) << k;
   }
 }
 
@@ -246,16 +248,18 @@ uint64_t fnv1a(const uint8_t *bytes, size_t length, uint64_t hash = 0xCBF29CE484
 
 }  // namespace
 
-// A list that fits the old way gives the image it gave before pages existed,
-// but for the menu's own code, the layout mark and the position tables: the
-// entry table, the logo area, the title rows, the display list and banks 1
-// to 127 hash as the builder of that time wrote them.
+// A list that fits the old way keeps its programs where the builder before
+// pages put them: the entry table, and banks 1 to 127 with the menu
+// extension's bytes as fill bytes, hash as the builder of that time wrote
+// them.
 TEST(Placement, TwentySixLinesThatFitTheOldWayLieAsBefore) {
   TempDir dir;
   auto [menu, files] = twentySixLines();
   Build build = buildCartridge(dir, menu, files);
   ASSERT_EQ(messages(build.output), "");
-  const uint8_t *image = build.cart.image();
+  Bytes withoutExtension(build.cart.image(), build.cart.image() + cartridge::writtenProfile.imageLength());
+  std::fill_n(withoutExtension.begin() + extensionOffset, extensionLength, fillByte);
+  const uint8_t *image = withoutExtension.data();
   const struct {
     const char *region;
     uint32_t from, to;
@@ -263,13 +267,10 @@ TEST(Placement, TwentySixLinesThatFitTheOldWayLieAsBefore) {
   } regions[] = {
       {"entry table", cartridge::entryTable, cartridge::slotAt(cartridge::writtenLayout.slotCount()),
        0xf197368e1474a9efull},
-      {"logo area and title rows", logoArea,
-       cartridge::writtenLayout.rowAt(cartridge::writtenLayout.pageRows), 0x9e767135c77af1cdull},
-      {"display list", cartridge::displayList, cartridge::displayList + 48, 0x1b6c895e08836531ull},
       {"banks 1 to 127", dataStart, cartridge::writtenProfile.imageLength(), 0xd552201daa8190c9ull},
   };
   for (const auto &r : regions) EXPECT_EQ(fnv1a(image + r.from, r.to - r.from), r.before) << r.region;
-  EXPECT_EQ(image[cartridge::layoutMarkOffset], cartridge::pagesLayout.version);
+  EXPECT_EQ(image[cartridge::layoutMarkOffset], cartridge::wideLayout.version);
   EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], 26);
 }
 
@@ -291,7 +292,7 @@ TEST(Placement, EntriesPastTheFirstPageHaveTheirTitlesInBank127) {
   const uint8_t *image = build.cart.image();
   EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], n);
   const uint32_t titles = cartridge::writtenCartridge.dataLimit({n});
-  EXPECT_EQ(titles, cartridge::writtenCartridge.lastTail() - (n - 26) * cartridge::writtenLayout.titleCells);
+  EXPECT_EQ(titles, extensionOffset - (n - 26) * cartridge::writtenLayout.titleCells);
   EXPECT_EQ(image[cartridge::writtenLayout.furtherTitlesOffset] |
                 image[cartridge::writtenLayout.furtherTitlesOffset + 1] << 8,
             cartridge::cpuAddress(titles));

@@ -57,7 +57,7 @@ TEST(CarFile, HeaderChecksumAndMenuBank) {
   EXPECT_EQ(stored, sum);
   EXPECT_EQ(Bytes(car.begin() + 12, car.begin() + 16), Bytes(4, 0));
   // Bank 0 is the menu bank image except where the build writes.
-  for (uint32_t i = 0; i < bankSize; i++) {
+  for (uint32_t i = 0; i < menuBankLength; i++) {
     bool entryTableByte = i < cartridge::writtenLayout.slotCount() * slotSize;
     bool layoutByte =
         i >= cartridge::layoutMarkOffset && i < cartridge::writtenLayout.furtherTitlesOffset + 2;
@@ -76,7 +76,7 @@ TEST(CarFile, BanksWithoutDataCarryTheTailWithTheirNumber) {
   Build build = buildCartridge(dir, "Big|big.xex\n", {{"big.xex", programOfLength(20000)}});
   const uint8_t *image = build.cart.image();
   ASSERT_EQ(build.cart.car.size(), cartridge::writtenCarLength);
-  const uint8_t *tail = tarvolin_bin + tarvolin_bin_len - tailLength;
+  const uint8_t *tail = tarvolin_bin + cartridge::menuBankLength - tailLength;
   // The program covers bank 1, $A000 up to bank 3, $AE1F; banks 3 to 127
   // keep their tail, banks 1 and 2 lose it to the program.
   for (uint32_t bank = 3; bank < 128; bank++) {
@@ -85,10 +85,14 @@ TEST(CarFile, BanksWithoutDataCarryTheTailWithTheirNumber) {
     for (uint32_t i = 0; i < tailLength; i++)
       ASSERT_EQ(end[i], i == tailBankNumber ? bank : tail[i]) << "tail byte " << i;
     if (bank >= 64) {
-      for (uint32_t i = 0; i < bankSize - tailLength; i++) ASSERT_EQ(image[bank * bankSize + i], 0xEA);
+      const uint32_t fill = bank == 127 ? extensionOffset % bankSize : bankSize - tailLength;
+      for (uint32_t i = 0; i < fill; i++) ASSERT_EQ(image[bank * bankSize + i], 0xEA);
     }
   }
   EXPECT_EQ(image[bankSize - tailLength + tailBankNumber], 0xEA) << "bank 0 keeps the menu bank's byte";
+  EXPECT_EQ(Bytes(image + extensionOffset, image + extensionOffset + extensionLength),
+            Bytes(tarvolin_bin + menuBankLength, tarvolin_bin + menuBankLength + extensionLength))
+      << "the menu extension below bank 127's tail";
   for (uint32_t bank = 1; bank <= 2; bank++)
     EXPECT_NE(Bytes(image + bank * bankSize + bankSize - tailLength, image + (bank + 1) * bankSize),
               Bytes(tail, tail + tailLength));
@@ -191,7 +195,7 @@ TEST(Examples, TheExampleCartridgeHoldsItsFourPrograms) {
   for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(cart.slot(k)[0], 0x00) << k;
   EXPECT_EQ(cart.slot(4)[0], 0x80);
   // Entry A's title, "Witaj → Hello": the arrow is internal code $5F.
-  EXPECT_EQ(cart.row(0)[cartridge::writtenLayout.rowTitle + 6], 0x5F);
+  EXPECT_EQ(cart.title(0)[6], 0x5F);
 }
 #endif
 

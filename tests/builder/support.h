@@ -28,4 +28,9 @@ using cartridge::logoArea;
 using cartridge::logoAreaLength;
 using cartridge::slotSize;
 using cartridge::tailBankNumber;
+using cartridge::menuBankLength;
 using cartridge::tailLength;
+constexpr uint32_t titleCells = cartridge::writtenLayout.titleCells;
+constexpr uint32_t extensionLength = cartridge::writtenLayout.extensionLength;
+// Where the written cartridge has its menu extension (image offset).
+constexpr uint32_t extensionOffset = cartridge::writtenCartridge.topStart(cartridge::TopPart::menuExtension, {});

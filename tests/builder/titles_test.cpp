@@ -1,4 +1,4 @@
-// Title text conversion: UTF-8 to ATASCII to internal codes, 24 cells.
+// Title text conversion: UTF-8 to ATASCII to internal codes, 35 cells.
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-// Converts `title` (as the menu list reader keeps it: its first 47 bytes)
-// into a 24-cell field pre-set to $77, so untouched cells show.
+// Converts `title` (as the menu list reader keeps it: its first 105 bytes)
+// into a 35-cell field pre-set to $77, so untouched cells show.
 Bytes converted(const std::string &title) {
   Bytes cells(cartridge::writtenLayout.titleCells, 0x77);
   builder::writeTitleCells(cells.data(), title.substr(0, titleLimit));
@@ -37,12 +37,14 @@ TEST(TitleCells, Titles) {
       {"Łódź", "\xC5\x81\xC3\xB3" "d\xC5\xBA", cellsOf({0x4B, 0x4F, 0x64, 0x42})},
       {"braces and tilde", "{Demo}~|`", cellsOf({0x7E, 0x24, 0x65, 0x6D, 0x6F, 0x7F, 0x7D, 0x7C, 0x60})},
       {"space is blank", "A B", cellsOf({0x21, 0x00, 0x22})},
-      {"30 characters: the first 24", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd",
-       {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C,
-        0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38}},
-      {"23 characters leave the last cell", std::string(23, 'a'), cellsOf(Bytes(23, 0x61))},
-      {"24 national letters fill the field", [] { std::string s; for (int i = 0; i < 23; i++) s += "\xC4\x85"; return s; }(),
-       cellsOf(Bytes(23, 0x41))},
+      {"40 characters: the first 35", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn",
+       {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32,
+        0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69}},
+      {"34 characters leave the last cell", std::string(34, 'a'), cellsOf(Bytes(34, 0x61))},
+      {"35 national letters fill the field", [] { std::string s; for (int i = 0; i < 35; i++) s += "\xC4\x85"; return s; }(),
+       Bytes(35, 0x41)},
+      {"35 arrows, three bytes each, fill the field", [] { std::string s; for (int i = 0; i < 36; i++) s += "\xE2\x86\x92"; return s; }(),
+       Bytes(35, 0x5F)},
       {"lead byte and a letter: one blank", "\xC3" "AB", cellsOf({0x00, 0x22})},
       {"lead byte before the end: one blank", "x\xC3", cellsOf({0x58 + 0x20, 0x00})},
       {"three-byte lead before the end", "\xE2", cellsOf({0x00})},
@@ -83,16 +85,14 @@ TEST(TitleCells, NationalLettersAndSigns) {
   for (auto [letter, internal] : plain) EXPECT_EQ(converted(letter), cellsOf({internal})) << letter;
 }
 
-// The full title row through a build: letter, stop, title, blanks.
+// The title's cells through a build: the title, then blanks.
 TEST(TitleRow, ThroughABuild) {
   TempDir dir;
   Build build = buildCartridge(dir, "Zażółć →|z.xex\n", {{"z.xex", programOfLength(20)}});
-  Bytes expected(32, 0x00);
-  expected[cartridge::writtenLayout.rowLetter] = 0x21;
-  expected[cartridge::writtenLayout.rowStop] = 0x0E;
+  Bytes expected(titleCells, 0x00);
   const Bytes title = {0x3A, 0x61, 0x5A, 0x4F, 0x4C, 0x43, 0x00, 0x5F};
-  std::copy(title.begin(), title.end(), expected.begin() + cartridge::writtenLayout.rowTitle);
-  EXPECT_EQ(build.cart.row(0), expected);
+  std::copy(title.begin(), title.end(), expected.begin());
+  EXPECT_EQ(build.cart.title(0), expected);
 }
 
 }  // namespace

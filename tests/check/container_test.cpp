@@ -159,3 +159,15 @@ TEST(CheckContainer, FilesThatAreNoCartridgeOfThisMenuExitWithOne) {
 }
 
 }  // namespace
+
+// A stream that never ends (a device, a pipe) is read 2 MB far, and told
+// as "more than" that: twice the largest image, past any cartridge file.
+TEST(CheckContainer, AStreamThatNeverEndsIsReadTwoMegabytesFar) {
+  TempDir dir;
+  const Checked text = runCheck(dir, {"/dev/zero"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.output.find("Container: more than 2,097,152 bytes,"), std::string::npos) << text.output;
+  const json::Value report = json::parse(runCheck(dir, {"--json", "/dev/zero"}).output);
+  EXPECT_EQ(report["container"]["bytes"].integer(), 2097152);
+  EXPECT_TRUE(report["container"]["moreBytes"].boolean);
+}

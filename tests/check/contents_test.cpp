@@ -61,7 +61,7 @@ TEST(CheckContents, TheExampleCartridgesTable) {
   for (char letter : {'A', 'B', 'C', 'D'}) {
     const std::vector<std::string> c = cells(row(letter));
     ASSERT_GT(c.size(), runColumn) << row(letter);
-    EXPECT_TRUE(isdigit(c[35][0]) && c[36] == " ") << row(letter);
+    EXPECT_TRUE(isdigit(c[46][0]) && c[47] == " ") << row(letter);
     EXPECT_EQ(size_t(std::find(c.begin(), c.end(), "$") - c.begin()), runColumn) << row(letter);
   }
   EXPECT_NE(row('C').find("$A000..$BFFF"), std::string::npos) << "undercart's load range";
@@ -122,9 +122,9 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
         "ę", "Ł", "ł", "Ń", "ń", "Ś", "ś", "Ź", "ź", "Ż", "ż", "←", "↑", "→", "↓"})
     characters.push_back(c);
   std::vector<std::string> titles = {"", "Witaj → Hello", "Łódź {Demo} ~"};
-  for (size_t i = 0; i < characters.size(); i += 23) {
+  for (size_t i = 0; i < characters.size(); i += 34) {
     std::string title = "x";  // no title ends in a blank: the row keeps none
-    for (size_t j = i; j < std::min(characters.size(), i + 23); j++) title = characters[j] + title;
+    for (size_t j = i; j < std::min(characters.size(), i + 34); j++) title = characters[j] + title;
     titles.push_back(title);
   }
   TempDir dir;
@@ -139,13 +139,13 @@ TEST(CheckContents, EveryTitleTheMenuCanShowComesBackUnchanged) {
     EXPECT_EQ(entry(run.report, letter)["title"].text, titles[k]);
     // And so it stands on the screen, next to its letter.
     const std::string shown =
-        std::string("   ") + letter + "." + (titles[k].empty() ? "" : " " + titles[k]);
+        std::string("  ") + letter + "." + (titles[k].empty() ? "" : " " + titles[k]);
     EXPECT_EQ(run.report["screen"]["rows"][k].text, shown);
   }
-  // A title of more than 24 characters shows its first 24.
-  entries = {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", markProgram(1)}, {"Ż", markProgram(2)}};
+  // A title of more than 35 characters shows its first 35.
+  entries = {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", markProgram(1)}, {"Ż", markProgram(2)}};
   const Checked cut = checkFile(dir, buildCart(entries));
-  EXPECT_EQ(entry(cut.report, 'A')["title"].text, "ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(entry(cut.report, 'A')["title"].text, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678");
 }
 
 // A line without a program hides nothing: the programs after it move up.

@@ -77,11 +77,11 @@ TEST(EntryKinds, ARomEntryIsReportedAndStartsAsACartridge) {
   EXPECT_TRUE(contains(b["start"]["text"].text, "starts as a cartridge")) << b["start"]["text"].text;
   EXPECT_TRUE(contains(b["start"]["text"].text, "calls its init at $A008 with bank 126 selected"));
   EXPECT_TRUE(b["warnings"].items.empty());
-  // Bank 127 below its tail and bank 126 are the ROM's: no program can
-  // use them.
+  // Bank 126 and what the menu's extension leaves of bank 127 below its
+  // tail are the ROM's: no program can use them.
   const int64_t used = run.report["room"]["used"].integer();
   EXPECT_EQ(used, int64_t(entry(run.report, 'A')["bytes"].integer() + b["bytes"].integer() +
-                          cartridge::tailStart + cartridge::bankSize));
+                          cartridge::tailStart - cartridge::writtenLayout.extensionLength + cartridge::bankSize));
   const Checked text = checkFile(dir, car, false);
   EXPECT_TRUE(contains(text.output, "8 KB cartridge ROM: init $A008, start $A000, flags $04 (start)")) << text.output;
 }
@@ -91,7 +91,7 @@ TEST(EntryKinds, ARomThatSwitchesTheCartridgeUnderItselfIsWarnedOf) {
   TempDir dir;
   const Checked run = checkFile(dir, car);
   const json::Value& b = entry(run.report, 'B');
-  EXPECT_EQ(warningKinds(b), std::vector<std::string>{"cartridge-on"}) << run.output;
+  EXPECT_EQ(warningKinds(b), std::vector<std::string>{"rom-cartridge-on"}) << run.output;
   ASSERT_EQ(b["cartAccesses"].items.size(), 1u);
   EXPECT_EQ(b["cartAccesses"].items[0]["address"].integer(), 0xD5FF);
   const std::string warning = b["warnings"].items[0]["text"].text;

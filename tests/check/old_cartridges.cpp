@@ -21,15 +21,15 @@ Bytes cartridgeBeforePages() {
   for (uint32_t k = 0; k < 4; k++) {
     std::copy(programs[k].begin(), programs[k].end(), image.begin() + at);
     setSlot(image.data(), k, at, programs[k].empty());
-    uint8_t* row = image.data() + cartridge::writtenLayout.rowAt(k);
-    if (programs[k].empty()) row[cartridge::writtenLayout.rowLetter] = row[cartridge::writtenLayout.rowStop] = cartridge::blankCode;
-    else cartridge::encodeTitle(row + cartridge::writtenLayout.rowTitle, cartridge::writtenLayout.titleCells, "Old", 3);
+    uint8_t* row = image.data() + cartridge::beforePagesLayout.rowAt(k);
+    if (programs[k].empty()) row[cartridge::beforePagesLayout.rowLetter] = row[cartridge::beforePagesLayout.rowStop] = cartridge::blankCode;
+    else cartridge::encodeTitle(row + cartridge::beforePagesLayout.rowTitle, cartridge::beforePagesLayout.titleCells, "Old", 3);
     at += uint32_t(programs[k].size());
   }
-  for (uint32_t k = 4; k < cartridge::writtenLayout.slotCount(); k++) {
+  for (uint32_t k = 4; k < cartridge::beforePagesLayout.slotCount(); k++) {
     setSlot(image.data(), k, at, true);
-    if (k < cartridge::writtenLayout.pageRows)
-      image[cartridge::writtenLayout.rowAt(k) + cartridge::writtenLayout.rowLetter] = image[cartridge::writtenLayout.rowAt(k) + cartridge::writtenLayout.rowStop] = 0;
+    if (k < cartridge::beforePagesLayout.pageRows)
+      image[cartridge::beforePagesLayout.rowAt(k) + cartridge::beforePagesLayout.rowLetter] = image[cartridge::beforePagesLayout.rowAt(k) + cartridge::beforePagesLayout.rowStop] = 0;
   }
   return carFile(image);
 }

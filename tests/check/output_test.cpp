@@ -162,8 +162,8 @@ TEST(CheckOutput, JobsBoundTheThreadsAndLeaveTheReportAsItIs) {
       return true;
     };
     EXPECT_EQ(runCheck(dir, {"--jobs", std::to_string(jobs), "cart.car"}, options).status, 0);
-    // One thread alone runs on the main thread.
-    EXPECT_EQ(threads, jobs == 1 ? 0 : jobs);
+    // The main thread is one of them.
+    EXPECT_EQ(threads, jobs - 1);
   }
 }
 

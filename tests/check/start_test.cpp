@@ -35,7 +35,7 @@ TEST(CheckStart, TheExampleCartridgesMenuScreenAndStarts) {
   const json::Value& screen = run.report["screen"];
   EXPECT_TRUE(screen["up"].boolean);
   EXPECT_TRUE(screen["problems"].items.empty());
-  EXPECT_EQ(screen["rows"][2].text, "   C. Grüße unter dem Modul");
+  EXPECT_EQ(screen["rows"][2].text, "  C. Grüße unter dem Modul");
   EXPECT_EQ(screen["rows"][4].text, "") << "an empty row shows nothing";
   for (char letter : {'A', 'B', 'C', 'D'}) {
     const json::Value& start = entry(run.report, letter)["start"];
@@ -97,8 +97,8 @@ TEST(CheckStart, InitRoutinesRunUntilTheyLeaveWhatTheTestMachineDoes) {
     int status;
   } cases[] = {
       {"one that returns", {0x60}, "starts", "starts at $2000 after ", 0},
-      {"one that asks CIO for what the stand-in lacks (IOCB 1)",
-       {0xA2, 0x10, 0x20, 0x56, 0xE4, 0x60},
+      {"one that asks CIO for what the stand-in lacks (a special command on IOCB 1)",
+       {0xA2, 0x10, 0xA9, 0x25, 0x8D, 0x52, 0x03, 0x20, 0x56, 0xE4, 0x60},
        "not simulated further",
        "INIT at $2E00 calls the OS at $E456: not simulated further",
        0},
@@ -243,7 +243,7 @@ TEST(CheckStart, APagedCartridgeIsCheckedPageByPage) {
   const Checked run = checkFile(dir, car, true, {"--png", "menu.png"});
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   const json::Value& r = run.report;
-  EXPECT_EQ(r["layout"].text, "pages");
+  EXPECT_EQ(r["layout"].text, "wide pages");
   EXPECT_EQ(r["pages"].integer(), 3);
   EXPECT_EQ(r["menuSize"].integer(), 60);
   ASSERT_EQ(r["entries"].items.size(), 60u);
@@ -257,10 +257,10 @@ TEST(CheckStart, APagedCartridgeIsCheckedPageByPage) {
   const json::Value& screen = r["screen"];
   EXPECT_TRUE(screen["problems"].items.empty());
   ASSERT_EQ(screen["pages"].items.size(), 3u);
-  EXPECT_EQ(screen["pages"][1][2].text, "   C. P28");
-  EXPECT_EQ(screen["pages"][2][7].text, "   H. P59");
+  EXPECT_EQ(screen["pages"][1][2].text, "  C. P28");
+  EXPECT_EQ(screen["pages"][2][7].text, "  H. P59");
   EXPECT_EQ(screen["pages"][2][8].text, "") << "the short last page";
-  EXPECT_EQ(screen["rows"][0].text, "   A. P0");
+  EXPECT_EQ(screen["rows"][0].text, "  A. P0");
 
   int width = 0, height = 0;
   const std::vector<uint8_t> png = readPng(dir / "menu.png", width, height);
@@ -273,4 +273,31 @@ TEST(CheckStart, APagedCartridgeIsCheckedPageByPage) {
   EXPECT_TRUE(contains(text.output, "Entries (the menu offers 60 on 3 pages, page and letter):")) << text.output;
   EXPECT_TRUE(contains(text.output, "\n2C  P28 ")) << text.output;
   EXPECT_TRUE(contains(text.output, "\n3H  starts at $2000")) << text.output;
+}
+
+// A cartridge of the narrower screen's pages, as the tarvolin before the
+// wide screen built it (fixtures/pages-layout.txt, the example programs
+// over and over): read by its own layout, its room that layout's, its own
+// menu's screen checked page by page, and every entry started.
+TEST(CheckStart, ACartridgeOfTheNarrowerPagesIsReadAndCheckedByItsLayout) {
+  TempDir dir;
+  const Checked run = checkFile(dir, readFile(PAGES_LAYOUT_CAR));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const json::Value& r = run.report;
+  EXPECT_EQ(r["layout"].text, "pages");
+  bool noted = false;
+  for (const json::Value& n : r["notes"].items) noted |= contains(n.text, "read by its layout mark ($01, pages)");
+  EXPECT_TRUE(noted);
+  EXPECT_EQ(r["room"]["capacity"].integer(), 1040365);
+  EXPECT_EQ(r["pages"].integer(), 2);
+  ASSERT_EQ(r["entries"].items.size(), 30u);
+  EXPECT_EQ(r["entries"][1]["title"].text, "Zażółć gęślą jaźń 1");
+  EXPECT_EQ(r["entries"][28]["title"].text, "Witaj → Hello 28");
+  for (const json::Value& e : r["entries"].items)
+    EXPECT_EQ(e["start"]["result"].text, "starts") << e["title"].text << ": " << e["start"]["text"].text;
+  const json::Value& screen = r["screen"];
+  EXPECT_TRUE(screen["up"].boolean);
+  EXPECT_TRUE(screen["problems"].items.empty());
+  EXPECT_EQ(screen["rows"][2].text, "   C. Grüße unter dem Modul 2") << "the narrower rows, letter in column 3";
+  EXPECT_EQ(screen["pages"][1][3].text, "   D. Zażółć gęślą jaźń 29");
 }

@@ -81,6 +81,27 @@ TEST(CarContainer, WhatStartsAsACarFile) {
   for (const auto &c : cases) EXPECT_EQ(startsAsCar(c.start.data(), c.start.size()), c.car) << c.what;
 }
 
+// The reader gives the profile of the header's type, which every reader of
+// the file goes by (its power-on bank, its banks). A raw image is of the
+// type the builder writes; a type with no row has none.
+TEST(CarContainer, TheHeadersTypePicksTheProfile) {
+  const Bytes image = anImage();
+  const struct {
+    const char *what;
+    Bytes file;
+    const Profile *profile;
+  } cases[] = {
+      {"type 42", tests::carFile(image, 42), profileForCarType(42)},
+      {"type 75", tests::carFile(image, 75), profileForCarType(75)},
+      {"a raw image", image, &writtenProfile},
+      {"type 41", tests::carFile(image, 41), nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(readCar(c.file.data(), c.file.size()).profile, c.profile);
+  }
+}
+
 TEST(CarContainer, FilesAndTheirFaults) {
   const Bytes image = anImage();
   const Bytes good = tests::carFile(image);

@@ -53,10 +53,11 @@ TEST(TitleCode, WholeTitlesComeBack) {
       "ÄÖÜ äöü ß £ ← ↑ → ↓",
       "{Demo} ~ |`",
       "  two blanks first",
-      "exactly twenty-four cell",
+      "exactly thirty-five cells of titles",
+      "Zażółć gęślą jaźń, Grüße ÄÖÜ ß ←↑→↓",
   };
   for (const std::string &title : titles) EXPECT_EQ(roundTrip(title), title);
-  EXPECT_EQ(roundTrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), "ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(roundTrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678");
 }
 
 TEST(TitleCode, WhatTheMenuCannotShowComesBackAsItShows) {
@@ -81,7 +82,7 @@ TEST(TitleCode, MarkedLettersTheFontLacksShowAsTheirPlainLetters) {
   };
   for (const auto &[title, shown] : cases) EXPECT_EQ(roundTrip(title), shown) << title;
   // A letter that becomes two stops at the last cell.
-  EXPECT_EQ(roundTrip("ABCDEFGHIJKLMNOPQRSTUVWÆ"), "ABCDEFGHIJKLMNOPQRSTUVWA");
+  EXPECT_EQ(roundTrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567Æ"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567A");
 }
 
 // The reverse table is the inverse of the conversion: each code that some

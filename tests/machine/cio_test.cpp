@@ -1,6 +1,6 @@
-// The stand-in OS's CIO and keyboard interrupt: close and open of E: on
-// IOCB 0, putting text on the screen it opens, and a fault for every call
-// it does not provide. Each call runs from RAM in a machine started with the
+// The stand-in OS's CIO and keyboard interrupt: E:, S: and K: on the eight
+// IOCBs, the editor's screen, its control characters and logical lines,
+// its put-byte routine, and a fault for every call it does not provide. Each call runs from RAM in a machine started with the
 // "start" fixture, as a program would make it.
 #include <gtest/gtest.h>
 
@@ -209,50 +209,206 @@ TEST_F(Cio, CallsItDoesNotProvideAreFaultsThatNameThem) {
     const char* what;
     uint8_t x, command;
     std::vector<uint8_t> buffer;  // at kBuffer; ICBLL is its length
-    uint8_t aux1;
+    uint8_t aux1, aux2;
     const char* text;
   };
-  const std::vector<uint8_t> longLine(38, 'W');
   const Case cases[] = {
-      {"IOCB 1", 0x10, 0x0C, {}, 0x0C, "CIO CLOSE (ICCOM $0C) on IOCB 1 (X = $10)"},
-      {"X not a multiple of 16", 0x03, 0x0C, {}, 0x0C, "on IOCB ? (X = $03)"},
-      {"GET RECORD", 0x00, 0x05, {}, 0x0C, "CIO GET RECORD (ICCOM $05) on IOCB 0"},
-      {"STATUS", 0x00, 0x0D, {}, 0x0C, "CIO STATUS"},
-      {"a special command", 0x00, 0x25, {}, 0x0C, "special command"},
-      {"OPEN of D1:", 0x00, 0x03, {'D', '1', ':'}, 0x0C, "the device named $44 $31 $3A at $0700"},
-      {"OPEN of E: for reading", 0x00, 0x03, {'E', ':', 0x9B}, 0x04, "ICAX1 $04"},
-      {"PUT RECORD without EOL", 0x00, 0x09, {'A', 'B'}, 0x0C, "without an EOL within ICBLL/H 2 bytes"},
-      {"clear screen", 0x00, 0x0B, {0x7D}, 0x0C, "control character $7D"},
-      {"a line to the right margin", 0x00, 0x0B, longLine, 0x0C, "at the right margin"},
+      {"a special command", 0x00, 0x25, {}, 0x0C, 0, "special command"},
+      {"OPEN of D1:", 0x10, 0x03, {'D', '1', ':'}, 0x0C, 0, "the device named $44 $31 $3A at $0700"},
+      {"OPEN of E: with ICAX1 $0D", 0x10, 0x03, {'E', ':', 0x9B}, 0x0D, 0, "E:, ICAX1 $0D"},
+      {"OPEN of S: in GRAPHICS 8", 0x10, 0x03, {'S', ':', 0x9B}, 0x1C, 8, "S:, in GRAPHICS 8 (ICAX2 $08"},
+      {"OPEN of K: for writing", 0x10, 0x03, {'K', ':', 0x9B}, 0x08, 0, "K:, ICAX1 $08"},
+      {"PUT RECORD without EOL", 0x00, 0x09, {'A', 'B'}, 0x0C, 0, "without an EOL within ICBLL/H 2 bytes"},
+      {"backspace", 0x00, 0x0B, {0x7E}, 0x0C, 0, "control character $7E (backspace)"},
+      {"the bell", 0x00, 0x0B, {'A', 0xFD}, 0x0C, 0, "control character $FD (bell)"},
+      {"insert line", 0x00, 0x0B, {0x9D}, 0x0C, 0, "control character $9D (insert line)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!boot()) GTEST_SKIP() << "fixture start not assembled";
-    if (c.command == 0x03) {  // an open needs a closed IOCB
-      iocb0(0x0C);
-      ASSERT_TRUE(call().reached());
-    }
     m().loadRam(kBuffer, c.buffer);
     iocb(c.x, c.command, kBuffer, uint16_t(c.buffer.size()), c.aux1);
+    m().pokeRam(uint16_t(atari::IOCB + c.x + atari::ICAX2), c.aux2);
     RunResult r = call(c.x);
     ASSERT_EQ(r.reason, StopReason::Fault);
     EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+    EXPECT_EQ(m().events().back().cause, FaultCause::OsNotProvided);
   }
 }
 
-TEST_F(Cio, ThePutByteRoutinesInIcptAreFaults) {
+// The statuses CIO gives without a fault: every IOCB, the devices E:, S:
+// (GRAPHICS 0) and K:, and the errors of calls that go wrong.
+TEST_F(Cio, EveryIocbOpensAndClosesTheDevicesWithTheirStatuses) {
+  if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+  auto open = [&](uint8_t x, std::vector<uint8_t> name, uint8_t aux1, uint8_t aux2 = 0) {
+    m().loadRam(kName, name);
+    iocb(x, 0x03, kName, 0, aux1);
+    m().pokeRam(uint16_t(atari::IOCB + x + atari::ICAX2), aux2);
+    EXPECT_TRUE(call(x).reached());
+    return status();
+  };
+  auto command = [&](uint8_t x, uint8_t c, uint8_t a = 0) {
+    iocb(x, c, kBuffer, 0, m().ram(uint16_t(atari::IOCB + x + atari::ICAX1)));
+    EXPECT_TRUE(call(x, a).reached());
+    return status();
+  };
+  m().loadRam(kBuffer, {'A'});
+  m().pokeRam(uint16_t(screen() + 100), 0x55);  // a byte on the screen, kept with ICAX1 bit 5
+
+  EXPECT_EQ(open(0x10, {'S', ':', 0x9B}, 0x2C), 1) << "S: in GRAPHICS 0 on IOCB 1, as cc65's start-up opens it";
+  EXPECT_EQ(m().ram(atari::IOCB + 0x10 + atari::ICHID), 0x09);
+  EXPECT_EQ(m().ram(atari::IOCB + 0x10 + atari::ICDNO), 1);
+  EXPECT_EQ(m().ram(uint16_t(screen() + 100)), 0x55) << "ICAX1 bit 5 keeps the screen's bytes";
+  EXPECT_EQ(ramWord(m(), atari::SDLSTL), 0x9C20);
+  EXPECT_EQ(open(0x10, {'S', ':', 0x9B}, 0x0C), 0x81) << "already open";
+  EXPECT_TRUE(negative());
+  EXPECT_EQ(command(0x10, 0x0D), 1) << "STATUS of an open IOCB";
+  EXPECT_EQ(command(0x10, 0x0C), 1) << "CLOSE";
+  EXPECT_EQ(m().ram(atari::IOCB + 0x10 + atari::ICHID), 0xFF);
+  EXPECT_EQ(ramWord(m(), atari::IOCB + 0x10 + atari::ICPTL), 0xE7D8 - 1) << "a closed IOCB's put-byte";
+  EXPECT_EQ(command(0x10, 0x0D), 0x85) << "STATUS of a closed IOCB";
+  EXPECT_EQ(command(0x10, 0x0B), 0x85) << "PUT on a closed IOCB";
+  EXPECT_EQ(command(0x10, 0x07), 0x85) << "GET on a closed IOCB";
+
+  EXPECT_EQ(open(0x70, {'K', ':', 0x9B}, 0x04), 1) << "K: on IOCB 7";
+  EXPECT_EQ(m().ram(atari::IOCB + 0x70 + atari::ICHID), 0x0C);
+  EXPECT_EQ(command(0x70, 0x0B), 0x87) << "PUT on an IOCB opened for reading";
+  EXPECT_EQ(open(0x30, {'E', '2', ':'}, 0x08), 1) << "E2: for writing on IOCB 3";
+  EXPECT_EQ(m().ram(atari::IOCB + 0x30 + atari::ICDNO), 2);
+  EXPECT_EQ(ramWord(m(), atari::IOCB + 0x30 + atari::ICPTL), 0xE7D4 - 1) << "E:'s put-byte";
+  EXPECT_EQ(command(0x30, 0x07), 0x83) << "GET on an IOCB opened for writing";
+  EXPECT_EQ(command(0x30, 0x0B, 'Q'), 1) << "PUT through E: on IOCB 3";
+  EXPECT_EQ(cell(0, 2), 0x31);
+
+  EXPECT_EQ(command(0x03, 0x0C), 0x86) << "X not 16 times an IOCB's number";
+  EXPECT_EQ(command(0x80, 0x0C), 0x86) << "X past IOCB 7";
+  EXPECT_EQ(command(0x00, 0x02), 0x84) << "no such command";
+  EXPECT_TRUE(negative());
+}
+
+// The editor's control characters, line wrap and logical lines, through
+// PUT CHARS on IOCB 0, each case from a fresh screen.
+TEST_F(Cio, TheEditorsControlCharactersLineWrapAndLogicalLines) {
+  const std::vector<uint8_t> full(38, 'W');  // LMARGN to RMARGN
+  auto with = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> text;
+    int row, col;                                // the cursor after it
+    std::vector<std::pair<int, uint8_t>> cells;  // row * 40 + column, internal code
+    uint8_t logmap0 = 0xFF;                      // LOGMAP's first byte: rows 0..7
+  };
+  const Case cases[] = {
+      {"clear", {'A', 0x9B, 'B', 0x7D, 'C'}, 0, 3, {{2, 0x23}, {42, 0x00}}},
+      {"cursor up from the top row to the bottom one", {0x1C, 'U'}, 23, 3, {{23 * 40 + 2, 0x35}}},
+      {"cursor down", {0x1D, 0x1D, 'D'}, 2, 3, {{82, 0x24}}},
+      {"cursor down from the bottom row to the top one", {0x1C, 0x1D, 'T'}, 0, 3, {{2, 0x34}}},
+      {"cursor left from the left margin to the right one, where a character wraps", {0x1E, 'L'}, 1, 2,
+       {{39, 0x2C}}, 0xBF},
+      {"cursor right", {0x1F, 'R'}, 0, 4, {{3, 0x32}}},
+      {"cursor right past the right margin to the left one", with(std::vector<uint8_t>(37, 0x1F), {0x1F, 'M'}), 0, 3,
+       {{2, 0x2D}}},
+      {"ESC shows the next control character", {0x1B, 0x7D, 0x1B, 0x1C}, 0, 4, {{2, 0x7D}, {3, 0x5C}}},
+      {"ESC shows an EOL", {0x1B, 0x9B}, 0, 3, {{2, 0xDB}}},
+      {"a line past the right margin wraps into the next row", with(full, {'X'}), 1, 3, {{39, 0x37}, {42, 0x38}},
+       0xBF},
+      {"a full row and EOL leave a blank row: the logical line is two rows", with(full, {0x9B, 'N'}), 2, 3,
+       {{42, 0x80 ^ 0x80}, {82, 0x2E}}, 0xBF},
+      {"past a logical line's third row a new line starts",
+       with(with(with(full, full), std::vector<uint8_t>(40, 'V')), {'Y'}), 3, 5, {{3 * 40 + 4, 0x39}}, 0x9F},
+      {"a wrap into a row of another line puts a blank row there",
+       with(with({'O', 'N', 'E', 0x9B, 'T', 'W', 'O', 0x1C, 0x1E, 0x1E, 0x1E}, std::vector<uint8_t>(38, 'Z')), {'!'}),
+       1, 3, {{39, 0x3A}, {42, 0x01}, {82, 0x34}}, 0xBF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+    m().pokeRam(atari::CRSINH, 1);  // no cursor in the cells looked at
+    m().loadRam(kBuffer, c.text);
+    iocb0(0x0B, kBuffer, uint16_t(c.text.size()));
+    const RunResult r = call();
+    ASSERT_TRUE(r.reached()) << r.text;
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(m().ram(atari::ROWCRS), c.row);
+    EXPECT_EQ(m().ram(atari::COLCRS), c.col);
+    for (const auto& [at, code] : c.cells) EXPECT_EQ(cell(at / 40, at % 40), code) << "cell " << at;
+    EXPECT_EQ(m().ram(atari::LOGMAP), c.logmap0);
+  }
+}
+
+// Scrolling takes the first logical line away, however many rows it has.
+TEST_F(Cio, TheScreenScrollsByTheFirstLogicalLine) {
+  if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+  std::vector<uint8_t> text(38, 'F');
+  text.push_back('G');  // the first logical line: rows 0 and 1
+  text.insert(text.end(), 23, 0x9B);  // EOL to row 2, ..., and past row 23
+  m().loadRam(kBuffer, text);
+  iocb0(0x0B, kBuffer, uint16_t(text.size()));
+  ASSERT_TRUE(call().reached());
+  EXPECT_EQ(m().ram(atari::ROWCRS), 22) << "two rows up";
+  EXPECT_EQ(cell(0, 2), 0x00) << "the first line gone";
+  EXPECT_EQ(cell(1, 2), 0x00);
+  EXPECT_EQ(m().ram(atari::LOGMAP), 0xFF);
+}
+
+// E:'s put-byte routine, as programs call it: A to the editor (control
+// characters too), then RTS to the routine's caller with Y = 1. A closed
+// IOCB's is a fault.
+TEST_F(Cio, ThePutByteRoutineOfTheEditorPutsAAndAClosedOnesIsAFault) {
   for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "E:");
     if (!boot()) GTEST_SKIP() << "fixture start not assembled";
     if (closed) {
       iocb0(0x0C);
       ASSERT_TRUE(call().reached());
     }
-    // LDA ICPTH / PHA / LDA ICPTL / PHA / LDA #'A' / RTS: the way programs call it.
-    m().loadRam(0x0640, {0xAD, 0x47, 0x03, 0x48, 0xAD, 0x46, 0x03, 0x48, 0xA9, 0x41, 0x60});
-    m().setCpu(Cpu{0, 0, 0, 0xF0, 0x04, 0x0640});
-    RunResult r = m().runFrames(1);
+    // $0600: JSR put('H') / JSR put(clear) / JSR put('I') / STY $06F0 / JMP *
+    // $0640 put: TAX / LDA ICPTH / PHA / LDA ICPTL / PHA / TXA / RTS
+    m().loadRam(kCode, {0xA9, 'H', 0x20, 0x40, 0x06, 0xA9, 0x7D, 0x20, 0x40, 0x06, 0xA9, 'I', 0x20, 0x40,
+                        0x06, 0x8C, 0xF0, 0x06, 0x4C, 0x12, 0x06});
+    m().loadRam(0x0640, {0xAA, 0xAD, 0x47, 0x03, 0x48, 0xAD, 0x46, 0x03, 0x48, 0x8A, 0x60});
+    m().setCpu(Cpu{0, 0, 0, 0xF0, 0x04, kCode});
+    RunResult r = m().runUntilPC(0x0612, 5);
+    if (closed) {
+      ASSERT_EQ(r.reason, StopReason::Fault);
+      EXPECT_NE(r.text.find("closed IOCB's put-byte"), std::string::npos) << r.text;
+      continue;
+    }
+    ASSERT_TRUE(r.reached()) << r.text;
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(m().cpu().s, 0xF0);
+    EXPECT_EQ(cell(0, 2), 0x29) << "I after the clear";
+    EXPECT_EQ(cell(0, 3), 0x80) << "the cursor";
+  }
+}
+
+// GET from E: (the editor's line input) or K: waits for a key, which the
+// machine does not press: a fault of its own, naming the JSR.
+TEST_F(Cio, GetFromTheEditorOrTheKeyboardWaitsForAKey) {
+  for (const bool keyboard : {false, true}) {
+    SCOPED_TRACE(keyboard ? "K:" : "E:");
+    if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+    uint8_t x = 0;
+    if (keyboard) {
+      x = 0x20;
+      m().loadRam(kName, {'K', ':', 0x9B});
+      iocb(x, 0x03, kName, 0, 0x04);
+      ASSERT_TRUE(call(x).reached());
+    }
+    iocb(x, keyboard ? 0x07 : 0x05, kBuffer, 1, keyboard ? 0x04 : 0x0C);
+    RunResult r = call(x);
     ASSERT_EQ(r.reason, StopReason::Fault);
-    EXPECT_NE(r.text.find(closed ? "closed IOCB's put-byte" : "E:'s put-byte"), std::string::npos) << r.text;
+    const Event& e = m().events().back();
+    EXPECT_EQ(e.cause, FaultCause::WaitsForKey);
+    EXPECT_TRUE(beyondStandIn(e.cause));
+    EXPECT_EQ(e.value, kCode) << "the JSR CIOV";
+    EXPECT_NE(r.text.find(keyboard ? "GET CHARS (ICCOM $07) on IOCB 2 (X = $20), K:, called from $0600, waits for a key"
+                                   : "E: (the editor's line input), called from $0600, waits for a key"),
+              std::string::npos)
+        << r.text;
   }
 }
 

@@ -109,6 +109,7 @@ TEST(Rom, TrapsFireOnlyAtTheRomsTrapBytesInRomOrInItsCopy) {
     SCOPED_TRACE(c.what);
     CodeRun run(c.code);
     if (c.copy) copyRom(run.m);
+    run.m.pokeRam(atari::IOCB + atari::ICHID, 0x06);  // E: on IOCB 0, as the OS's start leaves it
     const RunResult r = run.m.runFrames(1);
     if (c.fault == FaultCause::None) {
       ASSERT_TRUE(r.reached()) << r.text;

@@ -31,9 +31,10 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"SLOT_SIZE", slotSize},
       {"END_FLAG", endFlag},
       {"LAYOUT_MARK", inBank0(layoutMarkOffset)},
-      {"LAYOUT_PAGED", pagesLayout.version},
+      {"LAYOUT_WIDE", writtenLayout.version},
       {"MENU_SIGNATURE", inBank0(menuSignatureOffset)},
       {"LAYOUT_VERSION", inBank0(layoutVersionOffset)},
+      {"MENU_LAYOUT", writtenLayout.version},
       {"ENTRY_TOTAL", inBank0(writtenLayout.entryCountOffset)},
       {"FURTHER_TITLES", inBank0(writtenLayout.furtherTitlesOffset)},
       {"TITLE_BANK", writtenProfile.lastBank()},
@@ -44,14 +45,17 @@ TEST(BankMap, TheAssemblersEquatesAreTheFormatsNumbers) {
       {"LOGO_AREA", inBank0(logoArea)},
       {"LOGO_LINES", logoLines},
       {"LINE_BYTES", logoLineBytes},
-      {"LINE_BYTES", writtenLayout.rowLength},
-      {"TITLE_ROWS", inBank0(writtenLayout.rowsOffset)},
+      {"FIRST_TITLES", inBank0(writtenLayout.rowsOffset)},
       {"TITLE_COUNT", writtenLayout.pageRows},
-      {"ROW_LETTER", writtenLayout.rowLetter},
-      {"ROW_STOP", writtenLayout.rowStop},
-      {"ROW_TITLE", writtenLayout.rowTitle},
       {"TITLE_CELLS", writtenLayout.titleCells},
-      {"DISPLAY_LIST", inBank0(displayList)},
+      {"TITLE_CELLS", writtenLayout.rowLength},
+      {"ROW_LENGTH", writtenLayout.screenRowLength},
+      {"ROW_LETTER", writtenLayout.screenLetter},
+      {"ROW_STOP", writtenLayout.screenStop},
+      {"ROW_TITLE", writtenLayout.screenTitle},
+      {"LOGO_PAD", writtenLayout.screenLogoPad},
+      {"EXTENSION", inBank0(writtenCartridge.topStart(TopPart::menuExtension, {}) % bankSize)},
+      {"EXTENSION_LENGTH", writtenLayout.extensionLength},
       {"MENU_FONT", inBank0(menuFont)},
       {"MENU_START", menuStart},
       {"BANK_TAIL", inBank0(tailStart)},
@@ -226,7 +230,7 @@ TEST(BankMap, TheMenuBankCarriesItsIdentification) {
 // puts them, pointing at the menu's start and its init entry.
 TEST(BankMap, TheTailCarriesTheCartridgeHeader) {
   const uint8_t* tail = menutest::menuImage().data() + tailStart;
-  ASSERT_EQ(menutest::menuImage().size(), bankSize);
+  ASSERT_EQ(menutest::menuImage().size(), menuBankLength + writtenLayout.extensionLength);
   EXPECT_EQ(tail[tailCartcs] | tail[tailCartcs + 1] << 8, menuStart);
   EXPECT_EQ(tail[tailCart], cartPresent);
   EXPECT_EQ(tail[tailCartfg], cartFlags);

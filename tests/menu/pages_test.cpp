@@ -21,7 +21,10 @@ std::unique_ptr<machine::Machine> menu(int n, bool pal = false, uint32_t seed = 
   c.seed = seed;
   auto m = boot(markCart(n), c);
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  m->runFrames(2);
+  // The OS's screen may show until the vertical blank after the menu's
+  // start-up names the menu's display list.
+  for (int f = 0; f < 4 && displayedRows(*m).size() < 26; ++f) m->runFrames(1);
+  m->runFrames(1);
   return m;
 }
 
@@ -335,4 +338,50 @@ TEST(MenuPages, AProgramLeavingThroughDosvecBringsBackPageOne) {
   m->runFrames(2);
   EXPECT_EQ(shownPage(*m), 0);
   EXPECT_EQ(displayedRows(*m), pageRows(60, 0));
+}
+
+// Titles of 35 characters with Polish and German letters show whole on the
+// first page (bank 0) and on page 3 (below the menu extension), one of 36
+// and more its first 35; a full cartridge's last page, whose titles lie in
+// bank 126, shows as its entries are. Each as the menu puts it in RAM and
+// as ANTIC shows it.
+TEST(MenuPages, TitlesOfThirtyFiveCharactersShowWholeOnEveryPage) {
+  const std::string full = "Zażółć gęślą jaźń, Grüße aus Köln!";  // 34 characters, then a 35th
+  const std::string fits = full + "ß";
+  const std::string longer = "Ąę Ćń Śź Żó Äö Üü ß — and a few more words past the end";
+  std::vector<ListEntry> entries = markEntries(255);
+  entries[0].title = fits;
+  entries[1].title = longer;
+  entries[57].title = fits;
+  entries[58].title = longer;
+  const Bytes car = buildCart(entries);
+  auto m = boot(car);
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  for (int f = 0; f < 4 && displayedRows(*m).size() < 26; ++f) m->runFrames(1);
+  m->runFrames(1);
+  // The first 35 characters of `longer`: its dash shows as a blank.
+  const std::string cut = "Ąę Ćń Śź Żó Äö Üü ß   and a few mor";
+  auto rowOf = [](char letter, const std::string& title) { return std::string("  ") + letter + ". " + title; };
+  for (const auto& rows : {shownRows(*m), displayedRows(*m)}) {
+    EXPECT_EQ(rows[0], rowOf('A', fits));
+    EXPECT_EQ(rows[1], rowOf('B', cut));
+  }
+  tapKey(*m, kKeyGreater);
+  tapKey(*m, kKeyGreater);
+  m->runFrames(8);
+  ASSERT_EQ(shownPage(*m), 2);
+  for (const auto& rows : {shownRows(*m), displayedRows(*m)}) {
+    EXPECT_EQ(rows[5], rowOf('F', fits));
+    EXPECT_EQ(rows[6], rowOf('G', cut));
+    EXPECT_EQ(rows[7], rowOf('H', entries[59].title));
+  }
+  tapKey(*m, kKeyLess);
+  tapKey(*m, kKeyLess);
+  tapKey(*m, kKeyLess);
+  m->runFrames(8);
+  ASSERT_EQ(shownPage(*m), 9);
+  const std::vector<std::string> last = displayedRows(*m);
+  for (int r = 0; r < 26; ++r) EXPECT_EQ(last[size_t(r)], pageRow(255, 9, r)) << "row " << r;
+  m->holdKey(machine::letterKeyCode('U'));
+  EXPECT_EQ(runToLoader(*m), 254) << "the last entry, its title in bank 126";
 }

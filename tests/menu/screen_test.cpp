@@ -51,7 +51,8 @@ uint32_t pixelColour(uint8_t colpf2, uint8_t colpf1, bool lit) {
   return machine::paletteRGB(lit ? uint8_t((colpf2 & 0xF0) | (colpf1 & 0x0E)) : colpf2);
 }
 
-constexpr int kPlayfieldX = 64;  // first playfield pixel of the picture
+constexpr int kWidePlayfieldX = 32;  // first pixel of the normal playfield in the picture
+constexpr int kPlayfieldX = 64;      // first logo pixel: 4 bytes in
 
 }  // namespace
 
@@ -86,28 +87,32 @@ TEST(MenuScreen, PictureShowsTheLogoAndTheTitlesInTheMenuFont) {
     }
   }
   EXPECT_EQ(mismatches, 0) << "logo pixels";
-  // Title rows A, B (highlighted) and C: each cell the glyph of its code.
+  for (int x : {kWidePlayfieldX, kPlayfieldX - 1, kPlayfieldX + 256, kWidePlayfieldX + 319})
+    EXPECT_EQ(p.pixel(x, 16 - p.firstLine), pixelColour(expectedColours(16, 2).first, 0x0E, false))
+        << "the bars reach across the line beside the logo, x " << x;
+  // Title rows A, B (highlighted) and C, 40 cells from the playfield's left:
+  // each cell the glyph of its code, the letter in column 2, the full stop
+  // in column 3, the title from column 5 on.
+  const cartridge::Layout& l = cartridge::writtenLayout;
   for (int row : {0, 1, 2}) {
+    Bytes cells(l.screenRowLength, cartridge::blankCode);
+    cells[l.screenLetter] = cartridge::letterCode(uint32_t(row));
+    cells[l.screenStop] = cartridge::stopCode;
+    std::copy_n(bank0 + l.rowAt(uint32_t(row)), l.titleCells, cells.begin() + l.screenTitle);
     mismatches = 0;
     for (int scan = 0; scan < 8; ++scan) {
       int line = 32 + 8 * row + scan;
       auto [pf2, pf1] = expectedColours(line, 2);
-      for (int x = 0; x < 256; ++x) {
-        uint8_t code = bank0[cartridge::writtenLayout.rowAt(row) + x / 8];
-        bool lit = font[8 * code + scan] >> (7 - x % 8) & 1;
-        mismatches += p.pixel(kPlayfieldX + x, line - p.firstLine) != pixelColour(pf2, pf1, lit);
+      for (int x = 0; x < 320; ++x) {
+        bool lit = font[8 * cells[size_t(x / 8)] + scan] >> (7 - x % 8) & 1;
+        mismatches += p.pixel(kWidePlayfieldX + x, line - p.firstLine) != pixelColour(pf2, pf1, lit);
       }
     }
     EXPECT_EQ(mismatches, 0) << "title row " << row;
   }
-  // The rows hold the letters and the converted titles the build wrote.
-  EXPECT_EQ(bank0[cartridge::writtenLayout.rowAt(0) + cartridge::writtenLayout.rowLetter],
-            cartridge::letterCode(0));
-  EXPECT_EQ(bank0[cartridge::writtenLayout.rowAt(0) + cartridge::writtenLayout.rowTitle], 0x4B);  // Ł
-  EXPECT_EQ(
-      cartridge::decodeTitle(bank0 + cartridge::writtenLayout.rowAt(0) + cartridge::writtenLayout.rowTitle,
-                             cartridge::writtenLayout.titleCells),
-      "Łódź → {Demo}");
+  // The first titles' cells hold the converted titles the build wrote.
+  EXPECT_EQ(bank0[l.rowAt(0)], 0x4B);  // Ł
+  EXPECT_EQ(cartridge::decodeTitle(bank0 + l.rowAt(0), l.titleCells), "Łódź → {Demo}");
 }
 
 TEST(MenuFont, EveryGlyphButTheBlanksIsDrawnAndDistinct) {

@@ -85,7 +85,7 @@ TEST(StartUp, LeavesClearedRamTheResetHookAndTheStackAtE0) {
   EXPECT_EQ(m->ram(0x00), 0);  // cursor and input latch
   EXPECT_EQ(m->ram(0x01), 0);
 
-  EXPECT_EQ(m->ram(atari::SDMCTL), 0x21);
+  EXPECT_EQ(m->ram(atari::SDMCTL), 0x22);  // display list DMA, the normal playfield
   // The menu's screen in RAM: its display list and its copy of the font.
   EXPECT_EQ(m->ram(atari::SDLSTL) | m->ram(atari::SDLSTH) << 8, label("SCREEN_DL"));
   EXPECT_EQ(m->ram(atari::CHBAS), label("SCREEN_FONT") >> 8);

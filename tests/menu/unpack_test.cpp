@@ -311,7 +311,9 @@ TEST(Unpack, NumbersOfEverySizeAtEveryBitPositionDecodeAsTheFormatSays) {
 }
 
 // While it decodes, the loader's calls stay within RUN_STACK below the
-// stack reserve, as they do while it copies plain data.
+// stack reserve, as they do while it copies plain data; an interrupt there
+// (the OS ROM's handler pushes registers of its own) takes INTERRUPT_ROOM
+// below that at most.
 TEST(Unpack, WhileDecodingTheLoadersStackStaysWithinItsRunStack) {
   const Bytes program = withMark({{0x3000, codeLike(0x3000, 10)}, {0xA000, codeLike(0x900, 11)},
                                   {0x0140, Bytes(0x40, 0x30)}});
@@ -319,7 +321,8 @@ TEST(Unpack, WhileDecodingTheLoadersStackStaysWithinItsRunStack) {
   const auto stack = watchStack(*m);
   ASSERT_TRUE(m->runUntilPC(loaderReturn(*m), 600).reached());
   EXPECT_GT(stack->pushes, 100);
-  EXPECT_GE(stack->deepest, 0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - 3 + 1);
+  EXPECT_GE(stack->deepest,
+            0x0100 + 0xFF - label("STACK_RESERVE") - label("RUN_STACK") - label("INTERRUPT_ROOM") + 1);
   EXPECT_EQ(ramAt(*m, 0x3000, 0x3000), codeLike(0x3000, 10));
 }
 

@@ -15,8 +15,8 @@ RunResult runTarvolin(const TempDir &dir, const std::vector<std::string> &args,
 }
 
 Bytes BuiltCar::slot(uint32_t k) const { return bytes(cartridge::slotAt(k), cartridge::slotSize); }
-Bytes BuiltCar::row(uint32_t k) const {
-  return bytes(cartridge::writtenLayout.rowAt(k), cartridge::writtenLayout.rowLength);
+Bytes BuiltCar::title(uint32_t k) const {
+  return bytes(cartridge::writtenLayout.rowAt(k), cartridge::writtenLayout.titleCells);
 }
 Bytes BuiltCar::bytes(uint32_t offset, uint32_t length) const {
   if (car.size() < cartridge::writtenCarLength || offset + length > cartridge::writtenProfile.imageLength())

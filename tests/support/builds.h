@@ -24,7 +24,7 @@ struct BuiltCar {
   Bytes car;
   const uint8_t *image() const { return car.data() + cartridge::carHeaderLength; }
   Bytes slot(uint32_t k) const;
-  Bytes row(uint32_t k) const;
+  Bytes title(uint32_t k) const;  // entry k's title cells in bank 0 (the first page)
   Bytes bytes(uint32_t offset, uint32_t length) const;
 };
 Bytes position(bool flagged, uint32_t offset);  // a slot as the finished image holds it

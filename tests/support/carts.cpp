@@ -5,12 +5,16 @@
 
 namespace tests {
 
-static bool paged(const uint8_t *image) {
-  return image[cartridge::layoutMarkOffset] == cartridge::pagesLayout.version;
+// The image as its layout mark says, of the written type; the layout before
+// pages for a mark of none.
+static cartridge::Cartridge described(const uint8_t *image) {
+  const cartridge::Layout *layout = cartridge::layoutForVersion(image[cartridge::layoutMarkOffset]);
+  return {&cartridge::writtenProfile, layout ? layout : &cartridge::beforePagesLayout};
 }
 
 uint32_t slotOffset(const uint8_t *image, uint32_t k) {
-  if (paged(image)) return cartridge::writtenCartridge.readPosition(image, k);
+  const cartridge::Cartridge c = described(image);
+  if (c.layout->hasPositionTables()) return c.readPosition(image, k);
   const std::optional<cartridge::Slot> slot =
       cartridge::decodeSlot(image + cartridge::slotAt(k), cartridge::writtenProfile.banks);
   if (!slot) throw std::runtime_error("slot " + std::to_string(k) + " names no place in the image");
@@ -18,9 +22,9 @@ uint32_t slotOffset(const uint8_t *image, uint32_t k) {
 }
 
 void setSlot(uint8_t *image, uint32_t k, uint32_t offset, bool flagged) {
-  if (k < cartridge::writtenLayout.slotCount())
-    cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
-  if (paged(image)) cartridge::writtenCartridge.writePosition(image, k, offset);
+  const cartridge::Cartridge c = described(image);
+  if (k < c.layout->slotCount()) cartridge::encodeSlot(image + cartridge::slotAt(k), offset, flagged);
+  if (c.layout->hasPositionTables()) c.writePosition(image, k, offset);
 }
 
 uint32_t carSlotOffset(const Bytes &car, uint32_t k) {

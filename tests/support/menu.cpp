@@ -152,19 +152,19 @@ std::vector<std::string> shownRows(const machine::Machine& m) {
   const uint16_t rows = uint16_t(m.ram(uint16_t(dl + 22)) | m.ram(uint16_t(dl + 23)) << 8);
   std::vector<std::string> shown;
   for (uint32_t k = 0; k < cartridge::writtenLayout.pageRows; ++k) {
-    uint8_t row[cartridge::writtenLayout.rowLength];
-    for (uint32_t i = 0; i < cartridge::writtenLayout.rowLength; ++i)
-      row[i] = m.ram(uint16_t(rows + k * cartridge::writtenLayout.rowLength + i));
-    shown.push_back(cartridge::decodeTitle(row, cartridge::writtenLayout.rowLength));
+    uint8_t row[cartridge::writtenLayout.screenRowLength];
+    for (uint32_t i = 0; i < cartridge::writtenLayout.screenRowLength; ++i)
+      row[i] = m.ram(uint16_t(rows + k * cartridge::writtenLayout.screenRowLength + i));
+    shown.push_back(cartridge::decodeTitle(row, cartridge::writtenLayout.screenRowLength));
   }
   return shown;
 }
 
 std::string pageLine(const machine::Machine& m) {
   const uint16_t line = label("PAGE_LINE");
-  uint8_t cells[cartridge::writtenLayout.rowLength];
-  for (uint32_t i = 0; i < cartridge::writtenLayout.rowLength; ++i) cells[i] = m.ram(uint16_t(line + i));
-  std::string text = cartridge::decodeTitle(cells, cartridge::writtenLayout.rowLength);
+  uint8_t cells[cartridge::writtenLayout.screenRowLength];
+  for (uint32_t i = 0; i < cartridge::writtenLayout.screenRowLength; ++i) cells[i] = m.ram(uint16_t(line + i));
+  std::string text = cartridge::decodeTitle(cells, cartridge::writtenLayout.screenRowLength);
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
@@ -178,9 +178,9 @@ std::vector<std::string> displayedRows(const machine::Machine& m) {
     if (l.kind == machine::LineShot::Hires && l.mode == 2) text.push_back(&l);
   std::vector<std::string> rows;
   for (size_t first = text.size() > 26 * 8 ? text.size() - 26 * 8 : 0; first + 8 <= text.size(); first += 8) {
-    uint8_t codes[32];
+    uint8_t codes[cartridge::writtenLayout.screenRowLength];
     bool known = true;
-    for (int cell = 0; cell < 32; ++cell) {
+    for (int cell = 0; cell < int(cartridge::writtenLayout.screenRowLength); ++cell) {
       int found = -1;
       for (int code = 0; code < 128 && found < 0; ++code) {
         bool same = true;
@@ -190,7 +190,7 @@ std::vector<std::string> displayedRows(const machine::Machine& m) {
       known = known && found >= 0;
       codes[cell] = uint8_t(found < 0 ? 0 : found);
     }
-    rows.push_back(known ? cartridge::decodeTitle(codes, 32) : "?");
+    rows.push_back(known ? cartridge::decodeTitle(codes, cartridge::writtenLayout.screenRowLength) : "?");
   }
   return rows;
 }
@@ -198,7 +198,7 @@ std::vector<std::string> displayedRows(const machine::Machine& m) {
 std::string pageRow(int n, int page, int row) {
   const int entry = 26 * page + row;
   if (entry >= n) return "";
-  return std::string("   ") + char('A' + row) + ". " + markEntries(entry + 1).back().title;
+  return std::string("  ") + char('A' + row) + ". " + markEntries(entry + 1).back().title;
 }
 
 std::vector<std::string> pageRows(int n, int page) {

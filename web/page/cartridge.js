@@ -83,8 +83,8 @@ const showBuild = (m, since) => {
   const loose = [];
   for (const message of m.build.messages) {
     const entry = message.line > 0 ? state.entries[message.line - 1] : null;
-    if (entry && message.packed) entry.packedMessage = message.text;
-    else if (entry) entry.buildMessages.push(message.text);
+    if (entry && message.kind === "packed") entry.packedMessage = message.text;
+    else if (entry) entry.buildMessages.push(message);
     else loose.push(message.text);
   }
   state.lines = m.build.entries;
@@ -99,7 +99,7 @@ const showBuild = (m, since) => {
     if (!said) say(verdict, paged()
       ? "The build reads no further into the menu list: this line is not on the cartridge."
       : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
-    else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.join(" ") + " " + buildMeaning(e.buildMessages[0]), "bad");
+    else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.map((x) => x.text).join(" ") + " " + buildMeaning(e.buildMessages[0].kind), "bad");
     else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
     else say(verdict, outcome === "placed" ? "Checking…" : "");
     verdict.classList.add("verdict");
@@ -117,9 +117,10 @@ const showBuild = (m, since) => {
   state.timings[m.id] = { built: since };
 };
 
-const buildMeaning = (text) => {
-  if (/^Error with/.test(text)) return "It does not fit on the cartridge; the other programs are built.";
-  if (/^Load Error/.test(text)) return "It is not on the cartridge.";
+// What a message of the build means for its entry, by its kind.
+const buildMeaning = (kind) => {
+  if (kind === "program-too-large" || kind === "menu-full") return "It does not fit on the cartridge; the other programs are built.";
+  if (kind === "cannot-load") return "It is not on the cartridge.";
   return "";
 };
 
@@ -161,22 +162,6 @@ const setRoom = (room) => {
 
 const startText = (s) => (s ? s.text || s.result : "");
 
-// What a check without problems showed. An entry that the test machine
-// followed only as far as it goes (an INIT routine that calls the OS
-// outside its stand-in, or still runs at the entry's limit) is no failure,
-// but neither is it shown to start.
-const soundVerdict = (report) => {
-  const offered = (report.entries || []).filter((e) => e.offered);
-  const partly = offered.filter((e) => e.start && e.start.result === "not simulated further");
-  if (!partly.length) return "No problems: every entry the menu offers starts on the test machine.";
-  const starts = offered.filter((e) => e.start && e.start.result === "starts").length;
-  const names = partly.map((e) => e.letter + (report.pages > 1 ? " " + e.page : "")).join(", ");
-  return "No problems: " + starts + " of the " + offered.length + " entries the menu offers " +
-    (starts === 1 ? "starts" : "start") + " on the test machine; " + names + " " +
-    (partly.length === 1 ? "was" : "were") +
-    " followed only as far as it goes (not simulated further), with no failure up to there.";
-};
-
 // The checker's report: first of the starts only (full false), then in
 // full, as tarvolin-check gives it.
 const showReport = (report, since, full) => {
@@ -198,7 +183,7 @@ const showReport = (report, since, full) => {
   if (!items.length) {
     const li = document.createElement("li");
     li.className = "none";
-    li.textContent = soundVerdict(report);
+    li.textContent = report.verdict;
     items.push(li);
   }
   problems.replaceChildren(...items);
@@ -219,7 +204,7 @@ const showReport = (report, since, full) => {
       if (number) td.className = "number";
       tr.append(td);
     };
-    cell(e.letter + (report.pages > 1 ? " " + e.page : ""));
+    cell(e.name);
     cell(e.title);
     cell(bytesText(e.bytes), true);
     cell(e.unreachable ? "cannot be chosen: " + e.unreachable : startText(e.start));

@@ -48,6 +48,8 @@ const keepSession = () => {
   }
   if (!session.db) return;
   clearTimeout(session.timer);
+  // Until the newest edit is in the storage (the tests wait for this).
+  const saving = (state.savesAsked = (state.savesAsked || 0) + 1);
   session.timer = setTimeout(async () => {
     const saved = {
       savedAt: Date.now(),
@@ -60,6 +62,7 @@ const keepSession = () => {
     try {
       await sessionRequest("readwrite", (store) => store.put(saved, "current"));
       state.savedAt = saved.savedAt;
+      state.savesDone = saving;
     } catch (e) {
       sessionFailed(/quota/i.test(e.name + e.message) ? "the storage is full" : e.message);
     }
@@ -96,8 +99,10 @@ const discardSession = async () => {
   session.offered = null;
   $("session-offer").hidden = true;
   say($("list-message"), "Started afresh.");
-  if (session.db) await sessionRequest("readwrite", (store) => store.delete("current")).catch(() => {});
-  keepSession();
+  if (!session.db) return;
+  const saving = (state.savesAsked = (state.savesAsked || 0) + 1);
+  await sessionRequest("readwrite", (store) => store.delete("current")).catch(() => {});
+  state.savesDone = saving;
 };
 
 // At the page's start: opens the storage and offers what it keeps.

@@ -7,7 +7,7 @@ const $ = (id) => document.getElementById(id);
 // The menu's numbers, as the binding gives them when it is ready: the
 // characters of a title the menu shows, the entries it holds and those on
 // a page (letters A to Z), the logo's size (a byte a pixel).
-let titleCharacters = 24, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
+let titleCharacters = 35, menuEntries = 26, pageEntries = 26, logoWidth = 256, logoHeight = 16;
 let logoBytes = logoWidth * logoHeight;
 
 const state = {
@@ -49,9 +49,10 @@ const entryNumbers = () => {
     return e.bytes && e.name !== null && placed < menuEntries ? placed++ : -1;
   });
 };
-// An entry's letter, with its page where the menu has more than one.
+// An entry's name as the checker gives it: its letter, with its page in
+// front where the menu has more than one ("2B").
 const letterOf = (n, pages) =>
-  n < 0 ? "–" : String.fromCharCode(65 + (n % pageEntries)) + (pages > 1 ? " " + (Math.floor(n / pageEntries) + 1) : "");
+  n < 0 ? "–" : (pages > 1 ? String(Math.floor(n / pageEntries) + 1) : "") + String.fromCharCode(65 + (n % pageEntries));
 const pagesOf = (numbers) => Math.max(1, Math.ceil((Math.max(-1, ...numbers) + 1) / pageEntries));
 const showLetters = () => {
   const numbers = entryNumbers(), pages = pagesOf(numbers);

@@ -49,7 +49,8 @@ const checkCartridge = (id, name, bytes, entries) => {
 // One report from the parts: each entry from the part that started it,
 // and the problems as one check lists them: those of the whole cartridge
 // (every part has them, first), then those of the entries in order (each
-// part's last ones, from its failed starts).
+// part's last ones, from its failed starts). The verdict comes after, from
+// a worker (verdictOf).
 const joinParts = (parts) => {
   parts.sort((a, b) => a.first - b.first);
   const report = structuredClone(parts[0].report);
@@ -61,10 +62,26 @@ const joinParts = (parts) => {
     });
     if (k === 0) return;
     const failed = entries.filter((e, i) => mine(part, i) && e.start && e.start.failed).length;
-    report.problems.push(...part.report.problems.slice(part.report.problems.length - failed));
+    const all = part.report.problems.length;
+    report.problems.push(...part.report.problems.slice(all - failed));
+    report.problemFindings.push(...part.report.problemFindings.slice(all - failed));
   });
   report.sound = report.problems.length === 0;
   return report;
+};
+
+// Asks the first worker for the verdict of a joined report, which the
+// checker words as it words tarvolin-check's: from the number of problems
+// and each entry's start.
+const verdictOf = (id, full, report) => {
+  const entries = report.entries || [];
+  builders[0]({
+    id, kind: "verdict", full,
+    pages: report.pages || 1,
+    pageEntries: Math.max(1, entries.filter((e) => e.page === 1).length),
+    problems: report.problems.length,
+    results: entries.map((e) => (e.offered && e.start ? e.start.result : "")),
+  });
 };
 
 const request = (message, transfer) => {
@@ -100,8 +117,14 @@ const receive = (m) => {
     const parts = state.parts[m.full ? "full" : "starts"];
     parts.push(m);
     if (parts.length < (m.full ? fulls : builders).length) return;
+    state.parts[m.full ? "fullReport" : "startsReport"] = joinParts(parts);
+    verdictOf(m.id, m.full, state.parts[m.full ? "fullReport" : "startsReport"]);
+  } else if (m.kind === "verdict" && state.parts.id === m.id) {
+    const report = state.parts[m.full ? "fullReport" : "startsReport"];
+    report.verdict = m.verdict;
+    report.verdictFinding = m.verdictFinding;
     if (m.full) state.full = m.id;
     else if (state.full === m.id) return;  // the full check came first
-    showReport(joinParts(parts), since, m.full);
+    showReport(report, since, m.full);
   }
 };

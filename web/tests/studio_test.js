@@ -93,6 +93,8 @@ const cases = {
     assert.deepEqual(report.entries.map((e) => e.start && e.start.text), json.entries.map((e) => e.start && e.start.text));
     assert.deepEqual(report.room, json.room);
     assert.deepEqual(await problems(page), []);
+    assert.deepEqual({ ...report, file: json.file }, json);
+    assert.equal(await page.textContent("#problems li.none"), json.verdict);
     for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
     const shot = await screenPixels(page);
     assert.ok(shot && shot.width === 384 && shot.height === 240 && shot.differing > 1000, "no menu picture");
@@ -125,10 +127,11 @@ const cases = {
     await page.fill("#entries > li:nth-child(3) input", "Snow ☃ man");
     await h.settled(page);
     assert.match(await page.textContent("#entries > li:nth-child(3) .verdict"), /The menu shows the title as “Snow {1,3}man”\./);
-    // A title longer than the menu shows is cut to 24 characters, and said.
-    await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu shows");
+    // A title longer than the menu shows is cut to 35 characters, and said.
+    await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu's wide screen shows");
     await h.settled(page);
-    assert.equal(await page.inputValue("#entries > li:nth-child(2) input"), "A title much longer than");
+    assert.equal(await page.inputValue("#entries > li:nth-child(2) input"), "A title much longer than the menu's");
+    assert.match(await page.textContent("#entries > li:nth-child(2)"), /The menu shows 35 characters of a title\./);
     await sameAsCommandLine(page, folder);
   },
 
@@ -261,7 +264,7 @@ const cases = {
     assert.equal(v.length, 28);
     for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
     const letters = await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent));
-    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].map((l) => l + " 1").concat(["A 2", "B 2"]));
+    assert.deepEqual(letters, [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].map((l) => "1" + l).concat(["2A", "2B"]));
     await sameAsCommandLine(page, folder);
     const report = await page.evaluate(() => window.studio.report);
     assert.equal(report.menuSize, 28);
@@ -406,6 +409,10 @@ const cases = {
     assert.deepEqual(report.entries.map((e) => e.start), json.entries.map((e) => e.start));
     assert.equal(report.sound, json.sound);
     assert.deepEqual(await problems(page), json.problems);
+    // The whole report joined from the workers' parts is tarvolin-check's,
+    // finding for finding, its verdict too.
+    assert.deepEqual({ ...report, file: json.file }, json);
+    assert.equal(report.verdict, "2 problems found");
     const v = await verdicts(page);
     for (const i of [2, 4]) assert.match(v[i], /^Simulated start: INIT at \$3000/);
   },
@@ -520,8 +527,12 @@ const cases = {
     await h.answerOpen(page);
     await h.settled(page);
     assert.deepEqual(await problems(page), []);
-    assert.equal(await page.textContent("#problems li.none"),
-      "No problems: 1 of the 2 entries the menu offers starts on the test machine; B was followed only as far as it goes (not simulated further), with no failure up to there.");
+    // The checker's verdict, in its words.
+    assert.equal(json.verdict, "No problems: the cartridge is sound; 1 of the 2 entries the menu offers starts, and 1 (B) " +
+      "was followed only as far as the test machine goes (not simulated further), with no failure up to there.");
+    assert.equal(await page.textContent("#problems li.none"), json.verdict);
+    const report = await page.evaluate(() => window.studio.report);
+    assert.deepEqual(report.verdictFinding, json.verdictFinding);
   },
 
   // The one file: everything inside it, nothing fetched, from file:// and
@@ -683,7 +694,7 @@ cases.session_kept = async (page, folder) => {
   await page.fill("#entries > li:nth-child(2) input", "Kept title");
   await page.selectOption("#packing", "none");
   await h.settled(page);
-  await page.waitForFunction(() => window.studio.savedAt > 0);
+  await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
   const before = await listed(page);
   await page.evaluate(() => (window.studio.unsaved = false));
   await page.reload();
@@ -701,6 +712,7 @@ cases.session_kept = async (page, folder) => {
   await page.reload();
   await page.waitForSelector("#session-offer:not([hidden])");
   await page.click("#session-discard");
+  await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
   await page.reload();
   await page.waitForSelector("body[data-ready=yes]");
   await new Promise((r) => setTimeout(r, 500));
