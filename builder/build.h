@@ -58,6 +58,10 @@ constexpr uint32_t programLimit =
 // for want of a line end (lineLimit ends it first).
 constexpr uint32_t listLineLimit = 65536;
 constexpr uint32_t logoPixels = 256 * 16;  // logo bytes used, one per pixel; the rest is ignored
+// The plain bytes that automatic packing packs at most (see Packing): four
+// times what the cartridge holds, and a bounded time on one processor for
+// any list (some 8 s for programs that pack as slowly as any known).
+constexpr uint32_t automaticPackLimit = 4 * 1024 * 1024;
 
 // --- Input -----------------------------------------------------------------------
 
@@ -130,8 +134,10 @@ using ProgramLoader = std::function<ProgramFile(const std::string &path, uint32_
 // Which programs are stored packed (format/pack.h), to be decoded by the
 // menu's loader as it loads them: slower to load, smaller to store.
 enum class Packing {
-  automatic,  // none while the whole list fits; otherwise those saving the
-              // most bytes first, until it fits (or every one is packed)
+  automatic,  // none while the whole list fits; otherwise, of the largest
+              // programs that hold automaticPackLimit bytes together, those
+              // saving the most bytes first, until it fits (or every one of
+              // them is packed)
   all,        // every program that packing makes shorter
   none,       // never
 };

@@ -1,6 +1,8 @@
 // Packing: which programs are stored packed. By default none while the
-// whole list fits; when it does not, the programs whose packing saves the
-// most bytes first, one by one, until it fits or every one is packed.
+// whole list fits; when it does not, of the largest programs, as many as
+// hold automaticPackLimit bytes together, those whose packing saves the
+// most bytes first, one by one, until it fits or every one of them is
+// packed.
 
 #include <algorithm>
 #include <numeric>
@@ -10,13 +12,41 @@
 
 namespace builder {
 
+// Every ready program placed means each one ends below the limit with all
+// ready programs before it placed back to back: placePrograms' rule, the
+// other lines taking no room.
 bool listFits(const Programs &programs, uint32_t limit) {
-  Entries entries;
-  placePrograms(programs, limit, entries);
-  for (size_t k = 0; k < programs.size(); k++)
-    if (programs[k].outcome == LoadOutcome::ready && entries[k].outcome != EntryOutcome::placed) return false;
+  uint64_t position = cartridge::dataStart;
+  for (const LoadedProgram &program : programs) {
+    if (program.outcome != LoadOutcome::ready) continue;
+    position += program.program.size();
+    if (position > limit) return false;
+  }
   return true;
 }
+
+namespace {
+
+// The programs that automatic packing may pack, of the `ready` ones: the
+// largest first (of the same length, the earlier line first), as many as
+// hold automaticPackLimit bytes together; in line order. So a list of any
+// length packs within a bounded time: the programs past the limit stay
+// plain, which a list that fits packed seldom has (the cartridge holds a
+// quarter of the limit).
+std::vector<uint32_t> automaticCandidates(const Programs &programs, std::vector<uint32_t> ready) {
+  std::stable_sort(ready.begin(), ready.end(), [&](uint32_t a, uint32_t b) {
+    return programs[a].program.size() > programs[b].program.size();
+  });
+  uint64_t bytes = 0;
+  size_t taken = 0;
+  while (taken < ready.size() && bytes + programs[ready[taken]].program.size() <= automaticPackLimit)
+    bytes += programs[ready[taken++]].program.size();
+  ready.resize(taken);
+  std::sort(ready.begin(), ready.end());
+  return ready;
+}
+
+}  // namespace
 
 std::optional<Bytes> PackCache::find(const Bytes &program) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -57,6 +87,7 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
   for (uint32_t k = 0; k < programs.size(); k++)
     if (programs[k].outcome == LoadOutcome::ready && programs[k].kind == cartridge::EntryKind::program)
       ready.push_back(k);  // a ROM start is as short as it gets
+  if (packing == Packing::automatic) ready = automaticCandidates(programs, std::move(ready));
   // Each job reads its own program and writes its own slot of `packed`, so
   // the jobs may run at once and in any order. finished() comes one call
   // at a time (JobRunner), so `done` counts up without a lock.

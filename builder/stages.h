@@ -94,7 +94,9 @@ Programs loadPrograms(const ReadList &list, uint32_t lines, const ProgramLoader 
 bool listFits(const Programs &programs, uint32_t limit);
 
 // Stores programs packed as `packing` asks: automatic packs none while the
-// list fits, and otherwise those saving the most first until it fits; all
+// list fits, and otherwise, of the largest programs that hold
+// automaticPackLimit bytes together, those saving the most first until it
+// fits; all
 // packs every program that packing makes shorter; none packs nothing.
 // `progress`, if set, is told of each program packed. The programs are
 // packed through `runJobs`, one job each, or one after another when it is

@@ -486,7 +486,8 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::initMachineStops: return init + " stops the machine: " + f.detail;
 
     case FindingKind::osCall: return "calls the OS at " + hex4(f.address);
-    case FindingKind::waitsForKey: return "calls CIO at " + hex4(f.address) + " and waits for a key";
+    case FindingKind::waitsForKey:
+      return "calls the OS at " + hex4(f.address) + " to read the keyboard and waits for a key";
     case FindingKind::undocumentedOsAddress:
       return "jumps to " + hex4(f.address) + ", an undocumented address of the OS ROM";
     case FindingKind::unwrittenOsRam:

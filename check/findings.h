@@ -144,7 +144,8 @@ enum class FindingKind {
   // What a fault of the test machine means (a load's, an INIT routine's or
   // a watched program's cause).
   osCall,               // a call of the OS at `address` that the stand-in lacks
-  waitsForKey,          // a call of CIO at `address` that waits for a key
+  waitsForKey,          // a call of the OS at `address` (CIO, or E:'s or K:'s get
+                        // routine) that waits for a key
   undocumentedOsAddress,  // a jump to `address`, an undocumented address of the OS ROM
   unwrittenOsRam,       // the RAM under the switched-off OS ROM run where nothing wrote it
   undocumentedOpcode,   // unstable undocumented opcode `value` at `address`, beyond the machine

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -208,10 +210,7 @@ int extractInto(const Options& options, const std::vector<uint8_t>& file, uint64
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? statusSound : statusTrouble;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  startProgram(argc, argv);
+int checkCartridge(int argc, char** argv) {
   Options options;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(usageText, stdout);
@@ -277,4 +276,20 @@ int main(int argc, char** argv) {
   }
   if (trouble) return statusTrouble;
   return report.problems.empty() ? statusSound : statusProblems;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  startProgram(argc, argv);
+  // The entries go on with fewer threads where threads or memory run out
+  // (threads.h); this is when even one cannot run.
+  try {
+    return checkCartridge(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tarvolin-check: not enough memory to check the cartridge, even on one thread\n", stderr);
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "tarvolin-check: cannot check the cartridge: %s\n", e.what());
+  }
+  return statusTrouble;
 }

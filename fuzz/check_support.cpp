@@ -8,6 +8,7 @@
 #include "build.h"
 #include "cartridge.h"
 #include "fuzz_support.h"
+#include "kind_checks.h"
 #include "printable.h"
 #include "report.h"
 
@@ -26,6 +27,9 @@ check::Limits fuzzLimits() {
   limits.entrySeconds = 0.05;
   limits.watchSeconds = 0.05;
   limits.menuSeconds = 0.25;
+  // Small enough that a cartridge of a few dozen entries has its entries'
+  // time cut to their shares, so that those paths are explored too.
+  limits.cartridgeSeconds = 1.0;
   return limits;
 }
 
@@ -81,6 +85,32 @@ void requireMenuWithinLimits(const check::Limits& limits) {
             "the entries of a known-good cartridge are simulated within the fuzz limits");
 }
 
+// The entries of a cartridge of this menu as its layout has them: every
+// entry of one with position tables, on its page with its letter, or a
+// page's worth of one made before pages; and its room added up.
+void requireLayout(const check::Report& report) {
+  require(report.layout != nullptr, "a cartridge of this menu has its layout");
+  const cartridge::Layout& layout = *report.layout;
+  const uint32_t rows = layout.pageRows;
+  if (layout.hasPositionTables()) {
+    require(report.entries.size() == size_t(report.menuSize), "every entry offered is listed");
+    require(report.pages == int(layout.pageCount(uint32_t(report.menuSize))), "the pages hold the entries");
+  } else {
+    require(report.entries.size() == rows, "a cartridge made before pages lists its page's entries");
+    require(report.menuSize >= 0 && report.menuSize <= int(rows) && report.pages == 1,
+            "a cartridge made before pages offers at most a page of entries");
+  }
+  require(report.entries.size() <= layout.maxEntries, "no more entries than the layout holds");
+  for (size_t k = 0; k < report.entries.size(); k++) {
+    const check::Entry& e = report.entries[k];
+    require(e.index == int(k) && e.letter == char('A' + k % rows) && e.page == int(k / rows) + 1,
+            "each entry has its place, letter and page");
+    require(!e.stored || (e.start <= e.end && e.end <= report.profile->imageLength()),
+            "a stored entry lies in the image");
+  }
+  require(report.used + report.free == report.capacity && report.used <= report.capacity, "the room adds up");
+}
+
 }  // namespace
 
 void checkCartridgeFile(const std::vector<uint8_t>& file) {
@@ -95,16 +125,30 @@ void checkCartridgeFile(const std::vector<uint8_t>& file) {
   check::inspect(file, file.size(), limits, report, image);
   require(report.fileBytes == file.size(), "the file's length is reported");
   require(image.empty() || image.size() == cartridge::writtenProfile.imageLength(), "an image is whole");
-  require(!report.menuCartridge || report.entries.size() == cartridge::writtenLayout.pageRows,
-          "a cartridge of this menu has every entry");
+  if (report.menuCartridge) requireLayout(report);
   if (!image.empty()) check::simulate(image, limits, runInOrder, report, nullptr);
+  // The longest frame, PAL's, with a little to spare: an entry's run ends
+  // at the first frame past its time.
+  constexpr double frameSeconds = 0.021;
   for (const check::Entry& e : report.entries) {
     require(e.warnings.size() <= limits.warningsKept, "warnings are bounded");
     require(e.simulated.initCalls.size() <= limits.initCallsKept, "INIT calls kept are bounded");
     require(e.simulated.initCalls.size() <= e.simulated.initCallCount, "INIT calls are counted");
-    if (e.offered && report.screen.up)
+    // Entries of a kind this check does not know are a problem, not started.
+    if (e.offered && check::kindChecks(e) && (report.screen.up || report.menuSize == 1))
       require(e.simulated.outcome != check::Outcome::notSimulated, "an offered entry is simulated");
+    if (e.simulated.outcome != check::Outcome::notSimulated)
+      require(e.simulated.seconds <= e.simulated.limit + frameSeconds, "an entry keeps to its time");
   }
+  // Where the budget cut an entry's time, the shares add up to no more than
+  // the budget (a frame's rounding aside).
+  double shares = 0;
+  bool cut = false;
+  for (const check::Entry& e : report.entries) {
+    shares += e.simulated.limit;
+    cut |= e.simulated.budgetEnded;
+  }
+  require(!cut || shares <= limits.cartridgeSeconds + frameSeconds, "the shares keep to the budget");
   requirePrintable(written(check::writeText, report, limits), "the text report is printable");
   requirePrintable(written([](const check::Report& r, const check::Limits&,
                               std::FILE* out) { check::writeJson(r, out); },

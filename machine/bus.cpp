@@ -1,7 +1,7 @@
-// The bus: the memory map the CPU sees (RAM, a 130XE's extended memory, the
-// cartridge window, the stand-in BASIC, the OS ROM (rom.h) or the RAM under
-// it, and the I/O area), reads and writes through it, and the I/O area's
-// routing to the chips by page.
+// The bus: the memory map the CPU sees (RAM, with a 130XE's extended memory
+// bank at $4000..$7FFF, the cartridge window, the stand-in BASIC, the OS ROM
+// (rom.h) or the RAM under it, and the I/O area), reads and writes through
+// it, and the I/O area's routing to the chips by page.
 #include <algorithm>
 
 #include "impl.h"
@@ -17,14 +17,27 @@ void Machine::Impl::remap() {
   const uint8_t portb = pia.portB();
   const uint8_t os = (portb & 0x01) ? ROM : OS_RAM;
   fill(0x00, 0x9F, RAM);
-  if (!extendedBytes.empty()) {
-    extendedBank = uint32_t((portb >> 2) & 0x03) * 0x4000;
-    if (!(portb & 0x10)) fill(kExtendedFirst >> 8, kExtendedLast >> 8, EXTENDED);
-  }
+  if (!extendedSlots.empty()) switchExtended(portb);
   fill(0xA0, 0xBF, cart.on() ? CART : (!(portb & 0x02) ? BASIC : RAM));
   fill(atari::osRomFirst >> 8, atari::ioFirst / 256 - 1, os);
   fill(atari::ioFirst >> 8, atari::ioLast >> 8, IO);
   fill(atari::ioLast / 256 + 1, atari::osRomLast >> 8, os);
+}
+
+// A 130XE's slots at $4000..$7FFF as PORTB picks them: bits 2-3 the bank,
+// bit 4 clear for the CPU, bit 5 clear for ANTIC. The CPU's slot is swapped
+// into ramBytes (16 KB copied each way, only when it changes).
+void Machine::Impl::switchExtended(uint8_t portb) {
+  const int bank = (portb >> 2) & 0x03;
+  const int cpu = (portb & 0x10) ? kMainSlot : bank;
+  anticSlot = (portb & 0x20) ? kMainSlot : bank;
+  if (cpu != cpuSlot) {
+    uint8_t* window = ramBytes.data() + kExtendedFirst;
+    std::copy(window, window + kBankBytes, extendedSlots.begin() + cpuSlot * kBankBytes);
+    std::copy(extendedSlots.begin() + cpu * kBankBytes, extendedSlots.begin() + (cpu + 1) * kBankBytes, window);
+    cpuSlot = cpu;
+  }
+  attachAnticView();
 }
 
 void Machine::Impl::windowChanged() {
@@ -37,7 +50,6 @@ uint8_t Machine::Impl::peek(uint16_t addr) const {
     case RAM:
     case OS_RAM: return ramBytes[addr];
     case CART: return cart.windowByte(addr);
-    case EXTENDED: return extendedBytes[extendedBank + (addr - kExtendedFirst)];
     case BASIC: return 0xFF;
     case ROM: return rom::byteAt(addr);
     default: return ioRead(addr);
@@ -67,7 +79,6 @@ uint8_t Machine::Impl::read(uint16_t addr) {
 void Machine::Impl::write(uint16_t addr, uint8_t v) {
   switch (pageKind[addr >> 8]) {
     case RAM: ramBytes[addr] = v; break;
-    case EXTENDED: extended(addr) = v; break;
     case OS_RAM:
       ramBytes[addr] = v;
       noteWritten(addr);

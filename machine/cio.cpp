@@ -84,6 +84,9 @@
 //   program reaches by pushing ICPTH, ICPTL and ending a routine in RTS):
 //   the character in A put as above, Y = 1, N clear, then RTS to the
 //   routine's caller.
+//   The get routines of E:'s and K:'s handler tables ($E404, $E424 + 1),
+//   which programs call the same way to read a key: WaitsForKey, as for
+//   GET (K:'s with a key in CH is not provided).
 // Not kept: the IOCB copy in zero page, HATABS, TABMAP and the other editor
 // variables.
 //
@@ -362,6 +365,21 @@ void Machine::Impl::editorPutByte() {
   cpu.y = kSuccess;
   cpu.p = uint8_t(cpu.p & ~(flag::N | flag::Z));
   returnFromCall();
+}
+
+void Machine::Impl::handlerGetByte(bool keyboard) {
+  const std::string routine = std::string(keyboard ? "K:" : "E:") + "'s get routine (through its handler table at " +
+                              hex(keyboard ? kKeyboard.table : kEditor.table, 4) + ")";
+  if (keyboard && ramBytes[atari::CH] != 0xFF) {
+    fault(FaultCause::OsNotProvided, routine + " with a key in CH (" + hex(ramBytes[atari::CH]) + ")");
+    return;
+  }
+  // The JSR of the routine that pushed the address and returned into it.
+  const uint16_t caller = uint16_t(word(*this, uint16_t(0x0100 | uint8_t(cpu.s + 1))) - 2);
+  fault(FaultCause::WaitsForKey,
+        routine + (keyboard ? "" : " (the editor's line input)") + ", called from " + hex(caller, 4) +
+            ", waits for a key",
+        caller);
 }
 
 void Machine::Impl::cio() {

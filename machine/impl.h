@@ -64,19 +64,28 @@ struct Machine::Impl final : Antic::Memory {
 
   // --- memory map (bus.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
-  // A 130XE's extended memory (empty on the 800XL), and the offset into it
-  // of the bank that PORTB selects.
-  std::vector<uint8_t> extendedBytes;
-  uint32_t extendedBank = 0;
-  // Page kinds for fast decoding, rebuilt when the map changes. The CPU
-  // executes RAM, cartridge and extended memory pages; OS_RAM, the RAM
-  // under the switched-off OS ROM, it reads as RAM and writes through
-  // write(), which notes what was written there (osRamWritten), and the run
-  // loop looks at what it runs there first; the others (BASIC and up) the
-  // run loop takes over.
-  enum PageKind : uint8_t { RAM, OS_RAM, CART, EXTENDED, BASIC, ROM, IO };
-  uint8_t& extended(uint16_t addr) { return extendedBytes[extendedBank + (addr - kExtendedFirst)]; }
+  // A 130XE's memory at $4000..$7FFF (empty on the 800XL): five slots of
+  // 16 KB, the four banks of extended memory and the main RAM's own. The
+  // slot the CPU sees lives in ramBytes, so that the bus reads every RAM
+  // page alike; switchExtended() swaps slots when PORTB picks another. The
+  // slot of the CPU's view is stale while it lives there.
   static constexpr uint16_t kExtendedFirst = 0x4000, kExtendedLast = 0x7FFF;
+  static constexpr uint32_t kBankBytes = 0x4000;
+  static constexpr int kMainSlot = 4;
+  std::vector<uint8_t> extendedSlots;
+  int cpuSlot = kMainSlot, anticSlot = kMainSlot;
+  void switchExtended(uint8_t portb);
+  bool inWindow(uint16_t addr) const { return addr >= kExtendedFirst && addr <= kExtendedLast; }
+  // A byte of a slot, wherever it lives now.
+  uint8_t& slotByte(int slot, uint16_t offset) {
+    return slot == cpuSlot ? ramBytes[kExtendedFirst + offset] : extendedSlots[slot * kBankBytes + offset];
+  }
+  // Page kinds for fast decoding, rebuilt when the map changes. The CPU
+  // executes RAM and cartridge pages; OS_RAM, the RAM under the switched-off
+  // OS ROM, it reads as RAM and writes through write(), which notes what was
+  // written there (osRamWritten), and the run loop looks at what it runs
+  // there first; the others (BASIC and up) the run loop takes over.
+  enum PageKind : uint8_t { RAM, OS_RAM, CART, BASIC, ROM, IO };
   std::array<uint8_t, 256> pageKind{};
   // The bytes of the RAM under the OS ROM ($C000..$FFFF) written since
   // power-on, one bit each.
@@ -135,7 +144,6 @@ struct Machine::Impl final : Antic::Memory {
   // A write through the current map: it reaches RAM only where RAM shows.
   void osStore(uint16_t addr, uint8_t v) {
     if (pageKind[addr >> 8] == RAM) ramBytes[addr] = v;
-    else if (pageKind[addr >> 8] == EXTENDED) extended(addr) = v;
   }
   uint8_t osRead(uint16_t addr) const;  // through the current map, no side effects
 
@@ -150,6 +158,9 @@ struct Machine::Impl final : Antic::Memory {
   bool editorPut(uint8_t c, std::string* why);
   // E:'s put-byte routine, reached through ICPTL/H: A to the editor, RTS.
   void editorPutByte();
+  // The get routine of E:'s or K:'s handler table, called as programs call
+  // it (its address pushed, RTS): it waits for a key.
+  void handlerGetByte(bool keyboard);
 
   // --- inputs (input.cpp)
   std::vector<ScriptStep> script;
@@ -178,12 +189,23 @@ struct Machine::Impl final : Antic::Memory {
   uint8_t read(uint16_t addr);
   void write(uint16_t addr, uint8_t v);
   uint8_t peek(uint16_t addr) const;
-  // ANTIC's view: on a 130XE PORTB bit 5 decides, not bit 4, whether it
-  // sees the extended memory bank at $4000..$7FFF.
-  uint8_t dmaRead(uint16_t addr) const override {
-    if (extendedBytes.empty() || addr < kExtendedFirst || addr > kExtendedLast) return peek(addr);
-    if (pia.portB() & 0x20) return ramBytes[addr];
-    return extendedBytes[extendedBank + (addr - kExtendedFirst)];
+  uint8_t dmaRead(uint16_t addr) const override { return peek(addr); }
+  // ANTIC's view where a 130XE's PORTB shows it another slot at
+  // $4000..$7FFF than the CPU (bit 5 decides for ANTIC, bit 4 for the CPU):
+  // ANTIC reads through this one then, and through the machine itself
+  // otherwise, which keeps the common case free of the test.
+  struct OwnSlotView final : Antic::Memory {
+    const Impl* m = nullptr;
+    uint8_t dmaRead(uint16_t addr) const override {
+      if (!m->inWindow(addr)) return m->peek(addr);
+      return m->extendedSlots[m->anticSlot * kBankBytes + (addr - kExtendedFirst)];
+    }
+  } anticOwnSlot;
+  // Points ANTIC at the machine or at anticOwnSlot, as the slots stand.
+  void attachAnticView() {
+    anticOwnSlot.m = this;
+    if (anticSlot == cpuSlot) antic.attach(clock, *this);
+    else antic.attach(clock, anticOwnSlot);
   }
   // The chips' registers, $D000..$D7FF, routed by page; the stand-in OS
   // reads and writes them here too. A register read has no side effect; a

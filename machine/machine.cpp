@@ -57,7 +57,7 @@ Machine::Impl::Impl(const Config& c)
       antic(clock, linesPerFrame, *this),
       gtia(c.pal),
       pokey(clock, c.seed) {
-  if (c.xe) extendedBytes.assign(0x10000, 0);
+  if (c.xe) extendedSlots.assign((kMainSlot + 1) * kBankBytes, 0);
   windowChanged();
   // RAM is 0 but for the OS's vectors, as its start sets them: code that a
   // test runs without a power-on takes interrupts as after one.
@@ -190,7 +190,7 @@ RunResult Machine::Impl::run(Goal goal, uint64_t untilFrame, uint16_t pc, int ta
 void Machine::Impl::attach() {
   bus.m = this;
   cpu.attach(bus);
-  antic.attach(clock, *this);
+  attachAnticView();
   pokey.attach(clock);
   writeHook = nullptr;
   stopPredicate = nullptr;
@@ -246,6 +246,8 @@ bool Machine::hasCartridge() const { return impl_->cart.present(); }
 
 void Machine::powerOn() {
   Impl& m = *impl_;
+  // A 130XE's main RAM back at $4000 first, where the pattern goes.
+  if (!m.extendedSlots.empty()) m.switchExtended(0xFF);
   // RAM comes up holding a pattern that follows the seed, so a program that
   // relies on cleared memory shows it.
   uint32_t r = m.config.seed * 2654435761u + 12345u;
@@ -253,10 +255,12 @@ void Machine::powerOn() {
     r = r * 1103515245u + 12345u;
     b = uint8_t(r >> 16);
   }
-  for (auto& b : m.extendedBytes) {
-    r = r * 1103515245u + 12345u;
-    b = uint8_t(r >> 16);
-  }
+  // A 130XE's banks too.
+  for (int slot = 0; slot < Impl::kMainSlot && !m.extendedSlots.empty(); slot++)
+    for (uint32_t i = 0; i < Impl::kBankBytes; i++) {
+      r = r * 1103515245u + 12345u;
+      m.extendedSlots[slot * Impl::kBankBytes + i] = uint8_t(r >> 16);
+    }
   m.events.clear();
   m.colourWrites.clear();
   m.clock = Clock{};
@@ -333,13 +337,24 @@ void Machine::setScript(std::vector<ScriptStep> steps) {
 }
 
 uint8_t Machine::peek(uint16_t addr) const { return impl_->peek(addr); }
-uint8_t Machine::ram(uint16_t addr) const { return impl_->ramBytes[addr]; }
+uint8_t Machine::ram(uint16_t addr) const {
+  Impl& m = *impl_;
+  if (m.cpuSlot != Impl::kMainSlot && m.inWindow(addr)) return m.slotByte(Impl::kMainSlot, addr - Impl::kExtendedFirst);
+  return m.ramBytes[addr];
+}
 uint8_t Machine::extendedRam(uint32_t offset) const {
-  return offset < impl_->extendedBytes.size() ? impl_->extendedBytes[offset] : 0;
+  Impl& m = *impl_;
+  if (m.extendedSlots.empty() || offset >= Impl::kMainSlot * Impl::kBankBytes) return 0;
+  return m.slotByte(int(offset / Impl::kBankBytes), uint16_t(offset % Impl::kBankBytes));
 }
 void Machine::pokeRam(uint16_t addr, uint8_t v) {
-  impl_->ramBytes[addr] = v;
-  impl_->noteWritten(addr);
+  Impl& m = *impl_;
+  if (m.cpuSlot != Impl::kMainSlot && m.inWindow(addr)) {
+    m.slotByte(Impl::kMainSlot, addr - Impl::kExtendedFirst) = v;
+    return;
+  }
+  m.ramBytes[addr] = v;
+  m.noteWritten(addr);
 }
 void Machine::loadRam(uint16_t addr, const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i++) pokeRam(uint16_t(addr + i), bytes[i]);

@@ -485,6 +485,8 @@ void Machine::Impl::osTrap(uint16_t pc) {
       return;
     }
     case entry::editorPutByte: editorPutByte(); return;
+    case entry::editorGetByte: handlerGetByte(false); return;
+    case entry::keyboardGetByte: handlerGetByte(true); return;
     case entry::closedPutByte:
       fault(FaultCause::OsNotProvided,
             "a call of a closed IOCB's put-byte routine through ICPTL/H");

@@ -91,8 +91,13 @@ Image build() {
   for (int device = 0; device < 5; device++) {
     const uint16_t table = uint16_t(handlerTables + 16 * device);
     for (int routine = 0; routine < 6; routine++) {
-      const bool editorPut = device == 0 && routine == 3;
-      w.word(uint16_t(table + 2 * routine), uint16_t((editorPut ? entry::editorPutByte : entry::deviceRoutine) - 1));
+      // E:'s put, and the get of E: and K:, which programs call through the
+      // table; the other routines the stand-in lacks.
+      uint16_t to = entry::deviceRoutine;
+      if (device == 0 && routine == 3) to = entry::editorPutByte;
+      if (device == 0 && routine == 2) to = entry::editorGetByte;
+      if (device == 2 && routine == 2) to = entry::keyboardGetByte;
+      w.word(uint16_t(table + 2 * routine), uint16_t(to - 1));
     }
     w.put(uint16_t(table + 12), ByteKind::Code, {JMP_ABS, lo(entry::deviceRoutine), hi(entry::deviceRoutine)});
   }
@@ -125,6 +130,8 @@ Image build() {
   w.trap(entry::casiniReturn);
   w.trap(entry::editorPutByte);
   w.trap(entry::closedPutByte);
+  w.trap(entry::editorGetByte);
+  w.trap(entry::keyboardGetByte);
   w.trap(entry::irqDispatch);
   w.trap(entry::keyboard, {PLA, RTI});
   w.trap(entry::brk);

@@ -8,7 +8,9 @@
 //   $E400..$E44F  the device handler tables of E:, S:, K:, P: and C: (16
 //                 bytes each: open, close, get, put, status, special, each an
 //                 address less one, then JMP to the initialisation); E:'s put
-//                 is entry::editorPutByte, every other routine entry::deviceRoutine
+//                 is entry::editorPutByte, E:'s and K:'s get entry::editorGetByte
+//                 and entry::keyboardGetByte, every other routine
+//                 entry::deviceRoutine
 //   $E450..$E491  the documented entries, three bytes apart: a trap where
 //                 the stand-in provides the entry on the host (CIOV, SETVBV,
 //                 SYSVBV, WARMSV, COLDSV), JMP entry::xitvbv at XITVBV, and
@@ -49,6 +51,8 @@ constexpr uint16_t dosiniReturn = 0xE7CC;    // DOSINI returns here
 constexpr uint16_t casiniReturn = 0xE7D0;    // CASINI returns here
 constexpr uint16_t editorPutByte = 0xE7D4;   // E:'s put-byte routine (ICPTL/H + 1)
 constexpr uint16_t closedPutByte = 0xE7D8;   // a closed IOCB's put-byte routine: a fault
+constexpr uint16_t editorGetByte = 0xE7DC;   // E:'s get routine in its handler table: waits for a key
+constexpr uint16_t keyboardGetByte = 0xE7E0; // K:'s get routine in its handler table: waits for a key
 constexpr uint16_t irqDispatch = 0xE7F0;     // VIMIRQ's default: BRK or POKEY's interrupts
 constexpr uint16_t keyboard = 0xE7F4;        // VKEYBD's default: CH = KBCODE; then PLA, RTI
 constexpr uint16_t brk = 0xE7F8;             // VBREAK's default: a BRK is a fault

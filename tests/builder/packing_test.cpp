@@ -135,6 +135,47 @@ TEST(Packing, WhenPackingEveryProgramIsNotEnoughTheLastDoNotFit) {
   EXPECT_EQ(packedEntries(automatic.cart, 32), std::vector<bool>(32, true));
 }
 
+// A list of programs too long to pack them all in a bounded time: by
+// default only the largest that hold automaticPackLimit bytes together are
+// packed, on any number of threads alike; the rest stay plain, and those of
+// them that fit plain are placed. The programs are zeros, which pack
+// quickly, of lengths of their own in no order.
+TEST(Packing, ByDefaultOnlyTheLargestProgramsUpToTheLimitArePacked) {
+  const uint32_t lengths[] = {900000, 990000, 700000, 1000000, 950000, 980000, 800000, 970000};
+  std::vector<Bytes> programs;
+  for (uint32_t length : lengths) {
+    std::vector<Segment> segments;
+    for (uint32_t left = length; left > 0;) {
+      const uint32_t data = std::min<uint32_t>(left, 0x4000);
+      segments.push_back({0x2000, Bytes(data, 0)});
+      left -= data;
+    }
+    segments.push_back(runSegment(0x2000));
+    programs.push_back(xex(segments));
+  }
+  const Listed l = list(programs);
+  TempDir dir;
+  writeText(dir / "menu.txt", l.menu);
+  for (const auto &file : l.files) writeFile(dir / file.first, file.second);
+  // The four largest: 1,000,000 + 990,000 + 980,000 + 970,000 plain bytes and
+  // their headers stay within 4 MiB; the next, 950,000, would pass it.
+  const std::string expected = packedLine("P1", programs[1]) + "\n" + packedLine("P3", programs[3]) + "\n" +
+                               packedLine("P5", programs[5]) + "\n" + packedLine("P7", programs[7]) + "\n";
+  const RunResult one = runTarvolin(dir, {"menu.txt", "out.car"}, {"TARVOLIN_THREADS=1"});
+  const Bytes car = readFile(dir / "out.car");
+  ASSERT_EQ(one.status, 0);
+  std::string packedMessages;
+  for (size_t at = one.output.find("Packed "); at != std::string::npos; at = one.output.find("Packed ", at + 1))
+    packedMessages += one.output.substr(at, one.output.find('\n', at) + 1 - at);
+  EXPECT_EQ(packedMessages, expected) << one.output;
+  // Of the rest, plain, the first fits in the room the packed ones leave.
+  EXPECT_EQ(one.output.find("Error with \"P0\""), std::string::npos) << one.output;
+  EXPECT_NE(one.output.find("Error with \"P2\", need"), std::string::npos) << one.output;
+  const RunResult many = runTarvolin(dir, {"menu.txt", "out.car"}, {"TARVOLIN_THREADS=8"});
+  EXPECT_EQ(many.output, one.output);
+  EXPECT_TRUE(readFile(dir / "out.car") == car) << "the CAR files differ";
+}
+
 size_t count(const std::string &text, const std::string &part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;

@@ -412,6 +412,28 @@ TEST_F(Cio, GetFromTheEditorOrTheKeyboardWaitsForAKey) {
   }
 }
 
+// The get routines of E:'s and K:'s handler tables, called as programs
+// read a key (the address pushed, RTS): they wait for a key too.
+TEST_F(Cio, TheHandlerTablesGetRoutinesWaitForAKey) {
+  for (const uint16_t table : {0xE400, 0xE420}) {
+    SCOPED_TRACE(table == 0xE400 ? "E:" : "K:");
+    if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+    // $0600: JSR get / JMP *; $0640 get: LDA table+5 / PHA / LDA table+4 / PHA / RTS
+    m().loadRam(kCode, {0x20, 0x40, 0x06, 0x4C, 0x03, 0x06});
+    m().loadRam(0x0640, {0xAD, uint8_t(table + 5), uint8_t(table >> 8), 0x48, 0xAD, uint8_t(table + 4),
+                         uint8_t(table >> 8), 0x48, 0x60});
+    m().setCpu(Cpu{0, 0, 0, 0xF0, 0x04, kCode});
+    RunResult r = m().runFrames(1);
+    ASSERT_EQ(r.reason, StopReason::Fault);
+    EXPECT_EQ(m().events().back().cause, FaultCause::WaitsForKey);
+    EXPECT_EQ(m().events().back().value, kCode);
+    EXPECT_NE(r.text.find("get routine (through its handler table at $" + std::string(table == 0xE400 ? "E400" : "E420") +
+                          ")"),
+              std::string::npos)
+        << r.text;
+  }
+}
+
 // --- the keyboard interrupt ---------------------------------------------
 
 TEST_F(Cio, AKeyPressStoresItsCodeInChWhenInterruptsAreEnabled) {

@@ -90,20 +90,32 @@ const showBuild = (m, since) => {
   state.lines = m.build.entries;
   state.linesFor = state.entries.map((x) => x.id).join();
   showLetters();
+  state.leftOut = [];
   [...$("entries").children].forEach((li, i) => {
     const e = state.entries[i];
     const verdict = li.querySelector(".verdict");
     const said = m.build.entries[i];
     const outcome = (e.outcome = said ? said.outcome : "not read");
     li.classList.toggle("beyond", !said);
-    if (!said) say(verdict, paged()
-      ? "The build reads no further into the menu list: this line is not on the cartridge."
-      : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.", "warn");
-    else if (e.buildMessages.length) say(verdict, "The build says: " + e.buildMessages.map((x) => x.text).join(" ") + " " + buildMeaning(e.buildMessages[0].kind), "bad");
-    else if (outcome === "not a program") say(verdict, "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.", "bad");
-    else say(verdict, outcome === "placed" ? "Checking…" : "");
+    let words = "", kind = "";
+    if (!said) {
+      words = paged()
+        ? "The build reads no further into the menu list: this line is not on the cartridge."
+        : "The menu holds " + menuEntries + " entries: the build reads no further, so this one is not on the cartridge.";
+      kind = "warn";
+    } else if (e.buildMessages.length) {
+      words = "The build says: " + e.buildMessages.map((x) => x.text).join(" ") + " " + buildMeaning(e.buildMessages[0].kind);
+      kind = "bad";
+    } else if (outcome === "not a program") {
+      words = "Not a binary-load file (it does not start with $FF $FF, or none of its segments can be loaded): the build leaves it off, as the command line does, without a message.";
+      kind = "bad";
+    }
+    if (kind === "bad" || (!said && e.name !== null)) state.leftOut.push("Line " + (i + 1) + ", “" + entryName(e) + "”: not on the cartridge. " + words);
+    say(verdict, words || (outcome === "placed" ? "Checking…" : ""), kind);
     verdict.classList.add("verdict");
+    setMark(li, kind || (outcome === "placed" ? "busy" : ""), kind === "bad" ? "Not on the cartridge" : kind ? "Not read by the build" : outcome === "placed" ? "Checking…" : "");
   });
+  showSummary(null);
   if (!m.car) {
     state.settled = m.id;
     clearCartridge("No cartridge was built: " + (loose.join(" ") || "the build failed."));
@@ -175,7 +187,14 @@ const showReport = (report, since, full) => {
 
   const problems = $("problems");
   const items = [];
-  for (const p of report.problems) {
+  // Everything the build left out, then the checker's problems, then the
+  // programs the cartridge holds only in part.
+  const ownList = state.car && state.car.built;
+  const damaged = (report.entries || []).filter((e) => (e.warnings || []).some((w) => w.kind === "damaged"));
+  const lines = [...(ownList ? state.leftOut || [] : []), ...report.problems,
+    ...damaged.map((e) => "Entry " + e.name + ", “" + e.title + "”: " +
+      (e.warnings.find((w) => w.kind === "damaged").text))];
+  for (const p of lines) {
     const li = document.createElement("li");
     li.textContent = p;
     items.push(li);
@@ -191,7 +210,9 @@ const showReport = (report, since, full) => {
   // The entries, those with problems first.
   const stored = (report.entries || []).filter((e) => e.stored);
   const failed = (e) => (e.start && e.start.failed) || !!e.unreachable;
-  const troubled = (e) => failed(e) || (e.warnings || []).length > 0;
+  // The run segment the build adds to a program without one is routine:
+  // said in the details, no warning.
+  const troubled = (e) => failed(e) || (e.warnings || []).some((w) => w.kind !== "added-run");
   // Failed starts first, then warnings, then the rest, each in menu order.
   const rank = (e) => (failed(e) ? 0 : troubled(e) ? 1 : 2);
   stored.sort((a, b) => rank(a) - rank(b));
@@ -223,6 +244,7 @@ const showReport = (report, since, full) => {
       const verdict = li.querySelector(".verdict");
       if (!found || !found.stored) {
         say(verdict, "Not on the cartridge.", "bad");
+        setMark(li, "bad", "Not on the cartridge");
       } else {
         // After a colon the checker's phrase as it is, then a full stop.
         const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
@@ -238,7 +260,9 @@ const showReport = (report, since, full) => {
         const typed = characters(e.title).slice(0, titleCharacters).join("").trimEnd();
         if (shown !== null && shown !== typed) words.push("The menu shows the title as “" + shown + "”.");
         if (e.packedMessage) words.push("The build says: " + e.packedMessage + " It is stored packed to fit, and loads more slowly.");
-        say(verdict, words.join(" "), failed(found) ? "bad" : troubled(found) ? "warn" : "good");
+        const kind = failed(found) ? "bad" : troubled(found) ? "warn" : "good";
+        say(verdict, words.join(" "), kind);
+        setMark(li, kind, kind === "bad" ? "Does not start" : kind === "warn" ? "Starts, with warnings" : "Starts");
       }
       verdict.classList.add("verdict");
     });
@@ -246,9 +270,39 @@ const showReport = (report, since, full) => {
     $("timing").textContent = "Built and pictured " + Math.round(t.built || 0) + " ms after the change, every start checked after " +
       Math.round(t.checked || since) + " ms" + (full ? ", the whole check done after " + Math.round(since) + " ms." : "; watching the programs after their start…");
   }
+  showSummary(report, lines.length);
   if (report.screen && report.screen.rows) {
     const canvas = $("screens").querySelector("canvas");
     if (canvas) canvas.setAttribute("aria-label", "The menu screen as the test machine shows it: " +
       report.screen.rows.map((r, i) => (r.trim() ? String.fromCharCode(65 + i) + " " + r.trim() : "")).filter(Boolean).join(", "));
   }
+};
+
+// The one line at the top: programs, entries, pages, packed, not placed,
+// failing starts and room, of the cartridge shown.
+const showSummary = (report, problemCount) => {
+  const programs = state.entries.filter((e) => e.name !== null).length;
+  if (!programs && !state.car) return ($("summary").textContent = "");
+  const parts = [];
+  const count = (n, one, many) => grouped(n) + " " + (n === 1 ? one : many);
+  if (state.car && state.car.built) {
+    parts.push(count(programs, "program", "programs"));
+    const placed = state.entries.filter((e) => e.outcome === "placed");
+    parts.push(count(placed.length, "entry", "entries") + " on " + count(Math.max(1, Math.ceil(placed.length / pageEntries)), "page", "pages"));
+    parts.push(grouped(placed.filter((e) => e.packedMessage).length) + " packed");
+    const out = (state.leftOut || []).length;
+    parts.push(grouped(out) + " not placed");
+  } else if (state.car) {
+    parts.push(state.car.name + " as opened");
+  }
+  if (report) {
+    const failing = (report.entries || []).filter((e) => e.offered && e.start && e.start.failed).length;
+    parts.push(count(failing, "failing start", "failing starts"));
+    if (report.room) parts.push(bytesText(report.room.free) + " free");
+    if (problemCount) parts.push(count(problemCount, "problem", "problems") + " (see Problems)");
+  } else {
+    parts.push("checking…");
+  }
+  $("summary").textContent = parts.join(" · ");
+  $("summary").className = report && problemCount ? "bad" : "";
 };

@@ -166,28 +166,56 @@ const takeFiles = async (fileList) => {
 
 // --- Editing the entries ----------------------------------------------------
 
+// The entries selected (their ids) and the row the keyboard is on.
+const selected = new Set();
+let currentRow = 0;
+
+const entryName = (e) => e.title || (e.name === null ? "the empty line" : "the untitled entry");
+
+// Moves the entries at `indices` (in list order) so that the first lands
+// at `to`, keeping their order: one step to undo.
+const moveEntries = (indices, to, what) => {
+  if (!indices.length) return;
+  const moving = indices.map((i) => state.entries[i]);
+  const rest = state.entries.filter((e, i) => !indices.includes(i));
+  to = Math.max(0, Math.min(to, rest.length));
+  if (rest.slice(0, to).concat(moving, rest.slice(to)).every((e, i) => e === state.entries[i])) return;
+  remember(what);
+  state.entries = rest.slice(0, to).concat(moving, rest.slice(to));
+  changed();
+  return to;
+};
+
 const move = (from, to, focusSelector) => {
   if (to < 0 || to >= state.entries.length || from === to) return;
-  remember("the move of “" + (state.entries[from].title || "the empty entry") + "”");
-  const [e] = state.entries.splice(from, 1);
-  state.entries.splice(to, 0, e);
-  changed();
+  const e = state.entries[from];
+  moveEntries([from], to, "the move of “" + entryName(e) + "”");
+  currentRow = to;
   const row = $("entries").children[to];
-  if (row && focusSelector) row.querySelector(focusSelector).focus();
-  say($("list-message"), "Moved “" + (e.title || "the empty entry") + "” to line " + (to + 1) + " of the menu list.");
+  if (row && focusSelector) focusIn(row, focusSelector);
+  say($("list-message"), "Moved “" + entryName(e) + "” to line " + (to + 1) + " of the menu list.");
+};
+
+const removeEntries = (indices, what) => {
+  if (!indices.length) return;
+  remember(what);
+  const gone = new Set(indices.map((i) => state.entries[i]));
+  state.entries = state.entries.filter((e) => !gone.has(e));
+  for (const e of gone) selected.delete(e.id);
+  changed();
 };
 
 const remove = (index) => {
-  remember("the removal of “" + (state.entries[index].title || "the empty entry") + "”");
-  const [e] = state.entries.splice(index, 1);
-  changed();
-  say($("list-message"), "Removed “" + (e.title || "the empty entry") + "”.");
+  const e = state.entries[index];
+  removeEntries([index], "the removal of “" + entryName(e) + "”");
+  say($("list-message"), "Removed “" + entryName(e) + "”.");
   const rows = $("entries").children;
-  const next = rows[Math.min(index, rows.length - 1)];
-  (next ? next.querySelector("input") : $("add-button")).focus();
+  currentRow = Math.min(index, rows.length - 1);
+  const next = rows[currentRow];
+  next ? focusIn(next, "input.title") : $("add-button").focus();
 };
 
-const setTitle = (entry, input, noteArea) => {
+const setTitle = (entry, input, row) => {
   remember("the title “" + entry.title + "”", "title " + entry.id);
   let title = input.value;
   const words = [];
@@ -205,54 +233,92 @@ const setTitle = (entry, input, noteArea) => {
     input.setSelectionRange(at, at);
   }
   entry.titleNote = words.join(" ");
-  noteArea.textContent = entry.titleNote;
   entry.title = title;
+  showTitleNote(entry, row);
   changed(false);
+};
+
+// Beside the title: why it was changed as typed, or that it is empty.
+const showTitleNote = (e, row) => {
+  const note = row.querySelector(".title-note");
+  const empty = e.name !== null && !e.title.trim();
+  note.textContent = e.titleNote || (empty ? "The title is empty: the menu shows only the entry's letter." : "");
+  row.classList.toggle("untitled", empty);
+};
+
+// The rows of the list: the keyboard is on one of them at a time (its
+// controls take Tab; ↑ and ↓ go to the same control of the row before or
+// after), so that Tab leaves the list in one step however long it is.
+const focusIn = (row, selector) => {
+  setCurrentRow([...$("entries").children].indexOf(row));
+  (row.querySelector(selector) || row.querySelector("input.title")).focus();
+};
+const setCurrentRow = (index) => {
+  const rows = $("entries").children;
+  if (!rows.length) return;
+  currentRow = Math.max(0, Math.min(index, rows.length - 1));
+  [...rows].forEach((li, i) =>
+    li.querySelectorAll("input, button").forEach((c) => (c.tabIndex = i === currentRow ? 0 : -1)));
 };
 
 let dragged = -1;
 const entryRow = (e, i) => {
   const li = document.createElement("li");
-  li.draggable = true;
   li.dataset.entry = e.id;
-  const letter = document.createElement("span");
-  letter.className = "letter";
-  const input = document.createElement("input");
+  li.classList.toggle("picked", selected.has(e.id));
+  const add = (tag, className, text) => {
+    const element = document.createElement(tag);
+    if (className) element.className = className;
+    if (text !== undefined) element.textContent = text;
+    li.append(element);
+    return element;
+  };
+  const name = entryName(e);
+  const pick = add("input", "pick");
+  pick.type = "checkbox";
+  pick.checked = selected.has(e.id);
+  pick.setAttribute("aria-label", "Select “" + name + "”");
+  pick.addEventListener("click", (c) => pickEntry(e, i, pick.checked, c.shiftKey));
+  const letter = add("span", "letter");
+  letter.draggable = true;
+  const input = add("input", "title");
   input.type = "text";
   input.value = e.title;
   input.setAttribute("aria-label", "Title of line " + (i + 1));
   input.disabled = e.name === null;
-  const titleNote = document.createElement("p");
-  titleNote.className = "message warn";
-  titleNote.textContent = e.titleNote || "";
-  input.addEventListener("input", () => setTitle(e, input, titleNote));
-  input.addEventListener("keydown", (k) => {
-    if (k.altKey && (k.key === "ArrowUp" || k.key === "ArrowDown")) {
-      k.preventDefault();
-      move(i, i + (k.key === "ArrowUp" ? -1 : 1), "input");
-    }
-  });
-  const moves = document.createElement("span");
-  moves.className = "moves";
+  input.addEventListener("input", () => setTitle(e, input, li));
+  add("span", "size", e.bytes ? bytesText(e.bytes.length) : "");
+  add("span", "kind", e.name === null ? "empty line" : e.kind || "program");
+  const mark = add("span", "mark");
+  mark.setAttribute("role", "img");
+  const more = add("button", "more", "▸");
+  more.type = "button";
+  more.setAttribute("aria-expanded", "false");
+  more.setAttribute("aria-label", "What the build and the check say of “" + name + "”");
   const button = (text, label, action) => {
-    const b = document.createElement("button");
+    const b = add("button", "move", text);
     b.type = "button";
-    b.textContent = text;
     b.setAttribute("aria-label", label);
     b.addEventListener("click", action);
-    moves.append(b);
     return b;
   };
-  const name = e.title || "the empty entry";
-  button("↑", "Move “" + name + "” up", () => move(i, i - 1, "button[aria-label^='Move'][aria-label$='up']")).disabled = i === 0;
+  button("↑", "Move “" + name + "” up", () => move(i, i - 1, "button[aria-label$='up']")).disabled = i === 0;
   button("↓", "Move “" + name + "” down", () => move(i, i + 1, "button[aria-label$='down']")).disabled = i === state.entries.length - 1;
-  button("Remove", "Remove “" + name + "”", () => remove(i));
-  const file = document.createElement("span");
+  button("✕", "Remove “" + name + "”", () => remove(i));
+  add("p", "title-note message warn");
+  const details = add("div", "details");
+  details.hidden = !e.open;
+  more.setAttribute("aria-expanded", String(!!e.open));
+  more.textContent = e.open ? "▾" : "▸";
+  more.addEventListener("click", () => {
+    e.open = details.hidden;
+    details.hidden = !e.open;
+    more.setAttribute("aria-expanded", String(e.open));
+    more.textContent = e.open ? "▾" : "▸";
+  });
+  const file = document.createElement("p");
   file.className = "file";
   file.textContent = e.name === null ? "empty line" : e.name;
-  const size = document.createElement("span");
-  size.className = "size";
-  size.textContent = e.bytes ? bytesText(e.bytes.length) : "";
   const verdict = document.createElement("p");
   verdict.className = "verdict message";
   const notes = document.createElement("ul");
@@ -263,16 +329,35 @@ const entryRow = (e, i) => {
     if (n.kind) item.className = n.kind;
     notes.append(item);
   }
-  li.append(letter, input, moves, file, size, titleNote, verdict, notes);
-  titleNote.style.gridColumn = "2 / span 3";
+  details.append(file, verdict, notes);
+  showTitleNote(e, li);
+  // A note of its own that is bad or a warning marks the row until the
+  // check says more.
+  const worst = e.notes.some((n) => n.kind === "bad") ? "bad" : e.notes.some((n) => n.kind === "warn") ? "warn" : "";
+  setMark(li, worst || "", worst ? "See the notes" : "");
 
-  li.addEventListener("dragstart", (d) => {
+  li.addEventListener("focusin", () => {
+    if (currentRow !== i) setCurrentRow(i);
+  });
+  li.addEventListener("keydown", (k) => {
+    if (k.key !== "ArrowUp" && k.key !== "ArrowDown") return;
+    if (k.target.tagName === "SELECT") return;
+    k.preventDefault();
+    const by = k.key === "ArrowUp" ? -1 : 1;
+    const control = k.target.classList.contains("title") ? "input.title" : k.target.classList.contains("pick") ? "input.pick"
+      : k.target.classList.contains("more") ? "button.more" : "input.title";
+    if (k.altKey) return move(i, i + by, control);
+    const next = $("entries").children[i + by];
+    if (next) focusIn(next, control);
+  });
+
+  letter.addEventListener("dragstart", (d) => {
     dragged = i;
     li.classList.add("dragging");
     d.dataTransfer.effectAllowed = "move";
     d.dataTransfer.setData("text/x-tarvolin-entry", String(i));
   });
-  li.addEventListener("dragend", () => li.classList.remove("dragging"));
+  letter.addEventListener("dragend", () => li.classList.remove("dragging"));
   li.addEventListener("dragover", (d) => {
     if (dragged < 0) return;
     d.preventDefault();
@@ -290,10 +375,113 @@ const entryRow = (e, i) => {
   return li;
 };
 
+// A row's status mark: "good", "warn", "bad", "busy" or none, with words
+// for those who do not see it.
+const setMark = (li, kind, words) => {
+  const mark = li.querySelector(".mark");
+  mark.className = "mark " + kind;
+  mark.textContent = { good: "✓", warn: "!", bad: "✗", busy: "…" }[kind] || "";
+  if (words) mark.setAttribute("aria-label", words);
+  else mark.removeAttribute("aria-label");
+  mark.title = words || "";
+  li.classList.toggle("failed", kind === "bad");
+};
+
+// --- Selecting, finding and sorting ---------------------------------------------
+
+let lastPicked = -1;
+const pickEntry = (e, i, on, range) => {
+  const rows = [...$("entries").children];
+  const span = range && lastPicked >= 0 ? [Math.min(lastPicked, i), Math.max(lastPicked, i)] : [i, i];
+  for (let k = span[0]; k <= span[1]; k++) {
+    if (rows[k].hidden) continue;
+    const id = state.entries[k].id;
+    on ? selected.add(id) : selected.delete(id);
+    rows[k].classList.toggle("picked", on);
+    rows[k].querySelector(".pick").checked = on;
+  }
+  lastPicked = i;
+  showSelection();
+};
+
+const selectedIndices = () => state.entries.map((e, i) => (selected.has(e.id) ? i : -1)).filter((i) => i >= 0);
+
+const showSelection = () => {
+  for (const id of [...selected]) if (!state.entries.some((e) => e.id === id)) selected.delete(id);
+  const n = selected.size;
+  $("selected-count").textContent = n ? n + " selected" : "Select all";
+  const all = $("select-all");
+  const shown = [...$("entries").children].filter((li) => !li.hidden).length;
+  all.checked = n > 0 && n >= shown;
+  all.indeterminate = n > 0 && n < shown;
+  for (const id of ["selected-up", "selected-down", "selected-top", "selected-bottom", "selected-remove"]) $(id).disabled = !n;
+};
+
+const moveSelected = (where) => {
+  const indices = selectedIndices();
+  if (!indices.length) return;
+  const n = indices.length;
+  const what = "the move of " + n + (n === 1 ? " entry" : " entries");
+  const to = where === "top" ? 0 : where === "bottom" ? state.entries.length - n
+    : Math.max(0, Math.min(state.entries.length - n, indices[0] + (where === "up" ? -1 : 1)));
+  if (where === "up" || where === "down") {
+    // Each selected entry one line up or down, past the next one not selected.
+    const order = [...state.entries];
+    const step = where === "up" ? -1 : 1;
+    const list = where === "up" ? indices : [...indices].reverse();
+    for (const i of list) {
+      const j = order.indexOf(state.entries[i]), k = j + step;
+      if (k < 0 || k >= order.length || selected.has(order[k].id)) continue;
+      [order[j], order[k]] = [order[k], order[j]];
+    }
+    if (order.every((e, i) => e === state.entries[i])) return;
+    remember(what);
+    state.entries = order;
+    changed();
+  } else {
+    moveEntries(indices, to, what);
+  }
+  say($("list-message"), "Moved " + n + (n === 1 ? " entry." : " entries."));
+};
+
+const applyFilter = () => {
+  const words = $("filter").value.trim().toLowerCase();
+  let shown = 0;
+  [...$("entries").children].forEach((li, i) => {
+    const e = state.entries[i];
+    const hit = !words || (e.title + " " + (e.name || "")).toLowerCase().includes(words);
+    li.hidden = !hit;
+    if (hit) shown++;
+  });
+  $("filter").setAttribute("aria-description", words ? shown + " of " + state.entries.length + " entries shown" : "");
+  showSelection();
+};
+
+// Sorting is a reorder like any other: one step to undo.
+const sortEntries = (how) => {
+  if (!how) return;
+  const collator = new Intl.Collator(undefined, { sensitivity: "base", numeric: true });
+  const size = (e) => (e.bytes ? e.bytes.length : -1);
+  const compare = {
+    title: (a, b) => collator.compare(a.title, b.title),
+    "title-down": (a, b) => collator.compare(b.title, a.title),
+    size: (a, b) => size(a) - size(b),
+    "size-down": (a, b) => size(b) - size(a),
+  }[how];
+  const sorted = [...state.entries].sort(compare);
+  if (sorted.every((e, i) => e === state.entries[i])) return say($("list-message"), "The list is in that order already.");
+  remember("the sorting of the list");
+  state.entries = sorted;
+  changed();
+  say($("list-message"), "Sorted the list " + $("sort").selectedOptions[0].textContent + ".");
+};
+
 const showEntries = () => {
   const list = $("entries");
   list.replaceChildren(...state.entries.map(entryRow));
   showLetters();
+  setCurrentRow(currentRow);
+  applyFilter();
   $("empty-list").hidden = state.entries.length > 0;
   // Dropping on the end of the list moves an entry to the end.
   list.ondragover = (d) => {

@@ -60,6 +60,27 @@ $("packing").addEventListener("change", () => {
   $("packing").value = packingBefore = now;
   changed(false);
 });
+$("filter").addEventListener("input", applyFilter);
+$("sort").addEventListener("change", () => {
+  sortEntries($("sort").value);
+  $("sort").value = "";
+});
+$("select-all").addEventListener("change", () => {
+  const on = $("select-all").checked;
+  [...$("entries").children].forEach((li, i) => {
+    if (li.hidden) return;
+    on ? selected.add(state.entries[i].id) : selected.delete(state.entries[i].id);
+    li.classList.toggle("picked", on);
+    li.querySelector(".pick").checked = on;
+  });
+  showSelection();
+});
+for (const where of ["up", "down", "top", "bottom"]) $("selected-" + where).addEventListener("click", () => moveSelected(where));
+$("selected-remove").addEventListener("click", () => {
+  const indices = selectedIndices();
+  removeEntries(indices, "the removal of " + indices.length + (indices.length === 1 ? " entry" : " entries"));
+  say($("list-message"), "Removed " + indices.length + (indices.length === 1 ? " entry." : " entries."));
+});
 $("undo").addEventListener("click", undo);
 $("redo").addEventListener("click", redo);
 document.addEventListener("keydown", (k) => {

@@ -24,7 +24,7 @@ const exampleList = () => path.join(options.source, "examples", "menu.txt");
 
 // The entries' titles and file names as the page lists them.
 const listed = (page) =>
-  page.$$eval("#entries > li", (rows) => rows.map((r) => [r.querySelector("input").value, r.querySelector(".file").textContent]));
+  page.$$eval("#entries > li", (rows) => rows.map((r) => [r.querySelector("input.title").value, r.querySelector(".file").textContent]));
 
 // Opens the example list with its programs, as a user drops them.
 const openExamples = async (page) => {
@@ -112,7 +112,7 @@ const cases = {
     await page.dragAndDrop("#entries > li:nth-child(1) .letter", "#entries > li:nth-child(4)");
     await h.settled(page);
     await page.click("#entries > li:nth-child(5) button[aria-label$='up']");
-    await page.fill("#entries > li:nth-child(1) input", "Second | First");
+    await page.fill("#entries > li:nth-child(1) input.title", "Second | First");
     await page.click("#entries > li:nth-child(2) button[aria-label^='Remove']");
     await h.settled(page);
     const rows = await listed(page);
@@ -124,13 +124,13 @@ const cases = {
     assert.notDeepEqual(after.data, before.data, "the menu picture did not change with the list");
     // A character the menu cannot show: the page says how the menu shows
     // the title.
-    await page.fill("#entries > li:nth-child(3) input", "Snow ☃ man");
+    await page.fill("#entries > li:nth-child(3) input.title", "Snow ☃ man");
     await h.settled(page);
     assert.match(await page.textContent("#entries > li:nth-child(3) .verdict"), /The menu shows the title as “Snow {1,3}man”\./);
     // A title longer than the menu shows is cut to 35 characters, and said.
-    await page.fill("#entries > li:nth-child(2) input", "A title much longer than the menu's wide screen shows");
+    await page.fill("#entries > li:nth-child(2) input.title", "A title much longer than the menu's wide screen shows");
     await h.settled(page);
-    assert.equal(await page.inputValue("#entries > li:nth-child(2) input"), "A title much longer than the menu's");
+    assert.equal(await page.inputValue("#entries > li:nth-child(2) input.title"), "A title much longer than the menu's");
     assert.match(await page.textContent("#entries > li:nth-child(2)"), /The menu shows 35 characters of a title\./);
     await sameAsCommandLine(page, folder);
   },
@@ -191,7 +191,7 @@ const cases = {
     const built = await h.download(page, "#download-car");
     const file = path.join(folder, "examples.car");
     fs.writeFileSync(file, built.bytes);
-    await page.fill("#entries > li:nth-child(1) input", "Changed");
+    await page.fill("#entries > li:nth-child(1) input.title", "Changed");
     await h.settled(page);
     await drop([file]);
     await h.answerOpen(page);
@@ -204,12 +204,12 @@ const cases = {
     // The cartridge became the list again, its first title as built (not as
     // edited before), and its download is the file opened.
     assert.deepEqual((await listed(page)).map((r) => r[1]), ["Witaj _ Hello.xex", "Zazolc gesla jazn.xex", "Grusse unter dem Modul.xex", "Regenbogen __.xex"]);
-    assert.equal(await page.inputValue("#entries > li:nth-child(1) input"), "Witaj → Hello");
+    assert.equal(await page.inputValue("#entries > li:nth-child(1) input.title"), "Witaj → Hello");
     assert.match(await page.textContent("#list-message"), /Opened examples\.car as a list of 4 entries: it builds the same cartridge byte for byte/);
     const again = await h.download(page, "#download-car");
     assert.ok(again.bytes.equals(built.bytes), "the opened cartridge's download differs from the file");
     // An edit builds from the list as usual.
-    await page.fill("#entries > li:nth-child(1) input", "Witaj → Hello");
+    await page.fill("#entries > li:nth-child(1) input.title", "Witaj → Hello");
     await h.settled(page);
     assert.ok((await h.download(page, "#download-car")).bytes.equals(built.bytes), "the list opened from the cartridge builds another");
   },
@@ -603,22 +603,42 @@ const cases = {
     await page.keyboard.press("Alt+ArrowDown");
     await h.settled(page);
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Title of line 2");
-    // Space on the focused Remove button of entry C.
-    for (let i = 0; i < 3; i++) await page.keyboard.press("Tab");
-    assert.match(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), /^Remove “prog a one”/);
+    const focused = () => page.evaluate(() => document.activeElement.getAttribute("aria-label") || document.activeElement.id);
+    // ↑ and ↓ go from row to row, to the same control.
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await focused(), "Title of line 3");
+    await page.keyboard.press("ArrowUp");
+    assert.equal(await focused(), "Title of line 2");
+    // Tab goes through the row's own controls: its details, up, down and
+    // Remove; Space on Remove.
+    for (let i = 0; i < 4; i++) await page.keyboard.press("Tab");
+    assert.match(await focused(), /^Remove “prog a one”/);
     await page.keyboard.press("Space");
     await h.settled(page);
     assert.deepEqual((await listed(page)).map((r) => r[0]), ["prog b", "prog c"]);
     assert.match(await page.textContent("#list-message"), /Removed “prog a one”/);
-    // Tab to the download link and take it with Enter.
-    for (let i = 0; i < 60; i++) {
-      await page.keyboard.press("Tab");
-      if ((await page.evaluate(() => document.activeElement.id)) === "download-car") break;
-    }
-    assert.equal(await page.evaluate(() => document.activeElement.id), "download-car");
+    // One Tab out of the list, however long, reaches the download, which
+    // Enter takes.
+    const tabs = async () => {
+      for (let i = 1; i <= 10; i++) {
+        await page.keyboard.press("Tab");
+        if ((await page.evaluate(() => document.activeElement.id)) === "download-car") return i;
+      }
+      return Infinity;
+    };
+    const fromTitle = async () => {
+      await page.focus("#entries > li:nth-child(1) input.title");
+      return tabs();
+    };
+    const few = await fromTitle();
+    assert.ok(few <= 6, "Download is " + few + " Tab presses from the list");
     const [d] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
     fs.writeFileSync(path.join(folder, "menu.txt"), "prog b|prog_b.xex\nprog c|prog_c.xex\n");
     assert.ok(fs.readFileSync(await d.path()).equals(h.commandLineBuild(tarvolin(), folder)));
+    // With 60 entries, as many presses.
+    await page.setInputFiles("#add-files", someProgramFiles(folder, Array.from({ length: 58 }, (_, i) => 300 + i)));
+    await h.settled(page);
+    assert.equal(await fromTitle(), few);
   },
 };
 
@@ -654,7 +674,7 @@ cases.undo_and_redo = async (page, folder) => {
   await h.settled(page);
   const titles = async () => (await listed(page)).map((r) => r[0]);
   const start = await titles();
-  await page.fill("#entries > li:nth-child(1) input", "First one");
+  await page.fill("#entries > li:nth-child(1) input.title", "First one");
   await page.click("#entries > li:nth-child(2) button[aria-label$='down']");
   await page.click("#entries > li:nth-child(1) button[aria-label^='Remove']");
   await page.selectOption("#packing", "all");
@@ -691,7 +711,7 @@ cases.session_kept = async (page, folder) => {
   const files = someProgramFiles(folder, [500, 600]);
   await page.setInputFiles("#add-files", files);
   await h.settled(page);
-  await page.fill("#entries > li:nth-child(2) input", "Kept title");
+  await page.fill("#entries > li:nth-child(2) input.title", "Kept title");
   await page.selectOption("#packing", "none");
   await h.settled(page);
   await page.waitForFunction(() => window.studio.savesDone === window.studio.savesAsked);
