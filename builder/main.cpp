@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,11 @@ int build(const char *listPath, const char *logoPath, const char *outPath, build
 
 int main(int argc, char **argv) {
   startProgram(argc, argv);
+#ifdef SIGPIPE
+  // Messages into a pipe whose reader has gone fail as into a full disk
+  // (Write Error), and the cartridge is written all the same.
+  signal(SIGPIPE, SIG_IGN);
+#endif
   printf("Tarvolin - ver: %s\n", versionText());
   int status = 0;
   builder::Packing packing = builder::Packing::automatic;

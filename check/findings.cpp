@@ -491,7 +491,7 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::undocumentedOsAddress:
       return "jumps to " + hex4(f.address) + ", an undocumented address of the OS ROM";
     case FindingKind::unwrittenOsRam:
-      return "fails: " + f.detail;
+      return "fails (" + f.detail + ")";
     case FindingKind::undocumentedOpcode:
       return "uses the unstable undocumented opcode " + numbers::hex2(uint8_t(f.value)) + " at " +
              hex4(f.address);

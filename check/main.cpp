@@ -210,11 +210,20 @@ int extractInto(const Options& options, const std::vector<uint8_t>& file, uint64
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? statusSound : statusTrouble;
 }
 
+// Whether what was written to standard output reached it; says why not. A
+// text that does not reach its reader (a full disk, a closed output) is a
+// failure, as it is for cat and compilers.
+bool outputWritten(const char* what) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "tarvolin-check: cannot write %s: %s\n", what, std::strerror(errno));
+  return false;
+}
+
 int checkCartridge(int argc, char** argv) {
   Options options;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(usageText, stdout);
-    return statusSound;
+    return outputWritten("the usage text") ? statusSound : statusTrouble;
   }
   if (!parse(argc, argv, options)) {
     std::fputs(usageText, stderr);
@@ -254,14 +263,8 @@ int checkCartridge(int argc, char** argv) {
     check::writeJson(report, stdout);
   else
     check::writeText(report, limits, stdout);
-  // A report that does not reach its reader is no check (a full disk, a
-  // closed output): said, and the status says it too. The picture is still
-  // written.
-  bool trouble = false;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "tarvolin-check: cannot write the report: %s\n", std::strerror(errno));
-    trouble = true;
-  }
+  // Without its report there is no check; the picture is still written.
+  const bool trouble = !outputWritten("the report");
 
   if (options.havePng) {
     if (picture.empty()) {

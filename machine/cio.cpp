@@ -45,7 +45,8 @@
 //   $0D STATUS        on an open IOCB: status 1.
 //   On a closed IOCB a PUT, GET or STATUS gives status $85; a PUT on one
 //   opened without ICAX1 bit 3 $87, a GET without bit 2 $83. PUT on S: or
-//   K:, and special commands ($0E and up), are not provided.
+//   K:, GET on S:, special commands ($0E and up), and any call on an IOCB
+//   whose ICHID names another handler, are not provided.
 //
 // The screen (GRAPHICS 0, 24 rows of 40 cells, which E: and S: share):
 //   Open: screen memory is the 960 bytes below RAMTOP * 256, cleared (but

@@ -64,7 +64,7 @@ void Pokey::startTimers() {
 
 // Every timer that has passed zero since it was last counted raises its
 // interrupt (where IRQEN lets it) and counts on from there.
-void Pokey::countTimers() {
+void Pokey::countTimers() const {
   for (int t = 0; t < 3; t++) {
     if (clock_->cycles < timerDue_[t]) continue;
     const uint64_t period = timerPeriod(t);
@@ -86,7 +86,9 @@ uint8_t Pokey::read(uint16_t addr) const {
       return t[(seed_ + clock_->cycles) % t.size()];
     }
     case atari::SKSTAT: return keyHeld_ ? 0xFB : 0xFF;
-    case atari::IRQST: return uint8_t(~pending_);
+    case atari::IRQST:
+      if (clock_->cycles >= nextTimer_) countTimers();
+      return uint8_t(~pending_);
     default: return 0xFF;
   }
 }

@@ -40,7 +40,7 @@ class Pokey {
   void pressKey(uint8_t kbcode);
   void releaseKey() { keyHeld_ = false; }
   // The interrupt request line: held while an interrupt is pending.
-  bool interruptRequested() {
+  bool interruptRequested() const {
     if (clock_->cycles >= nextTimer_) countTimers();
     return pending_ != 0;
   }
@@ -50,17 +50,18 @@ class Pokey {
   static constexpr uint8_t kTimerInterrupts = 0x07;    // timers 1, 2 and 4
   static constexpr uint64_t kNever = ~uint64_t(0);
   void startTimers();
-  void countTimers();
+  // Counted when asked (the line, IRQST), so the state is mutable.
+  void countTimers() const;
   // The cycles between a timer's interrupts; 0 for one that raises none.
   uint64_t timerPeriod(int timer) const;
   const Clock* clock_;
   uint32_t seed_;
   uint8_t irqen_ = 0;
-  uint8_t pending_ = 0;  // IRQST's bits, set where pending
+  mutable uint8_t pending_ = 0;  // IRQST's bits, set where pending
   uint8_t audf_[4] = {};
   uint8_t audctl_ = 0;
-  uint64_t timerDue_[3] = {kNever, kNever, kNever};  // timers 1, 2, 4
-  uint64_t nextTimer_ = kNever;
+  mutable uint64_t timerDue_[3] = {kNever, kNever, kNever};  // timers 1, 2, 4
+  mutable uint64_t nextTimer_ = kNever;
   uint8_t kbcode_ = 0xFF;
   bool keyHeld_ = false;
 };

@@ -14,8 +14,13 @@ namespace {
 // `lock`, which finished() is called under too.
 class JobTable {
  public:
+  // Takes the room for every job to run again at once: a job is put back
+  // after memory ran out, where another allocation could fail too and
+  // would end the thread with the program.
   JobTable(size_t count, const std::function<void(size_t)> &work, const std::function<void()> &finished)
-      : count_(count), work_(work), finished_(finished) {}
+      : count_(count), work_(work), finished_(finished) {
+    again_.reserve(count);
+  }
 
   // Before a thread is started: it counts as running from here on.
   void joining() {

@@ -172,7 +172,9 @@ const char* studio_limits() {
       ", \"pageEntries\": " + std::to_string(cartridge::writtenLayout.pageRows) +
       ", \"titleCharacters\": " + std::to_string(cartridge::writtenLayout.titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
-      ", \"logoHeight\": " + std::to_string(cartridge::logoLines) + ", \"cartridgeTypes\": " + cartridgeTypes() + "}";
+      ", \"logoHeight\": " + std::to_string(cartridge::logoLines) +
+      ", \"programBytes\": " + std::to_string(builder::programLimit) +
+      ", \"cartridgeTypes\": " + cartridgeTypes() + "}";
   return text.c_str();
 }
 

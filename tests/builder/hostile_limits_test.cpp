@@ -59,7 +59,7 @@ struct LimitCase {
   std::vector<std::string> args;  // before menu.txt out.car
   std::vector<std::string> environment;
   long long addressSpace;  // bytes, or -1
-  const char *standardOutput;  // or nullptr: captured
+  const char *standardOutput;  // or nullptr: captured (RunOptions::standardOutput)
   int status;
   std::string messages;  // where nothing is written: the messages printed
   std::string errors;    // what standard error holds, if anything
@@ -80,6 +80,10 @@ TEST(HostileLimits, TheProgramFallsBackOrSaysWhyNeverAborts) {
        "Memory Error \"menu.txt\", the build needs more memory than the system gives.\n", "", false},
       {"messages to a full device: the cartridge is written, exit 1", 2, 20'000, {}, {}, -1, "/dev/full", 1,
        "", lostMessages, true},
+      // More messages than standard output keeps before it writes them
+      // out: they are written while the build still goes on.
+      {"messages into a pipe whose reader has gone: the cartridge is written, exit 1", 200, 20'000,
+       {"--pack", "none"}, {}, -1, "|", 1, "", lostMessages, true},
       {"the usage to a full device: exit 1", 0, 0, {"--pack"}, {}, -1, "/dev/full", 1, "", lostMessages,
        false},
   };

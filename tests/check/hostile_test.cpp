@@ -17,14 +17,16 @@ const Bytes& exampleCar() {
   return car;
 }
 
-TEST(CheckHostile, AReportThatCannotBeWrittenIsAnErrorWithStatusTwo) {
+TEST(CheckHostile, AReportOrUsageThatCannotBeWrittenIsAnErrorWithStatusTwo) {
   const struct {
     const char* what;
     std::vector<std::string> args;
+    const char* error;
   } cases[] = {
-      {"the text report", {"cart.car"}},
-      {"the JSON report", {"--json", "cart.car"}},
-      {"the report beside a picture", {"--png", "menu.png", "cart.car"}},
+      {"the text report", {"cart.car"}, "cannot write the report"},
+      {"the JSON report", {"--json", "cart.car"}, "cannot write the report"},
+      {"the report beside a picture", {"--png", "menu.png", "cart.car"}, "cannot write the report"},
+      {"the usage text", {"--help"}, "cannot write the usage text"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -34,7 +36,7 @@ TEST(CheckHostile, AReportThatCannotBeWrittenIsAnErrorWithStatusTwo) {
     full.standardOutput = "/dev/full";
     const Checked run = runCheck(dir, c.args, full);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(contains(run.errors, "tarvolin-check: cannot write the report: No space left on device"))
+    EXPECT_TRUE(contains(run.errors, std::string("tarvolin-check: ") + c.error + ": No space left on device"))
         << run.errors;
     // What was asked besides is still done.
     if (c.args.front() == "--png") EXPECT_GT(readFile(dir / "menu.png").size(), 1000u);

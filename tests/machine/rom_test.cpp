@@ -234,3 +234,26 @@ TEST(Rom, PokeyTimerInterruptsGoThroughTheirVectors) {
 }
 
 }  // namespace
+
+namespace {
+
+// With interrupts masked a program polls IRQST: timer 1's bit goes low
+// when its count passes zero, and IRQEN cleared drops it.
+TEST(Rom, IrqstShowsAPendingTimerWhileInterruptsAreMasked) {
+  // SEI; AUDCTL 0, AUDF1 $FF, IRQEN $01, STIMER; poll: LDA IRQST / AND #$01 /
+  // BNE poll; LDA #0 / STA IRQEN; LDA IRQST / STA $80; spin.
+  const Bytes code = join({kPiaSetUp,
+                           {0x78, 0xA9, 0x00, 0x8D, 0x08, 0xD2, 0xA9, 0xFF, 0x8D, 0x00, 0xD2, 0xA9, 0x01, 0x8D,
+                            0x0E, 0xD2, 0x8D, 0x09, 0xD2}});
+  const uint16_t poll = uint16_t(kCode + code.size());
+  const Bytes rest = {0xAD, 0x0E, 0xD2, 0x29, 0x01, 0xD0, 0xF9, 0xA9, 0x00, 0x8D, 0x0E, 0xD2, 0xAD, 0x0E, 0xD2,
+                      0x85, 0x80};
+  CodeRun run(join({code, rest, jumpToSelf(uint16_t(poll + rest.size()))}));
+  run.m.pokeRam(0x80, 0);
+  ASSERT_TRUE(run.m.runUntilPC(uint16_t(poll + 7), 1).reached()) << "the poll sees the timer's bit low";
+  EXPECT_GE(run.m.cycles(), 7168u);
+  ASSERT_TRUE(run.m.runFrames(1).reached());
+  EXPECT_EQ(run.m.ram(0x80), 0xFF) << "IRQEN cleared: nothing pending";
+}
+
+}  // namespace

@@ -147,6 +147,8 @@ RunResult runProgram(const std::string &program,
     close(pipeEnds[1]);
     return result;
   }
+  int goneReader[2] = {-1, -1};
+  if (options.standardOutput == "|" && pipe(goneReader) == 0) close(goneReader[0]);
   fflush(nullptr);
   pid_t child = fork();
   if (child < 0) {
@@ -155,7 +157,8 @@ RunResult runProgram(const std::string &program,
   }
   if (child == 0) {
     const int output = options.standardOutput.empty() ? pipeEnds[1]
-                                                      : open(options.standardOutput.c_str(), O_WRONLY);
+                       : options.standardOutput == "|" ? goneReader[1]
+                                                       : open(options.standardOutput.c_str(), O_WRONLY);
     if (output < 0 || dup2(output, STDOUT_FILENO) < 0) _exit(126);
     dup2(errorEnds[1], STDERR_FILENO);
     for (int end : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(end);
@@ -171,6 +174,7 @@ RunResult runProgram(const std::string &program,
   }
   close(pipeEnds[1]);
   close(errorEnds[1]);
+  if (goneReader[1] >= 0) close(goneReader[1]);
   int status = -1;
   // The child's output is small and buffered until it ends, so the pipes
   // hold it while the child is traced.

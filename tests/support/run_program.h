@@ -39,7 +39,8 @@ struct RunOptions {
   long long addressSpaceLimit = -1; // bytes (ulimit -v); negative: as the test has it
   long long dataLimit = -1;         // bytes (ulimit -d); negative: as the test has it
   // A file that takes the child's standard output in place of the pipe
-  // (such as /dev/full); empty: captured in RunResult::output.
+  // (such as /dev/full); empty: captured in RunResult::output. "|" is a
+  // pipe whose reader has gone.
   std::string standardOutput;
   // Variables set for the child, NAME=value, over this process's own.
   std::vector<std::string> environment;

@@ -36,16 +36,69 @@ const addEntry = (title, name, bytes, notes) => {
   state.entries.push({ id: state.nextEntry++, title, name, bytes, notes: notes || [], buildMessages: [] });
 };
 
+// What a file given as a program is, by its first bytes and its length:
+// {kind: "program" | "rom" | "cartridge" | "list" | "logo" | "too large" |
+// "unknown", type (a CAR file's)}. Binary-load files start with $FF $FF; a
+// CAR file with "CART" and its type (types 1 and 2, standard 8 and 16 KB
+// cartridges, are ROM entries, as is a file of exactly 8 or 16 KB); a menu
+// list is text with a bar.
+const fileKind = async (f) => {
+  if (isLogo(f)) return { kind: "logo" };
+  const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
+  if (head[0] === 0x43 && head[1] === 0x41 && head[2] === 0x52 && head[3] === 0x54) {
+    const type = ((head[4] << 24) | (head[5] << 16) | (head[6] << 8) | head[7]) >>> 0;
+    return { kind: type === 1 || type === 2 ? "rom" : "cartridge", type };
+  }
+  if (f.size > ((state.limits && state.limits.programBytes) || Infinity)) return { kind: "too large" };
+  if (head[0] === 0xff && head[1] === 0xff) return { kind: "program" };
+  if (f.size === 8192 || f.size === 16384) return { kind: "rom" };
+  if (isList(f)) return { kind: "list" };
+  // Text with a bar in its first lines reads as a menu list.
+  const start = new Uint8Array(await f.slice(0, 4096).arrayBuffer());
+  if (start.length && !start.includes(0)) {
+    const text = new TextDecoder().decode(start);
+    if (/^[^\r\n|]*\|[^\r\n]*$/m.test(text)) return { kind: "list" };
+  }
+  return { kind: "unknown" };
+};
+
+// Why a file cannot be an entry, in words, or "" when it can.
+const notAnEntry = (f, k) => {
+  if (k.kind === "cartridge") return f.name + " is a cartridge image (CAR type " + k.type + "), not a program: open it with “Open a list or cartridge…” to see it or take its entries.";
+  if (k.kind === "too large") return f.name + " has " + bytesText(f.size) + ", more than the whole cartridge holds (" + bytesText(state.limits.programBytes) + " for one program): no Atari program is that long.";
+  if (k.kind === "unknown") return f.name + " is no Atari program: a binary-load file (XEX) starts with $FF $FF, a cartridge ROM has 8 or 16 KB.";
+  return "";
+};
+
 const addPrograms = async (files) => {
+  const refused = [];
+  let added = 0;
   for (const file of files) {
+    const k = await fileKind(file);
+    if (k.kind === "logo") {
+      await takeLogo(file);
+      continue;
+    }
+    if (k.kind === "list") {
+      refused.push(file.name + " is a menu list: open it with “Open a list or cartridge…”, with its programs.");
+      continue;
+    }
+    const why = notAnEntry(file, k);
+    if (why) {
+      refused.push(why);
+      continue;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     const notes = [];
     const name = nameFor(file.name, bytes, notes);
     if (file.name.includes("|")) notes.push({ text: "The title shows “/” for the “|” of the file name: a title in the menu list ends at “|”.", kind: "warn" });
     addEntry(titleFromName(file.name), name, bytes, notes);
+    if (k.kind === "rom") state.entries[state.entries.length - 1].kind = "ROM";
+    added++;
   }
-  say($("list-message"), files.length === 1 ? "Added " + files[0].name + "." : "Added " + files.length + " programs.");
-  changed();
+  const said = added === 1 && files.length === 1 ? "Added " + files[0].name + "." : added ? "Added " + added + (added === 1 ? " program." : " programs.") : "";
+  say($("list-message"), [said, ...refused].filter(Boolean).join(" "), refused.length ? "bad" : "");
+  if (added) changed();
 };
 
 // Opens a menu list with the files dropped beside it: its lines replace
@@ -159,9 +212,30 @@ const takeFiles = async (fileList) => {
     return openList(lists[0], files.filter((f) => !isList(f)));
   }
   remember(files.length === 1 ? "the adding of " + files[0].name : "the adding of " + files.length + " files");
-  const logos = files.filter(isLogo);
-  if (logos.length && logos.length === files.length) return takeLogo(logos[0]);
-  return fillMissing(files);
+  // A picture among programs is the logo, and only that.
+  const logos = files.filter(isLogo), programs = files.filter((f) => !isLogo(f));
+  if (logos.length) await takeLogo(logos[logos.length - 1]);
+  if (programs.length) await fillMissing(programs);
+};
+
+// Files given to "Add programs…": a menu list among them opens as a list
+// (with the others as its programs), a picture becomes the logo; the rest
+// are programs.
+const addFiles = async (files) => {
+  const kinds = await Promise.all(files.map(fileKind));
+  if (kinds.some((k) => k.kind === "list")) {
+    const list = files[kinds.findIndex((k) => k.kind === "list")];
+    const how = await askOpen(list.name);
+    if (how === "cancel") return;
+    remember("the opening of " + list.name);
+    state.adding = how === "add";
+    return openList(list, files.filter((f) => f !== list));
+  }
+  remember(files.length === 1 ? "the adding of " + files[0].name : "the adding of " + files.length + " programs");
+  const logos = files.filter((f, i) => kinds[i].kind === "logo");
+  if (logos.length) await takeLogo(logos[logos.length - 1]);
+  const programs = files.filter((f, i) => kinds[i].kind !== "logo");
+  if (programs.length) await fillMissing(programs);
 };
 
 // --- Editing the entries ----------------------------------------------------

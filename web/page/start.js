@@ -15,10 +15,7 @@ const chooser = (button, input, take) => {
     reading(take(files));
   });
 };
-chooser("add-button", "add-files", (files) => {
-  remember(files.length === 1 ? "the adding of " + files[0].name : "the adding of " + files.length + " programs");
-  return fillMissing(files);
-});
+chooser("add-button", "add-files", addFiles);
 chooser("open-button", "open-files", takeFiles);
 chooser("logo-button", "logo-file", async (files) => {
   if (!files.length) return;

@@ -343,9 +343,12 @@ const cases = {
     fs.writeFileSync(path.join(folder, "notes.xex"), "These are no program.\n");
     await page.setInputFiles("#add-files", [...files, path.join(folder, "notes.xex")]);
     await h.settled(page);
+    // A file that is no program is not added, and said.
+    assert.match(await page.textContent("#list-message"), /notes\.xex is no Atari program: a binary-load file \(XEX\) starts with \$FF \$FF/);
     const v = await verdicts(page);
+    assert.equal(v.length, 4);
     assert.match(v[2], /^The build says: Error with "prog c", need \d+ bytes\. It does not fit on the cartridge/);
-    assert.match(v[4], /^Not a binary-load file \(it does not start with \$FF \$FF/);
+    assert.ok((await problems(page)).some((p) => /^Line 3, “prog c”: not on the cartridge\./.test(p)), "what the build left out is no problem");
     for (const i of [0, 1, 3]) assert.match(v[i], /Simulated start: starts at \$2000/);
     const { car } = await sameAsCommandLine(page, folder);
     assert.equal(car.length, 1048592);
@@ -353,7 +356,7 @@ const cases = {
     // entry C.
     const report = await page.evaluate(() => window.studio.report);
     assert.deepEqual(report.entries.map((e) => e.title), ["prog a", "prog b", "prog d"]);
-    assert.deepEqual(await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent)), ["A", "B", "–", "C", "–"]);
+    assert.deepEqual(await page.$$eval("#entries .letter", (l) => l.map((x) => x.textContent)), ["A", "B", "–", "C"]);
   },
 
   // Programs that fit only packed: the build packs them, the page says so
@@ -756,6 +759,58 @@ cases.open_asks = async (page, folder) => {
   assert.equal((await listed(page)).length, 8);
   await open("replace");
   assert.deepEqual(await listed(page), examples);
+};
+
+// Mistakes are caught where they are made: a menu list given as programs
+// opens as a list, a picture among programs is the logo alone, a cartridge
+// image, a file far too long and a file of no known kind are named for
+// what they are and not added; a program cut short is a problem, an empty
+// title is pointed out, and a letter the font lacks shows as its plain one.
+cases.mistakes_caught = async (page, folder) => {
+  const [list, ...programs] = [exampleList(), ...examplePrograms.map((p) => path.join(options.examples, p))];
+  await page.setInputFiles("#add-files", [list, ...programs]);
+  await h.answerOpen(page);
+  await h.settled(page);
+  assert.deepEqual((await listed(page)).map((r) => r[1]), examplePrograms, "the menu list given as programs is not opened as a list");
+
+  const png = path.join(folder, "logo.png");
+  fs.writeFileSync(png, h.png(64, 8, (x, y) => ((x + y) % 2 ? [255, 255, 255] : [0, 0, 0])));
+  const [a] = someProgramFiles(folder, [400]);
+  await page.setInputFiles("#add-files", [png, a]);
+  await h.settled(page);
+  const names = (await listed(page)).map((r) => r[1]);
+  assert.ok(!names.includes("logo.png"), "the picture became a program");
+  assert.ok(names.includes("prog_a.xex"));
+  assert.match(await page.textContent("#logo-message"), /Logo made from logo\.png/);
+
+  const car = path.join(folder, "examples.car");
+  fs.copyFileSync(path.join(options.host, "examples", "examples.car"), car);
+  const huge = path.join(folder, "huge.xex");
+  fs.writeFileSync(huge, Buffer.concat([Buffer.from([0xff, 0xff]), Buffer.alloc(4 * 1048576 - 2)]));
+  const text = path.join(folder, "notes.bin");
+  fs.writeFileSync(text, Buffer.from([0x12, 0x34, 0x56, 0x78, 0x9a]));
+  const before = (await listed(page)).length;
+  await page.setInputFiles("#add-files", [car, huge, text]);
+  await page.waitForFunction(() => /no Atari program/.test(document.getElementById("list-message").textContent));
+  const message = await page.textContent("#list-message");
+  assert.match(message, /examples\.car is a cartridge image \(CAR type 42\), not a program/);
+  assert.match(message, /huge\.xex has 4,194,304 bytes, more than the whole cartridge holds/);
+  assert.match(message, /notes\.bin is no Atari program/);
+  assert.equal((await listed(page)).length, before);
+
+  // A program cut short, a title emptied, a title with letters the font lacks.
+  const cut = path.join(folder, "cut.xex");
+  fs.writeFileSync(cut, Buffer.concat([Buffer.from([0xff, 0xff, 0x00, 0x30, 0xff, 0x30]), Buffer.alloc(100, 0xea)]));
+  await page.setInputFiles("#add-files", cut);
+  await h.settled(page);
+  const problems = await page.$$eval("#problems li:not(.none)", (l) => l.map((li) => li.textContent));
+  assert.ok(problems.some((p) => /^Entry F, “cut”: /.test(p)), "the program cut short is no problem: " + problems.join(" | "));
+  await page.fill("#entries > li:nth-child(1) input.title", "");
+  assert.match(await page.textContent("#entries > li:nth-child(1) .title-note"), /The title is empty/);
+  await page.fill("#entries > li:nth-child(2) input.title", "Café Señor");
+  await h.settled(page);
+  const rows = await page.evaluate(() => window.studio.report.screen.rows.map((r) => r.trim()));
+  assert.equal(rows[1], "B. Cafe Senor");
 };
 
 (async () => {
