@@ -215,8 +215,8 @@ const cases = {
   },
 
   // Cartridge ROMs beside programs, by the chooser and by a drop: each shown
-  // as a ROM with its bank, a CAR file of another type refused with the
-  // build's words, and the cartridge is the command line's.
+  // as a ROM with its bank, a CAR file of another type not added, and the
+  // cartridge is the command line's.
   async cartridge_roms(page, folder) {
     const rom = Buffer.alloc(8192, 0xea);
     Buffer.from([0x4c, 0x00, 0xa0, 0x60]).copy(rom, 0);  // JMP $A000, and an RTS at $A003 for its init
@@ -245,11 +245,12 @@ const cases = {
         document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, files.slice(2).map((f) => ({ name: path.basename(f), bytes: [...fs.readFileSync(f)] })));
     await h.settled(page);
-    assert.deepEqual((await listed(page)).map((r) => r[1]), ["prog_a.xex", "game.rom", "basic.car", "other.car"]);
+    // The CAR file of type 3 is named for what it is and not added.
+    assert.deepEqual((await listed(page)).map((r) => r[1]), ["prog_a.xex", "game.rom", "basic.car"]);
+    assert.match(await page.textContent("#list-message"), /other\.car is a cartridge image \(CAR type 3\)/);
     const said = await verdicts(page);
     assert.match(said[1], /A cartridge ROM of 8 KB in bank 126\. Simulated start: starts as a cartridge/);
     assert.match(said[2], /A cartridge ROM of 8 KB in bank 125\./);
-    assert.match(said[3], /a CAR file of type 3, not a standard 8 KB or 16 KB cartridge/);
     await sameAsCommandLine(page, folder);
   },
 
