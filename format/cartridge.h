@@ -112,9 +112,9 @@
 // Atari's rule.
 //
 // CAR container: a 16-byte header, then the image; numbers big-endian.
-//   0  "CART"   4  type: 42 (power-on bank 127; the builder writes it) or
-//   75 (the same cartridge, power-on bank 0)   8  checksum: the 32-bit sum
-//   of the image bytes   12  four bytes 0
+//   0  "CART"   4  type: a row of profiles.h (42, power-on bank 127, by
+//   default; 41, 75, 106 to 111)   8  checksum: the 32-bit sum of the image
+//   bytes   12  four bytes 0
 //
 // Binary-load files (the programs) and the stored programs the menu's loader
 // reads are programs.h's, packed segments among them (a header with the last

@@ -19,6 +19,7 @@
 #include "cartridge.h"
 #include "extract.h"
 #include "machine.h"
+#include "menu_session.h"
 #include "report.h"
 
 namespace {
@@ -35,11 +36,6 @@ check::Extraction extracted;  // the cartridge last turned back into a list
 std::vector<uint8_t> screenPixels;
 int screenWidth = 0, screenHeight = 0, screenCount = 0;
 int screenEntries = 0;  // entries the menu pictured offers
-
-// Frames the test machine runs: at most until the menu shows (2 s), after
-// it shows until its rows are drawn, holding the stick to turn a page (not
-// so long that it turns twice), and until the new page is drawn.
-constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
 
 using check::readLimit;
 
@@ -73,17 +69,6 @@ bool keep(const machine::Picture& picture) {
   return true;
 }
 
-// The menu screen is up once the display shows the logo's lines and the
-// title rows' lines.
-bool menuShows(const std::vector<machine::LineShot>& lines) {
-  int logo = 0, text = 0;
-  for (const machine::LineShot& s : lines) {
-    if (s.kind != machine::LineShot::Hires) continue;
-    if (s.mode == 15) logo++;
-    if (s.mode == 2) text++;
-  }
-  return logo >= int(cartridge::logoLines) && text >= int(cartridge::writtenLayout.pageRows * 8);
-}
 
 }  // namespace
 
@@ -258,7 +243,8 @@ const char* studio_verdict(int pages, int pageEntries, int problems, const char*
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare
 // image; `length` as for studio_check), runs it until the menu shows and
 // renders the screen; then, for each further page of the menu, turns the
-// page with the joystick to the right and renders that. Returns 1 when the
+// page by its > key and renders that, through the checker's menu session,
+// as tarvolin-check --png pictures them. Returns 1 when the
 // menu came up, 0 when the picture is whatever the machine showed instead
 // (one picture), -1 when there is no picture. The pictures are at
 // studio_screen(), RGBA, one after the other, studio_screen_count() of
@@ -276,23 +262,12 @@ int studio_render(const uint8_t* file, size_t length) {
   screenEntries = report.menuSize;
   machine::Config config;
   config.keepEvents = false;
-  machine::Machine m(config);
-  m.loadCartridge(image, *report.profile);
-  m.powerOn();
-  bool up = false;
-  for (int frame = 0; frame < menuFrames && !up; frame++) {
-    if (!m.runFrames(1).reached()) break;
-    up = menuShows(m.displayedLines());
-  }
-  // The menu draws its rows over a few frames after the display comes up.
-  if (up) m.runFrames(settleFrames);
-  if (!keep(m.render())) return -1;
-  for (int page = 1; up && page < report.pages; page++) {
-    m.setStick(0, machine::Direction::Right);
-    if (!m.runFrames(stickFrames).reached()) break;
-    m.setStick(0, machine::Direction::None);
-    if (!m.runFrames(turnFrames).reached() || !keep(m.render())) break;
-  }
+  const auto m = check::MenuSession::powerOn(image, *report.profile, config);
+  check::MenuSession menu(*m, *report.layout, report.menuSize);
+  const bool up = menu.waitForMenu(menu.framesFor(*m, check::Limits().menuSeconds)).up;
+  if (!keep(m->render())) return -1;
+  for (int page = 1; up && page < menu.pages(); page++)
+    if (!menu.showPage(page).stop.reached() || !keep(m->render())) break;
   return up ? 1 : 0;
 }
 
