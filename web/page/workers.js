@@ -153,6 +153,7 @@ const packedArrived = (packed) => {
     packedByContent.set(p.key, p.packed);
     packingAsked.delete(p.key);
   }
+  state.packedByWorkers = (state.packedByWorkers || 0) + packed.length;
   const waiting = packingWaiters;
   packingWaiters = [];
   for (const w of waiting) {
