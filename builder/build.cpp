@@ -19,6 +19,12 @@ std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const Loade
     case LoadOutcome::isOutput: return Message{MessageKind::inputIsOutput, line.path, number, 0};
     default: break;
   }
+  if (program.outcome == LoadOutcome::refused) {
+    Message refusal{program.refusal, line.title, number, 0};
+    refusal.carType = program.carType;
+    return refusal;
+  }
+  if (program.outcome == LoadOutcome::noBank) return Message{MessageKind::romNoBank, line.title, number, 0};
   if (entry.outcome == EntryOutcome::tooLarge)
     return Message{MessageKind::programTooLarge, line.title, number, entry.need};
   if (entry.outcome == EntryOutcome::placed && entry.packed)
@@ -58,8 +64,8 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   while (lines < list.lines.size() && list.lines[lines].kind != LineKind::unreadable) lines++;
   const cartridge::Profile &profile = *input.profile;
   const cartridge::Cartridge cart{&profile, &cartridge::writtenLayout};
-  const uint32_t limit = dataLimitOf(list, cart);
   Programs programs = loadPrograms(list, lines, input.loadProgram);
+  const uint32_t limit = dataLimitOf(list, assignRomBanks(programs, namedEntries(list), cart), cart);
   packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs, input.packCache,
                profile.packsUnderWindow());
   if (input.packCache && profile.packsUnderWindow()) input.packCache->forgetUnused();
@@ -70,6 +76,7 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
     entry.path = list.lines[k].path;
     if (entry.outcome == EntryOutcome::placed) {
       entry.kind = programs[k].kind;
+      entry.romBank = programs[k].romBank;
       entry.packed = programs[k].packed;
       entry.plainBytes = entry.packed ? programs[k].plainLength : entry.end - entry.start;
     }

@@ -2,7 +2,10 @@
 // header, menu, data limit and packing, and the options on the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
+#include <set>
 
 #include "menu_images.h"
 #include "support.h"
@@ -162,6 +165,34 @@ TEST(CartridgeTypes, AutomaticPackingFitsEachTypesRoom) {
     EXPECT_TRUE(reading.segments[0].packed) << "type " << type << ": below the window, packed";
     EXPECT_EQ(reading.segments[1].packed, type != 41) << "type " << type << ": under the window";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// README's table of the types gives each type's banks, power-on bank and
+// room for programs as the profiles and the layout make them.
+TEST(CartridgeTypes, TheReadmesTableIsTheProfiles) {
+  std::ifstream in(README_PATH);
+  ASSERT_TRUE(in);
+  const std::regex row(R"(^\| (\d+)[^|]*\| [^|]+ \| (\d+) \| (\d+) \| ([\d,]+) bytes \| (\d+) \|$)");
+  std::set<uint32_t> seen;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, row)) continue;
+    const uint32_t type = uint32_t(std::stoul(m[1]));
+    const Profile *profile = cartridge::profileForCarType(type);
+    ASSERT_NE(profile, nullptr) << line;
+    std::string room = m[4];
+    room.erase(std::remove(room.begin(), room.end(), ','), room.end());
+    EXPECT_EQ(std::stoul(m[2]), profile->banks) << line;
+    EXPECT_EQ(std::stoul(m[3]), profile->powerOnBank) << line;
+    EXPECT_EQ(std::stoul(room), cartridgeOf(type).dataCapacity()) << line;
+    EXPECT_EQ(std::stoul(m[5]), cartridge::writtenLayout.maxEntries) << line;
+    seen.insert(type);
+  }
+  EXPECT_EQ(seen, std::set<uint32_t>(std::begin(writtenTypes), std::end(writtenTypes)));
 }
 
 }  // namespace
