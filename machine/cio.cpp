@@ -110,6 +110,7 @@ constexpr uint8_t kSuccess = 0x01, kAlreadyOpen = 0x81, kNoSuchCommand = 0x84, k
                   kNoSuchIocb = 0x86, kWriteOnly = 0x83, kReadOnly = 0x87;
 constexpr uint8_t kClosed = 0xFF;  // ICHID of a closed IOCB
 constexpr uint8_t kKeepScreen = 0x20;  // S:'s ICAX1 bit: the screen's bytes stay
+constexpr uint8_t kTextWindow = 0x10;  // S:'s ICAX1 bit: a graphics mode with a text window
 
 // The devices CIO provides: their letter, their place in the OS's device
 // table (ICHID) and their handler table in the ROM (rom.h).
@@ -141,6 +142,8 @@ const char* commandName(uint8_t c) {
     case atari::CIO_PUT_CHARS: return "PUT CHARS";
     case atari::CIO_CLOSE: return "CLOSE";
     case atari::CIO_STATUS: return "STATUS";
+    case 0x11: return "DRAWTO (XIO 17)";
+    case 0x12: return "FILL (XIO 18)";
     default: return c >= 0x0E ? "a device's special command" : "no command";
   }
 }
@@ -281,6 +284,7 @@ void Machine::Impl::openEditor(bool clear) {
   osWrite(atari::COLCRS, 2);
   osWrite(atari::COLCRS + 1, 0);
   osWrite(atari::DINDEX, 0);
+  osWrite(atari::GPRIOR, ramBytes[atari::GPRIOR] & 0x3F);
   osWrite(atari::BOTSCR, kRows);
   osWrite(atari::ESCFLG, 0);
   for (int i = 0; i < 4; i++) osWrite(uint16_t(atari::LOGMAP + i), i * 8 < kRows ? 0xFF : 0x00);
@@ -306,6 +310,11 @@ void Machine::Impl::initIocbs() {
 }
 
 bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
+  if (ramBytes[atari::DINDEX] != 0) {
+    *why = "the text window of GRAPHICS " + std::to_string(ramBytes[atari::DINDEX]) + " (DINDEX " +
+           hex(ramBytes[atari::DINDEX]) + ")";
+    return false;
+  }
   int row = ramBytes[atari::ROWCRS], col = ramBytes[atari::COLCRS];
   const int left = ramBytes[atari::LMARGN], right = ramBytes[atari::RMARGN];
   if (row >= kRows || col >= kColumns || ramBytes[atari::COLCRS + 1] != 0) {
@@ -436,16 +445,21 @@ void Machine::Impl::cio() {
                            hex(name, 4));
       const uint8_t ax1 = field(atari::ICAX1), ax2 = field(atari::ICAX2);
       call += std::string(", ") + named->name;
-      bool clear = true;
+      bool clear = true, screenSetUp = false;
       if (named == &kEditor) {
         if (ax1 != atari::CIO_READ && ax1 != atari::CIO_WRITE && ax1 != atari::CIO_READ_WRITE)
           return notProvided("ICAX1 " + hex(ax1) + " (only $04, $08 or $0C)");
       } else if (named == &kScreen) {
-        if (ax2 & 0x0F) return notProvided("in GRAPHICS " + std::to_string(ax2 & 0x0F) + " (ICAX2 " + hex(ax2) +
-                                           "; only GRAPHICS 0)");
-        if (ax1 & ~(atari::CIO_READ_WRITE | 0x10 | kKeepScreen))
+        if (ax1 & ~(atari::CIO_READ_WRITE | kTextWindow | kKeepScreen))
           return notProvided("ICAX1 " + hex(ax1));
         clear = !(ax1 & kKeepScreen);
+        if (ax2 & 0x0F) {
+          std::string why;
+          status = openGraphics(ax2 & 0x0F, ax1 & kTextWindow, clear, &why);
+          if (status == 0) return notProvided("in GRAPHICS " + std::to_string(ax2 & 0x0F) + ": " + why);
+          if (status != kSuccess) return done();
+          screenSetUp = true;
+        }
       } else if (!(ax1 & atari::CIO_READ)) {
         return notProvided("ICAX1 " + hex(ax1) + " (K: reads: bit 2)");
       }
@@ -454,11 +468,11 @@ void Machine::Impl::cio() {
       // The put routine of the device's handler table, as the OS copies it.
       osWrite(iocb + atari::ICPTL, rom::byteAt(uint16_t(named->table + 6)));
       osWrite(iocb + atari::ICPTH, rom::byteAt(uint16_t(named->table + 7)));
-      if (named != &kKeyboard) {
+      if (named == &kKeyboard) {
+        advance(500);
+      } else if (!screenSetUp) {
         openEditor(clear);
         advance(20000);
-      } else {
-        advance(500);
       }
       return done();
     }
@@ -491,6 +505,38 @@ void Machine::Impl::cio() {
   if (!(field(atari::ICAX1) & (put ? atari::CIO_WRITE : atari::CIO_READ))) {
     status = put ? kReadOnly : kWriteOnly;
     advance(200);
+    return done();
+  }
+  const bool graphics = device == &kScreen && (ramBytes[atari::DINDEX] & 0x0F) != 0;
+  if (graphics) {
+    if (command != atari::CIO_PUT_CHARS && command != atari::CIO_GET_CHARS)
+      return notProvided("in GRAPHICS " + std::to_string(ramBytes[atari::DINDEX] & 0x0F));
+    // A byte at a time, as the OS's handler takes them: status 1, or the
+    // first error ($8D, the cursor outside the screen), which ends the call.
+    const uint16_t buffer = word(*this, uint16_t(iocb + atari::ICBAL));
+    const uint16_t length = word(*this, uint16_t(iocb + atari::ICBLL));
+    const uint32_t count = length == 0 ? 1 : length;
+    uint32_t moved = 0;
+    while (moved < count) {
+      if (put) {
+        const uint8_t c = length == 0 ? cpu.a : osRead(uint16_t(buffer + moved));
+        std::string why;
+        status = graphicsPut(c, &why);
+        if (status == 0) return notProvided(why);
+        if (status != kSuccess) break;
+      } else {
+        uint8_t c = 0;
+        status = graphicsGet(&c);
+        if (status != kSuccess) break;
+        if (length == 0) cpu.a = c;
+        else osStore(uint16_t(buffer + moved), c);
+      }
+      moved++;
+    }
+    if (length != 0) {
+      osWrite(iocb + atari::ICBLL, uint8_t(moved));
+      osWrite(iocb + atari::ICBLH, uint8_t(moved >> 8));
+    }
     return done();
   }
   if (!put) {
