@@ -25,6 +25,7 @@
 #include "cartridge.h"
 #include "kind_checks.h"
 #include "machine.h"
+#include "menu_session.h"
 #include "report.h"
 
 namespace check {
@@ -39,17 +40,7 @@ using machine::StopReason;
 
 namespace {
 
-constexpr int settleFrames = 3;  // frames the menu runs before it is looked at
-constexpr int keyFrames = 3;     // how long a letter is held
-// A page key: held this long, let go as long, and the page shown whole this
-// many frames after the last one.
-constexpr int pageKeyFrames = 2;
-constexpr int pageShownFrames = 8;
-constexpr uint8_t keyNextPage = machine::kKeyGreater, keyPreviousPage = machine::kKeyLess;
-
-int framesFor(const Machine& m, double seconds) {
-  return int(seconds * m.cyclesPerSecond() / (machine::kCyclesPerLine * m.linesPerFrame())) + 1;
-}
+int framesFor(const Machine& m, double seconds) { return MenuSession::framesFor(m, seconds); }
 
 // The cartridge of the report's profile, switched on, on the report's test
 // machine: its banking shows the profile's power-on bank.
@@ -58,10 +49,7 @@ std::unique_ptr<Machine> powerOn(const std::vector<uint8_t>& image, const Report
   config.xe = r.machine.xe;
   config.pal = r.machine.pal;
   config.keepEvents = false;
-  auto m = std::make_unique<Machine>(config);
-  m->loadCartridge(image, *r.profile);
-  m->powerOn();
-  return m;
+  return MenuSession::powerOn(image, *r.profile, config);
 }
 
 uint16_t ramWord(const Machine& m, uint16_t address) {
@@ -84,51 +72,6 @@ RunResult runUntil(Machine& m, int frames, const std::function<bool(const Event&
 
 const uint8_t* menuGlyph(const uint8_t* image, uint8_t code) {
   return image + menuFont + (code & 0x7F) * 8;
-}
-
-// Which display lines show which part of the menu bank, by scan line.
-struct MenuLines {
-  int logo[logoLines];
-  std::vector<std::array<int, 8>> rows;  // a page's title rows
-  bool complete() const {
-    for (int line : logo)
-      if (line < 0) return false;
-    for (const auto& row : rows)
-      for (int line : row)
-        if (line < 0) return false;
-    return true;
-  }
-};
-
-// The menu's screen wherever its memory lies (bank 0's window, or RAM):
-// 16 lines of mode F, one after the other in memory, and right below them
-// 26 text rows of mode 2 of 8 scan lines each, their rows one after the
-// other in memory.
-MenuLines findMenuLines(const Layout& layout, const std::vector<LineShot>& lines) {
-  MenuLines found;
-  std::fill(std::begin(found.logo), std::end(found.logo), -1);
-  found.rows.resize(layout.pageRows);
-  for (auto& row : found.rows) std::fill(std::begin(row), std::end(row), -1);
-  const int rowLines = int(layout.pageRows) * 8;
-  for (int l = 0; l + int(logoLines) + rowLines <= int(lines.size()); l++) {
-    auto shows = [&](int at, uint8_t mode, uint16_t address, int row) {
-      const LineShot& s = lines[at];
-      return s.kind == LineShot::Hires && s.mode == mode && s.address == address && s.row == row;
-    };
-    const uint16_t logo = lines[l].address;
-    bool all = true;
-    for (uint32_t i = 0; all && i < logoLines; i++)
-      all = shows(l + int(i), 15, uint16_t(logo + i * layout.screenRowLength), 0);
-    const int first = l + int(logoLines);
-    const uint16_t rows = lines[first].address;
-    for (int i = 0; all && i < rowLines; i++)
-      all = shows(first + i, 2, uint16_t(rows + (i / 8) * layout.screenRowLength), i % 8);
-    if (!all) continue;
-    for (uint32_t i = 0; i < logoLines; i++) found.logo[i] = l + int(i);
-    for (int i = 0; i < rowLines; i++) found.rows[i / 8][i % 8] = first + i;
-    break;
-  }
-  return found;
 }
 
 // The codes whose glyphs a title row's scan lines show: the row's own code
@@ -231,49 +174,34 @@ std::unique_ptr<Machine> checkScreen(const std::vector<uint8_t>& image, const Li
                                      Report& r, std::vector<uint8_t>* png) {
   Screen& screen = r.screen;
   auto m = powerOn(image, r);
-  const int limit = framesFor(*m, limits.menuSeconds);
-  for (int frame = 0; frame < limit; frame++) {
-    const RunResult run = m->runFrames(1);
-    if (!run.reached()) {
-      Finding notUp(FindingKind::menuNotUp);
-      notUp.detail = run.text;
-      screen.problems.push_back(notUp);
-      return nullptr;
-    }
-    if (!findMenuLines(*r.layout, m->displayedLines()).complete()) continue;
-    if (!m->runFrames(settleFrames).reached()) continue;
-    std::vector<LineShot> lines = m->displayedLines();
-    MenuLines at = findMenuLines(*r.layout, lines);
-    if (!at.complete()) continue;
-    auto up = std::make_unique<Machine>(*m);
-    screen.up = true;
-    std::vector<machine::Picture> pictures;
-    for (int page = 0;; page++) {
-      compareScreen(image.data(), r, page, lines, at, screen);
-      if (png) pictures.push_back(machine::enlarged(m->render(), 2));
-      if (page + 1 >= r.pages) break;
-      // The next page, by its key.
-      const uint64_t now = m->frame();
-      m->setScript({machine::ScriptStep::key(now, keyNextPage),
-                    machine::ScriptStep::releaseKey(now + pageKeyFrames)});
-      const RunResult turned = m->runFrames(pageKeyFrames + pageShownFrames);
-      lines = m->displayedLines();
-      at = findMenuLines(*r.layout, lines);
-      if (!turned.reached() || !at.complete()) {
-        Finding notShown(FindingKind::pageNotShown);
-        notShown.page = page + 2;
-        if (!turned.reached()) notShown.detail = turned.text;
-        screen.problems.push_back(notShown);
-        break;
-      }
-    }
-    if (png) *png = machine::encodePNG(stacked(pictures));
-    return up;
+  MenuSession menu(*m, *r.layout, r.menuSize);
+  const MenuSession::Shown up = menu.waitForMenu(framesFor(*m, limits.menuSeconds));
+  if (!up.up) {
+    Finding notUp(up.stop.reached() ? FindingKind::menuNotUpInTime : FindingKind::menuNotUp);
+    notUp.seconds = limits.menuSeconds;
+    notUp.detail = up.stop.text;
+    screen.problems.push_back(notUp);
+    return nullptr;
   }
-  Finding notUp(FindingKind::menuNotUpInTime);
-  notUp.seconds = limits.menuSeconds;
-  screen.problems.push_back(notUp);
-  return nullptr;
+  auto shown = std::make_unique<Machine>(*m);
+  screen.up = true;
+  std::vector<machine::Picture> pictures;
+  for (int page = 0;; page++) {
+    compareScreen(image.data(), r, page, menu.shownLines(), menu.lines(), screen);
+    if (png) pictures.push_back(machine::enlarged(m->render(), 2));
+    if (page + 1 >= r.pages) break;
+    // The next page, by its key.
+    const MenuSession::Shown turned = menu.showPage(page + 1);
+    if (!turned.up) {
+      Finding notShown(FindingKind::pageNotShown);
+      notShown.page = page + 2;
+      notShown.detail = turned.stop.text;
+      screen.problems.push_back(notShown);
+      break;
+    }
+  }
+  if (png) *png = machine::encodePNG(stacked(pictures));
+  return shown;
 }
 
 // --- The cartridge's budget ----------------------------------------------------
@@ -372,7 +300,7 @@ class EntryRun {
   // `from` is the machine where the entry's keys are pressed (`press`), or
   // where its load begins at once: copied, it is the entry's own.
   EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits, StartTime time)
-      : e_(e), pages_(r.pages), limits_(limits), m_(std::make_unique<Machine>(from)),
+      : e_(e), layout_(*r.layout), menuSize_(r.menuSize), limits_(limits), m_(std::make_unique<Machine>(from)),
         frames_(time.frames), budgetCut_(time.budgetCut) {
     s_.segments = e.segments;
   }
@@ -380,8 +308,13 @@ class EntryRun {
   Start run(bool press);
 
  private:
+  // After the menu has run a cartridge ROM entry's ROM start: the OS's
+  // cold start with the ROM's bank selected, followed until the OS enters
+  // the ROM, then watched.
+  void startAsCartridge();
   const Entry& e_;
-  const int pages_;
+  const cartridge::Layout& layout_;  // the menu's, and the entries it offers
+  const int menuSize_;
   const Limits& limits_;
   std::unique_ptr<Machine> m_;
   const uint64_t frames_;
@@ -562,6 +495,12 @@ bool EntryRun::watchStart() {
             w.stop = Finding(FindingKind::watchedResetHook);
             w.stop->address = cartridge::resetHook;
             return true;
+          case EventKind::CartOff:
+            // A ROM runs in the window: switching the cartridge off takes
+            // it away too.
+            if (!e_.rom) return false;
+            w.access = CartAccess{e.pc, cartridge::controlLast};
+            return true;
           case EventKind::BankSelect:
             w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
             return true;
@@ -587,24 +526,79 @@ bool EntryRun::watchStart() {
   return true;
 }
 
+void EntryRun::startAsCartridge() {
+  Machine& m = *m_;
+  const Entry::Rom& rom = *e_.rom;
+  const cartridge::RomTrailer& t = rom.trailer;
+  // The OS enters the ROM through its init (a diagnostic one through
+  // CARTAD at once, without the OS's set-up).
+  const EventKind enters = t.diagnostic() ? EventKind::CartridgeStart : EventKind::CartridgeInit;
+  m.clearBreakpoints();
+  bool coldStart = false;
+  Event fault, entered;
+  const RunResult run = runUntil(
+      m, framesLeft(),
+      [&](const Event& ev) {
+        coldStart |= ev.kind == EventKind::ColdStart;
+        if (ev.kind != enters) return false;
+        entered = ev;
+        return true;
+      },
+      &fault);
+  s_.seconds = now();
+  const int bank = m.selectedBank();
+  if (run.reached() && coldStart && m.cartridgeOn() && uint32_t(bank) == rom.bank && entered.value == t.init) {
+    s_.address = t.init;
+    Finding f(FindingKind::startsAsCartridge);
+    f.seconds = s_.seconds;
+    f.init = t.init;
+    f.bank = int(rom.bank);
+    f.value = t.flags;
+    const bool sound = watchStart();
+    const Watch& w = s_.watch;
+    if (!sound) {
+      Finding fails(FindingKind::failsAfterStart);
+      fails.seconds = w.seconds;
+      if (w.stop) fails.because(*w.stop);
+      f.because(fails);
+    } else if (!w.complete && !w.access) {
+      f.because(watchCut(w, limits_));
+    }
+    return end(sound ? Outcome::starts : Outcome::fault, f);
+  }
+  if (run.reached()) {
+    Finding f(FindingKind::romStartElsewhere);
+    f.address = entered.value;
+    f.bank = bank;
+    f.init = t.init;
+    f.index = int(rom.bank);
+    f.seconds = s_.seconds;
+    s_.address = entered.value;
+    return end(Outcome::fault, f);
+  }
+  if (run.reason == StopReason::StartedWithoutCartridge) {
+    Finding f(FindingKind::romNotStarted);
+    f.bank = int(rom.bank);
+    f.detail = run.text;
+    return end(Outcome::fault, f);
+  }
+  if (run.reason == StopReason::Fault) {
+    const FaultMeaning meant = meaning(m, fault);
+    s_.address = meant.address();
+    Finding f(FindingKind::romStartFault);
+    f.seconds = s_.seconds;
+    f.because(meant.finding);
+    return end(meant.failure ? Outcome::fault : Outcome::beyondMachine, f);
+  }
+  end(Outcome::noStart, atLimit(FindingKind::romNotEntered));
+}
+
 Start EntryRun::run(bool press) {
   Machine& m = *m_;
   if (press) {
     // The entry's page first, by the page keys the shorter way round, then
     // its letter.
-    std::vector<machine::ScriptStep> script;
-    const int forward = e_.page - 1, back = pages_ - forward;
-    const int turns = std::min(forward, back);
-    uint64_t at = m.frame();
-    for (int i = 0; i < turns; i++, at += 2 * pageKeyFrames) {
-      script.push_back(machine::ScriptStep::key(at, forward <= back ? keyNextPage : keyPreviousPage));
-      script.push_back(machine::ScriptStep::releaseKey(at + pageKeyFrames));
-    }
-    if (turns) at += pageShownFrames;
-    script.push_back(machine::ScriptStep::key(at, machine::letterKeyCode(e_.letter)));
-    script.push_back(machine::ScriptStep::releaseKey(at + keyFrames));
-    m.setScript(script);
-    const RunResult run = m.runFrames(int(at - m.frame()));
+    const RunResult run = MenuSession(m, layout_, menuSize_).choose(e_.index);
     if (!run.reached()) {
       Finding f(FindingKind::keyNotPressed);
       f.detail = run.text;
@@ -657,7 +651,9 @@ Start EntryRun::run(bool press) {
       watchAll();
       continue;
     }
-    if (what == started) {
+    if (what == started && e_.rom && target == cartridge::romStartAddress) {
+      startAsCartridge();
+    } else if (what == started) {
       s_.address = target;
       Finding f(FindingKind::starts);
       f.address = target;
@@ -704,6 +700,11 @@ Start EntryRun::run(bool press) {
 }
 
 }  // namespace
+
+Start startRom(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
+               StartTime time) {
+  return EntryRun(from, r, e, limits, time).run(press);
+}
 
 Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
                    StartTime time) {

@@ -1,5 +1,6 @@
 // The CAR container: writing its header, reading and checking a file.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "cartridge.h"
@@ -106,9 +107,12 @@ std::string describe(CarFault fault, const CarFile &car) {
              numbers::grouped(writtenProfile.imageLength()) + " bytes";
     case CarFault::unknownType: {
       // "type 42 (or 75)": the written type, then the others read.
-      std::string others;
+      std::vector<uint32_t> read;
       for (const Profile &p : profiles)
-        if (&p != &writtenProfile) others += (others.empty() ? "" : ", ") + std::to_string(p.carType);
+        if (&p != &writtenProfile) read.push_back(p.carType);
+      std::sort(read.begin(), read.end());
+      std::string others;
+      for (uint32_t type : read) others += (others.empty() ? "" : ", ") + std::to_string(type);
       return "CAR type " + std::to_string(car.type) + " is not type " +
              std::to_string(writtenProfile.carType) + (others.empty() ? "" : " (or " + others + ")");
     }

@@ -17,7 +17,7 @@
 //                 $A000, image offset 8,192) up to the data limit: the
 //                 start of the last bank's tail ($BFED, offset 1,048,557)
 //                 less the top of the cartridge (layouts.h): the menu
-//                 extension (1,453 bytes of the menu's code, which it runs
+//                 extension (1,558 bytes of the menu's code, which it runs
 //                 from RAM) right below that tail, and the titles of the
 //                 entries past the first page right below the extension.
 //                 A program runs straight across bank boundaries
@@ -32,8 +32,8 @@
 // pages of 26, letters A to Z on each; entry k is letter k mod 26 of page
 // k / 26. Entries 0..25, the first page, have their slots and titles in
 // bank 0; the titles of entries 26 and up, 35 cells each, stand right below
-// the menu extension, the last one ending at bank 127 $BA3F: the 192 nearest
-// it in bank 127, any further ones (of entries 218 and up) in bank 126, and
+// the menu extension, the last one ending at bank 127 $B9D6: the 189 nearest
+// it in bank 127, any further ones (of entries 215 and up) in bank 126, and
 // none straddles the two. Where every entry starts is in bank 0's position
 // tables, which the loader reads.
 //
@@ -72,7 +72,7 @@
 //          bytes, written in every paged build. The pages take these
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
 //          pages.s); while the menu runs, its screen, its pages and its
-//          extension are in RAM at $1000..$29FF (menu/pages.inc), cleared
+//          extension are in RAM at $1000..$2AFF (menu/pages.inc), cleared
 //          before the hand-over.
 //   $AF00  kind table: the kind of each entry, a byte each (kinds.h)
 //   $B000  menu program (the cartridge's start address)
@@ -112,9 +112,9 @@
 // Atari's rule.
 //
 // CAR container: a 16-byte header, then the image; numbers big-endian.
-//   0  "CART"   4  type: 42 (power-on bank 127; the builder writes it) or
-//   75 (the same cartridge, power-on bank 0)   8  checksum: the 32-bit sum
-//   of the image bytes   12  four bytes 0
+//   0  "CART"   4  type: a row of profiles.h (42, power-on bank 127, by
+//   default; 41, 75, 106 to 111)   8  checksum: the 32-bit sum of the image
+//   bytes   12  four bytes 0
 //
 // Binary-load files (the programs) and the stored programs the menu's loader
 // reads are programs.h's, packed segments among them (a header with the last
@@ -231,6 +231,8 @@ struct Cartridge {
   constexpr uint32_t topStart(TopPart part, const Contents &contents) const {
     uint32_t at = lastTail();
     for (TopPart p : layout->top) {
+      // Whole banks start at the boundary below the part above.
+      if (p == TopPart::romBanks && contents.romBanks) at -= at % bankSize;
       at -= layout->topLength(p, contents);
       if (p == part) break;
     }
@@ -243,11 +245,14 @@ struct Cartridge {
   }
   // The data bytes of a cartridge with nothing at its top.
   constexpr uint32_t dataCapacity() const { return dataLimit({}) - dataStart; }
-  // The bytes the top takes for `contents`.
+  // The bytes the top takes for `contents`, the part of a bank that whole
+  // banks leave below the part above them included.
   constexpr uint32_t topLength(const Contents &contents) const {
-    uint32_t length = 0;
-    for (TopPart p : layout->top) length += layout->topLength(p, contents);
-    return length;
+    return layout->fixedDataLimit ? 0 : lastTail() - topStart(TopPart::none, contents);
+  }
+  // The bank of the first ROM entry's ROM (the next ones stand below it).
+  constexpr uint32_t firstRomBank(const Contents &contents) const {
+    return topStart(TopPart::romBanks, {contents.entries, 1}) / bankSize;
   }
 
   // Where position i (entry i's start, or the last entry's end for i = the
@@ -294,7 +299,7 @@ static_assert(writtenLayout.screenTitle + writtenLayout.titleCells == writtenLay
 static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
                   menuFont + 0x400 <= writtenLayout.positionLowOffset,
               "the position tables lie between the font and the code");
-static_assert(writtenCartridge.dataCapacity() == 1038912, "the data banks as the README gives them");
+static_assert(writtenCartridge.dataCapacity() == 1038807, "the data banks as the README gives them");
 static_assert(Cartridge{&writtenProfile, &pagesLayout}.dataCapacity() == 1040365,
               "the narrower pages' data banks, as the README gives them");
 static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProfile.keepsTail(0),

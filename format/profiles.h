@@ -26,9 +26,10 @@ constexpr uint16_t controlLast = 0xD5FF;
 // How an access to the control area $D500 + n (a read or a write, any
 // value) changes what the window shows.
 enum class BankSwitching {
-  // n below the bank count selects bank n and switches the cartridge on;
-  // n from offFirst to offLast switches it off, so that RAM shows in the
-  // window; any other n changes nothing.
+  // n up to selectLast selects bank n, masked to the bank count (n & (banks
+  // - 1)), and switches the cartridge on; n from offFirst to offLast
+  // switches it off, so that RAM shows in the window; any other n changes
+  // nothing.
   bankByAddress,
 };
 
@@ -37,6 +38,7 @@ struct Profile {
   uint32_t banks;        // 8 KB banks of the image
   uint32_t powerOnBank;  // the bank the hardware shows at power-on
   BankSwitching switching;
+  uint8_t selectLast;  // $D500..$D500 + selectLast select a bank
   uint8_t offFirst;  // $D500 + offFirst..offLast switch the cartridge off
   uint8_t offLast;
   // The banks whose last 19 bytes must hold the bank tail, which starts the
@@ -48,22 +50,39 @@ struct Profile {
   uint32_t sameImageAs;
 
   constexpr uint32_t imageLength() const { return banks * bankSize; }
+  constexpr uint32_t sizeKilobytes() const { return imageLength() / 1024; }
   constexpr uint32_t lastBank() const { return banks - 1; }
   // The control address the menu writes to switch the cartridge off.
   constexpr uint16_t cartridgeOff() const { return uint16_t(bankSelect + offLast); }
   constexpr bool keepsTail(uint32_t bank) const { return bank == tailBanks[0] || bank == tailBanks[1]; }
+  // The last address of the control area whose access selects a bank: one
+  // a running program makes switches the cartridge under it.
+  constexpr uint16_t selectionLast() const { return uint16_t(bankSelect + selectLast); }
+  // The bank an access to $D500 + n (n up to selectLast) selects.
+  constexpr uint32_t selectedBank(uint32_t n) const { return n & (banks - 1); }
 };
 
-// The rows: the first is the type the builder writes.
+// The rows: the first is the type the builder writes by default.
 // clang-format off
 inline constexpr Profile profiles[] = {
     // 1 MB, 128 banks: $D500..$D57F select bank 0..127, $D580..$D5FF switch
-    // it off; the hardware powers up in the last bank.
-    // type banks power-on switching                     off first, last  tail banks  written  same as
-    {42,    128,  127,     BankSwitching::bankByAddress, 0x80, 0xFF,      {0, 127},   true,    0},
-    // The same cartridge, powering up in bank 0. Read, not written: an image
-    // of type 42 is one of type 75, as its bank 127 keeps the tail too.
-    {75,    128,  0,       BankSwitching::bankByAddress, 0x80, 0xFF,      {0, 0},     false,   42},
+    // it off; the hardware powers up in the last bank, which keeps a tail.
+    // type banks power-on switching                     select off first, last  tail banks  written  same as
+    {42,    128,  127,     BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 127},   true,    0},
+    // The same cartridge, powering up in bank 0. An image of type 42 is one
+    // of type 75, as its bank 127 keeps the tail too.
+    {75,    128,  0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   42},
+    // 128 KB, 16 banks: $D500..$D50F select bank 0..15, $D510..$D51F
+    // switch it off, $D520..$D5FF change nothing.
+    {41,    16,   0,       BankSwitching::bankByAddress, 0x0F,  0x10, 0x1F,      {0, 0},     false,   0},
+    // 32 KB to 1 MB: $D500..$D57F select bank n masked to the bank count,
+    // $D580..$D5FF switch it off.
+    {106,   4,    0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
+    {107,   8,    0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
+    {108,   16,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
+    {109,   32,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
+    {110,   64,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
+    {111,   128,  0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
 };
 // clang-format on
 inline constexpr size_t profileCount = sizeof profiles / sizeof profiles[0];
@@ -71,6 +90,19 @@ inline constexpr size_t profileCount = sizeof profiles / sizeof profiles[0];
 // The profile the builder writes.
 inline constexpr const Profile &writtenProfile = profiles[0];
 static_assert(writtenProfile.written, "the first row is the written type");
+
+// Every row's banks are a power of two, which selectedBank masks to, and
+// every bank the row selects or keeps a tail in is one of its banks.
+constexpr bool profilesAreSound() {
+  for (const Profile &p : profiles) {
+    if (p.banks == 0 || (p.banks & (p.banks - 1)) != 0) return false;
+    if (p.selectLast >= p.offFirst || p.offFirst > p.offLast) return false;
+    if (p.powerOnBank >= p.banks || p.tailBanks[0] >= p.banks || p.tailBanks[1] >= p.banks) return false;
+    if (!p.keepsTail(0) || !p.keepsTail(p.powerOnBank)) return false;
+  }
+  return true;
+}
+static_assert(profilesAreSound(), "a profile's banks, selection and tails agree");
 
 // The row of a CAR type; null for a type Tarvolin does not read.
 constexpr const Profile *profileForCarType(uint32_t type) {

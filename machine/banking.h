@@ -31,12 +31,12 @@ class Banking {
   virtual std::unique_ptr<Banking> clone() const = 0;
 };
 
-// Bank switching by address (cartridge::BankSwitching::bankByAddress; types
-// 42 and 75): an access of either kind to $D500 + n selects bank n and
-// switches the cartridge on for n below the profile's bank count; one in
-// the profile's switch-off range switches it off, so that RAM shows in the
-// window; any other n changes nothing. Until its first reset it is off, at
-// bank 0.
+// Bank switching by address (cartridge::BankSwitching::bankByAddress; every
+// type of the profile table): an access of either kind to $D500 + n, n up to
+// the profile's selectLast, selects bank n masked to the bank count and
+// switches the cartridge on; one in the profile's switch-off range switches
+// it off, so that RAM shows in the window; any other n changes nothing (type
+// 41's $D520..$D5FF). Until its first reset it is off, at bank 0.
 class BankByAddress final : public Banking {
  public:
   BankByAddress(const cartridge::Profile& profile, uint32_t powerOnBank)
@@ -47,9 +47,9 @@ class BankByAddress final : public Banking {
     bank_ = powerOnBank_;
   }
   void access(uint8_t offset, bool, uint8_t) override {
-    if (offset < profile_->banks) {
+    if (offset <= profile_->selectLast) {
       on_ = true;
-      bank_ = offset;
+      bank_ = int(profile_->selectedBank(offset));
     } else if (offset >= profile_->offFirst && offset <= profile_->offLast) {
       on_ = false;
     }

@@ -7,8 +7,8 @@
 
         .include "pages.inc"
 
-        .import raster_kernel, handover, turn_page, page_first
-        .export menu_loop, input_poll, random_pick, key_codes
+        .import raster_kernel, handover, turn_page, page_first, search_pass, search_key
+        .export menu_loop, input_poll, random_pick, key_codes, choose_row
 
         .segment "CODE"
 
@@ -19,15 +19,21 @@
         lda     #0
         sta     PAGE_SEEN
         jsr     raster_kernel
+        jsr     search_pass             ; matches being worked out: only typing
+        bcs     next
         jsr     input_poll
         lda     CURSOR
         bpl     keyboard
         and     #<~CHOOSE               ; choose request
-        beq     pick                    ; nothing highlighted: any entry
+        beq     none                    ; nothing highlighted
         tax
         dex
         txa
         bcs     on_page                 ; always: the AND left C set
+none:   ldx     SEARCHING               ; any entry; in a search, nothing
+        beq     pick
+        sta     CURSOR
+        beq     next                    ; always
 
 keyboard:
         lda     SKSTAT
@@ -35,6 +41,8 @@ keyboard:
         bne     next                    ; no key held
         lda     KBCODE
         jsr     page_key
+        bcs     next
+        jsr     search_key              ; / and every key of a search
         bcs     next
         ldx     #TITLE_COUNT
 letter: cmp     key_codes,x
@@ -47,6 +55,7 @@ found:  dex                             ; letter k: row k - 1 of the page,
         bcs     pick
         txa
 on_page:
+::choose_row:                           ; A = a row of the page shown
         sta     CHOSEN                  ; the row's entry
         jsr     page_first
         clc

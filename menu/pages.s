@@ -10,11 +10,10 @@
         .include "page1.inc"
         .include "pages.inc"
 
-        .import screen_setup, count_pages
-        .export page_setup, page_step, turn_page, page_first, clear_menu_ram
-        .export row_stub, row_load
+        .import screen_setup, count_pages, search_prepare, search_step, show_text, page_note
+        .export page_setup, page_step, turn_page, turn_to, page_first, clear_menu_ram, put_number
+        .export row_stub, row_letter, row_stop, row_bank, row_load, row_store
 
-PAGE_LINE_END   = ROW_TITLE + TITLE_CELLS - 1 ; the page number ends under the titles' end
 
         .segment "CODE"
 
@@ -44,17 +43,15 @@ stub:   lda     row_stub_tpl-1,x
         dex
         bne     stub
         jsr     screen_setup            ; the logo, the titles' places, LIST
-
+        jsr     search_prepare          ; the titles folded for the search
         jsr     count_pages
-        cpx     #2
-        bcc     one_page
-        lda     #DL_LMS + DL_TEXT       ; a text line for the page number
-        sta     DL_TOP                  ; in place of the 8 blank lines
+        lda     #DL_LMS + DL_TEXT       ; a text line for the search and the page
+        sta     DL_TOP                  ; number in place of the 8 blank lines
         lda     #<PAGE_LINE
         sta     DL_TOP+1
         lda     #>PAGE_LINE
         sta     DL_TOP+2
-one_page:
+        jsr     show_text
 
         ldx     ENTRY_TOTAL             ; RANDOM's bits: the smallest 2^k - 1
         dex                             ; not below the last entry's index
@@ -89,7 +86,7 @@ all:    jsr     put_row
 ;   out: A, X, Y changed
 .proc page_step
         ldx     NEXT_ROW
-        bmi     done                    ; nothing to show
+        bmi     idle                    ; no page to show
         lda     VCOUNT
         cpx     #PAGE_ROWS
         beq     change
@@ -101,6 +98,14 @@ all:    jsr     put_row
         bcc     row
 done:   rts
 row:    jmp     put_row
+idle:   lda     SEARCH_BUSY             ; a search's matches to work out, away
+        beq     done                    ; from the vertical blank and the bars
+        lda     VCOUNT
+        cmp     #ROW_STEPS_START
+        bcc     done
+        cmp     #SEARCH_STEPS_END
+        bcs     done
+        jmp     search_step
 change: cmp     #STEPS_TOP_END
         bcc     show
         cmp     #CHANGE_START
@@ -111,6 +116,7 @@ STEPS_TOP_END   = 3                     ; VCOUNTs of scan lines 6, 16, 236
 ROW_STEPS_START = 8                     ; and 36: the limits above
 ROW_STEPS_END   = 118
 CHANGE_START    = 18
+SEARCH_STEPS_END = 108                  ; a search step runs on a few VCOUNTs more
 
 ; turn_page: starts putting together the page before or after TARGET,
 ; from the last to the first and back. Nothing with only one page.
@@ -239,22 +245,7 @@ same:   lda     CURSOR
 last:   lda     MENU_SIZE               ; past the page's last entry: the last
         sta     CURSOR
 
-number: ldx     PAGES                   ; "page/pages" right under the titles' end
-        cpx     #2
-        bcc     done
-        ldx     #PAGE_LINE_END
-        lda     PAGES
-        jsr     put_number
-        lda     #IC_SLASH
-        sta     PAGE_LINE,x
-        dex
-        lda     PAGE
-        clc
-        adc     #1
-        jsr     put_number
-        lda     #IC_BLANK               ; a shorter number leaves no digit
-        sta     PAGE_LINE,x
-done:   rts
+number: jmp     page_note               ; "page/pages", or "no match"
 .endproc
 
 ; put_number: writes 1..10 at PAGE_LINE,X leftwards.

@@ -17,7 +17,7 @@ SHADOW_PAGE     = $0200         ; page 2, where the OS display shadows saved
                                 ; below lie (shadow_regs holds low bytes)
 
         .import clear_stub_tpl, copy_launch_stub, copy_start_wait, call_cart_off
-        .import load_entry, menu_loop, page_setup, clear_menu_ram, cold_start
+        .import load_entry, menu_loop, page_setup, clear_menu_ram, clear_search, cold_start
         .export start, handover, escape, escape_tpl, shadow_regs, shadow_values
         .export wait_for_release, open_screen
 
@@ -46,10 +46,9 @@ reserve:
         lda     SDMCTL
         pha
 
-        stx     DMACTL                  ; X = 0: display off at once
+        stx     DMACTL                  ; X = 0: display off at once, and kept off
+        stx     SDMCTL                  ; while the start-up folds the titles
         jsr     page_setup              ; the screen in RAM, before the shadows name it
-        lda     #DMA_NORMAL_DL          ; display list DMA, normal playfield
-        sta     SDMCTL
         ldx     #0                      ; each shadow saved, then set
 shadows:
         ldy     shadow_regs,x
@@ -116,7 +115,9 @@ wipe:   sta     RUN_AREA-1,x
         sta     CHOSEN
         jmp     handover
 
-menu:   lda     #0
+menu:   lda     #DMA_NORMAL_DL          ; the display on with the menu loop, whose
+        sta     SDMCTL                  ; raster kernel colours it
+        lda     #0
         sta     CURSOR
         sta     LATCH
         jmp     menu_loop
@@ -145,7 +146,8 @@ copy:   lda     escape_tpl-1,x
 .proc handover
         lda     #0
         sta     DMACTL
-        jsr     clear_menu_ram          ; the program finds no trace of the menu's screen
+        jsr     clear_search            ; the program finds no trace of the menu's
+        jsr     clear_menu_ram          ; search tables and screen
         ldx     #SHADOW_COUNT-1         ; the OS's display state, last saved first
 shadows:
         ldy     shadow_regs,x

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "build.h"
+#include "pack.h"
+#include "stages.h"
 #include "cartridge.h"
 #include "extract.h"
 #include "machine.h"
+#include "menu_session.h"
 #include "report.h"
 
 namespace {
@@ -36,11 +39,6 @@ std::vector<uint8_t> screenPixels;
 int screenWidth = 0, screenHeight = 0, screenCount = 0;
 int screenEntries = 0;  // entries the menu pictured offers
 
-// Frames the test machine runs: at most until the menu shows (2 s), after
-// it shows until its rows are drawn, holding the stick to turn a page (not
-// so long that it turns twice), and until the new page is drawn.
-constexpr int menuFrames = 120, settleFrames = 3, stickFrames = 3, turnFrames = 12;
-
 using check::readLimit;
 
 // What became of a line of the menu list, as the page names it.
@@ -53,6 +51,8 @@ const char* outcomeName(builder::EntryOutcome outcome) {
     case builder::EntryOutcome::isOutput: return "is output";
     case builder::EntryOutcome::notAProgram: return "not a program";
     case builder::EntryOutcome::tooLarge: return "too large";
+    case builder::EntryOutcome::refused: return "refused";
+    case builder::EntryOutcome::noBank: return "no bank";
   }
   return "";
 }
@@ -71,17 +71,6 @@ bool keep(const machine::Picture& picture) {
   return true;
 }
 
-// The menu screen is up once the display shows the logo's lines and the
-// title rows' lines.
-bool menuShows(const std::vector<machine::LineShot>& lines) {
-  int logo = 0, text = 0;
-  for (const machine::LineShot& s : lines) {
-    if (s.kind != machine::LineShot::Hires) continue;
-    if (s.mode == 15) logo++;
-    if (s.mode == 2) text++;
-  }
-  return logo >= int(cartridge::logoLines) && text >= int(cartridge::writtenLayout.pageRows * 8);
-}
 
 }  // namespace
 
@@ -142,15 +131,44 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   for (const builder::Entry& e : result.entries) {
     const bool placed = e.outcome == builder::EntryOutcome::placed;
     entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" + outcomeName(e.outcome) +
-               "\", \"index\": " + (placed ? std::to_string(e.index) : "-1") + "}";
+               "\", \"index\": " + (placed ? std::to_string(e.index) : "-1") +
+               (placed ? std::string(", \"entryKind\": \"") + cartridge::kindName(e.kind) + "\"" : "") + "}";
   }
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
                 ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
   return buildReport.c_str();
 }
 
+// Packs a program file as a build would store it packed, so that workers
+// of the page can share the packing of a list: returns the packed stored
+// program's length (0 for a file that is no binary-load program), its
+// bytes at studio_packed().
+std::vector<uint8_t> packedProgram;
+size_t studio_pack(const uint8_t* file, size_t length) {
+  const std::vector<uint8_t> program = builder::normaliseProgram(file, length);
+  packedProgram = program.empty() ? program : cartridge::packProgram(program.data(), program.size()).bytes;
+  return packedProgram.size();
+}
+const uint8_t* studio_packed() { return packedProgram.data(); }
+
+// Keeps a program file's packed form (as studio_pack gave it) for the next
+// build, which then stores it without packing it again.
+void studio_keep_packed(const uint8_t* file, size_t length, const uint8_t* packed, size_t packedLength) {
+  const std::vector<uint8_t> program = builder::normaliseProgram(file, length);
+  if (!program.empty()) packCache.keep(program, std::vector<uint8_t>(packed, packed + packedLength));
+}
+
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
+
+// The CAR types of the cartridges the checker reads (the profiles), as a
+// JSON list: a file of another CAR type is no cartridge to open but an
+// entry, such as a cartridge ROM, for the build to decide on.
+std::string cartridgeTypes() {
+  std::string list;
+  for (const cartridge::Profile& p : cartridge::profiles) list += (list.empty() ? "" : ", ") + std::to_string(p.carType);
+  return "[" + list + "]";
+}
 
 // The numbers the page needs, as JSON: the menu's entries and the entries
 // on a page, the characters of a title it shows, the logo's size.
@@ -161,7 +179,9 @@ const char* studio_limits() {
       ", \"titleCharacters\": " + std::to_string(cartridge::writtenLayout.titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
       ", \"logoHeight\": " + std::to_string(cartridge::logoLines) +
-      ", \"programBytes\": " + std::to_string(builder::programLimit) + "}";
+      ", \"programBytes\": " + std::to_string(builder::programLimit) +
+      ", \"capacity\": " + std::to_string(cartridge::writtenCartridge.dataCapacity()) +
+      ", \"cartridgeTypes\": " + cartridgeTypes() + "}";
   return text.c_str();
 }
 
@@ -245,7 +265,8 @@ const char* studio_verdict(int pages, int pageEntries, int problems, const char*
 // Powers the test machine on with a cartridge file's bytes (CAR or a bare
 // image; `length` as for studio_check), runs it until the menu shows and
 // renders the screen; then, for each further page of the menu, turns the
-// page with the joystick to the right and renders that. Returns 1 when the
+// page by its > key and renders that, through the checker's menu session,
+// as tarvolin-check --png pictures them. Returns 1 when the
 // menu came up, 0 when the picture is whatever the machine showed instead
 // (one picture), -1 when there is no picture. The pictures are at
 // studio_screen(), RGBA, one after the other, studio_screen_count() of
@@ -263,23 +284,12 @@ int studio_render(const uint8_t* file, size_t length) {
   screenEntries = report.menuSize;
   machine::Config config;
   config.keepEvents = false;
-  machine::Machine m(config);
-  m.loadCartridge(image, *report.profile);
-  m.powerOn();
-  bool up = false;
-  for (int frame = 0; frame < menuFrames && !up; frame++) {
-    if (!m.runFrames(1).reached()) break;
-    up = menuShows(m.displayedLines());
-  }
-  // The menu draws its rows over a few frames after the display comes up.
-  if (up) m.runFrames(settleFrames);
-  if (!keep(m.render())) return -1;
-  for (int page = 1; up && page < report.pages; page++) {
-    m.setStick(0, machine::Direction::Right);
-    if (!m.runFrames(stickFrames).reached()) break;
-    m.setStick(0, machine::Direction::None);
-    if (!m.runFrames(turnFrames).reached() || !keep(m.render())) break;
-  }
+  const auto m = check::MenuSession::powerOn(image, *report.profile, config);
+  check::MenuSession menu(*m, *report.layout, report.menuSize);
+  const bool up = menu.waitForMenu(menu.framesFor(*m, check::Limits().menuSeconds)).up;
+  if (!keep(m->render())) return -1;
+  for (int page = 1; up && page < menu.pages(); page++)
+    if (!menu.showPage(page).stop.reached() || !keep(m->render())) break;
   return up ? 1 : 0;
 }
 

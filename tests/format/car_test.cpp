@@ -94,7 +94,10 @@ TEST(CarContainer, TheHeadersTypePicksTheProfile) {
       {"type 42", tests::carFile(image, 42), profileForCarType(42)},
       {"type 75", tests::carFile(image, 75), profileForCarType(75)},
       {"a raw image", image, &writtenProfile},
-      {"type 41", tests::carFile(image, 41), nullptr},
+      {"type 41", tests::carFile(Bytes(image.begin(), image.begin() + 16 * bankSize), 41), profileForCarType(41)},
+      {"type 106", tests::carFile(Bytes(image.begin(), image.begin() + 4 * bankSize), 106), profileForCarType(106)},
+      {"type 111", tests::carFile(image, 111), profileForCarType(111)},
+      {"type 43", tests::carFile(image, 43), nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +114,7 @@ TEST(CarContainer, FilesAndTheirFaults) {
   cut.resize(cut.size() - bankSize);
   Bytes longer = good;
   longer.push_back(0);
-  Bytes otherTypeAndCut = tests::carFile(image, 41);
+  Bytes otherTypeAndCut = tests::carFile(image, 43);
   otherTypeAndCut.resize(writtenCarLength - 1);
   Bytes noSignature = good;
   noSignature[0] = 'X';
@@ -131,10 +134,14 @@ TEST(CarContainer, FilesAndTheirFaults) {
       {"no signature", noSignature, {CarFault::noSignature}},
       {"a header cut short", Bytes(good.begin(), good.begin() + 10), {CarFault::wrongLength}},
       {"a header alone", Bytes(good.begin(), good.begin() + 16), {CarFault::wrongLength}},
-      {"type 41", tests::carFile(image, 41), {CarFault::unknownType}},
+      {"type 43", tests::carFile(image, 43), {CarFault::unknownType}},
+      {"type 41 of 128 KB", tests::carFile(Bytes(image.begin(), image.begin() + 16 * bankSize), 41), {}},
+      {"type 41 of 1 MB", tests::carFile(image, 41), {CarFault::wrongLength}},
+      {"type 106 of 64 KB", tests::carFile(Bytes(image.begin(), image.begin() + 8 * bankSize), 106),
+       {CarFault::wrongLength}},
       {"a bank missing", cut, {CarFault::wrongLength}},
       {"a byte too many", longer, {CarFault::wrongLength}},
-      {"type 41 and a byte missing", otherTypeAndCut, {CarFault::unknownType, CarFault::wrongLength}},
+      {"type 43 and a byte missing", otherTypeAndCut, {CarFault::unknownType, CarFault::wrongLength}},
       {"a wrong checksum", badSum, {CarFault::badChecksum}},
       {"a header byte 15 of 1", unusedSet, {CarFault::unusedBytes}},
       {"a header byte 12 of $80 and a wrong checksum", unusedAndSum,
@@ -146,20 +153,24 @@ TEST(CarContainer, FilesAndTheirFaults) {
     EXPECT_EQ(car.faults, c.faults);
     if (car.sound()) {
       ASSERT_NE(car.image, nullptr);
-      EXPECT_EQ(Bytes(car.image, car.image + car.imageBytes), image);
+      ASSERT_LE(car.imageBytes, image.size());
+      EXPECT_EQ(Bytes(car.image, car.image + car.imageBytes), Bytes(image.begin(), image.begin() + car.imageBytes));
     }
   }
 }
 
 TEST(CarContainer, FaultsAreSaidWithTheirNumbers) {
   const Bytes image = anImage();
-  Bytes car = tests::carFile(image, 41);
+  Bytes car = tests::carFile(image, 43);
   car[11] = uint8_t(car[11] + 1);
   car.resize(car.size() - bankSize);
   const CarFile cut = readCar(car.data(), car.size());
-  EXPECT_EQ(describe(CarFault::unknownType, cut), "CAR type 41 is not type 42 (or 75)");
+  EXPECT_EQ(describe(CarFault::unknownType, cut), "CAR type 43 is not type 42 (or 41, 75, 106, 107, 108, 109, 110, 111)");
   EXPECT_EQ(describe(CarFault::wrongLength, cut),
             "the CAR header is followed by 1,040,384 image bytes, not 1,048,576");
+  const Bytes big = tests::carFile(image, 41);
+  EXPECT_EQ(describe(CarFault::wrongLength, readCar(big.data(), big.size())),
+            "the CAR header is followed by 1,048,576 image bytes, not 131,072");
 
   Bytes sum = tests::carFile(image);
   sum[8] = 0x00, sum[9] = 0x01, sum[10] = 0xF2, sum[11] = 0xA3;

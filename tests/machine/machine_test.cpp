@@ -272,7 +272,8 @@ TEST(CarFile, BadFilesAreRefusedWithAReason) {
   } cases[] = {
       {"empty file", {}, "not a CAR file"},
       {"no signature", notCart, "not a CAR file"},
-      {"another type", carFile(image, 41), "type 41"},
+      {"another type", carFile(image, 43), "type 43"},
+      {"a type of another size", carFile(image, 41), "not 131,072"},
       {"short image", shortImage, "image bytes"},
       {"bad checksum", badSum, "checksum"},
   };

@@ -34,10 +34,9 @@ void expectPage(const machine::Machine& m, int n, int page) {
   ASSERT_EQ(shownPage(m), page);
   const std::vector<std::string> rows = shownRows(m);
   for (int r = 0; r < 26; ++r) EXPECT_EQ(rows[r], pageRow(n, page, r)) << "row " << r;
-  if (pagesOf(n) > 1)
-    EXPECT_EQ(pageLine(m), std::to_string(page + 1) + "/" + std::to_string(pagesOf(n)));
-  else
-    EXPECT_EQ(pageLine(m), "");
+  // The search's hint at the left; the page number ends in the last column.
+  const std::string number = pagesOf(n) > 1 ? std::to_string(page + 1) + "/" + std::to_string(pagesOf(n)) : "";
+  EXPECT_EQ(pageLine(m), number.empty() ? "/ find" : "/ find" + std::string(38 - 6 - number.size(), ' ') + number);
 }
 
 void tapKey(machine::Machine& m, uint8_t code, int hold = 2, int gap = 2) {
@@ -109,12 +108,12 @@ TEST(MenuPages, KeysAndSticksTurnPagesBothWaysAcrossTheEnds) {
   }
 }
 
-TEST(MenuPages, OnePageShowsNoPageLineAndIgnoresPageInputs) {
+TEST(MenuPages, OnePageShowsNoPageNumberAndIgnoresPageInputs) {
   for (int n : {2, 26}) {
     SCOPED_TRACE(std::to_string(n) + " entries");
     auto m = menu(n);
     expectPage(*m, n, 0);
-    EXPECT_EQ(m->ram(label("SCREEN_DL")), 0x10) << "blank lines above the logo, no text line";
+    EXPECT_EQ(m->ram(label("SCREEN_DL")), 0x42) << "the page line above the logo, with the search's hint";
     for (const PageInput& input : pageInputs()) {
       input.set(*m, true);
       EXPECT_EQ(runToLoader(*m, 4), -1) << input.name << " chose an entry";

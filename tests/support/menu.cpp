@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "menu_session.h"
 #include "run_program.h"
 
 namespace menutest {
@@ -104,7 +105,8 @@ const Bytes& menuImage() {
 
 std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry) {
   auto m = boot(car);
-  if (!m->runUntilPC(label("menu_loop")).reached()) throw std::runtime_error("the menu did not come up");
+  check::MenuSession menu(*m, cartridge::writtenLayout, entry + 1);
+  if (!menu.waitForMenu(120).up) throw std::runtime_error("the menu did not come up");
   m->holdKey(machine::letterKeyCode(char('A' + entry)));
   const int chosen = runToLoader(*m);
   if (chosen != entry)
@@ -208,16 +210,9 @@ std::vector<std::string> pageRows(int n, int page) {
 }
 
 void chooseOnItsPage(machine::Machine& m, int entry, int entries) {
-  const int pages = (entries + 25) / 26, page = entry / 26;
-  const bool forward = page <= pages - page;
-  for (int i = 0; i < (forward ? page : pages - page); ++i) {
-    m.holdKey(forward ? kKeyGreater : kKeyLess);
-    m.runFrames(2);
-    m.releaseKey();
-    m.runFrames(2);
-  }
-  m.runFrames(6);
-  m.holdKey(machine::letterKeyCode(char('A' + entry % 26)));
+  const int rows = int(cartridge::writtenLayout.pageRows);
+  check::MenuSession(m, cartridge::writtenLayout, entries).showPage(entry / rows);
+  m.holdKey(machine::letterKeyCode(char('A' + entry % rows)));
 }
 
 }  // namespace menutest

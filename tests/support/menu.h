@@ -45,8 +45,8 @@ machine::RunResult runToProgramStart(machine::Machine& m, int maxFrames = 300);
 // Where the loader returns to; call while the machine is at its entry.
 uint16_t loaderReturn(const machine::Machine& m);
 
-// Boots the cart, waits for the menu and chooses entry `entry` by its
-// letter; stops when the loader is called. Throws std::runtime_error when
+// Boots the cart, waits for the menu (as the checker's menu session waits)
+// and chooses entry `entry` by its letter; stops when the loader is called. Throws std::runtime_error when
 // the menu does not come up or the loader is not called with that entry.
 std::unique_ptr<machine::Machine> loadByLetter(const Bytes& car, int entry);
 
@@ -97,7 +97,8 @@ std::vector<std::string> displayedRows(const machine::Machine& m);
 std::string pageRow(int n, int page, int row);
 std::vector<std::string> pageRows(int n, int page);
 // Turns the menu of `entries` to the page of `entry` by the page keys, the
-// shorter way round, and holds down the entry's letter.
+// shorter way round, as the checker's menu session turns it, and holds down
+// the entry's letter.
 void chooseOnItsPage(machine::Machine& m, int entry, int entries);
 
 // KBCODE values of the page keys.

@@ -1,0 +1,222 @@
+// The menu's search as a user types it on the test machine: / opens the
+// search line, the keys typed show the entries whose titles hold the text,
+// and the entries are started from a page of matches.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "checks.h"
+#include "menu.h"
+
+namespace {
+
+using namespace menutest;
+
+constexpr uint8_t kSlash = 0x26, kEsc = 0x1C, kDelete = 0x34, kReturn = 0x0C, kSpace = 0x21, kShift = 0x40;
+
+// KBCODE of a character typed: a letter (a capital with SHIFT), a digit or the blank.
+uint8_t keyOf(char c) {
+  static const uint8_t digits[] = {0x32, 0x1F, 0x1E, 0x1A, 0x18, 0x1D, 0x1B, 0x33, 0x35, 0x30};
+  if (c == ' ') return kSpace;
+  if (std::isdigit(uint8_t(c))) return digits[c - '0'];
+  const uint8_t letter = machine::letterKeyCode(char(std::toupper(uint8_t(c))));
+  return std::isupper(uint8_t(c)) ? uint8_t(letter | kShift) : letter;
+}
+
+void tapKey(machine::Machine& m, uint8_t code) {
+  m.holdKey(code);
+  m.runFrames(2);
+  m.releaseKey();
+  m.runFrames(2);
+}
+
+void type(machine::Machine& m, const std::string& text) {
+  for (char c : text) tapKey(m, keyOf(c));
+  m.runFrames(8);
+}
+
+// The cartridge: titles with Polish and German letters, a word in the
+// middle of a title, 57 that share a word, and letters only the search's
+// folding matches.
+std::vector<ListEntry> entries() {
+  std::vector<ListEntry> list = {
+      {"Zażółć gęślą jaźń", markProgram(1)},
+      {"Grüße aus Köln", markProgram(2)},
+      {"Bruce Lee: Return of Fury", markProgram(3)},
+  };
+  for (int k = 3; k < 60; ++k) list.push_back({"Program " + std::to_string(k), markProgram(uint8_t(k + 1))});
+  return list;
+}
+
+const Bytes& cart() {
+  static const Bytes car = buildCart(entries());
+  return car;
+}
+
+std::unique_ptr<machine::Machine> menuUp(bool pal = false) {
+  machine::Config c;
+  c.pal = pal;
+  auto m = boot(cart(), c);
+  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  for (int f = 0; f < 4 && displayedRows(*m).size() < 26; ++f) m->runFrames(1);
+  m->runFrames(1);
+  return m;
+}
+
+// The rows a page of matches shows: the entries' titles by their letters.
+std::vector<std::string> rowsOf(const std::vector<int>& matches, int page = 0) {
+  const std::vector<ListEntry> list = entries();
+  std::vector<std::string> rows;
+  for (int r = 0; r < 26; ++r) {
+    const size_t i = size_t(26 * page + r);
+    rows.push_back(i < matches.size() ? std::string("  ") + char('A' + r) + ". " + list[size_t(matches[i])].title
+                                      : "");
+  }
+  return rows;
+}
+
+std::vector<int> range(int from, int to) {
+  std::vector<int> r;
+  for (int k = from; k < to; ++k) r.push_back(k);
+  return r;
+}
+
+// The left of the page line: "/ find", or "/ " and the text typed.
+std::string lineText(const machine::Machine& m) { return pageLine(m).substr(0, 26); }
+
+TEST(MenuSearch, TheSlashOpensTheSearchLineAndTheTextShowsItsMatches) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<int> matches;
+  } cases[] = {
+      {"one letter", "z", {0}},
+      {"a word in the middle of a title", "return", {2}},
+      {"capitals", "LEE", {2}},
+      {"a Polish letter typed as its plain letter", "zolc", {0}},
+      {"ss for the German sharp s, o for its o with dots", "grusse aus koln", {1}},
+      {"a blank between two words", "return of", {2}},
+      {"digits", "5", {5, 15, 25, 35, 45, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = menuUp();
+    EXPECT_TRUE(lineText(*m).rfind("/ find", 0) == 0) << pageLine(*m);
+    tapKey(*m, kSlash);
+    type(*m, c.typed);
+    std::string upper;
+    for (char ch : c.typed) upper += char(std::toupper(uint8_t(ch)));
+    EXPECT_TRUE(contains(pageLine(*m), "/ " + upper + "_")) << pageLine(*m);
+    EXPECT_EQ(shownRows(*m), rowsOf(c.matches));
+    EXPECT_EQ(displayedRows(*m), rowsOf(c.matches));
+    EXPECT_EQ(m->ram(0x00), c.matches.size() == 1 ? 1 : 0) << "a single match is highlighted";
+  }
+}
+
+TEST(MenuSearch, NoMatchSaysSo) {
+  auto m = menuUp();
+  tapKey(*m, kSlash);
+  type(*m, "xyzzy");
+  EXPECT_EQ(shownRows(*m), rowsOf({}));
+  EXPECT_TRUE(contains(pageLine(*m), "no match")) << pageLine(*m);
+  tapKey(*m, machine::kKeyGreater);  // no page to turn to, no entry to start
+  m->setConsole(true, false, false);
+  EXPECT_EQ(runToLoader(*m, 6), -1) << "START with no match started an entry";
+}
+
+TEST(MenuSearch, MoreThanTwentySixMatchesTurnPagesOfMatches) {
+  auto m = menuUp();
+  tapKey(*m, kSlash);
+  type(*m, "program");
+  const std::vector<int> matches = range(3, 60);
+  EXPECT_EQ(shownRows(*m), rowsOf(matches, 0));
+  EXPECT_TRUE(contains(pageLine(*m), "1/3")) << pageLine(*m);
+  tapKey(*m, machine::kKeyGreater);
+  m->runFrames(8);
+  EXPECT_EQ(shownRows(*m), rowsOf(matches, 1));
+  EXPECT_TRUE(contains(pageLine(*m), "2/3")) << pageLine(*m);
+  tapKey(*m, machine::kKeyGreater);
+  m->runFrames(8);
+  EXPECT_EQ(shownRows(*m), rowsOf(matches, 2)) << "the short last page";
+  tap(*m, stick(*m, 0, machine::Direction::Right));
+  m->runFrames(8);
+  EXPECT_EQ(shownRows(*m), rowsOf(matches, 0)) << "from the last page of matches to the first";
+  // The highlight moves down the page of matches, on to the next page.
+  for (int i = 0; i < 27; ++i) tap(*m, selectKey(*m), 2, 2);
+  m->runFrames(8);
+  EXPECT_EQ(shownRows(*m), rowsOf(matches, 1));
+  EXPECT_EQ(m->ram(0x00), 1);
+  m->setConsole(true, false, false);
+  EXPECT_EQ(runToLoader(*m), matches[26]) << "START: the highlighted match";
+}
+
+TEST(MenuSearch, DeleteTakesTheLastCharacterBackAndClosesAnEmptySearch) {
+  auto m = menuUp();
+  tap(*m, selectKey(*m), 2, 2);
+  tap(*m, selectKey(*m), 2, 2);  // row B highlighted on page 1
+  tapKey(*m, machine::kKeyGreater);
+  m->runFrames(8);
+  ASSERT_EQ(shownPage(*m), 1);
+  tapKey(*m, kSlash);
+  type(*m, "lex");
+  EXPECT_EQ(shownRows(*m), rowsOf({}));
+  tapKey(*m, kDelete);
+  m->runFrames(8);
+  EXPECT_EQ(shownRows(*m), rowsOf({2})) << "LE";
+  EXPECT_TRUE(contains(pageLine(*m), "/ LE_")) << pageLine(*m);
+  tapKey(*m, kDelete);
+  tapKey(*m, kDelete);
+  m->runFrames(8);
+  EXPECT_EQ(shownRows(*m), rowsOf(range(0, 60))) << "an empty text matches every entry";
+  tapKey(*m, kDelete);  // closes the search: the list where it was
+  m->runFrames(8);
+  EXPECT_EQ(shownPage(*m), 1);
+  EXPECT_EQ(shownRows(*m), rowsOf(range(0, 60), 1));
+  EXPECT_EQ(m->ram(0x00), 2) << "the highlight where it was";
+  EXPECT_TRUE(lineText(*m).rfind("/ find", 0) == 0) << pageLine(*m);
+  // Outside the search a letter chooses again.
+  m->holdKey(machine::letterKeyCode('C'));
+  EXPECT_EQ(runToLoader(*m), 26 + 2);
+}
+
+TEST(MenuSearch, EscClosesTheSearchAndTheKeyHeldChoosesNothing) {
+  auto m = menuUp();
+  tapKey(*m, kSlash);
+  type(*m, "fury");
+  EXPECT_EQ(shownRows(*m), rowsOf({2}));
+  m->holdKey(kEsc);
+  EXPECT_EQ(runToLoader(*m, 20), -1) << "ESC held after closing the search picked an entry";
+  m->releaseKey();
+  m->runFrames(4);
+  EXPECT_EQ(shownPage(*m), 0);
+  EXPECT_EQ(shownRows(*m), rowsOf(range(0, 60), 0));
+  // Another key than / outside the search still picks an entry at random.
+  m->holdKey(kSpace);
+  const int picked = runToLoader(*m);
+  EXPECT_GE(picked, 0);
+  EXPECT_LT(picked, 60);
+}
+
+TEST(MenuSearch, StartFireAndReturnStartTheHighlightedMatch) {
+  const std::function<void(machine::Machine&)> starts[] = {
+      [](machine::Machine& m) { m.setConsole(true, false, false); },
+      [](machine::Machine& m) { m.setFire(0, true); },
+      [](machine::Machine& m) { m.setFire(1, true); },
+      [](machine::Machine& m) { m.holdKey(kReturn); },
+  };
+  for (const auto& start : starts) {
+    auto m = menuUp();
+    tapKey(*m, kSlash);
+    type(*m, "koln");
+    ASSERT_EQ(m->ram(0x00), 1) << "the single match highlighted";
+    start(*m);
+    EXPECT_EQ(runToLoader(*m), 1);
+  }
+  // A letter in the search types; it chooses nothing.
+  auto m = menuUp();
+  tapKey(*m, kSlash);
+  m->holdKey(machine::letterKeyCode('B'));
+  EXPECT_EQ(runToLoader(*m, 10), -1);
+}
+
+}  // namespace
