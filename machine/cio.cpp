@@ -1,6 +1,7 @@
 // CIO, the OS's central input/output routine at CIOV ($E456), as far as the
-// stand-in OS provides it: the screen editor E:, the screen S: in GRAPHICS 0
-// and the keyboard K:, on any of the eight IOCBs. A program enters it with
+// stand-in OS provides it: the screen editor E:, the screen S: (GRAPHICS 0
+// here, the modes 1 to 15 in graphics.cpp) and the keyboard K:, on any of
+// the eight IOCBs. A program enters it with
 // JSR (or JMP, from a routine of its own that was called), X = 16 * the
 // IOCB's number and the IOCB's fields set; it returns with RTS, the status
 // in ICSTA and Y, N set for an error (status $80 or more), X and A as they
@@ -26,9 +27,11 @@
 //                     E: (ICAX1 $04, $08 or $0C) and S: in GRAPHICS 0
 //                     (ICAX2 bits 0-3 zero; ICAX1 read and write bits, $10,
 //                     and $20: keep the screen's bytes) open the screen
-//                     (openEditor below). K: (ICAX1 with bit 2, reading)
-//                     changes nothing else. S: in another graphics mode is
-//                     not provided.
+//                     (openEditor below); S: in GRAPHICS 1..15 (ICAX2 bits
+//                     0-3; ICAX1 $10 a text window, $20 keep the bytes) sets
+//                     up the mode's screen (graphics.cpp), or gives status
+//                     $93 where it does not fit, the IOCB left closed. K:
+//                     (ICAX1 with bit 2, reading) changes nothing else.
 //   $0C CLOSE         An open IOCB is closed: ICHID $FF, ICPTL/H =
 //                     closedPutByte - 1; the screen stays. Status 1, closed
 //                     or not.
@@ -43,10 +46,17 @@
 //                     JSR that called CIO), as the OS would wait for the
 //                     user.
 //   $0D STATUS        on an open IOCB: status 1.
+//   $0B PUT CHARS, $07 GET CHARS on S: with a graphics mode on the screen
+//                     (DINDEX 1..15): a point or character at a time at the
+//                     cursor (graphics.cpp); the first error ($8D, the
+//                     cursor outside the screen) ends the call; ICBLL/H then
+//                     holds the bytes moved.
 //   On a closed IOCB a PUT, GET or STATUS gives status $85; a PUT on one
-//   opened without ICAX1 bit 3 $87, a GET without bit 2 $83. PUT on S: or
-//   K:, GET on S:, special commands ($0E and up), and any call on an IOCB
-//   whose ICHID names another handler, are not provided.
+//   opened without ICAX1 bit 3 $87, a GET without bit 2 $83. PUT on K:, PUT
+//   and GET on S: in GRAPHICS 0, S:'s PUT RECORD and GET RECORD, special
+//   commands ($0E and up: DRAWTO and FILL among them), E: while a graphics
+//   mode is on the screen (its text window), and any call on an IOCB whose
+//   ICHID names another handler, are not provided.
 //
 // The screen (GRAPHICS 0, 24 rows of 40 cells, which E: and S: share):
 //   Open: screen memory is the 960 bytes below RAMTOP * 256, cleared (but
@@ -55,7 +65,8 @@
 //   2 lines, jump and wait for vertical blank to itself). SAVMSC = the
 //   screen, SDLSTL/H = the display list, MEMTOP = the display list - 1,
 //   SDMCTL $22, COLOR0..4 $28 $CA $94 $46 $00, CHBAS $E0, LMARGN 2, RMARGN
-//   39, ROWCRS 0, COLCRS 2, DINDEX 0, BOTSCR 24, ESCFLG 0, every row the
+//   39, ROWCRS 0, COLCRS 2, DINDEX 0, GPRIOR bits 6-7 clear (no GTIA
+//   mode), BOTSCR 24, ESCFLG 0, every row the
 //   start of a logical line (LOGMAP), and the cursor shown.
 //   The editor's put, through CIO or E:'s put-byte routine:
 //     A character other than a control character (or any, after ESC or
