@@ -17,7 +17,7 @@
 //                 $A000, image offset 8,192) up to the data limit: the
 //                 start of the last bank's tail ($BFED, offset 1,048,557)
 //                 less the top of the cartridge (layouts.h): the menu
-//                 extension (1,453 bytes of the menu's code, which it runs
+//                 extension (1,558 bytes of the menu's code, which it runs
 //                 from RAM) right below that tail, and the titles of the
 //                 entries past the first page right below the extension.
 //                 A program runs straight across bank boundaries
@@ -32,8 +32,8 @@
 // pages of 26, letters A to Z on each; entry k is letter k mod 26 of page
 // k / 26. Entries 0..25, the first page, have their slots and titles in
 // bank 0; the titles of entries 26 and up, 35 cells each, stand right below
-// the menu extension, the last one ending at bank 127 $BA3F: the 192 nearest
-// it in bank 127, any further ones (of entries 218 and up) in bank 126, and
+// the menu extension, the last one ending at bank 127 $B9D6: the 189 nearest
+// it in bank 127, any further ones (of entries 215 and up) in bank 126, and
 // none straddles the two. Where every entry starts is in bank 0's position
 // tables, which the loader reads.
 //
@@ -72,7 +72,7 @@
 //          bytes, written in every paged build. The pages take these
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
 //          pages.s); while the menu runs, its screen, its pages and its
-//          extension are in RAM at $1000..$29FF (menu/pages.inc), cleared
+//          extension are in RAM at $1000..$2AFF (menu/pages.inc), cleared
 //          before the hand-over.
 //   $AF00  kind table: the kind of each entry, a byte each (kinds.h)
 //   $B000  menu program (the cartridge's start address)
@@ -294,7 +294,7 @@ static_assert(writtenLayout.screenTitle + writtenLayout.titleCells == writtenLay
 static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
                   menuFont + 0x400 <= writtenLayout.positionLowOffset,
               "the position tables lie between the font and the code");
-static_assert(writtenCartridge.dataCapacity() == 1038912, "the data banks as the README gives them");
+static_assert(writtenCartridge.dataCapacity() == 1038807, "the data banks as the README gives them");
 static_assert(Cartridge{&writtenProfile, &pagesLayout}.dataCapacity() == 1040365,
               "the narrower pages' data banks, as the README gives them");
 static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProfile.keepsTail(0),

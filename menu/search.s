@@ -78,6 +78,16 @@ sets_done:
         ldx     #0
 entry:  cpx     ENTRY_TOTAL
         bne     title
+        ldx     FOLD_PTR+1              ; the first places of a text of one
+        inx                             ; character: all 0, on the page after
+        stx     zero+2                  ; the folded titles
+        lda     #1
+        sta     MAX_LEVEL
+        lda     #0
+        tax
+zero:   sta     $FF00,x                 ; operand: that page
+        inx
+        bne     zero
         rts
 title:  stx     PREP_ENTRY
         lda     TITLE_LOW,x
@@ -411,8 +421,9 @@ no_match:
 NO_MATCH_LENGTH = * - no_match
 
 ; holds_text: whether entry X's folded title holds the text's first
-; SCAN_LEVEL characters (2 or more), anywhere. Its first character and the
-; length are the operands that search_step sets.
+; SCAN_LEVEL characters (2 or more), looked for from where it first holds
+; one character less, and where it first does. Its first character, the
+; length and the pages of first places are operands that search_step sets.
 ;   out: C set when it does; X, Y kept; A changed
 .proc holds_text
         stx     HOLD_X
@@ -423,7 +434,9 @@ NO_MATCH_LENGTH = * - no_match
         lda     FOLD_HIGH,x
         sta     text_load+2
         sta     text_next+2
-        ldy     #$FF
+prev_first:
+        ldy     $FF00,x                 ; operand: the level before's first places
+        dey
 next:   iny
 text_load:
         lda     $FFFF,y                 ; operand: the title
@@ -445,7 +458,11 @@ text_next:
         inx
 length: cpx     #$FF                    ; operand: the level
         bne     more
-        sec                             ; all of it there
+        ldx     HOLD_X                  ; all of it there, first at HOLD_AT
+        lda     HOLD_AT
+store_first:
+        sta     $FF00,x                 ; operand: the level's first places
+        sec
 done:   ldx     HOLD_X
         ldy     HOLD_Y
         rts
@@ -495,6 +512,15 @@ next_level:
         stx     holds_text::length+1
         lda     SEARCH_TEXT
         sta     holds_text::first_char+1
+        txa                             ; the first places: the level's to keep,
+        cmp     MAX_LEVEL               ; the level before's to look from
+        bcc     :+
+        sta     MAX_LEVEL
+:       clc
+        adc     FOLD_PTR+1
+        sta     holds_text::store_first+2
+        sbc     #0                      ; carry clear: less 1
+        sta     holds_text::prev_first+2
 started:
         lda     #0
         sta     SCAN_ENTRY
@@ -616,7 +642,7 @@ kept:   rts
 
 ; clear_search: zeroes the search's tables as far as the entries and the
 ; folded titles reach: each entry's presence bytes and title address, the
-; level sets, the folded titles up to the page FOLD_PTR reached. The
+; level sets, the folded titles and the first places kept. The
 ; hand-over calls it before it clears the rest of the menu's RAM, this code
 ; among it; it takes little time with few entries.
 ;   out: A = 0; X, Y changed
@@ -641,11 +667,13 @@ level:  dex
         sta     LEVEL_SETS + i * LEVELS_QUARTER,x
         .endrep
         bne     level
-        ldx     #>FOLDED                ; the folded titles, page by page
-        stx     store+2
-        ldy     FOLD_PTR+1
-        iny
-        sty     last+1
+        ldx     #>FOLDED                ; the folded titles and the first places
+        stx     store+2                 ; kept, page by page
+        lda     FOLD_PTR+1
+        sec
+        adc     MAX_LEVEL
+        sta     last+1
+        lda     #0
         tay
 page:
 store:  sta     $FF00,y                 ; operand: the page

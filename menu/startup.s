@@ -49,8 +49,6 @@ reserve:
         stx     DMACTL                  ; X = 0: display off at once, and kept off
         stx     SDMCTL                  ; while the start-up folds the titles
         jsr     page_setup              ; the screen in RAM, before the shadows name it
-        lda     #DMA_NORMAL_DL          ; display list DMA, normal playfield
-        sta     SDMCTL
         ldx     #0                      ; each shadow saved, then set
 shadows:
         ldy     shadow_regs,x
@@ -117,7 +115,9 @@ wipe:   sta     RUN_AREA-1,x
         sta     CHOSEN
         jmp     handover
 
-menu:   lda     #0
+menu:   lda     #DMA_NORMAL_DL          ; the display on with the menu loop, whose
+        sta     SDMCTL                  ; raster kernel colours it
+        lda     #0
         sta     CURSOR
         sta     LATCH
         jmp     menu_loop

@@ -6,6 +6,7 @@
 #include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <cwchar>
@@ -126,9 +127,19 @@ InputFileRead readInputFile(const char *path, const FileIdentity &output, std::v
   bytes.clear();
   length = 0;
   if (sameFile(identifyPath(path), output)) return InputFileRead::isOutput;
+  FILE *file = openFileForReading(path);
+  if (!file) return InputFileRead::cannotRead;
   std::string why;
-  return readFileBytesAndLength(path, bytes, why, limit, length) ? InputFileRead::read
-                                                                 : InputFileRead::cannotRead;
+  bool read = readStreamBytes(file, bytes, why, limit);
+  const bool onDisk = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) == FILE_TYPE_DISK;
+  struct _stat64 info;
+  if (read && _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG)
+    length = uint64_t(info.st_size);
+  fclose(file);
+  // A device or pipe that gives no byte at all (NUL) cannot be read, as on
+  // POSIX systems; an empty file on disk is read.
+  if (read && bytes.empty() && !onDisk) read = false;
+  return read ? InputFileRead::read : InputFileRead::cannotRead;
 }
 
 OutputKind examineOutput(const char *path, char *target, size_t size) {

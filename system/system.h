@@ -60,9 +60,9 @@ enum class InputFileRead { read, cannotRead, isOutput };
 // readFileBytesAndLength does, unless the file at `path` is the output
 // (whatever name it goes by), which is then not opened at all, so that a
 // FIFO or device that is the output is never opened for reading. A regular
-// file is looked at once and read straight into `bytes`. On POSIX systems a
-// FIFO is opened without waiting for a writer, and a FIFO or device that
-// gives no byte at all (a FIFO that no one writes, /dev/null) cannot be
-// read: a program file never stops the build for ever.
+// file is looked at once and read straight into `bytes`. A FIFO or device
+// that gives no byte at all (a FIFO that no one writes, /dev/null, NUL)
+// cannot be read, and on POSIX systems a FIFO is opened without waiting
+// for a writer: a program file never stops the build for ever.
 InputFileRead readInputFile(const char *path, const FileIdentity &output, std::vector<uint8_t> &bytes,
                             size_t limit, uint64_t &length);

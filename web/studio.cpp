@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "build.h"
+#include "pack.h"
+#include "stages.h"
 #include "cartridge.h"
 #include "extract.h"
 #include "machine.h"
@@ -134,6 +136,25 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   return buildReport.c_str();
 }
 
+// Packs a program file as a build would store it packed, so that workers
+// of the page can share the packing of a list: returns the packed stored
+// program's length (0 for a file that is no binary-load program), its
+// bytes at studio_packed().
+std::vector<uint8_t> packedProgram;
+size_t studio_pack(const uint8_t* file, size_t length) {
+  const std::vector<uint8_t> program = builder::normaliseProgram(file, length);
+  packedProgram = program.empty() ? program : cartridge::packProgram(program.data(), program.size()).bytes;
+  return packedProgram.size();
+}
+const uint8_t* studio_packed() { return packedProgram.data(); }
+
+// Keeps a program file's packed form (as studio_pack gave it) for the next
+// build, which then stores it without packing it again.
+void studio_keep_packed(const uint8_t* file, size_t length, const uint8_t* packed, size_t packedLength) {
+  const std::vector<uint8_t> program = builder::normaliseProgram(file, length);
+  if (!program.empty()) packCache.keep(program, std::vector<uint8_t>(packed, packed + packedLength));
+}
+
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
@@ -146,7 +167,8 @@ const char* studio_limits() {
       ", \"titleCharacters\": " + std::to_string(cartridge::writtenLayout.titleCells) +
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
       ", \"logoHeight\": " + std::to_string(cartridge::logoLines) +
-      ", \"programBytes\": " + std::to_string(builder::programLimit) + "}";
+      ", \"programBytes\": " + std::to_string(builder::programLimit) +
+      ", \"capacity\": " + std::to_string(cartridge::writtenCartridge.dataCapacity()) + "}";
   return text.c_str();
 }
 

@@ -7,10 +7,12 @@
 // Requests come as messages, one at a time; one that a newer one follows
 // before it begins is dropped.
 //
-//   {id, kind: "build", list, programs: [{name, bytes}], logo, packing}
+//   {id, kind: "build", list, programs: [{name, bytes}], logo, packing, packed: [{bytes, packed}]}
 //                                                                list and bytes Uint8Array, logo or null,
 //                                                                packing as tarvolin's --pack
 //   {id, kind: "open", bytes}                                    a cartridge file opened
+//   {kind: "pack", programs: [{key, bytes}]}                     programs packed each by itself
+//                                                                (never dropped for a newer request)
 //   {id, kind: "check", name, bytes, full, first, count, xe, pal}
 //                                                                the check (full) or the starts of
 //                                                                entries first.. (count of them), on
@@ -23,6 +25,7 @@
 //   {kind: "ready", limits}                   the worker can take requests; limits as
 //                                             studio_limits gives them
 //   {id, kind: "built", build, car, screen}   build as studio_build gives it, car Uint8Array or null
+//   {kind: "packed", packed: [{key, packed}]}  packed Uint8Array, empty for no program
 //   {id, kind: "opened", screen, extraction, programs, logo}
 //                                             the cartridge turned back into a list:
 //                                             extraction as studio_extract gives it, programs
@@ -107,7 +110,21 @@ const studioWorker = (post) => {
     post({ id, kind: "verdict", full, ...answer });
   };
 
+  // Programs packed for a build of the page, each by itself: the page
+  // shares a list's packing out among its workers this way.
+  const pack = (request) => {
+    const packed = request.programs.map((p) => {
+      const length = withBytes(p.bytes, (at, n) => studio._studio_pack(at, n));
+      return { key: p.key, packed: copied(studio._studio_packed(), length) };
+    });
+    post({ kind: "packed", packed }, packed.map((p) => p.packed.buffer));
+  };
+
   const build = (request) => {
+    // The programs packed elsewhere, which the build then packs no more.
+    for (const p of request.packed || [])
+      withBytes(p.bytes, (at, n) => withBytes(p.packed, (packedAt, packedLength) =>
+        studio._studio_keep_packed(at, n, packedAt, packedLength)));
     studio._studio_clear_programs();
     for (const p of request.programs)
       withText(p.name, (n) => withBytes(p.bytes, (at, length) => studio._studio_add_program(n, at, length)));
@@ -132,6 +149,12 @@ const studioWorker = (post) => {
     while (queue.length) {
       await new Promise((resolve) => setTimeout(resolve, 0));
       const request = queue.shift();
+      // Packing is for the list however it changes since; the rest only
+      // for the newest request.
+      if (request.kind === "pack") {
+        pack(request);
+        continue;
+      }
       if (request.id < latest) continue;
       if (request.kind === "build") build(request);
       else if (request.kind === "open") open(request);
@@ -142,7 +165,7 @@ const studioWorker = (post) => {
   };
 
   return (request) => {
-    latest = Math.max(latest, request.id);
+    if (request.kind !== "pack") latest = Math.max(latest, request.id);
     queue.push(request);
     next();
   };

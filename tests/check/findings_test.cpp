@@ -167,6 +167,85 @@ TEST(CheckFindings, EveryFindingOfTheEntriesHasItsKindAndFields) {
   EXPECT_EQ(r["screen"]["noteFinding"].kind, json::Value::Null);
 }
 
+// More of the entries' findings: a segment refused, the watch of a started
+// program (complete, never begun, ended by the program), an opcode beyond
+// the test machine, a program that fails after its start.
+TEST(CheckFindings, MoreFindingsOfTheEntriesHaveTheirKindsAndFields) {
+  // BCC over an LDA $D500 that never runs, then a loop: following the code
+  // finds it, the watch sees none.
+  const Bytes hidden = xex({Segment{0x2000, {0x18, 0x90, 0x03, 0xAD, 0x00, 0xD5, 0x4C, 0x06, 0x20}},
+                            runSegment(0x2000)});
+  // LDA $D500 in its run code, but its INIT routine cold-starts the machine.
+  const Bytes neverStarts = xex({Segment{0x2000, {0xAD, 0x00, 0xD5, 0x4C, 0x03, 0x20}},
+                                 Segment{0x2E00, {0x4C, 0x77, 0xE4}}, initSegment(0x2E00),
+                                 runSegment(0x2000)});
+  // Switches the OS ROM off and jumps into the RAM beneath it, never written.
+  const Bytes underRom = xex({Segment{0x2000, {0xA9, 0xFE, 0x8D, 0x01, 0xD3, 0x4C, 0x00, 0xC0}},
+                              runSegment(0x2000)});
+  const std::vector<ListEntry> entries = {
+      {"Stack page", markProgram(1, {Segment{0x01F0, Bytes(16, 0x00)}})},  // A
+      {"Hidden", hidden},                                                  // B
+      {"Never", neverStarts},                                              // C
+      {"Unstable", withInit({0x8B, 0x00, 0x60})},                          // D
+      {"Under ROM", underRom},                                             // E
+      {"Restarts", xex({Segment{0x2000, {0x4C, 0x77, 0xE4}}, runSegment(0x2000)})},  // F
+  };
+  TempDir dir;
+  const Checked run = checkFile(dir, buildCart(entries));
+  const json::Value& r = run.report;
+
+  const json::Value& refused = warning(r, 'A', "refused");
+  expectFinding(refused, "refused", "entry=0");
+  expectFinding(refused["cause"], "reaches-loader", "segment=2 first=496 last=511");
+  const json::Value& a = entry(r, 'A')["start"]["finding"];
+  expectFinding(a, "menu-cold-starts", "seconds=*");
+  expectFinding(a["cause"], "reaches-loader", "segment=2 first=496 last=511");
+
+  const json::Value& b = warning(r, 'B', "cartridge-on");
+  expectFinding(b, "cartridge-on", "entry=1 count=1 pc=8195 address=54528 seen=false seenPc=0 seenAddress=0");
+  expectFinding(b["cause"], "watch-complete", "seconds=2");
+
+  const json::Value& c = warning(r, 'C', "cartridge-on");
+  expectFinding(c, "cartridge-on", "entry=2 count=1 pc=8192 address=54528 seen=false seenPc=0 seenAddress=0");
+  expectFinding(c["cause"], "not-watched", "");
+
+  const json::Value& d = entry(r, 'D')["start"]["finding"];
+  expectFinding(d, "init-beyond-machine", "init=11776 seconds=*");
+  expectFinding(d["cause"], "undocumented-opcode", "address=11776 value=139");
+
+  const json::Value& e = entry(r, 'E')["start"]["finding"];
+  expectFinding(e, "starts", "address=8192 seconds=* segments=2 count=0");
+  expectFinding(e["cause"], "fails-after-start", "seconds=*");
+  expectFinding(e["cause"]["cause"], "program-fault", "");
+  expectFinding(e["cause"]["cause"]["cause"], "unwritten-os-ram", "address=49152 detail=*");
+  EXPECT_EQ(entry(r, 'E')["start"]["result"].text, "fault");
+  EXPECT_EQ(problem(r, "entry-fails", 4)["cause"]["kind"].text, "starts");
+
+  const json::Value& f = entry(r, 'F')["start"]["finding"];
+  expectFinding(f, "starts", "address=8192 seconds=* segments=2 count=0");
+  expectFinding(f["cause"], "watch-cut", "seconds=* limit=2");
+  expectFinding(f["cause"]["cause"], "watched-cold-start", "");
+}
+
+// The menu bank's findings that the screen and the kind table make.
+TEST(CheckFindings, TheScreensAndTheKindTablesFindingsHaveTheirKindsAndFields) {
+  TempDir dir;
+  Bytes broken = buildCart({{"A", markProgram(1)}, {"B", markProgram(2)}});
+  imageByte(broken, cartridge::menuStart - cartridge::windowStart) = 0x00;  // a BRK where the menu starts
+  fixChecksum(broken);
+  const Checked notUp = checkFile(dir, broken);
+  const json::Value& p = problem(notUp.report, "menu-screen");
+  expectFinding(p, "menu-screen", "");
+  expectFinding(p["cause"], "menu-not-up", "detail=*");
+  EXPECT_EQ(notUp.report["screen"]["problemFindings"][0]["kind"].text, "menu-not-up");
+
+  Bytes unknown = buildCart({{"A", markProgram(1)}, {"B", markProgram(2)}});
+  imageByte(unknown, cartridge::kindTable + 1) = 0x55;
+  fixChecksum(unknown);
+  const Checked kinds = checkFile(dir, unknown);
+  expectFinding(problem(kinds.report, "unknown-entry-kind"), "unknown-entry-kind", "entry=1 value=85");
+}
+
 TEST(CheckFindings, TheVerdictAndTheScreensNoteHaveTheirKindsAndFields) {
   TempDir dir;
   const struct {
@@ -206,12 +285,13 @@ TEST(CheckFindings, TheVerdictAndTheScreensNoteHaveTheirKindsAndFields) {
 TEST(CheckFindings, TheContainersAndTheMenuBanksFindingsHaveTheirKindsAndFields) {
   const Bytes built = buildCart({{"A", markProgram(1)}, {"B", markProgram(2)}});
   const Bytes image(built.begin() + cartridge::carHeaderLength, built.end());
-  auto edited = [&](uint32_t offset, uint8_t value) {
+  auto editedAll = [&](std::vector<std::pair<uint32_t, uint8_t>> bytes) {
     Bytes car = built;
-    imageByte(car, offset) = value;
+    for (auto [offset, value] : bytes) imageByte(car, offset) = value;
     fixChecksum(car);
     return car;
   };
+  auto edited = [&](uint32_t offset, uint8_t value) { return editedAll({{offset, value}}); };
   auto withHeader = [&](uint32_t at, std::vector<uint8_t> bytes) {
     Bytes car = built;
     std::copy(bytes.begin(), bytes.end(), car.begin() + at);
@@ -257,6 +337,27 @@ TEST(CheckFindings, TheContainersAndTheMenuBanksFindingsHaveTheirKindsAndFields)
        false, "not-this-menu", "", "unknown-layout", "address=41068 value=7"},
       {"a slot changed", edited(cartridge::slotAt(2) + 3, 0x01), false, "not-this-menu", "",
        "slot-differs", "index=2"},
+      {"a slot of no place", unidentified(cartridge::slotAt(1) + 1, 0xF0), false, "not-this-menu", "",
+       "slot-no-place", "index=1"},
+      {"slot 0 elsewhere", unidentified(cartridge::slotAt(0) + 3, 0x10), false, "not-this-menu", "",
+       "slot-not-data-start", "index=0"},
+      {"a slot before the one before it", unidentified(cartridge::slotAt(2) + 1, 0x00), false,
+       "not-this-menu", "", "slot-before", "index=2"},
+      {"a slot beyond the data banks", unidentified(cartridge::slotAt(26) + 1, 0x50), false,
+       "not-this-menu", "", "slot-beyond", "index=26"},
+      {"a position of no place", edited(cartridge::writtenLayout.positionHighOffset + 1, 0x10), false,
+       "not-this-menu", "", "position-no-place", "index=1"},
+      {"position 0 elsewhere", edited(cartridge::writtenLayout.positionLowOffset, 0x10), false,
+       "not-this-menu", "", "position-not-data-start", "index=0"},
+      {"a position beyond the data limit", editedAll({{cartridge::writtenLayout.positionBankOffset + 2, 0x7F},
+                 {cartridge::writtenLayout.positionHighOffset + 2, 0xBF},
+                 {cartridge::writtenLayout.positionLowOffset + 2, 0xFF}}),
+       false, "not-this-menu", "", "position-beyond",
+       "index=2 offset=" + std::to_string(cartridge::writtenCartridge.dataLimit({2}))},
+      {"the further titles elsewhere", edited(cartridge::writtenLayout.furtherTitlesOffset, 0x01), false,
+       "not-this-menu", "", "further-titles-address", "address=0"},
+      {"a cartridge before the identification", cartridgeBeforeIdentification("examples.car"), true,
+       "unidentified", "version=1"},
       {"a position before the one before it", edited(cartridge::writtenLayout.positionBankOffset + 1, 0x00), false,
        "not-this-menu", "", "position-before", "index=1"},
   };

@@ -165,6 +165,10 @@ cmp -s "$runs/menu.txt" "$work/menu.txt" || fail "swapped arguments: menu.txt ch
 # Messages and exit statuses.
 printf 'Gone|missing\\none.xex\r\n' >"$runs/gone.txt"
 check "a program that is missing" "$runs" 0 'Load Error "missing\none.xex".' gone.txt gone.car
+# (nul.txt would be the device too, as any NUL.*.)
+printf 'Nothing|NUL\r\n' >"$runs/nothing.txt"
+check "a program that is the NUL device, which gives nothing" "$runs" 0 'Load Error "NUL".' \
+  nothing.txt nothing.car
 check "a menu list that is missing" "$runs" 1 'Open Error "nolist.txt".' nolist.txt nolist.car
 [ ! -e "$runs/nolist.car" ] || fail "a menu list that is missing: nolist.car was written"
 check "an output folder that is missing" "$runs" 1 'Save Error "nofolder\x.car".' menu.txt 'nofolder\x.car'

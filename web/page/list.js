@@ -593,6 +593,22 @@ const build = () => {
   }
   const list = new TextEncoder().encode(listText());
   setDownload(null, "Building…");
-  request({ kind: "build", list, programs: programsNamed(), logo: state.logo, packing: $("packing").value });
   showCommandLine();
+  const programs = programsNamed(), packing = $("packing").value;
+  // Where the list will be packed (every program, or a list that may not
+  // fit plain), the programs are first packed on all the workers at once;
+  // the build then finds them packed. Until its answer the page waits.
+  const plain = programs.reduce((n, p) => n + p.bytes.length, 0);
+  const packs = packing === "all" || (packing === "auto" && plain > 0.97 * state.limits.capacity);
+  const id = reserveRequest();
+  const send = () => {
+    if (id !== state.request) return;  // an edit since: its build goes instead
+    const packed = packs
+      ? programs.map((p) => ({ bytes: p.bytes, packed: packedByContent.get(contentKey(p.bytes)) })).filter((p) => p.packed && p.packed.length)
+      : [];
+    forgetPacked(programs.map((p) => p.bytes));
+    sendRequest(id, { kind: "build", list, programs, logo: state.logo, packing, packed });
+  };
+  if (packs) packShared(programs.map((p) => p.bytes)).then(send);
+  else send();
 };

@@ -84,10 +84,89 @@ const verdictOf = (id, full, report) => {
   });
 };
 
-const request = (message, transfer) => {
-  message.id = ++state.request;
+const request = (message, transfer) => sendRequest(reserveRequest(), message, transfer);
+// A request's number taken before its message is ready (a build that waits
+// for its programs to be packed): from then on the page waits for it.
+const reserveRequest = () => {
   state.sentAt = performance.now();
+  return ++state.request;
+};
+const sendRequest = (id, message, transfer) => {
+  message.id = id;
   builders[0](message, transfer);
+};
+
+// --- Packing shared out among the workers --------------------------------------
+
+// The packed form of each program the workers packed, by its content's key
+// (an empty one for a file that is no binary-load program), and those
+// asked for and not yet in.
+const packedByContent = new Map();
+const packingAsked = new Set();
+let packingWaiters = [];
+const contentKeys = new WeakMap();
+// A key of a program's bytes: their length and a 32-bit FNV-1a hash, made
+// once for each array.
+const contentKey = (bytes) => {
+  let key = contentKeys.get(bytes);
+  if (!key) {
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193);
+    key = bytes.length + ":" + (hash >>> 0).toString(16);
+    contentKeys.set(bytes, key);
+  }
+  return key;
+};
+
+// Packs the programs not packed yet, shared out among every worker, and
+// resolves once all of them are in.
+const packShared = (programs) => {
+  const missing = new Map();
+  for (const bytes of programs) {
+    const key = contentKey(bytes);
+    if (!packedByContent.has(key) && !packingAsked.has(key)) missing.set(key, bytes);
+  }
+  const workers = [...new Set([...builders, ...fulls])];
+  const list = [...missing];
+  workers.forEach((send, w) => {
+    const share = list.filter((_, i) => i % workers.length === w);
+    if (!share.length) return;
+    for (const [key] of share) packingAsked.add(key);
+    send({ kind: "pack", programs: share.map(([key, bytes]) => ({ key, bytes })) });
+  });
+  const keys = programs.map(contentKey);
+  return new Promise((resolve) => {
+    const done = () => keys.every((k) => packedByContent.has(k));
+    if (done()) return resolve();
+    packingWaiters.push({ done, resolve });
+    showPacking();
+  });
+};
+
+const showPacking = () => {
+  if (packingAsked.size) say($("status"), "Packing " + packingAsked.size + (packingAsked.size === 1 ? " program" : " programs") + " on the page's workers…");
+  else say($("status"), "Ready.");
+};
+
+const packedArrived = (packed) => {
+  for (const p of packed) {
+    packedByContent.set(p.key, p.packed);
+    packingAsked.delete(p.key);
+  }
+  state.packedByWorkers = (state.packedByWorkers || 0) + packed.length;
+  const waiting = packingWaiters;
+  packingWaiters = [];
+  for (const w of waiting) {
+    if (w.done()) w.resolve();
+    else packingWaiters.push(w);
+  }
+  showPacking();
+};
+
+// Forgets the packed forms of programs no longer on the list.
+const forgetPacked = (programs) => {
+  const keep = new Set(programs.map(contentKey));
+  for (const key of packedByContent.keys()) if (!keep.has(key)) packedByContent.delete(key);
 };
 
 let readyWorkers = 0;
@@ -104,6 +183,7 @@ const receive = (m) => {
     say($("status"), "Ready.");
     return;
   }
+  if (m.kind === "packed") return packedArrived(m.packed);
   if (m.id !== state.request) return;  // a newer request is on its way
   const since = performance.now() - state.sentAt;
   if (m.kind === "built") {

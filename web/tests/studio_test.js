@@ -330,8 +330,15 @@ const cases = {
     const v = await verdicts(page);
     assert.ok(v.some((t) => /The build says: Packed "[a-z]+", [\d,]+ bytes stored in [\d,]+\. It is stored packed to fit/.test(t)), v.join("\n"));
     for (const t of v) assert.match(t, /^Simulated start: starts at \$2000/);
+    // The three were packed on the workers, one each, before the build.
+    assert.equal(await page.evaluate(() => window.studio.packedByWorkers), 3);
     await sameAsCommandLine(page, folder);
     assert.equal(await page.textContent("#command-line"), "tarvolin menu.txt tarvolin.car");
+    // A move packs nothing again.
+    await page.click("#entries > li:nth-child(2) button[aria-label$='up']");
+    await h.settled(page);
+    assert.equal(await page.evaluate(() => window.studio.packedByWorkers), 3);
+    await sameAsCommandLine(page, folder);
     // Every program packed, or none: the command line's --pack all and
     // --pack none, which the page names.
     await page.selectOption("#packing", "all");
