@@ -18,6 +18,12 @@ std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const Loade
     case LoadOutcome::isOutput: return Message{MessageKind::inputIsOutput, line.path, number, 0};
     default: break;
   }
+  if (program.outcome == LoadOutcome::refused) {
+    Message refusal{program.refusal, line.title, number, 0};
+    refusal.carType = program.carType;
+    return refusal;
+  }
+  if (program.outcome == LoadOutcome::noBank) return Message{MessageKind::romNoBank, line.title, number, 0};
   if (entry.outcome == EntryOutcome::tooLarge)
     return Message{MessageKind::programTooLarge, line.title, number, entry.need};
   if (entry.outcome == EntryOutcome::placed && entry.packed)
@@ -50,8 +56,8 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   // loaded and reported as in any build.
   uint32_t lines = 0;
   while (lines < list.lines.size() && list.lines[lines].kind != LineKind::unreadable) lines++;
-  const uint32_t limit = dataLimitOf(list);
   Programs programs = loadPrograms(list, lines, input.loadProgram);
+  const uint32_t limit = dataLimitOf(list, assignRomBanks(programs, namedEntries(list)));
   packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs, input.packCache);
   if (input.packCache) input.packCache->forgetUnused();
   const uint32_t placed = placePrograms(programs, limit, result.entries);
@@ -61,6 +67,7 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
     entry.path = list.lines[k].path;
     if (entry.outcome == EntryOutcome::placed) {
       entry.kind = programs[k].kind;
+      entry.romBank = programs[k].romBank;
       entry.packed = programs[k].packed;
       entry.plainBytes = entry.packed ? programs[k].plainLength : entry.end - entry.start;
     }

@@ -115,11 +115,14 @@ struct ProgramFile {
   // For tooLong: the file's whole length, more than the limit; the limit + 1
   // for a file whose length is not known (a device or pipe may never end).
   uint64_t length = 0;
+  // For tooLong: the file's first bytes, as far as they were read (up to
+  // the 16 of a CAR header): a file's kind is decided before its length.
+  Bytes head;
 
   static ProgramFile loaded(Bytes bytes);
   static ProgramFile cannotLoad();
   static ProgramFile isOutput();
-  static ProgramFile tooLong(uint64_t length);
+  static ProgramFile tooLong(uint64_t length, Bytes head = {});
 };
 
 // Gets the file that a menu-list line names, by the path as the line has
@@ -206,6 +209,10 @@ enum class MessageKind {
   programTooLarge,  // Error with "title", need N bytes.
   menuFull,         // Error with "title", the menu is full: 255 entries.
   packed,           // Packed "title", N bytes stored in M.
+  romCarType,       // Error with "title", a CAR file of type N, not a standard 8 KB or 16 KB cartridge.
+  romDamaged,       // Error with "title", a CAR file of type N that is not a standard ... cartridge ROM ...
+  rom16k,           // Error with "title", a 16 KB cartridge ROM: this tarvolin starts 8 KB ROMs only.
+  romNoBank,        // Error with "title", no bank is free for its cartridge ROM.
   saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
   outOfMemory,      // Memory Error "menu.txt", the build needs more memory than the system gives.
                     //                                        (the caller's: even one thread ran out)
@@ -220,6 +227,7 @@ struct Message {
   int64_t need = 0;     // programTooLarge: the bytes too many
   uint32_t plain = 0;   // packed: the program's bytes plain
   uint32_t stored = 0;  //   and as stored
+  uint32_t carType = 0; // romCarType, romDamaged: the CAR file's type
 };
 
 // The kind's name for scripts and the studio's page ("program-too-large").
@@ -239,8 +247,10 @@ enum class EntryOutcome {
   menuFull,       // it names a program, but 255 programs were found before it: not loaded
   cannotLoad,     // the path is too long, or the file cannot be loaded
   isOutput,       // the file is the output
-  notAProgram,    // no binary-load file: skipped silently
+  notAProgram,    // no binary-load file and no cartridge ROM: skipped silently
   tooLarge,       // it does not fit in the room left (or the file is too long)
+  refused,        // a cartridge file the menu cannot start (a message says why)
+  noBank,         // a cartridge ROM, but every bank that a ROM may take is taken
 };
 
 struct Entry {
@@ -258,6 +268,7 @@ struct Entry {
   uint32_t start = 0;
   uint32_t end = 0;
   int64_t need = 0;   // tooLarge: by how many bytes it does not fit
+  uint32_t romBank = 0;     // placed cartridge ROM: the bank that holds it
   bool packed = false;      // placed: stored packed
   uint32_t plainBytes = 0;  // placed: its bytes plain (end - start when not packed)
 };

@@ -56,5 +56,6 @@ builder::ProgramFile Inputs::loadProgram(const std::string &path, uint32_t limit
     case InputFileRead::read: break;
   }
   if (bytes.size() <= limit) return builder::ProgramFile::loaded(std::move(bytes));
-  return builder::ProgramFile::tooLong(std::max<uint64_t>(bytes.size(), length));
+  const uint64_t whole = std::max<uint64_t>(bytes.size(), length);
+  return builder::ProgramFile::tooLong(whole, std::move(bytes));
 }

@@ -12,6 +12,7 @@ namespace {
 bool normaliseAsProgram(Bytes &file, LoadedProgram &into) {
   if (!cartridge::readFile(file.data(), uint32_t(file.size())).isProgram()) return false;
   into.program = normaliseProgram(std::move(file));
+  into.outcome = LoadOutcome::ready;
   return true;
 }
 
@@ -20,9 +21,48 @@ void writeProgram(uint8_t *image, const LoadedProgram &program, const Entry &ent
   memcpy(image + entry.start, program.program.data(), program.program.size());
 }
 
+// --- Cartridge ROMs -----------------------------------------------------------------
+
+// The ROM's bytes kept for its bank, and a ROM start whose bank
+// assignRomBanks writes.
+bool normaliseAsRom(Bytes &file, LoadedProgram &into) {
+  using Verdict = cartridge::RomFile::Verdict;
+  const cartridge::RomFile rom = cartridge::readRomFile(file.data(), file.size());
+  into.carType = rom.carType;
+  switch (rom.verdict) {
+    case Verdict::notRom: return false;
+    case Verdict::otherCarType:
+      into.outcome = LoadOutcome::refused;
+      into.refusal = MessageKind::romCarType;
+      return true;
+    case Verdict::damaged:
+      into.outcome = LoadOutcome::refused;
+      into.refusal = MessageKind::romDamaged;
+      return true;
+    case Verdict::rom: break;
+  }
+  if (rom.length != cartridge::romBytes8k) {
+    into.outcome = LoadOutcome::refused;
+    into.refusal = MessageKind::rom16k;
+    return true;
+  }
+  into.rom.assign(rom.rom, rom.rom + rom.length);
+  into.program.assign(cartridge::romStartLength, 0);
+  cartridge::writeRomStart(into.program.data(), 0);
+  into.outcome = LoadOutcome::ready;
+  return true;
+}
+
+void writeRom(uint8_t *image, const LoadedProgram &program, const Entry &entry) {
+  writeProgram(image, program, entry);
+  memcpy(image + program.romBank * cartridge::bankSize, program.rom.data(), program.rom.size());
+}
+
 }  // namespace
 
-const std::array<KindHandlers, 1> entryKinds = {{
+// ROMs first: a ROM file may also read as a binary-load file.
+const std::array<KindHandlers, 2> entryKinds = {{
+    {cartridge::EntryKind::rom, normaliseAsRom, writeRom},
     {cartridge::EntryKind::program, normaliseAsProgram, writeProgram},
 }};
 

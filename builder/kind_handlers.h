@@ -11,10 +11,11 @@ namespace builder {
 
 struct KindHandlers {
   cartridge::EntryKind kind;
-  // Reads a loaded file as this kind. True when the file is one: then
-  // `into.program` holds the entry's stored stream, in the form the menu's
-  // loader reads. False, leaving `file` as it was, when the file is not of
-  // this kind.
+  // Reads a loaded file as this kind. True when this kind decides what the
+  // file is: `into.outcome` is ready, with `into.program` the entry's
+  // stored stream in the form the menu's loader reads (and what else the
+  // kind keeps), or refused, with the message. False, leaving `file` as it
+  // was, when the file is not of this kind.
   bool (*normalise)(Bytes &file, LoadedProgram &into);
   // Writes a placed entry into the image: its stored stream at the entry's
   // place in the data run, and whatever else of the cartridge it takes.
@@ -23,7 +24,7 @@ struct KindHandlers {
 
 // Every kind, in the order in which a file's kind is decided: the first
 // whose normalise takes the file.
-extern const std::array<KindHandlers, 1> entryKinds;
+extern const std::array<KindHandlers, 2> entryKinds;
 const KindHandlers &handlersOf(cartridge::EntryKind kind);
 
 }  // namespace builder

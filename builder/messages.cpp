@@ -57,6 +57,17 @@ std::string messageText(const Message &message) {
     case MessageKind::packed:
       return "Packed " + subject + ", " + std::to_string(message.plain) + " bytes stored in " +
              std::to_string(message.stored) + ".";
+    case MessageKind::romCarType:
+      return "Error with " + subject + ", a CAR file of type " + std::to_string(message.carType) +
+             ", not a standard 8 KB or 16 KB cartridge.";
+    case MessageKind::romDamaged:
+      return "Error with " + subject + ", a CAR file of type " + std::to_string(message.carType) +
+             " that is not a standard " + (message.carType == cartridge::carTypeRom8k ? "8" : "16") +
+             " KB cartridge ROM with a valid trailer.";
+    case MessageKind::rom16k:
+      return "Error with " + subject + ", a 16 KB cartridge ROM: this tarvolin starts 8 KB ROMs only.";
+    case MessageKind::romNoBank:
+      return "Error with " + subject + ", no bank is free for its cartridge ROM.";
     case MessageKind::saveFailed:
       return "Save Error " + subject + ".";
     case MessageKind::outOfMemory:

@@ -27,6 +27,8 @@ EntryOutcome unplaced(LoadOutcome outcome) {
     case LoadOutcome::isOutput: return EntryOutcome::isOutput;
     case LoadOutcome::notAProgram: return EntryOutcome::notAProgram;
     case LoadOutcome::leftOut: return EntryOutcome::menuFull;
+    case LoadOutcome::refused: return EntryOutcome::refused;
+    case LoadOutcome::noBank: return EntryOutcome::noBank;
     case LoadOutcome::tooLong:
     case LoadOutcome::ready: return EntryOutcome::tooLarge;
     case LoadOutcome::none: break;
@@ -36,10 +38,32 @@ EntryOutcome unplaced(LoadOutcome outcome) {
 
 }  // namespace
 
-uint32_t dataLimitOf(const ReadList &list) {
+uint32_t namedEntries(const ReadList &list) {
   uint32_t named = 0;
   for (const ListLine &line : list.lines) named += line.kind == LineKind::program;
-  return cartridge::writtenCartridge.dataLimit({std::min(named, cartridge::writtenLayout.maxEntries)});
+  return std::min(named, cartridge::writtenLayout.maxEntries);
+}
+
+uint32_t dataLimitOf(const ReadList &list, uint32_t romBanks) {
+  return cartridge::writtenCartridge.dataLimit({namedEntries(list), romBanks});
+}
+
+uint32_t assignRomBanks(Programs &programs, uint32_t named) {
+  const cartridge::Cartridge &c = cartridge::writtenCartridge;
+  const uint32_t top = c.firstRomBank({named, 0});
+  uint32_t bank = top, taken = 0;
+  for (LoadedProgram &program : programs) {
+    if (program.outcome != LoadOutcome::ready || program.kind != cartridge::EntryKind::rom) continue;
+    while (bank > cartridge::firstDataBank && c.profile->keepsTail(bank)) bank--;
+    if (bank <= cartridge::firstDataBank) {
+      program.outcome = LoadOutcome::noBank;
+      continue;
+    }
+    program.romBank = bank--;
+    taken = top - bank;
+    cartridge::writeRomStart(program.program.data(), program.romBank);
+  }
+  return taken;
 }
 
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {

@@ -23,10 +23,12 @@ ProgramFile ProgramFile::isOutput() {
   return file;
 }
 
-ProgramFile ProgramFile::tooLong(uint64_t length) {
+ProgramFile ProgramFile::tooLong(uint64_t length, Bytes head) {
   ProgramFile file;
   file.outcome = Outcome::tooLong;
   file.length = length;
+  if (head.size() > cartridge::carHeaderLength) head.resize(cartridge::carHeaderLength);
+  file.head = std::move(head);
   return file;
 }
 
@@ -55,6 +57,22 @@ Bytes normaliseProgram(Bytes file) {
 
 Bytes normaliseProgram(const uint8_t *file, size_t length) { return normaliseProgram(Bytes(file, file + length)); }
 
+namespace {
+
+// A file too long to load that starts as a CAR file is a cartridge whose
+// type says it is no ROM of 8 or 16 KB, or one that is damaged: refused as
+// such rather than as too long.
+void refuseLongCartridge(const Bytes &head, LoadedProgram &loaded) {
+  if (head.size() < cartridge::carHeaderLength || !cartridge::startsAsCar(head.data(), head.size())) return;
+  const cartridge::RomFile rom = cartridge::readRomFile(head.data(), head.size());
+  loaded.outcome = LoadOutcome::refused;
+  loaded.carType = rom.carType;
+  loaded.refusal = rom.verdict == cartridge::RomFile::Verdict::otherCarType ? MessageKind::romCarType
+                                                                             : MessageKind::romDamaged;
+}
+
+}  // namespace
+
 LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
   LoadedProgram loaded;
   if (line.kind == LineKind::pathTooLong) {
@@ -73,6 +91,7 @@ LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
     case ProgramFile::Outcome::tooLong:
       loaded.outcome = LoadOutcome::tooLong;
       loaded.fileLength = file.length;
+      refuseLongCartridge(file.head, loaded);
       break;
     case ProgramFile::Outcome::loaded:
       // A loader that hands more than it was asked for gives a file that is
@@ -80,13 +99,13 @@ LoadedProgram loadProgram(const ListLine &line, const ProgramLoader &loader) {
       if (file.bytes.size() > programLimit) {
         loaded.outcome = LoadOutcome::tooLong;
         loaded.fileLength = file.bytes.size();
+        refuseLongCartridge(file.bytes, loaded);
         break;
       }
       loaded.outcome = LoadOutcome::notAProgram;
       for (const KindHandlers &handlers : entryKinds)
         if (handlers.normalise(file.bytes, loaded)) {
           loaded.kind = handlers.kind;
-          loaded.outcome = LoadOutcome::ready;
           break;
         }
       break;

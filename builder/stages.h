@@ -51,13 +51,19 @@ ReadList readMenuList(const MenuList &list);
 
 // leftOut: the line names a program after 255 were found before it; it is
 // not loaded.
-enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong, leftOut };
+// refused: a cartridge file that the menu cannot start (`refusal` says
+// why); noBank: a cartridge ROM for which no bank is free.
+enum class LoadOutcome { none, ready, cannotLoad, isOutput, notAProgram, tooLong, leftOut, refused, noBank };
 
 struct LoadedProgram {
   LoadOutcome outcome = LoadOutcome::none;
   cartridge::EntryKind kind = cartridge::EntryKind::program;  // ready: what the file is (format/kinds.h)
   Bytes program;            // ready: normalised, as it is stored in the data run
   uint64_t fileLength = 0;  // tooLong: the file's length
+  Bytes rom;                // ready cartridge ROM: its bytes, for its bank
+  uint32_t romBank = 0;     //   the bank it takes (assignRomBanks)
+  MessageKind refusal = MessageKind::romCarType;  // refused: the message
+  uint32_t carType = 0;     // refused: the CAR file's type
   bool packed = false;      // ready: `program` is stored packed (packing.cpp)
   uint32_t plainLength = 0; // packed: its length plain
 };
@@ -100,10 +106,21 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 
+// The entries the list names: every line that names a program (up to 255
+// of them), placed or not.
+uint32_t namedEntries(const ReadList &list);
 // The data limit of a build of this list: the titles of the entries past
-// the first page take room right below the last bank's tail, and room is kept
-// for every line that names a program (up to 255 of them), placed or not.
-uint32_t dataLimitOf(const ReadList &list);
+// the first page take room right below the last bank's tail, room kept
+// for each entry the list names, and below them the `romBanks` banks of
+// the cartridge ROMs.
+uint32_t dataLimitOf(const ReadList &list, uint32_t romBanks = 0);
+
+// Gives the ready cartridge ROMs their banks, in line order from the top
+// of the cartridge down (cartridge::TopPart::romBanks) as far as banks are
+// free: a ROM never takes bank 1, where the data start, nor a bank that
+// keeps its tail; a ROM that finds none free is noBank. Writes each ROM's
+// bank into its ROM start and returns how many banks the ROMs take.
+uint32_t assignRomBanks(Programs &programs, uint32_t namedEntries);
 
 // Places the programs back to back from the data start, line by line: a
 // ready program that ends at or before `limit` becomes the next entry, at

@@ -202,9 +202,17 @@ Extraction extract(const Bytes &file, const Bytes &image, const Report &report) 
       x.notes.push_back("entry " + entryName(report, *e) + ": its title is longer than the " +
                         std::to_string(builder::titleLimit) + " bytes a menu list keeps");
   }
-  const std::vector<std::string> names = fileNames(x.titles);
+  std::vector<std::string> names = fileNames(x.titles);
   for (size_t i = 0; i < entries.size(); i++) {
     const Entry &e = *entries[i];
+    if (e.rom) {
+      // A cartridge ROM as the raw ROM file it was built from.
+      names[i].replace(names[i].size() - 4, 4, ".rom");
+      const uint8_t *rom = image.data() + e.rom->bank * cartridge::bankSize;
+      x.programs.push_back({names[i], Bytes(rom, rom + e.rom->bytes)});
+      x.menuList += x.titles[i] + "|" + names[i] + "\n";
+      continue;
+    }
     bool damaged = false;
     x.programs.push_back({names[i], programFile(image.data() + e.start, e.bytes(), damaged)});
     if (damaged)

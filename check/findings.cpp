@@ -47,6 +47,8 @@ const KindRow kinds[] = {
     {FindingKind::noProgram, "no-program", 0},
     {FindingKind::cannotBeChosen, "cannot-be-chosen", fieldEntry},
     {FindingKind::unknownEntryKind, "unknown-entry-kind", fieldEntry | fieldValue},
+    {FindingKind::romOutsideBlock, "rom-outside-block", fieldEntry | fieldBank | fieldIndex},
+    {FindingKind::programsReachRoms, "programs-reach-roms", fieldOffset},
     {FindingKind::menuScreen, "menu-screen", 0},
     {FindingKind::entryFails, "entry-fails", fieldEntry},
 
@@ -83,6 +85,10 @@ const KindRow kinds[] = {
     {FindingKind::noRun, "no-run", fieldEntry},
     {FindingKind::cartridgeOn, "cartridge-on",
      fieldEntry | fieldCount | fieldPc | fieldAddress | fieldSeen},
+    {FindingKind::romCartridgeOn, "rom-cartridge-on",
+     fieldEntry | fieldCount | fieldPc | fieldAddress | fieldSeen},
+    {FindingKind::romStartDamaged, "rom-start-damaged", fieldEntry | fieldOffset},
+    {FindingKind::romTrailerInvalid, "rom-trailer-invalid", fieldEntry | fieldBank | fieldValue | fieldInit | fieldAddress},
 
     {FindingKind::noHeader, "no-header", 0},
     {FindingKind::packedDamaged, "packed-damaged", segmentAt | fieldOffset},
@@ -97,6 +103,12 @@ const KindRow kinds[] = {
     {FindingKind::watchComplete, "watch-complete", fieldSeconds},
     {FindingKind::watchCut, "watch-cut", fieldSeconds | fieldLimit},
     {FindingKind::failsAfterStart, "fails-after-start", fieldSeconds},
+
+    {FindingKind::startsAsCartridge, "starts-as-cartridge", fieldSeconds | fieldInit | fieldBank | fieldValue},
+    {FindingKind::romStartElsewhere, "rom-start-elsewhere", fieldAddress | fieldBank | fieldInit | fieldIndex | fieldSeconds},
+    {FindingKind::romNotStarted, "rom-not-started", fieldBank | fieldDetail},
+    {FindingKind::romStartFault, "rom-start-fault", fieldSeconds},
+    {FindingKind::romNotEntered, "rom-not-entered", used},
 
     {FindingKind::starts, "starts", fieldAddress | fieldSeconds | fieldSegments | fieldCount},
     {FindingKind::keyNotPressed, "key-not-pressed", fieldDetail},
@@ -212,6 +224,7 @@ std::string wrecked(const Finding& f) {
 const std::string selection = range(bankSelect, 0xD57F);
 
 std::string cartridgeOn(const Report& r, const Finding& f) {
+  const bool rom = f.kind == FindingKind::romCartridgeOn;
   std::string text;
   if (f.count) {
     text = "its code accesses " + hex4(f.address) + " at " + hex4(f.pc);
@@ -221,8 +234,13 @@ std::string cartridgeOn(const Report& r, const Finding& f) {
   if (f.seen)
     text += "the test machine saw it access " + hex4(f.seenAddress) + " at " + hex4(f.seenPc) +
             " after its start";
-  text += ": on a cartridge of this type any access to " + selection +
-          " switches the cartridge back on, so the program may fail when started from it";
+  if (rom)
+    text += ": on a cartridge of this type any access to " + range(bankSelect, controlLast) +
+            " selects another bank or switches the cartridge off under the running ROM, so it may fail when "
+            "started from it";
+  else
+    text += ": on a cartridge of this type any access to " + selection +
+            " switches the cartridge back on, so the program may fail when started from it";
   if (!f.cause) return text;
   const Finding& watch = *f.cause;
   switch (watch.kind) {
@@ -305,6 +323,12 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::unknownEntryKind:
       return "entry " + name(r, f.entry) + " is of kind " + numbers::hex2(uint8_t(f.value)) +
              " in the kind table, which this tarvolin-check does not know: it is not checked";
+    case FindingKind::romOutsideBlock:
+      return "entry " + name(r, f.entry) + ": its cartridge ROM stands in bank " + std::to_string(f.bank) +
+             ", not in bank " + std::to_string(f.index) +
+             ", where the block of ROM banks at the top of the cartridge has it";
+    case FindingKind::programsReachRoms:
+      return "the programs' data reach into the block of ROM banks, below " + place(f.offset);
     case FindingKind::menuScreen: return "menu screen: " + cause;
     case FindingKind::entryFails: return "entry " + name(r, f.entry) + ": " + cause;
 
@@ -382,7 +406,14 @@ std::string words(const Report& r, const Finding& f) {
       return "runs from " + hex4(f.address) +
              ", the start of its first segment: if its file set neither RUNAD nor INITAD, the builder "
              "added this run segment";
-    case FindingKind::cartridgeOn: return cartridgeOn(r, f);
+    case FindingKind::cartridgeOn:
+    case FindingKind::romCartridgeOn: return cartridgeOn(r, f);
+    case FindingKind::romStartDamaged:
+      return "its ROM start at " + place(f.offset) + " is not the one the builder writes: the menu runs what it holds";
+    case FindingKind::romTrailerInvalid:
+      return "the ROM in bank " + std::to_string(f.bank) + " has no valid trailer (CART " +
+             numbers::hex2(uint8_t(f.value)) + ", init " + hex4(f.init) + ", start " + hex4(f.address) +
+             "): the OS does not start it";
 
     case FindingKind::noHeader: return "the stored program does not start with $FF $FF";
     case FindingKind::packedDamaged:
@@ -409,6 +440,21 @@ std::string words(const Report& r, const Finding& f) {
              seconds(f.limit) + ", until " + cause;
     case FindingKind::failsAfterStart: return seconds(f.seconds) + " after the start " + cause;
 
+    case FindingKind::startsAsCartridge:
+      return "starts as a cartridge after " + seconds(f.seconds) + ": the OS's cold start " +
+             ((f.value & 0x80) ? "enters it at " + hex4(f.init) + " (a diagnostic cartridge)"
+                               : "calls its init at " + hex4(f.init)) +
+             " with bank " + std::to_string(f.bank) + " selected" + (f.cause ? "; " + cause : "");
+    case FindingKind::romStartElsewhere:
+      return "the ROM start leads to " + hex4(f.address) + " in bank " + std::to_string(f.bank) + " after " +
+             seconds(f.seconds) + ", not to the ROM's init at " + hex4(f.init) + " in bank " +
+             std::to_string(f.index);
+    case FindingKind::romNotStarted:
+      return "the OS's cold start does not start the ROM in bank " + std::to_string(f.bank) + ": " + f.detail;
+    case FindingKind::romStartFault:
+      return "the ROM start " + cause + " after " + seconds(f.seconds) +
+             (f.cause && !isFailure(*f.cause) ? ": not simulated further" : "");
+    case FindingKind::romNotEntered: return "the OS does not enter the ROM within " + limitUsed(f);
     case FindingKind::starts:
       return "starts at " + hex4(f.address) + " after " + seconds(f.seconds) + ", " +
              plural(uint64_t(f.segments), "segment", "segments") + ", " +

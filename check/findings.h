@@ -44,6 +44,8 @@ enum class FindingKind {
   noProgram,     // the cartridge holds no program
   cannotBeChosen,  // entry `entry` is stored but cannot be chosen: `cause`
   unknownEntryKind,  // entry `entry` is of kind `value`, which the check does not know
+  romOutsideBlock,   // entry `entry`'s cartridge ROM stands in `bank`, not in bank `index`
+  programsReachRoms,  // the programs' data reach below `offset`, into the ROM banks
   menuScreen,      // the menu screen: `cause`
   entryFails,      // entry `entry` fails: `cause` is its simulated start
 
@@ -88,6 +90,9 @@ enum class FindingKind {
   cartridgeOn,  // its code (`count` instructions, the first `pc` accessing
                 // `address`) or the watch (`seenPc`, `seenAddress`) touches
                 // the bank selection; `cause`: how far the watch went
+  romCartridgeOn,  // the same of a cartridge ROM, for the whole of $D500..$D5FF
+  romStartDamaged,    // a ROM entry's start at image `offset` is not the builder's
+  romTrailerInvalid,  // the ROM in `bank` has CART `value`, init `init`, start `address`
 
   // Why the loader cold-starts (the reasons of the warnings above).
   noHeader,         // the stored program does not start with $FF $FF
@@ -105,6 +110,16 @@ enum class FindingKind {
   watchComplete,  // watched all `seconds`
   watchCut,       // watched `seconds` of `limit`, until `cause`
   failsAfterStart,  // `seconds` after the start the program fails: `cause`
+
+  // The simulated start of a cartridge ROM: after its ROM start, the OS's
+  // cold start.
+  startsAsCartridge,  // entered after `seconds` at its init `init` (`value`: its
+                      // flags, a diagnostic one through CARTAD) with `bank`
+                      // selected; `cause`: as a start's
+  romStartElsewhere,  // the OS enters `address` in `bank`, not the init `init` in bank `index`
+  romNotStarted,      // the OS's cold start does not start the ROM in `bank` (`detail`)
+  romStartFault,      // the ROM start ends in `cause` after `seconds`
+  romNotEntered,      // the OS does not enter the ROM within `seconds`
 
   // The simulated start of an entry.
   starts,            // at `address` after `seconds`, `segments`, `count` INIT
@@ -176,6 +191,7 @@ enum FindingField : uint32_t {
   fieldBudget = 1 << 22,    // budgetEnded and budget
   fieldSameAs = 1 << 23,    // sameAs and bank
   fieldVersion = 1 << 24,
+  fieldBank = 1 << 25,
 };
 
 struct Finding {

@@ -49,7 +49,7 @@ constexpr uint16_t selectionFirst = cartridge::bankSelect, selectionLast = 0xD57
 }  // namespace
 
 std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool>& loaded,
-                                   const std::vector<uint16_t>& starts) {
+                                   const std::vector<uint16_t>& starts, uint16_t last) {
   std::vector<CartAccess> found;
   std::vector<bool> seen(0x10000, false);
   std::vector<uint16_t> work(starts.rbegin(), starts.rend());
@@ -66,7 +66,7 @@ std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool
       const uint16_t operand = uint16_t(memory[(pc + 1) & 0xFFFF] |
                                         (length == 3 ? memory[(pc + 2) & 0xFFFF] << 8 : 0));
       if ((mode == 'a' || mode == 'b' || mode == 'c') && opcode != JSR && opcode != JMP &&
-          operand >= selectionFirst && operand <= selectionLast)
+          operand >= selectionFirst && operand <= last)
         found.push_back({uint16_t(pc), operand});
       const uint32_t next = pc + uint32_t(length);
       if (opcode == JMP) {
@@ -88,7 +88,8 @@ void warnCartridgeOn(Entry& e, const Limits& limits) {
   const Start& start = e.simulated;
   const Watch& w = start.watch;
   if (e.cartAccesses.empty() && !w.access) return;
-  Finding f(FindingKind::cartridgeOn, e.index);
+  // A ROM runs from its bank: any access to $D500..$D5FF takes it away.
+  Finding f(e.rom ? FindingKind::romCartridgeOn : FindingKind::cartridgeOn, e.index);
   f.count = e.cartAccessCount;
   if (!e.cartAccesses.empty()) {
     f.pc = e.cartAccesses.front().pc;

@@ -388,7 +388,70 @@ void readProgramEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
 }
 
+// Reads a cartridge ROM entry: its ROM start, which names the ROM's bank,
+// the ROM's trailer, and the code the ROM runs from its init and start
+// addresses, followed for accesses to the whole control area.
+void readRomEntry(const uint8_t* image, const Limits& limits, Entry& e) {
+  e.firstBank = int(bankOf(e.start));
+  e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
+  const std::optional<uint32_t> bank = romStartBank(image + e.start, e.bytes());
+  if (!bank) {
+    // The menu runs whatever the stream holds, as a program.
+    Finding damaged(FindingKind::romStartDamaged, e.index);
+    damaged.offset = e.start;
+    addWarning(e, limits, damaged);
+    return readProgramEntry(image, limits, e);
+  }
+  e.segments = 2;
+  e.run = romStartAddress;
+  e.loaded = 6;
+  e.loads.push_back({romStartAddress, uint16_t(romStartAddress + 5)});
+  const uint8_t* rom = image + *bank * bankSize;
+  e.rom = Entry::Rom{*bank, romBytes8k, readTrailer(rom, romBytes8k)};
+  e.firstBank = e.lastBank = int(*bank);
+  const RomTrailer& t = e.rom->trailer;
+  if (!trailerValid(t, romBytes8k)) {
+    Finding invalid(FindingKind::romTrailerInvalid, e.index);
+    invalid.bank = int(*bank);
+    invalid.value = t.cart;
+    invalid.init = t.init;
+    invalid.address = t.start;
+    addWarning(e, limits, invalid);
+  }
+  Memory memory;
+  memory.put(windowStart, rom, romBytes8k);
+  std::vector<uint16_t> starts = {t.init};
+  if (t.starts() && !t.diagnostic()) starts.push_back(t.start);
+  e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts, controlLast);
+  e.cartAccessCount = e.cartAccesses.size();
+  if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
+}
+
 namespace {
+
+// The cartridge ROMs' banks: a block in entry order from the top of the
+// cartridge down, below the programs' data. Returns how many there are.
+uint32_t checkRomBanks(const Cartridge& c, uint32_t count, uint32_t programsEnd, Report& r) {
+  uint32_t expected = c.firstRomBank({count, 0}), banks = 0;
+  for (const Entry& e : r.entries) {
+    if (!e.rom) continue;
+    while (expected > firstDataBank && c.profile->keepsTail(expected)) expected--;
+    if (e.rom->bank != expected) {
+      Finding outside(FindingKind::romOutsideBlock, e.index);
+      outside.bank = int(e.rom->bank);
+      outside.index = int(expected);
+      r.problems.push_back(outside);
+    }
+    expected--;
+    banks++;
+  }
+  if (banks && programsEnd > c.dataLimit({count, banks})) {
+    Finding reach(FindingKind::programsReachRoms);
+    reach.offset = c.dataLimit({count, banks});
+    r.problems.push_back(reach);
+  }
+  return banks;
+}
 
 // Reads entry e as its kind does; an entry of a kind this check does not
 // know is a problem, and is not read.
@@ -408,8 +471,6 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
   r.menuSize = int(count);
   r.pages = int(l.pageCount(count));
   r.capacity = c.dataCapacity();
-  r.used = positions[count] - dataStart + c.topLength({count}) - c.topLength({});  // the further titles
-  r.free = r.capacity - r.used;
   r.entries.resize(count);
   for (uint32_t k = 0; k < count; k++) {
     Entry& e = r.entries[k];
@@ -424,6 +485,11 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
     e.kind = kindOf(e.kindByte);
     readEntry(image, limits, r, e);
   }
+  const uint32_t romBanks = checkRomBanks(c, count, positions[count], r);
+  // The further titles and the ROMs' banks (with what they leave of the
+  // bank above them), not the menu's own part of the top.
+  r.used = std::min(r.capacity, positions[count] - dataStart + c.topLength({count, romBanks}) - c.topLength({}));
+  r.free = r.capacity - r.used;
   if (count == 0) r.problems.push_back(Finding(FindingKind::noProgram));
 }
 

@@ -89,7 +89,7 @@ std::string finding(const Report& r, const Finding& f) {
   field(fieldSegments, "segments", to_string(f.segments));
   field(fieldType, "type", to_string(f.type));
   field(fieldSameAs, "sameAs", to_string(f.sameAs));
-  field(fieldSameAs, "bank", to_string(f.bank));
+  field(fieldSameAs | fieldBank, "bank", to_string(f.bank));
   field(fieldChecksum, "checksum", to_string(f.checksum));
   field(fieldChecksum, "imageSum", to_string(f.imageSum));
   field(fieldShown, "shown", jsonString(f.shown));
@@ -174,6 +174,16 @@ std::string programFields(const Entry& e) {
               }) +
          ", \"initCalls\": " + addresses(e.initCalls) + ", \"run\": " + (e.run ? std::to_string(*e.run) : "null") +
          ", \"runAdded\": " + boolean(e.runAdded);
+}
+
+// The stored stream's fields as a program's, and the ROM's.
+std::string romFields(const Entry& e) {
+  std::string text = programFields(e);
+  if (!e.rom) return text + ", \"rom\": null";
+  const cartridge::RomTrailer& t = e.rom->trailer;
+  return text + ", \"rom\": {\"bank\": " + std::to_string(e.rom->bank) + ", \"bytes\": " + std::to_string(e.rom->bytes) +
+         ", \"init\": " + std::to_string(t.init) + ", \"start\": " + std::to_string(t.start) +
+         ", \"flags\": " + std::to_string(t.flags) + ", \"cart\": " + std::to_string(t.cart) + "}";
 }
 
 std::string findingJson(const Report& r, const Finding& f) { return finding(r, f); }

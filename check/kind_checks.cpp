@@ -7,8 +7,9 @@ namespace check {
 
 namespace {
 
-const std::array<KindChecks, 1> kinds = {{
+const std::array<KindChecks, 2> kinds = {{
     {cartridge::EntryKind::program, readProgramEntry, startProgram, programColumns, programFields},
+    {cartridge::EntryKind::rom, readRomEntry, startRom, romColumns, romFields},
 }};
 
 }  // namespace

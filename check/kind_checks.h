@@ -44,6 +44,13 @@ struct KindChecks {
 // The row of entry e's kind; null for a kind this check does not know.
 const KindChecks *kindChecks(const Entry &e);
 
+// The handlers of cartridge ROMs.
+void readRomEntry(const uint8_t *image, const Limits &limits, Entry &e);
+Start startRom(const machine::Machine &from, const Report &r, const Entry &e, const Limits &limits,
+               bool press, StartTime time);
+std::string romColumns(const Entry &e, size_t shown);
+std::string romFields(const Entry &e);
+
 // The handlers of binary-load programs.
 void readProgramEntry(const uint8_t *image, const Limits &limits, Entry &e);
 Start startProgram(const machine::Machine &from, const Report &r, const Entry &e, const Limits &limits,

@@ -130,6 +130,14 @@ struct Entry {
   uint64_t moreWarnings = 0;        // the rest, counted
   std::vector<CartAccess> cartAccesses;  // found by following its code (Limits::warningsKept)
   uint64_t cartAccessCount = 0;          // all of them
+  // A cartridge ROM entry's ROM (kind rom): its bank, its size and its
+  // trailer as the OS reads it; nothing where its ROM start is damaged.
+  struct Rom {
+    uint32_t bank = 0;
+    uint32_t bytes = 0;
+    cartridge::RomTrailer trailer;
+  };
+  std::optional<Rom> rom;
   std::optional<Finding> unreachable;  // why a stored entry cannot be chosen
   std::optional<Finding> coldStart;    // why the image says the menu will cold-start instead
   Start simulated;
@@ -216,8 +224,10 @@ void addWarning(Entry& e, const Limits& limits, Finding w);
 // The instructions of the program in `memory` (64 KB, `loaded` marking the
 // bytes the program put there) reachable from `starts` that access
 // $D500..$D57F with an absolute or absolute-indexed operand (follow.cpp).
+// A cartridge ROM's code is followed for accesses up to $D5FF (`last`):
+// there $D580..$D5FF switch the cartridge off under it.
 std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool>& loaded,
-                                   const std::vector<uint16_t>& starts);
+                                   const std::vector<uint16_t>& starts, uint16_t last = 0xD57F);
 // The warning about them and what the watch saw, if there is anything to
 // warn about.
 void warnCartridgeOn(Entry& e, const Limits& limits);

@@ -308,6 +308,10 @@ class EntryRun {
   Start run(bool press);
 
  private:
+  // After the menu has run a cartridge ROM entry's ROM start: the OS's
+  // cold start with the ROM's bank selected, followed until the OS enters
+  // the ROM, then watched.
+  void startAsCartridge();
   const Entry& e_;
   const cartridge::Layout& layout_;  // the menu's, and the entries it offers
   const int menuSize_;
@@ -491,6 +495,12 @@ bool EntryRun::watchStart() {
             w.stop = Finding(FindingKind::watchedResetHook);
             w.stop->address = cartridge::resetHook;
             return true;
+          case EventKind::CartOff:
+            // A ROM runs in the window: switching the cartridge off takes
+            // it away too.
+            if (!e_.rom) return false;
+            w.access = CartAccess{e.pc, cartridge::controlLast};
+            return true;
           case EventKind::BankSelect:
             w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
             return true;
@@ -514,6 +524,73 @@ bool EntryRun::watchStart() {
     w.stop->detail = run.text;
   }
   return true;
+}
+
+void EntryRun::startAsCartridge() {
+  Machine& m = *m_;
+  const Entry::Rom& rom = *e_.rom;
+  const cartridge::RomTrailer& t = rom.trailer;
+  // The OS enters the ROM through its init (a diagnostic one through
+  // CARTAD at once, without the OS's set-up).
+  const EventKind enters = t.diagnostic() ? EventKind::CartridgeStart : EventKind::CartridgeInit;
+  m.clearBreakpoints();
+  bool coldStart = false;
+  Event fault, entered;
+  const RunResult run = runUntil(
+      m, framesLeft(),
+      [&](const Event& ev) {
+        coldStart |= ev.kind == EventKind::ColdStart;
+        if (ev.kind != enters) return false;
+        entered = ev;
+        return true;
+      },
+      &fault);
+  s_.seconds = now();
+  const int bank = m.selectedBank();
+  if (run.reached() && coldStart && m.cartridgeOn() && uint32_t(bank) == rom.bank && entered.value == t.init) {
+    s_.address = t.init;
+    Finding f(FindingKind::startsAsCartridge);
+    f.seconds = s_.seconds;
+    f.init = t.init;
+    f.bank = int(rom.bank);
+    f.value = t.flags;
+    const bool sound = watchStart();
+    const Watch& w = s_.watch;
+    if (!sound) {
+      Finding fails(FindingKind::failsAfterStart);
+      fails.seconds = w.seconds;
+      if (w.stop) fails.because(*w.stop);
+      f.because(fails);
+    } else if (!w.complete && !w.access) {
+      f.because(watchCut(w, limits_));
+    }
+    return end(sound ? Outcome::starts : Outcome::fault, f);
+  }
+  if (run.reached()) {
+    Finding f(FindingKind::romStartElsewhere);
+    f.address = entered.value;
+    f.bank = bank;
+    f.init = t.init;
+    f.index = int(rom.bank);
+    f.seconds = s_.seconds;
+    s_.address = entered.value;
+    return end(Outcome::fault, f);
+  }
+  if (run.reason == StopReason::StartedWithoutCartridge) {
+    Finding f(FindingKind::romNotStarted);
+    f.bank = int(rom.bank);
+    f.detail = run.text;
+    return end(Outcome::fault, f);
+  }
+  if (run.reason == StopReason::Fault) {
+    const FaultMeaning meant = meaning(m, fault);
+    s_.address = meant.address();
+    Finding f(FindingKind::romStartFault);
+    f.seconds = s_.seconds;
+    f.because(meant.finding);
+    return end(meant.failure ? Outcome::fault : Outcome::beyondMachine, f);
+  }
+  end(Outcome::noStart, atLimit(FindingKind::romNotEntered));
 }
 
 Start EntryRun::run(bool press) {
@@ -574,7 +651,9 @@ Start EntryRun::run(bool press) {
       watchAll();
       continue;
     }
-    if (what == started) {
+    if (what == started && e_.rom && target == cartridge::romStartAddress) {
+      startAsCartridge();
+    } else if (what == started) {
       s_.address = target;
       Finding f(FindingKind::starts);
       f.address = target;
@@ -621,6 +700,11 @@ Start EntryRun::run(bool press) {
 }
 
 }  // namespace
+
+Start startRom(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
+               StartTime time) {
+  return EntryRun(from, r, e, limits, time).run(press);
+}
 
 Start startProgram(const Machine& from, const Report& r, const Entry& e, const Limits& limits, bool press,
                    StartTime time) {

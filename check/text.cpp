@@ -57,6 +57,18 @@ std::string programColumns(const Entry& e, size_t shown) {
   return text;
 }
 
+// What the OS reads of the ROM: its init and start addresses and flags.
+std::string romColumns(const Entry& e, size_t shown) {
+  if (!e.rom) return programColumns(e, shown);
+  const cartridge::RomTrailer& t = e.rom->trailer;
+  std::string flags;
+  if (t.diagnostic()) flags = "diagnostic";
+  if (t.starts()) flags += std::string(flags.empty() ? "" : ", ") + "start";
+  if (t.boots()) flags += std::string(flags.empty() ? "" : ", ") + "disk boot";
+  return "  " + grouped(e.rom->bytes / 1024) + " KB cartridge ROM: init " + hex4(t.init) + ", start " +
+         hex4(t.start) + ", flags " + numbers::hex2(t.flags) + (flags.empty() ? "" : " (" + flags + ")");
+}
+
 namespace {
 
 void line(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\n", text.c_str()); }
@@ -99,7 +111,7 @@ void table(const Report& r, size_t shown, std::FILE* out) {
       line(out, row + "(empty)");
       continue;
     }
-    row += padded(e.title, r.layout->titleCells) + rightAligned(grouped(e.bytes()), 9) + "  " +
+    row += padded(e.title, r.layout->titleCells) + rightAligned(grouped(e.rom ? e.rom->bytes : e.bytes()), 9) + "  " +
            padded(banks(e), 5);
     const KindChecks* checks = kindChecks(e);
     row += checks ? checks->columns(e, shown) : "  (of kind " + numbers::hex2(e.kindByte) + ", not checked)";

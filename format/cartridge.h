@@ -231,6 +231,8 @@ struct Cartridge {
   constexpr uint32_t topStart(TopPart part, const Contents &contents) const {
     uint32_t at = lastTail();
     for (TopPart p : layout->top) {
+      // Whole banks start at the boundary below the part above.
+      if (p == TopPart::romBanks && contents.romBanks) at -= at % bankSize;
       at -= layout->topLength(p, contents);
       if (p == part) break;
     }
@@ -243,11 +245,14 @@ struct Cartridge {
   }
   // The data bytes of a cartridge with nothing at its top.
   constexpr uint32_t dataCapacity() const { return dataLimit({}) - dataStart; }
-  // The bytes the top takes for `contents`.
+  // The bytes the top takes for `contents`, the part of a bank that whole
+  // banks leave below the part above them included.
   constexpr uint32_t topLength(const Contents &contents) const {
-    uint32_t length = 0;
-    for (TopPart p : layout->top) length += layout->topLength(p, contents);
-    return length;
+    return layout->fixedDataLimit ? 0 : lastTail() - topStart(TopPart::none, contents);
+  }
+  // The bank of the first ROM entry's ROM (the next ones stand below it).
+  constexpr uint32_t firstRomBank(const Contents &contents) const {
+    return topStart(TopPart::romBanks, {contents.entries, 1}) / bankSize;
   }
 
   // Where position i (entry i's start, or the last entry's end for i = the

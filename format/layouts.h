@@ -33,12 +33,17 @@ namespace cartridge {
 enum class TopPart {
   none,
   furtherTitles,  // the titles of the entries past the first page, `furtherTitleStride` each
+  // The cartridge ROMs' banks (kinds.h), whole banks in entry order from
+  // the top down: the first ROM entry's bank is the highest below the part
+  // above, the bank that part starts in not included.
+  romBanks,
   menuExtension,  // the menu's code that its bank has no room for, `extensionLength` bytes
 };
 
 // What a cartridge holds that takes room at its top.
 struct Contents {
   uint32_t entries = 0;
+  uint32_t romBanks = 0;  // banks of cartridge ROMs
 };
 
 struct Layout {
@@ -69,7 +74,7 @@ struct Layout {
   // (the layout before pages: bank 64 $A000).
   uint32_t fixedDataLimit = 0;
   // The top of the cartridge, from the last bank's tail down.
-  TopPart top[2] = {TopPart::none, TopPart::none};
+  TopPart top[3] = {TopPart::none, TopPart::none, TopPart::none};
 
   constexpr uint32_t slotCount() const { return pageRows + 1; }
   constexpr uint32_t rowAt(uint32_t k) const { return rowsOffset + k * rowLength; }
@@ -83,6 +88,7 @@ struct Layout {
     switch (part) {
       case TopPart::furtherTitles:
         return contents.entries > pageRows ? (contents.entries - pageRows) * furtherTitleStride : 0;
+      case TopPart::romBanks: return contents.romBanks * 0x2000;  // below a bank boundary (cartridge.h)
       case TopPart::menuExtension: return extensionLength;
       case TopPart::none: break;
     }
@@ -156,6 +162,7 @@ constexpr Layout wide() {
   l.extensionLength = 1558;
   l.top[0] = TopPart::menuExtension;
   l.top[1] = TopPart::furtherTitles;
+  l.top[2] = TopPart::romBanks;
   return l;
 }
 

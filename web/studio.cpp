@@ -51,6 +51,8 @@ const char* outcomeName(builder::EntryOutcome outcome) {
     case builder::EntryOutcome::isOutput: return "is output";
     case builder::EntryOutcome::notAProgram: return "not a program";
     case builder::EntryOutcome::tooLarge: return "too large";
+    case builder::EntryOutcome::refused: return "refused";
+    case builder::EntryOutcome::noBank: return "no bank";
   }
   return "";
 }
@@ -129,7 +131,8 @@ const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* 
   for (const builder::Entry& e : result.entries) {
     const bool placed = e.outcome == builder::EntryOutcome::placed;
     entries += std::string(entries.empty() ? "" : ", ") + "{\"outcome\": \"" + outcomeName(e.outcome) +
-               "\", \"index\": " + (placed ? std::to_string(e.index) : "-1") + "}";
+               "\", \"index\": " + (placed ? std::to_string(e.index) : "-1") +
+               (placed ? std::string(", \"entryKind\": \"") + cartridge::kindName(e.kind) + "\"" : "") + "}";
   }
   buildReport = std::string("{\"built\": ") + (builtCar.empty() ? "false" : "true") +
                 ", \"messages\": [" + messages + "], \"entries\": [" + entries + "]}";
@@ -158,6 +161,15 @@ void studio_keep_packed(const uint8_t* file, size_t length, const uint8_t* packe
 const uint8_t* studio_car() { return builtCar.data(); }
 size_t studio_car_length() { return builtCar.size(); }
 
+// The CAR types of the cartridges the checker reads (the profiles), as a
+// JSON list: a file of another CAR type is no cartridge to open but an
+// entry, such as a cartridge ROM, for the build to decide on.
+std::string cartridgeTypes() {
+  std::string list;
+  for (const cartridge::Profile& p : cartridge::profiles) list += (list.empty() ? "" : ", ") + std::to_string(p.carType);
+  return "[" + list + "]";
+}
+
 // The numbers the page needs, as JSON: the menu's entries and the entries
 // on a page, the characters of a title it shows, the logo's size.
 const char* studio_limits() {
@@ -168,7 +180,8 @@ const char* studio_limits() {
       ", \"logoWidth\": " + std::to_string(builder::logoPixels / cartridge::logoLines) +
       ", \"logoHeight\": " + std::to_string(cartridge::logoLines) +
       ", \"programBytes\": " + std::to_string(builder::programLimit) +
-      ", \"capacity\": " + std::to_string(cartridge::writtenCartridge.dataCapacity()) + "}";
+      ", \"capacity\": " + std::to_string(cartridge::writtenCartridge.dataCapacity()) +
+      ", \"cartridgeTypes\": " + cartridgeTypes() + "}";
   return text.c_str();
 }
 

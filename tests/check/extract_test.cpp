@@ -89,6 +89,20 @@ std::vector<ListEntry> manyEntries(int count, bool packable) {
 
 }  // namespace
 
+namespace {
+
+// An 8 KB cartridge ROM that loops at its start, its init an RTS.
+Bytes smallRom() {
+  Bytes rom(cartridge::romBytes8k, 0xEA);
+  const uint8_t code[] = {0x4C, 0x00, 0xA0, 0x60};
+  std::copy(code, code + 4, rom.begin());
+  const uint8_t trailer[] = {0x00, 0xA0, 0x00, 0x04, 0x03, 0xA0};
+  std::copy(trailer, trailer + 6, rom.end() - 6);
+  return rom;
+}
+
+}  // namespace
+
 // Each cartridge is extracted, rebuilt by the command printed, and the
 // rebuilt file equals it byte for byte: the options the command names are
 // those it was built with, where the default would not do.
@@ -101,6 +115,8 @@ TEST(Extract, ACartridgeOfThisReleaseRebuildsByteForByte) {
       {"packed where the list would fit plain", manyEntries(3, true), {"--pack", "all"}, true,
        {"--pack", "all"}},
       {"paged, with a logo", manyEntries(60, false), {}, true, {}},
+      {"with a cartridge ROM", {{"Hello", markProgram(1)}, {"A ROM", smallRom()}, {"Bye", markProgram(2)}}, {},
+       false, {}},
   };
   for (const RoundTrip &c : cases) {
     SCOPED_TRACE(c.name);

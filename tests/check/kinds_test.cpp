@@ -53,3 +53,63 @@ TEST(EntryKinds, AKindTheCheckerDoesNotKnowIsAProblemAndIsNotStarted) {
 }
 
 }  // namespace
+
+#ifdef CC65_PROGRAMS
+namespace {
+
+Bytes rom8(const std::string& name) { return readFile(std::string(CC65_PROGRAMS) + "/rom8_" + name + ".rom"); }
+
+// A cartridge ROM among programs: its kind, bank, addresses and flags, its
+// start as a cartridge, and its banks counted in the room.
+TEST(EntryKinds, ARomEntryIsReportedAndStartsAsACartridge) {
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom8("start")}});
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const json::Value& b = entry(run.report, 'B');
+  EXPECT_EQ(b["entryKind"].text, "rom");
+  EXPECT_EQ(b["rom"]["bank"].integer(), 126);
+  EXPECT_EQ(b["rom"]["bytes"].integer(), 8192);
+  EXPECT_EQ(b["rom"]["init"].integer(), 0xA008);
+  EXPECT_EQ(b["rom"]["start"].integer(), 0xA000);
+  EXPECT_EQ(b["rom"]["flags"].integer(), 4);
+  EXPECT_EQ(b["start"]["result"].text, "starts");
+  EXPECT_TRUE(contains(b["start"]["text"].text, "starts as a cartridge")) << b["start"]["text"].text;
+  EXPECT_TRUE(contains(b["start"]["text"].text, "calls its init at $A008 with bank 126 selected"));
+  EXPECT_TRUE(b["warnings"].items.empty());
+  // Bank 126 and what the menu's extension leaves of bank 127 below its
+  // tail are the ROM's: no program can use them.
+  const int64_t used = run.report["room"]["used"].integer();
+  EXPECT_EQ(used, int64_t(entry(run.report, 'A')["bytes"].integer() + b["bytes"].integer() +
+                          cartridge::tailStart - cartridge::writtenLayout.extensionLength + cartridge::bankSize));
+  const Checked text = checkFile(dir, car, false);
+  EXPECT_TRUE(contains(text.output, "8 KB cartridge ROM: init $A008, start $A000, flags $04 (start)")) << text.output;
+}
+
+TEST(EntryKinds, ARomThatSwitchesTheCartridgeUnderItselfIsWarnedOf) {
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom8("touch")}});
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  const json::Value& b = entry(run.report, 'B');
+  EXPECT_EQ(warningKinds(b), std::vector<std::string>{"rom-cartridge-on"}) << run.output;
+  ASSERT_EQ(b["cartAccesses"].items.size(), 1u);
+  EXPECT_EQ(b["cartAccesses"].items[0]["address"].integer(), 0xD5FF);
+  const std::string warning = b["warnings"].items[0]["text"].text;
+  EXPECT_TRUE(contains(warning, "the test machine saw it access $D5FF")) << warning;
+  EXPECT_TRUE(contains(warning, "$D500..$D5FF selects another bank or switches the cartridge off under the running ROM"));
+}
+
+TEST(EntryKinds, ARomOutsideTheBlockOfRomBanksIsAProblem) {
+  Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom8("start")}});
+  // Its ROM start names bank 100, which holds no ROM.
+  const uint32_t at = carSlotOffset(car, 1);
+  imageByte(car, at + 7) = 100;
+  fixChecksum(car);
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(hasProblem(run.report, "entry B: its cartridge ROM stands in bank 100, not in bank 126")) << run.output;
+}
+
+}  // namespace
+#endif

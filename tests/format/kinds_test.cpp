@@ -10,10 +10,12 @@ namespace {
 
 using namespace cartridge;
 
-TEST(KindTable, AProgramIsZeroAndOtherBytesNameNoKind) {
+TEST(KindTable, AProgramIsZeroARomOneAndOtherBytesNameNoKind) {
   EXPECT_EQ(kindOf(0x00), EntryKind::program);
+  EXPECT_EQ(kindOf(0x01), EntryKind::rom);
   EXPECT_STREQ(kindName(EntryKind::program), "program");
-  for (int byte = 0x01; byte <= 0xFF; byte++) EXPECT_FALSE(kindOf(uint8_t(byte)).has_value()) << byte;
+  EXPECT_STREQ(kindName(EntryKind::rom), "rom");
+  for (int byte = 0x02; byte <= 0xFF; byte++) EXPECT_FALSE(kindOf(uint8_t(byte)).has_value()) << byte;
 }
 
 TEST(KindTable, TheKindsOfTheEntriesThenZero) {

@@ -249,6 +249,8 @@ const showReport = (report, since, full) => {
         // After a colon the checker's phrase as it is, then a full stop.
         const phrase = (t) => t + (/[.!?]$/.test(t) ? "" : ".");
         const words = [found.unreachable ? "Cannot be chosen: " + phrase(found.unreachable) : "Simulated start: " + phrase(startText(found.start))];
+        if (found.entryKind === "rom" && found.rom)
+          words.unshift("A cartridge ROM of " + found.rom.bytes / 1024 + " KB in bank " + found.rom.bank + ".");
         for (const w of found.warnings || []) words.push(sentence(w.text));
         // Characters the menu cannot show come out as blanks.
         const screen = report.screen || {};

@@ -169,8 +169,15 @@ const fillMissing = async (files) => {
 
 // --- Files given to the page ------------------------------------------------
 
-const isCartridge = async (f) =>
-  /\.car$/i.test(f.name) || new TextDecoder().decode(await f.slice(0, 4).arrayBuffer()) === "CART";
+// A cartridge to open: a CAR file of a type the checker reads, or a file
+// named .car that has no CAR header. A CAR file of another type, such as a
+// cartridge ROM's, is an entry, for the build to decide on.
+const isCartridge = async (f) => {
+  const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
+  if (new TextDecoder().decode(head.slice(0, 4)) !== "CART") return /\.car$/i.test(f.name);
+  const type = head.length < 8 ? -1 : ((head[4] << 24) | (head[5] << 16) | (head[6] << 8) | head[7]) >>> 0;
+  return !state.limits || state.limits.cartridgeTypes.includes(type);
+};
 const isLogo = (f) => /\.raw$/i.test(f.name) || /^image\//.test(f.type) || /\.(png|gif|jpe?g)$/i.test(f.name);
 const isList = (f) => /\.txt$/i.test(f.name);
 

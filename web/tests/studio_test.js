@@ -214,6 +214,46 @@ const cases = {
     assert.ok((await h.download(page, "#download-car")).bytes.equals(built.bytes), "the list opened from the cartridge builds another");
   },
 
+  // Cartridge ROMs beside programs, by the chooser and by a drop: each shown
+  // as a ROM with its bank, a CAR file of another type not added, and the
+  // cartridge is the command line's.
+  async cartridge_roms(page, folder) {
+    const rom = Buffer.alloc(8192, 0xea);
+    Buffer.from([0x4c, 0x00, 0xa0, 0x60]).copy(rom, 0);  // JMP $A000, and an RTS at $A003 for its init
+    Buffer.from([0x00, 0xa0, 0x00, 0x04, 0x03, 0xa0]).copy(rom, 8186);
+    const car = (type, image) => {
+      const header = Buffer.alloc(16);
+      header.write("CART", 0, "latin1");
+      header.writeUInt32BE(type, 4);
+      let sum = 0;
+      for (const b of image) sum = (sum + b) >>> 0;
+      header.writeUInt32BE(sum, 8);
+      return Buffer.concat([header, image]);
+    };
+    const files = h.writeFiles(folder, {
+      "prog_a.xex": h.program(300, 1),
+      "game.rom": rom,
+      "basic.car": car(1, rom),
+      "other.car": car(3, Buffer.alloc(16384, 0)),
+    });
+    await page.setInputFiles("#add-files", files.slice(0, 2));
+    await h.settled(page);
+    await page.evaluate((files) => {
+      const transfer = new DataTransfer();
+      for (const f of files) transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
+      for (const type of ["dragenter", "dragover", "drop"])
+        document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files.slice(2).map((f) => ({ name: path.basename(f), bytes: [...fs.readFileSync(f)] })));
+    await h.settled(page);
+    // The CAR file of type 3 is named for what it is and not added.
+    assert.deepEqual((await listed(page)).map((r) => r[1]), ["prog_a.xex", "game.rom", "basic.car"]);
+    assert.match(await page.textContent("#list-message"), /other\.car is a cartridge image \(CAR type 3\)/);
+    const said = await verdicts(page);
+    assert.match(said[1], /A cartridge ROM of 8 KB in bank 126\. Simulated start: starts as a cartridge/);
+    assert.match(said[2], /A cartridge ROM of 8 KB in bank 125\./);
+    await sameAsCommandLine(page, folder);
+  },
+
   // More entries than a page holds: the menu's pages pictured, each entry
   // with its page and letter; then more than the menu holds, and the build's
   // message beside the first left out. Each cartridge is the command line's.

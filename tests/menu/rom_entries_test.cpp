@@ -1,0 +1,132 @@
+// Cartridge ROMs as entries, on the test machine as a user meets them: an
+// 8 KB ROM chosen by its letter, on the first page and on the second among
+// programs, starts as when that cartridge alone is plugged in at power-on
+// (the state it starts in compared with the stand-in OS's cold start with
+// it alone), its flags are the OS's to follow, RESET warm-starts the ROM
+// again, and switching off and on brings the menu back.
+#include <gtest/gtest.h>
+
+#include "menu.h"
+
+using namespace menutest;
+using machine::EventKind;
+using machine::Machine;
+
+namespace {
+
+// rom8.s: where it notes what it saw, and its code.
+constexpr uint16_t kInitCalls = 0x0680, kSeen = 0x0681, kStarted = 0x0690;
+constexpr uint8_t kStartMark = 0xA5;
+constexpr uint16_t kRomStart = 0xA000, kRomIdle = 0xA005;
+
+Bytes rom(const std::string& name) { return readFile(std::string(TEST_BUILD_DIR) + "/rom8_" + name + ".rom"); }
+
+// The ROM alone as a cartridge: in the bank the hardware shows at power-on.
+std::unique_ptr<Machine> romAlone(const Bytes& romBytes) {
+  Bytes image(cartridge::writtenProfile.imageLength(), 0xFF);
+  std::copy(romBytes.begin(), romBytes.end(), image.begin() + cartridge::writtenProfile.powerOnBank * cartridge::bankSize);
+  auto m = std::make_unique<Machine>();
+  m->loadImage(image);
+  m->powerOn();
+  return m;
+}
+
+// The menu of `list` up, entry `entry` chosen on its page, run until the ROM
+// loops at its idle address.
+std::unique_ptr<Machine> chooseRom(const Bytes& car, int entry, int entries) {
+  auto m = boot(car);
+  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  chooseOnItsPage(*m, entry, entries);
+  EXPECT_EQ(runToLoader(*m, 600), entry);
+  const machine::RunResult r = m->runUntilPC(kRomIdle, 300);
+  EXPECT_TRUE(r.reached()) << r.text;
+  return m;
+}
+
+TEST(RomEntries, AnEightKilobyteRomStartsByItsLetterOnEveryPageAsWhenPluggedInAlone) {
+  const Bytes romBytes = rom("start");
+  // The ROM alone: what the OS gives it.
+  auto alone = romAlone(romBytes);
+  ASSERT_TRUE(alone->runUntilPC(kRomIdle, 60).reached());
+
+  std::vector<ListEntry> list = markEntries(30);
+  list[1] = {"The ROM", romBytes};   // page 1, B
+  list[27] = {"The ROM", romBytes};  // page 2, B
+  const Bytes car = buildCart(list);
+  for (const int entry : {1, 27}) {
+    SCOPED_TRACE(entry);
+    auto m = chooseRom(car, entry, 30);
+    EXPECT_TRUE(m->cartridgeOn());
+    EXPECT_EQ(m->ram(kStarted), kStartMark);
+    EXPECT_EQ(m->ram(kInitCalls), 1) << "the OS called its init once";
+    // What the init saw and what the OS left, as with the ROM alone.
+    for (uint16_t a = kSeen; a < kSeen + 6; a++) EXPECT_EQ(m->ram(a), alone->ram(a)) << std::hex << a;
+    EXPECT_EQ(m->ram(kSeen), 0xA0) << "RAMTOP";
+    EXPECT_EQ(m->ram(kSeen + 2), 1) << "TRAMSZ: a cartridge found";
+    const uint16_t compared[] = {atari::RAMTOP, atari::RAMSIZ, atari::TRAMSZ, atari::CARTCK, atari::BASICF,
+                                 atari::GINTLK, atari::MEMTOP, atari::MEMTOP + 1, atari::DOSINI, atari::DOSINI + 1,
+                                 atari::DOSVEC, atari::DOSVEC + 1, atari::BOOTQ, atari::COLDST};
+    for (uint16_t a : compared) EXPECT_EQ(m->ram(a), alone->ram(a)) << std::hex << "OS variable at $" << a;
+    EXPECT_EQ(m->portB(), alone->portB());
+    // All the RAM the program area spans, the ROM start's bytes at $0600
+    // and the menu's screen among it, is as the cold start left it.
+    for (uint32_t a = 0x0480; a < 0xA000; a++)
+      ASSERT_EQ(m->ram(uint16_t(a)), alone->ram(uint16_t(a))) << std::hex << "RAM at $" << a;
+  }
+}
+
+TEST(RomEntries, ResetWarmStartsTheRomAndPowerBringsTheMenuBack) {
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom("start")}});
+  auto m = chooseRom(car, 1, 2);
+  m->pokeRam(kStarted, 0);
+  const size_t from = m->events().size();
+  m->pressReset();
+  ASSERT_TRUE(m->runUntilEvent(EventKind::CartridgeStart, 60).reached());
+  ASSERT_TRUE(m->runUntilPC(kRomIdle, 60).reached());
+  std::vector<EventKind> starts;
+  for (size_t i = from; i < m->events().size(); i++) {
+    const EventKind k = m->events()[i].kind;
+    if (k == EventKind::ColdStart || k == EventKind::WarmStart || k == EventKind::CartridgeInit ||
+        k == EventKind::CartridgeStart)
+      starts.push_back(k);
+  }
+  EXPECT_EQ(starts, (std::vector<EventKind>{EventKind::WarmStart, EventKind::CartridgeInit, EventKind::CartridgeStart}));
+  EXPECT_EQ(m->ram(kStarted), kStartMark);
+  EXPECT_EQ(m->ram(kInitCalls), 2) << "the warm start called its init again";
+
+  m->powerOn();
+  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached()) << "off and on: the menu";
+}
+
+TEST(RomEntries, TheRomsFlagsAreTheOsesToFollow) {
+  const struct {
+    const char* name;
+    uint16_t at;       // where the CPU goes
+    int initCalls;     // calls of its init when it gets there
+  } cases[] = {
+      {"boot", kRomIdle, 1},        // no drive answers: started all the same
+      {"diagnostic", 0xA008, 0},    // CARTAD at once, as a diagnostic cartridge
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom(c.name)}});
+    auto m = boot(car);
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+    chooseOnItsPage(*m, 1, 2);
+    ASSERT_EQ(runToLoader(*m, 600), 1);
+    ASSERT_TRUE(m->runUntilPC(c.at, 300).reached());
+    EXPECT_EQ(m->ram(kInitCalls), c.initCalls);
+  }
+  // No start: the init runs, then the OS goes on without the cartridge.
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom("nostart")}});
+  auto m = boot(car);
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  chooseOnItsPage(*m, 1, 2);
+  ASSERT_EQ(runToLoader(*m, 600), 1);
+  EXPECT_EQ(m->runUntilEvent(EventKind::StartedWithoutCartridge, 300).reason,
+            machine::StopReason::StartedWithoutCartridge);
+  EXPECT_EQ(m->ram(kInitCalls), 1);
+  EXPECT_NE(m->ram(kStarted), kStartMark);
+}
+
+}  // namespace
