@@ -24,12 +24,15 @@ namespace {
 check::Limits fuzzLimits() {
   check::Limits limits;
   limits.loaderCyclesPerByte = 30;
-  limits.entrySeconds = 0.05;
+  // From its letter the menu takes about 0.07 s to start a small plain
+  // program and 0.2 s a packed one of a few KB.
+  limits.entrySeconds = 0.3;
   limits.watchSeconds = 0.05;
   limits.menuSeconds = 0.25;
-  // Small enough that a cartridge of a few dozen entries has its entries'
-  // time cut to their shares, so that those paths are explored too.
-  limits.cartridgeSeconds = 1.0;
+  // Small enough that a cartridge of a few dozen entries that do not start
+  // has their time cut to their shares, so that those paths are explored
+  // too, and large enough for a page or two of entries that start.
+  limits.cartridgeSeconds = 5.0;
   return limits;
 }
 
@@ -59,19 +62,27 @@ void requirePrintable(const std::string& text, const char* what) {
   }
 }
 
-// The limits above leave the menu little room: should it come up later,
-// every execution would quietly stop at the menu screen and no entry would
-// be simulated again. So once, before the first input, a cartridge that is
-// known to be good (two programs that return at once: a lone program would
-// be started without the menu) must show its menu and have its entries
-// simulated under them; otherwise the target aborts.
+// The limits above leave the menu little room: should it come up later, or
+// take longer to start a program, every execution would quietly stop at
+// the menu screen or short of the start, and no start would be simulated
+// again. So once, before the first input, a cartridge that is known to be
+// good (a program that returns at once and a packed one of 3 KB: a lone
+// program would be started without the menu) must show its menu and have
+// its entries start under them; otherwise the target aborts.
 void requireMenuWithinLimits(const check::Limits& limits) {
-  const std::vector<uint8_t> program = {0xFF, 0xFF, 0x00, 0x20, 0x00, 0x20, 0x60};  // RTS at $2000
+  const std::vector<uint8_t> plain = {0xFF, 0xFF, 0x00, 0x20, 0x00, 0x20, 0x60};  // RTS at $2000
+  // 3 KB of LDA #n / STA $3000 at $3000, then the RTS and RUNAD.
+  std::vector<uint8_t> packed = {0xFF, 0xFF, 0x00, 0x30, 0xB7, 0x3B};
+  for (int i = 0; i < 600; i++) packed.insert(packed.end(), {0xA9, uint8_t(i % 7), 0x8D, 0x00, 0x30});
+  packed.insert(packed.end(), {0x00, 0x20, 0x00, 0x20, 0x60, 0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20});
   builder::BuildInput input;
   input.listName = "menu.txt";
-  const std::string list = "Known good|good.xex\nKnown good too|good.xex\n";
+  input.packing = builder::Packing::all;
+  const std::string list = "Known good|good.xex\nKnown good packed|packed.xex\n";
   input.list.bytes.assign(list.begin(), list.end());
-  input.loadProgram = [&program](const std::string&, uint32_t) { return builder::ProgramFile::loaded(program); };
+  input.loadProgram = [&](const std::string& path, uint32_t) {
+    return builder::ProgramFile::loaded(path == "good.xex" ? plain : packed);
+  };
   const builder::BuildResult built = builder::buildCartridge(input);
   require(built.writable() && built.menuSize == 2, "the known-good cartridge builds");
   check::Report report;
@@ -80,9 +91,10 @@ void requireMenuWithinLimits(const check::Limits& limits) {
   require(!image.empty(), "the known-good cartridge is read");
   check::simulate(image, limits, runInOrder, report, nullptr);
   require(report.screen.up, "the menu of a known-good cartridge comes up within the fuzz limits' menuSeconds");
+  require(report.entries[1].packed, "the known-good cartridge's second entry is packed");
   for (uint32_t k = 0; k < built.menuSize; k++)
-    require(report.entries[k].simulated.outcome != check::Outcome::notSimulated,
-            "the entries of a known-good cartridge are simulated within the fuzz limits");
+    require(report.entries[k].simulated.outcome == check::Outcome::starts,
+            "the entries of a known-good cartridge start within the fuzz limits");
 }
 
 // The entries of a cartridge of this menu as its layout has them: every

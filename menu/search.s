@@ -440,12 +440,12 @@ prev_first:
 next:   iny
 text_load:
         lda     $FFFF,y                 ; operand: the title
+        bmi     ended                   ; FOLD_END, the only code with bit 7
 first_char:
         cmp     #$FF                    ; operand: the text's first character
-        beq     candidate
-        cmp     #FOLD_END
         bne     next
-        clc                             ; the title's end: not there
+        beq     candidate               ; always
+ended:  clc                             ; the title's end: not there
         bcc     done                    ; always
 candidate:
         sty     HOLD_AT

@@ -102,6 +102,8 @@ int main() {
       std::fprintf(stderr, "the menu does not come up\n");
       return 1;
     }
+    std::printf("%s: the menu loop starts %llu frames after power-on, the titles folded\n", pal ? "PAL " : "NTSC",
+                static_cast<unsigned long long>(m->frame()));
     m->runFrames(6);
     m->holdKey(kSlash);
     m->runFrames(2);

@@ -227,6 +227,52 @@ TEST(CheckFindings, MoreFindingsOfTheEntriesHaveTheirKindsAndFields) {
   expectFinding(f["cause"]["cause"], "watched-cold-start", "");
 }
 
+// Programs damaged after the build, and programs that leave the watch by
+// the machine's own ways: a warm start, the menu's reset hook, a wait for a
+// key that no one presses.
+TEST(CheckFindings, DamagedProgramsAndTheWatchsEndsHaveTheirKindsAndFields) {
+  // GET RECORD on IOCB 0, the screen editor: it waits for a line typed.
+  const Bytes getsLine = withInit({0xA2, 0x00, 0xA9, 0x05, 0x9D, 0x42, 0x03, 0x20, 0x56, 0xE4, 0x60});
+  Bytes car = buildCart({{"Good", markProgram(1)},
+                         {"No header", markProgram(2)},
+                         {"Below", markProgram(3)},
+                         {"Warm", xex({Segment{0x2000, {0x4C, 0x74, 0xE4}}, runSegment(0x2000)})},
+                         {"Hook", xex({Segment{0x2000, {0x4C, 0x00, 0x01}}, runSegment(0x2000)})},
+                         {"Key", getsLine},
+                         {"Far below", markProgram(7)}});
+  const uint32_t b = carSlotOffset(car, 1), c = carSlotOffset(car, 2), g = carSlotOffset(car, 6);
+  imageByte(car, b) = 0x00;      // no $FF $FF
+  // Segment 1 ends below its start: at $1Fxx, as a packed segment's header
+  // has it (whose stream is then damaged), and at $01xx, which is none.
+  imageByte(car, c + 5) = 0x1F;
+  imageByte(car, g + 5) = 0x01;
+  fixChecksum(car);
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  const json::Value& r = run.report;
+
+  const json::Value& noHeader = warning(r, 'B', "damaged");
+  expectFinding(noHeader, "damaged", "entry=1");
+  expectFinding(noHeader["cause"], "no-header", "");
+  // The offsets are the segment header's, after the $FF $FF.
+  const json::Value& packed = warning(r, 'C', "damaged");
+  expectFinding(packed, "damaged", "entry=2");
+  expectFinding(packed["cause"], "packed-damaged", "segment=1 first=8192 last=* offset=" + std::to_string(c + 2));
+  const json::Value& below = warning(r, 'G', "refused");
+  expectFinding(below, "refused", "entry=6");
+  expectFinding(below["cause"], "ends-below-start", "segment=1 first=8192 last=* offset=" + std::to_string(g + 2));
+
+  const json::Value& warm = entry(r, 'D')["start"]["finding"]["cause"];
+  expectFinding(warm, "watch-cut", "seconds=* limit=2");
+  expectFinding(warm["cause"], "watched-warm-start", "");
+  const json::Value& hook = entry(r, 'E')["start"]["finding"]["cause"];
+  expectFinding(hook, "watch-cut", "seconds=* limit=2");
+  expectFinding(hook["cause"], "watched-reset-hook", "address=256");
+  const json::Value& key = entry(r, 'F')["start"]["finding"];
+  expectFinding(key, "init-beyond-machine", "init=11776 seconds=*");
+  expectFinding(key["cause"], "waits-for-key", "address=*");
+}
+
 // The menu bank's findings that the screen and the kind table make.
 TEST(CheckFindings, TheScreensAndTheKindTablesFindingsHaveTheirKindsAndFields) {
   TempDir dir;

@@ -219,4 +219,26 @@ TEST(MenuSearch, StartFireAndReturnStartTheHighlightedMatch) {
   EXPECT_EQ(runToLoader(*m, 10), -1);
 }
 
+// The search's tables are the menu's RAM too: the program that a search
+// started finds them clear, as far as the search wrote them (the titles
+// folded, each length's first places), up to the OS's screen.
+TEST(MenuSearch, TheProgramFindsTheSearchsTablesClear) {
+  auto m = menuUp();
+  tapKey(*m, kSlash);
+  type(*m, "program 5");
+  EXPECT_EQ(shownRows(*m), rowsOf({5, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}));
+  m->holdKey(kReturn);  // nothing highlighted: RETURN starts nothing
+  EXPECT_EQ(runToLoader(*m, 6), -1);
+  m->releaseKey();
+  m->runFrames(2);
+  tap(*m, selectKey(*m));
+  m->holdKey(kReturn);
+  ASSERT_EQ(runToLoader(*m), 5);
+  ASSERT_TRUE(runToProgramStart(*m).reached());
+  int written = 0;
+  for (uint32_t a = label("SEARCH_RAM"); a < 0x9C00; ++a)
+    if (m->ram(uint16_t(a)) != 0 && ++written == 1) ADD_FAILURE() << std::hex << "RAM at $" << a << " is not clear";
+  EXPECT_EQ(written, 0);
+}
+
 }  // namespace
