@@ -263,10 +263,10 @@ TEST(CheckFindings, DamagedProgramsAndTheWatchsEndsHaveTheirKindsAndFields) {
   expectFinding(below["cause"], "ends-below-start", "segment=1 first=8192 last=* offset=" + std::to_string(g + 2));
 
   const json::Value& warm = entry(r, 'D')["start"]["finding"]["cause"];
-  expectFinding(warm, "watch-cut", "seconds=* limit=2");
+  expectFinding(warm, "watch-cut", "seconds=* limit=2 address=54655");
   expectFinding(warm["cause"], "watched-warm-start", "");
   const json::Value& hook = entry(r, 'E')["start"]["finding"]["cause"];
-  expectFinding(hook, "watch-cut", "seconds=* limit=2");
+  expectFinding(hook, "watch-cut", "seconds=* limit=2 address=54655");
   expectFinding(hook["cause"], "watched-reset-hook", "address=256");
   const json::Value& key = entry(r, 'F')["start"]["finding"];
   expectFinding(key, "init-beyond-machine", "init=11776 seconds=*");
