@@ -91,6 +91,7 @@ constexpr uint16_t WARMST = 0x0008;  // $FF after a warm start, 0 after a cold o
 constexpr uint16_t BOOTQ = 0x0009;   // BOOT?: which initialisation vectors a reset calls
 constexpr uint16_t DOSVEC = 0x000A;  // DOS start vector
 constexpr uint16_t DOSINI = 0x000C;  // disk initialisation vector
+constexpr uint16_t APPMHI = 0x000E;  // the highest address a program uses; no screen goes below it
 constexpr uint16_t POKMSK = 0x0010;  // the OS's copy of IRQEN
 constexpr uint16_t RTCLOK = 0x0012;  // frame counter, 3 bytes, high byte first
 constexpr uint16_t CRITIC = 0x0042;  // not 0: the vertical blank runs its short form
@@ -133,7 +134,12 @@ constexpr uint16_t CH = 0x02FC;      // key code from the keyboard interrupt, $F
 constexpr uint16_t DSPFLG = 0x02FE;  // show control characters
 constexpr uint16_t ESCFLG = 0x02A2;  // $80: the next character is shown (after ESC)
 constexpr uint16_t LOGMAP = 0x02B2;  // the editor's logical line starts, a bit a row (4 bytes)
-constexpr uint16_t BOTSCR = 0x02BF;  // the rows of the editor's screen (24)
+constexpr uint16_t BOTSCR = 0x02BF;  // the rows of the editor's screen (24; 4 with a text window, 0 without)
+constexpr uint16_t TXTROW = 0x0290, TXTCOL = 0x0291;  // the text window's cursor (TXTCOL 2 bytes)
+constexpr uint16_t TINDEX = 0x0293;  // the text window's mode (0)
+constexpr uint16_t TXTMSC = 0x0294;  // the text window's first byte (2 bytes)
+constexpr uint16_t GPRIOR = 0x026F;  // shadow of PRIOR; bits 6-7 pick GTIA's modes (GRAPHICS 9..11)
+constexpr uint16_t ATACHR = 0x02FB;  // the last byte S: put or got
 
 // CIO's eight I/O control blocks of 16 bytes; IOCB 0 is the screen editor's.
 constexpr uint16_t IOCB = 0x0340;

@@ -319,6 +319,8 @@ extern const size_t titleCharacterCount;
 
 // The Atari's rule from ATASCII to internal codes, alike in both halves.
 uint8_t atasciiToInternal(uint8_t atascii);
+// And back from an internal code to ATASCII.
+uint8_t internalToAtascii(uint8_t code);
 
 // Converts a UTF-8 title into at most `cells` internal codes at `dest`, and
 // returns how many it wrote. The title ends at a NUL or after `length`

@@ -94,6 +94,8 @@ const char *plainLetter(const uint8_t *sequence, size_t length) {
   return nullptr;
 }
 
+}  // namespace
+
 uint8_t internalToAtascii(uint8_t code) {
   switch (code & 0x60) {
     case 0x00:
@@ -102,8 +104,6 @@ uint8_t internalToAtascii(uint8_t code) {
     default: return code;
   }
 }
-
-}  // namespace
 
 uint8_t atasciiToInternal(uint8_t atascii) {
   switch (atascii & 0x60) {

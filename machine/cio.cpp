@@ -1,6 +1,7 @@
 // CIO, the OS's central input/output routine at CIOV ($E456), as far as the
-// stand-in OS provides it: the screen editor E:, the screen S: in GRAPHICS 0
-// and the keyboard K:, on any of the eight IOCBs. A program enters it with
+// stand-in OS provides it: the screen editor E:, the screen S: (GRAPHICS 0
+// here, the modes 1 to 15 in graphics.cpp) and the keyboard K:, on any of
+// the eight IOCBs. A program enters it with
 // JSR (or JMP, from a routine of its own that was called), X = 16 * the
 // IOCB's number and the IOCB's fields set; it returns with RTS, the status
 // in ICSTA and Y, N set for an error (status $80 or more), X and A as they
@@ -26,9 +27,11 @@
 //                     E: (ICAX1 $04, $08 or $0C) and S: in GRAPHICS 0
 //                     (ICAX2 bits 0-3 zero; ICAX1 read and write bits, $10,
 //                     and $20: keep the screen's bytes) open the screen
-//                     (openEditor below). K: (ICAX1 with bit 2, reading)
-//                     changes nothing else. S: in another graphics mode is
-//                     not provided.
+//                     (openEditor below); S: in GRAPHICS 1..15 (ICAX2 bits
+//                     0-3; ICAX1 $10 a text window, $20 keep the bytes) sets
+//                     up the mode's screen (graphics.cpp), or gives status
+//                     $93 where it does not fit, the IOCB left closed. K:
+//                     (ICAX1 with bit 2, reading) changes nothing else.
 //   $0C CLOSE         An open IOCB is closed: ICHID $FF, ICPTL/H =
 //                     closedPutByte - 1; the screen stays. Status 1, closed
 //                     or not.
@@ -43,10 +46,17 @@
 //                     JSR that called CIO), as the OS would wait for the
 //                     user.
 //   $0D STATUS        on an open IOCB: status 1.
+//   $0B PUT CHARS, $07 GET CHARS on S: with a graphics mode on the screen
+//                     (DINDEX 1..15): a point or character at a time at the
+//                     cursor (graphics.cpp); the first error ($8D, the
+//                     cursor outside the screen) ends the call; ICBLL/H then
+//                     holds the bytes moved.
 //   On a closed IOCB a PUT, GET or STATUS gives status $85; a PUT on one
-//   opened without ICAX1 bit 3 $87, a GET without bit 2 $83. PUT on S: or
-//   K:, GET on S:, special commands ($0E and up), and any call on an IOCB
-//   whose ICHID names another handler, are not provided.
+//   opened without ICAX1 bit 3 $87, a GET without bit 2 $83. PUT on K:, PUT
+//   and GET on S: in GRAPHICS 0, S:'s PUT RECORD and GET RECORD, special
+//   commands ($0E and up: DRAWTO and FILL among them), E: while a graphics
+//   mode is on the screen (its text window), and any call on an IOCB whose
+//   ICHID names another handler, are not provided.
 //
 // The screen (GRAPHICS 0, 24 rows of 40 cells, which E: and S: share):
 //   Open: screen memory is the 960 bytes below RAMTOP * 256, cleared (but
@@ -55,7 +65,8 @@
 //   2 lines, jump and wait for vertical blank to itself). SAVMSC = the
 //   screen, SDLSTL/H = the display list, MEMTOP = the display list - 1,
 //   SDMCTL $22, COLOR0..4 $28 $CA $94 $46 $00, CHBAS $E0, LMARGN 2, RMARGN
-//   39, ROWCRS 0, COLCRS 2, DINDEX 0, BOTSCR 24, ESCFLG 0, every row the
+//   39, ROWCRS 0, COLCRS 2, DINDEX 0, GPRIOR bits 6-7 clear (no GTIA
+//   mode), BOTSCR 24, ESCFLG 0, every row the
 //   start of a logical line (LOGMAP), and the cursor shown.
 //   The editor's put, through CIO or E:'s put-byte routine:
 //     A character other than a control character (or any, after ESC or
@@ -110,6 +121,7 @@ constexpr uint8_t kSuccess = 0x01, kAlreadyOpen = 0x81, kNoSuchCommand = 0x84, k
                   kNoSuchIocb = 0x86, kWriteOnly = 0x83, kReadOnly = 0x87;
 constexpr uint8_t kClosed = 0xFF;  // ICHID of a closed IOCB
 constexpr uint8_t kKeepScreen = 0x20;  // S:'s ICAX1 bit: the screen's bytes stay
+constexpr uint8_t kTextWindow = 0x10;  // S:'s ICAX1 bit: a graphics mode with a text window
 
 // The devices CIO provides: their letter, their place in the OS's device
 // table (ICHID) and their handler table in the ROM (rom.h).
@@ -141,6 +153,8 @@ const char* commandName(uint8_t c) {
     case atari::CIO_PUT_CHARS: return "PUT CHARS";
     case atari::CIO_CLOSE: return "CLOSE";
     case atari::CIO_STATUS: return "STATUS";
+    case 0x11: return "DRAWTO (XIO 17)";
+    case 0x12: return "FILL (XIO 18)";
     default: return c >= 0x0E ? "a device's special command" : "no command";
   }
 }
@@ -281,6 +295,7 @@ void Machine::Impl::openEditor(bool clear) {
   osWrite(atari::COLCRS, 2);
   osWrite(atari::COLCRS + 1, 0);
   osWrite(atari::DINDEX, 0);
+  osWrite(atari::GPRIOR, ramBytes[atari::GPRIOR] & 0x3F);
   osWrite(atari::BOTSCR, kRows);
   osWrite(atari::ESCFLG, 0);
   for (int i = 0; i < 4; i++) osWrite(uint16_t(atari::LOGMAP + i), i * 8 < kRows ? 0xFF : 0x00);
@@ -306,6 +321,11 @@ void Machine::Impl::initIocbs() {
 }
 
 bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
+  if (ramBytes[atari::DINDEX] != 0) {
+    *why = "the text window of GRAPHICS " + std::to_string(ramBytes[atari::DINDEX]) + " (DINDEX " +
+           hex(ramBytes[atari::DINDEX]) + ")";
+    return false;
+  }
   int row = ramBytes[atari::ROWCRS], col = ramBytes[atari::COLCRS];
   const int left = ramBytes[atari::LMARGN], right = ramBytes[atari::RMARGN];
   if (row >= kRows || col >= kColumns || ramBytes[atari::COLCRS + 1] != 0) {
@@ -436,16 +456,21 @@ void Machine::Impl::cio() {
                            hex(name, 4));
       const uint8_t ax1 = field(atari::ICAX1), ax2 = field(atari::ICAX2);
       call += std::string(", ") + named->name;
-      bool clear = true;
+      bool clear = true, screenSetUp = false;
       if (named == &kEditor) {
         if (ax1 != atari::CIO_READ && ax1 != atari::CIO_WRITE && ax1 != atari::CIO_READ_WRITE)
           return notProvided("ICAX1 " + hex(ax1) + " (only $04, $08 or $0C)");
       } else if (named == &kScreen) {
-        if (ax2 & 0x0F) return notProvided("in GRAPHICS " + std::to_string(ax2 & 0x0F) + " (ICAX2 " + hex(ax2) +
-                                           "; only GRAPHICS 0)");
-        if (ax1 & ~(atari::CIO_READ_WRITE | 0x10 | kKeepScreen))
+        if (ax1 & ~(atari::CIO_READ_WRITE | kTextWindow | kKeepScreen))
           return notProvided("ICAX1 " + hex(ax1));
         clear = !(ax1 & kKeepScreen);
+        if (ax2 & 0x0F) {
+          std::string why;
+          status = openGraphics(ax2 & 0x0F, ax1 & kTextWindow, clear, &why);
+          if (status == 0) return notProvided("in GRAPHICS " + std::to_string(ax2 & 0x0F) + ": " + why);
+          if (status != kSuccess) return done();
+          screenSetUp = true;
+        }
       } else if (!(ax1 & atari::CIO_READ)) {
         return notProvided("ICAX1 " + hex(ax1) + " (K: reads: bit 2)");
       }
@@ -454,11 +479,11 @@ void Machine::Impl::cio() {
       // The put routine of the device's handler table, as the OS copies it.
       osWrite(iocb + atari::ICPTL, rom::byteAt(uint16_t(named->table + 6)));
       osWrite(iocb + atari::ICPTH, rom::byteAt(uint16_t(named->table + 7)));
-      if (named != &kKeyboard) {
+      if (named == &kKeyboard) {
+        advance(500);
+      } else if (!screenSetUp) {
         openEditor(clear);
         advance(20000);
-      } else {
-        advance(500);
       }
       return done();
     }
@@ -491,6 +516,38 @@ void Machine::Impl::cio() {
   if (!(field(atari::ICAX1) & (put ? atari::CIO_WRITE : atari::CIO_READ))) {
     status = put ? kReadOnly : kWriteOnly;
     advance(200);
+    return done();
+  }
+  const bool graphics = device == &kScreen && (ramBytes[atari::DINDEX] & 0x0F) != 0;
+  if (graphics) {
+    if (command != atari::CIO_PUT_CHARS && command != atari::CIO_GET_CHARS)
+      return notProvided("in GRAPHICS " + std::to_string(ramBytes[atari::DINDEX] & 0x0F));
+    // A byte at a time, as the OS's handler takes them: status 1, or the
+    // first error ($8D, the cursor outside the screen), which ends the call.
+    const uint16_t buffer = word(*this, uint16_t(iocb + atari::ICBAL));
+    const uint16_t length = word(*this, uint16_t(iocb + atari::ICBLL));
+    const uint32_t count = length == 0 ? 1 : length;
+    uint32_t moved = 0;
+    while (moved < count) {
+      if (put) {
+        const uint8_t c = length == 0 ? cpu.a : osRead(uint16_t(buffer + moved));
+        std::string why;
+        status = graphicsPut(c, &why);
+        if (status == 0) return notProvided(why);
+        if (status != kSuccess) break;
+      } else {
+        uint8_t c = 0;
+        status = graphicsGet(&c);
+        if (status != kSuccess) break;
+        if (length == 0) cpu.a = c;
+        else osStore(uint16_t(buffer + moved), c);
+      }
+      moved++;
+    }
+    if (length != 0) {
+      osWrite(iocb + atari::ICBLL, uint8_t(moved));
+      osWrite(iocb + atari::ICBLH, uint8_t(moved >> 8));
+    }
     return done();
   }
   if (!put) {

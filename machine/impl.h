@@ -162,6 +162,18 @@ struct Machine::Impl final : Antic::Memory {
   // it (its address pushed, RTS): it waits for a key.
   void handlerGetByte(bool keyboard);
 
+  // --- S: in GRAPHICS 1..15 (graphics.cpp)
+  // The mode's screen set up below RAMTOP, with a text window or not, its
+  // bytes cleared with `clear`: status 1, or $93 where it does not fit; 0
+  // with why for a layout the stand-in does not know.
+  uint8_t openGraphics(uint8_t mode, bool textWindow, bool clear, std::string* why);
+  // One byte put at the cursor of the mode DINDEX names (status 1, or $8D
+  // for a cursor outside the screen); 0 with why for what is not provided.
+  uint8_t graphicsPut(uint8_t c, std::string* why);
+  // The point or character at the cursor into c: status 1 or $8D.
+  uint8_t graphicsGet(uint8_t* c);
+  void advanceGraphicsCursor(bool newLine);
+
   // --- inputs (input.cpp)
   std::vector<ScriptStep> script;
   size_t scriptNext = 0;

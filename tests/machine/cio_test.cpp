@@ -50,7 +50,8 @@ class Cio : public Fixture {
   }
   // JSR CIOV with X and A, interrupts masked, from $0600, with the cartridge
   // switched off around the call when `cartOff`; records Y, P, X and A.
-  RunResult call(uint8_t x = 0, uint8_t a = 0, bool cartOff = false) {
+  // The call may take `frames` frames.
+  RunResult call(uint8_t x = 0, uint8_t a = 0, bool cartOff = false, int frames = 5) {
     std::vector<uint8_t> code;
     if (cartOff) code = {0x8D, 0xFF, 0xD5};                     // STA $D5FF
     code.insert(code.end(), {0x20, atari::CIOV & 0xFF, atari::CIOV >> 8,     // JSR CIOV
@@ -62,7 +63,7 @@ class Cio : public Fixture {
     code.insert(code.end(), {0x4C, uint8_t(done & 0xFF), uint8_t(done >> 8)});
     m().loadRam(kCode, code);
     m().setCpu(Cpu{a, x, 0, 0xF0, 0x04, kCode});
-    RunResult r = m().runUntilPC(done, 5);
+    RunResult r = m().runUntilPC(done, frames);
     return r;
   }
   uint8_t status() { return m().ram(kRecord); }
@@ -216,7 +217,7 @@ TEST_F(Cio, CallsItDoesNotProvideAreFaultsThatNameThem) {
       {"a special command", 0x00, 0x25, {}, 0x0C, 0, "special command"},
       {"OPEN of D1:", 0x10, 0x03, {'D', '1', ':'}, 0x0C, 0, "the device named $44 $31 $3A at $0700"},
       {"OPEN of E: with ICAX1 $0D", 0x10, 0x03, {'E', ':', 0x9B}, 0x0D, 0, "E:, ICAX1 $0D"},
-      {"OPEN of S: in GRAPHICS 8", 0x10, 0x03, {'S', ':', 0x9B}, 0x1C, 8, "S:, in GRAPHICS 8 (ICAX2 $08"},
+      {"OPEN of S: with ICAX1 bit 6", 0x10, 0x03, {'S', ':', 0x9B}, 0x4C, 8, "S:, ICAX1 $4C"},
       {"OPEN of K: for writing", 0x10, 0x03, {'K', ':', 0x9B}, 0x08, 0, "K:, ICAX1 $08"},
       {"PUT RECORD without EOL", 0x00, 0x09, {'A', 'B'}, 0x0C, 0, "without an EOL within ICBLL/H 2 bytes"},
       {"backspace", 0x00, 0x0B, {0x7E}, 0x0C, 0, "control character $7E (backspace)"},
@@ -463,3 +464,265 @@ TEST_F(Cio, AKeyPressStoresItsCodeInChWhenInterruptsAreEnabled) {
 }
 
 }  // namespace
+
+// --- S: in GRAPHICS 1 to 15 ----------------------------------------------
+
+class Graphics : public Cio {
+ protected:
+  static constexpr uint8_t kS = 0x60;  // IOCB 6, as BASIC's GRAPHICS opens S:
+  // CLOSE and OPEN of S: on IOCB 6 in `mode` (+16 without a text window,
+  // +32 keeping the screen's bytes), as BASIC's GRAPHICS makes them; the
+  // status of the OPEN.
+  uint8_t graphics(int mode) {
+    iocb(kS, 0x0C, kBuffer, 0, 0);
+    EXPECT_TRUE(call(kS).reached());
+    m().loadRam(kName, {'S', ':', 0x9B});
+    iocb(kS, 0x03, kName, 0, uint8_t(0x0C | ((mode & 0x30) ^ 0x10)));
+    m().pokeRam(atari::IOCB + kS + atari::ICAX2, uint8_t(mode & 0x0F));
+    // Clearing 8 KB under a screen of GRAPHICS 8 (whose DMA slows the CPU)
+    // takes some frames.
+    EXPECT_TRUE(call(kS, 0, false, 10).reached());
+    return status();
+  }
+  void position(int col, int row) {
+    m().pokeRam(atari::COLCRS, uint8_t(col));
+    m().pokeRam(atari::COLCRS + 1, uint8_t(col >> 8));
+    m().pokeRam(atari::ROWCRS, uint8_t(row));
+  }
+  // PUT CHARS of the byte in A to S:; the status.
+  uint8_t put(uint8_t c) {
+    iocb(kS, 0x0B, kBuffer, 0, 0x1C);
+    EXPECT_TRUE(call(kS, c).reached());
+    return status();
+  }
+  // GET CHARS of one byte into A from S:; the status, the byte in `got`.
+  uint8_t get(uint8_t* got) {
+    iocb(kS, 0x07, kBuffer, 0, 0x1C);
+    EXPECT_TRUE(call(kS, 0).reached());
+    *got = m().ram(kRecord + 3);
+    return status();
+  }
+};
+
+// Every mode with and without its text window below RAMTOP $A0, where the
+// Atari's OS takes the memory it is known for (from the display list to
+// RAMTOP: GRAPHICS 7 4,190 bytes, GRAPHICS 8 8,112, ...). What ANTIC shows
+// of the display list is read from the lines of a frame.
+TEST_F(Graphics, EachModeSetsUpItsDisplayListAndMemoryBelowRamtop) {
+  struct Case {
+    int mode;
+    int taken;        // bytes from the display list to RAMTOP
+    uint16_t screen;  // SAVMSC
+    uint8_t antic;    // ANTIC mode of its lines
+    int lines, bytes;  // mode lines shown, bytes of a line
+    int scanLines;     // scan lines of a mode line
+  };
+  const Case cases[] = {
+      {1, 674, 0x9D80, 6, 20, 20, 8},       {1 + 16, 672, 0x9D80, 6, 24, 20, 8},
+      {2, 424, 0x9E70, 7, 10, 20, 16},      {2 + 16, 420, 0x9E70, 7, 12, 20, 16},
+      {3, 434, 0x9E70, 8, 20, 10, 8},       {3 + 16, 432, 0x9E70, 8, 24, 10, 8},
+      {4, 694, 0x9D80, 9, 40, 10, 4},       {4 + 16, 696, 0x9D80, 9, 48, 10, 4},
+      {5, 1174, 0x9BA0, 10, 40, 20, 4},     {5 + 16, 1176, 0x9BA0, 10, 48, 20, 4},
+      {6, 2174, 0x97E0, 11, 80, 20, 2},     {6 + 16, 2184, 0x97E0, 11, 96, 20, 2},
+      {7, 4190, 0x9060, 13, 80, 40, 2},     {7 + 16, 4200, 0x9060, 13, 96, 40, 2},
+      {8, 8112, 0x8150, 15, 160, 40, 1},    {8 + 16, 8138, 0x8150, 15, 192, 40, 1},
+      {9, 8138, 0x8150, 15, 192, 40, 1},    {10 + 16, 8138, 0x8150, 15, 192, 40, 1},
+      {11, 8138, 0x8150, 15, 192, 40, 1},   {12, 1154, 0x9BA0, 4, 20, 40, 8},
+      {12 + 16, 1152, 0x9BA0, 4, 24, 40, 8}, {13, 664, 0x9D80, 5, 10, 40, 16},
+      {13 + 16, 660, 0x9D80, 5, 12, 40, 16}, {14, 4270, 0x9060, 12, 160, 20, 1},
+      {14 + 16, 4296, 0x9060, 12, 192, 20, 1}, {15, 8112, 0x8150, 14, 160, 40, 1},
+      {15 + 16, 8138, 0x8150, 14, 192, 40, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("GRAPHICS " + std::to_string(c.mode));
+    if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+    for (uint16_t a = 0x7F00; a < 0xA000; ++a) m().pokeRam(a, 0x5A);
+    const uint16_t dl = uint16_t(0xA000 - c.taken);
+    const bool window = c.lines * c.scanLines < 192;
+    ASSERT_EQ(graphics(c.mode), 1);
+    EXPECT_EQ(ramWord(m(), atari::SDLSTL), dl);
+    EXPECT_EQ(ramWord(m(), atari::MEMTOP), dl - 1);
+    EXPECT_EQ(screen(), c.screen);
+    EXPECT_EQ(m().ram(atari::DINDEX), c.mode & 15);
+    EXPECT_EQ(m().ram(atari::BOTSCR), window ? 4 : 0);
+    EXPECT_EQ(m().ram(atari::GPRIOR), (c.mode & 15) >= 9 && (c.mode & 15) <= 11 ? ((c.mode & 15) - 8) << 6 : 0);
+    if (window) EXPECT_EQ(ramWord(m(), atari::TXTMSC), 0x9F60);
+    EXPECT_EQ(m().ram(atari::IOCB + kS + atari::ICHID), 0x09);
+    EXPECT_EQ(m().ram(uint16_t(dl - 1)), 0x5A) << "nothing below the display list";
+    EXPECT_EQ(m().ram(dl), 0x70);
+    for (uint32_t a = c.screen; a < 0xA000; ++a) ASSERT_EQ(m().ram(uint16_t(a)), 0) << "cleared at " << a;
+
+    // A loop with interrupts on, so that the vertical blank copies SDLSTL.
+    m().loadRam(0x0650, {0x4C, 0x50, 0x06});
+    m().setCpu(Cpu{0, 0, 0, 0xF0, 0x00, 0x0650});
+    ASSERT_TRUE(m().runFrames(3).reached());
+    EXPECT_EQ(m().dlist() >= dl && m().dlist() < c.screen, true) << "ANTIC runs the list";
+    int modeLines = 0, textRows = 0, blank = 0;
+    for (const LineShot& s : m().displayedLines()) {
+      if (s.kind == LineShot::Blank && modeLines == 0) blank++;
+      if (s.kind == LineShot::Off || s.kind == LineShot::Blank || s.row != 0) continue;
+      if (s.mode == c.antic && textRows == 0) {
+        EXPECT_EQ(s.address, c.screen + modeLines * c.bytes) << "mode line " << modeLines;
+        modeLines++;
+      } else if (s.mode == 2) {
+        EXPECT_EQ(s.address, 0x9F60 + 40 * textRows) << "text window row " << textRows;
+        textRows++;
+      } else {
+        ADD_FAILURE() << "a line of ANTIC mode " << int(s.mode);
+      }
+    }
+    EXPECT_EQ(blank, 24) << "three blank-8 lines first";
+    EXPECT_EQ(modeLines, c.lines);
+    EXPECT_EQ(textRows, window ? 4 : 0);
+  }
+}
+
+TEST_F(Graphics, ModesThatDoNotFitAndLayoutsNotKnown) {
+  if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+  // APPMHI at the display list GRAPHICS 8 would take: $93, nothing changed.
+  m().pokeRam(atari::APPMHI, 0x50);
+  m().pokeRam(atari::APPMHI + 1, 0x80);
+  EXPECT_EQ(graphics(8), 0x93);
+  EXPECT_TRUE(negative());
+  EXPECT_EQ(m().ram(atari::IOCB + kS + atari::ICHID), 0xFF) << "the IOCB stays closed";
+  EXPECT_EQ(ramWord(m(), atari::SDLSTL), 0x9C20) << "the screen stays";
+  EXPECT_EQ(m().ram(atari::DINDEX), 0);
+  EXPECT_EQ(graphics(7), 1) << "GRAPHICS 7 fits above it";
+  // Below a RAMTOP too low for the screen.
+  m().pokeRam(atari::APPMHI + 1, 0x00);
+  m().pokeRam(atari::RAMTOP, 0x10);
+  EXPECT_EQ(graphics(8), 0x93);
+
+  struct Case {
+    uint8_t ramtop;
+    int mode;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0xA4, 8, "in GRAPHICS 8: a screen across two 4 KB boundaries (below RAMTOP $A4)"},
+      {0xA1, 3, "in GRAPHICS 3: a screen across a 4 KB boundary (below RAMTOP $A1)"},
+      {0x9C, 7 + 16, "in GRAPHICS 7: a screen across a 4 KB boundary (below RAMTOP $9C)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+    m().pokeRam(atari::RAMTOP, c.ramtop);
+    m().loadRam(kName, {'S', ':', 0x9B});
+    iocb(kS, 0x03, kName, 0, uint8_t(0x0C | ((c.mode & 0x30) ^ 0x10)));
+    m().pokeRam(atari::IOCB + kS + atari::ICAX2, uint8_t(c.mode & 0x0F));
+    RunResult r = call(kS);
+    ASSERT_EQ(r.reason, StopReason::Fault);
+    EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+    EXPECT_EQ(m().events().back().cause, FaultCause::OsNotProvided);
+  }
+}
+
+// PUT and GET at the cursor: points of 1, 2 and 4 bits and characters, the
+// cursor's advance and wrap, OLDROW/OLDCOL and ATACHR, the statuses.
+TEST_F(Graphics, PutAndGetAPointAtTheCursor) {
+  if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+  ASSERT_EQ(graphics(7), 1);
+  position(5, 2);
+  EXPECT_EQ(put(0x07), 1) << "colour 3 (the byte's low two bits)";
+  EXPECT_EQ(m().ram(uint16_t(0x9060 + 2 * 40 + 1)), 0x30) << "the second point of the byte";
+  EXPECT_EQ(ramWord(m(), atari::COLCRS), 6);
+  EXPECT_EQ(m().ram(atari::ROWCRS), 2);
+  EXPECT_EQ(m().ram(atari::OLDROW), 2);
+  EXPECT_EQ(ramWord(m(), atari::OLDCOL), 5);
+  EXPECT_EQ(m().ram(atari::ATACHR), 0x07);
+  EXPECT_EQ(put(0x02), 1);
+  EXPECT_EQ(m().ram(uint16_t(0x9060 + 2 * 40 + 1)), 0x38) << "the next point, the one before kept";
+  position(5, 2);
+  uint8_t got = 0;
+  EXPECT_EQ(get(&got), 1);
+  EXPECT_EQ(got, 3);
+  EXPECT_EQ(get(&got), 1);
+  EXPECT_EQ(got, 2);
+  EXPECT_EQ(ramWord(m(), atari::COLCRS), 7) << "GET advances too";
+  position(159, 79);
+  EXPECT_EQ(put(1), 1) << "the last point above the text window";
+  EXPECT_EQ(m().ram(uint16_t(0x9060 + 79 * 40 + 39)), 0x01);
+  EXPECT_EQ(ramWord(m(), atari::COLCRS), 0) << "past the last column: column 0 of the next row";
+  EXPECT_EQ(m().ram(atari::ROWCRS), 80);
+  EXPECT_EQ(put(1), 0x8D) << "a row of the text window is out of range";
+  EXPECT_TRUE(negative());
+  EXPECT_EQ(m().ram(0x9F60), 0x00) << "nothing written";
+  position(160, 0);
+  EXPECT_EQ(get(&got), 0x8D);
+
+  // GRAPHICS 8+16: one bit a point, all 192 rows; the point shows on the
+  // screen the renderer draws, in COLOR1's luminance on COLOR2.
+  ASSERT_EQ(graphics(8 + 16), 1);
+  position(10, 100);
+  EXPECT_EQ(put(1), 1);
+  EXPECT_EQ(m().ram(uint16_t(0x8150 + 100 * 40 + 1)), 0x20);
+  position(319, 191);
+  EXPECT_EQ(put(1), 1);
+  EXPECT_EQ(m().ram(uint16_t(0x8150 + 191 * 40 + 39)), 0x01) << "the last byte, past the 4 KB boundary";
+  m().loadRam(0x0650, {0x4C, 0x50, 0x06});
+  m().setCpu(Cpu{0, 0, 0, 0xF0, 0x00, 0x0650});
+  ASSERT_TRUE(m().runFrames(3).reached());
+  const Picture pic = m().render();
+  const std::vector<LineShot> lines = m().displayedLines();
+  int y = -1;
+  for (size_t l = 0; l < lines.size(); ++l)
+    if (lines[l].kind == LineShot::Hires && lines[l].address == 0x8150 + 100 * 40) y = int(l) - pic.firstLine;
+  ASSERT_GE(y, 0) << "row 100 is shown";
+  const uint32_t on = paletteRGB(0x94 & 0xF0 | (0xCA & 0x0E)), off = paletteRGB(0x94);
+  EXPECT_EQ(pic.pixel(32 + 10, y), on);
+  EXPECT_EQ(pic.pixel(32 + 9, y), off);
+  EXPECT_EQ(pic.pixel(32 + 11, y), off);
+
+  // GRAPHICS 9: four bits a point.
+  ASSERT_EQ(graphics(9), 1);
+  position(1, 0);
+  EXPECT_EQ(put(0x1C), 1);
+  EXPECT_EQ(m().ram(0x8150), 0x0C);
+
+  // GRAPHICS 2: a character a cell, its bits 6-7 the colour; EOL to the next row.
+  ASSERT_EQ(graphics(2), 1);
+  position(0, 0);
+  for (uint8_t c : {uint8_t('A'), uint8_t('a'), uint8_t(0x9B), uint8_t('B')}) EXPECT_EQ(put(c), 1);
+  EXPECT_EQ(m().ram(0x9E70), 0x21);
+  EXPECT_EQ(m().ram(0x9E71), 0x61);
+  EXPECT_EQ(m().ram(0x9E70 + 20), 0x22) << "B at column 0 of row 1";
+  position(1, 0);
+  EXPECT_EQ(get(&got), 1);
+  EXPECT_EQ(got, 'a');
+  position(0, 10);
+  EXPECT_EQ(put('C'), 0x8D) << "row 10 is the text window's";
+
+  // CLOSE leaves the screen as it is.
+  iocb(kS, 0x0C, kBuffer, 0, 0x1C);
+  ASSERT_TRUE(call(kS).reached());
+  EXPECT_EQ(m().ram(atari::DINDEX), 2);
+  EXPECT_EQ(ramWord(m(), atari::SDLSTL), 0xA000 - 424);
+  EXPECT_EQ(m().ram(0x9E70), 0x21);
+}
+
+TEST_F(Graphics, WhatItDoesNotProvideIsAFaultThatNamesIt) {
+  struct Case {
+    const char* what;
+    int mode;
+    uint8_t x, command, a;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"DRAWTO", 7, kS, 0x11, 0, "CIO DRAWTO (XIO 17) (ICCOM $11) on IOCB 6 (X = $60), S:: not provided"},
+      {"FILL", 7, kS, 0x12, 0, "FILL (XIO 18)"},
+      {"PUT RECORD", 7, kS, 0x09, 0, "PUT RECORD (ICCOM $09) on IOCB 6 (X = $60), S:, in GRAPHICS 7"},
+      {"EOL in a mode of points", 8, kS, 0x0B, 0x9B, "EOL ($9B) in GRAPHICS 8"},
+      {"a control character in a text mode", 1, kS, 0x0B, 0x7D, "control character $7D in GRAPHICS 1"},
+      {"E: in the text window", 7, 0x00, 0x0B, 'A', "the text window of GRAPHICS 7 (DINDEX $07)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!boot()) GTEST_SKIP() << "fixture start not assembled";
+    ASSERT_EQ(graphics(c.mode), 1);
+    iocb(c.x, c.command, kBuffer, 0, 0x1C);
+    RunResult r = call(c.x, c.a);
+    ASSERT_EQ(r.reason, StopReason::Fault);
+    EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+    EXPECT_EQ(m().events().back().cause, FaultCause::OsNotProvided);
+  }
+}
