@@ -221,7 +221,8 @@ std::string wrecked(const Finding& f) {
   return "the loader's state in the stack page changed (at " + hex4(f.address) + ")";
 }
 
-const std::string selection = range(bankSelect, 0xD57F);
+// The accesses that switch the cartridge back on under a running program.
+std::string selection(const Report& r) { return range(bankSelect, r.profile->selectionLast()); }
 
 std::string cartridgeOn(const Report& r, const Finding& f) {
   const bool rom = f.kind == FindingKind::romCartridgeOn;
@@ -235,11 +236,11 @@ std::string cartridgeOn(const Report& r, const Finding& f) {
     text += "the test machine saw it access " + hex4(f.seenAddress) + " at " + hex4(f.seenPc) +
             " after its start";
   if (rom)
-    text += ": on a cartridge of this type any access to " + range(bankSelect, controlLast) +
+    text += ": on a cartridge of this type any access to " + range(bankSelect, r.profile->switchingLast()) +
             " selects another bank or switches the cartridge off under the running ROM, so it may fail when "
             "started from it";
   else
-    text += ": on a cartridge of this type any access to " + selection +
+    text += ": on a cartridge of this type any access to " + selection(r) +
             " switches the cartridge back on, so the program may fail when started from it";
   if (!f.cause) return text;
   const Finding& watch = *f.cause;
@@ -434,9 +435,9 @@ std::string words(const Report& r, const Finding& f) {
 
     case FindingKind::notWatched: return "not watched, as it did not start";
     case FindingKind::watchComplete:
-      return "watched for accesses to " + selection + " for " + seconds(f.seconds) + ", all it is watched";
+      return "watched for accesses to " + selection(r) + " for " + seconds(f.seconds) + ", all it is watched";
     case FindingKind::watchCut:
-      return "watched for accesses to " + selection + " for " + seconds(f.seconds) + " of " +
+      return "watched for accesses to " + selection(r) + " for " + seconds(f.seconds) + " of " +
              seconds(f.limit) + ", until " + cause;
     case FindingKind::failsAfterStart: return seconds(f.seconds) + " after the start " + cause;
 
