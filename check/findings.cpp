@@ -100,8 +100,8 @@ const KindRow kinds[] = {
     {FindingKind::initsOnly, "inits-only", 0},
 
     {FindingKind::notWatched, "not-watched", 0},
-    {FindingKind::watchComplete, "watch-complete", fieldSeconds},
-    {FindingKind::watchCut, "watch-cut", fieldSeconds | fieldLimit},
+    {FindingKind::watchComplete, "watch-complete", fieldSeconds | fieldAddress},
+    {FindingKind::watchCut, "watch-cut", fieldSeconds | fieldLimit | fieldAddress},
     {FindingKind::failsAfterStart, "fails-after-start", fieldSeconds},
 
     {FindingKind::startsAsCartridge, "starts-as-cartridge", fieldSeconds | fieldInit | fieldBank | fieldValue},
@@ -434,9 +434,10 @@ std::string words(const Report& r, const Finding& f) {
 
     case FindingKind::notWatched: return "not watched, as it did not start";
     case FindingKind::watchComplete:
-      return "watched for accesses to " + selection + " for " + seconds(f.seconds) + ", all it is watched";
+      return "watched for accesses to " + range(bankSelect, f.address) + " for " + seconds(f.seconds) +
+             ", all it is watched";
     case FindingKind::watchCut:
-      return "watched for accesses to " + selection + " for " + seconds(f.seconds) + " of " +
+      return "watched for accesses to " + range(bankSelect, f.address) + " for " + seconds(f.seconds) + " of " +
              seconds(f.limit) + ", until " + cause;
     case FindingKind::failsAfterStart: return seconds(f.seconds) + " after the start " + cause;
 

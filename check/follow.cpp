@@ -105,6 +105,7 @@ void warnCartridgeOn(Entry& e, const Limits& limits) {
     f.because(Finding(FindingKind::notWatched));
   } else if (w.complete) {
     Finding complete(FindingKind::watchComplete);
+    complete.address = w.last;
     complete.seconds = w.seconds;
     f.because(complete);
   } else if (!w.access) {

@@ -85,6 +85,9 @@ struct Watch {
   bool complete = false;             // all of Limits::watchSeconds
   std::optional<Finding> stop;       // why it ended early
   std::optional<CartAccess> access;  // the first access to $D500..$D57F seen
+  // The last address of the accesses watched for: $D57F, or for a
+  // cartridge ROM, which runs from its bank, $D5FF.
+  uint16_t last = 0xD57F;
 };
 
 struct Start {

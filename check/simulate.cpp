@@ -476,6 +476,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
 bool EntryRun::watchStart() {
   Machine& m = *m_;
   Watch& w = s_.watch;
+  if (e_.rom) w.last = cartridge::controlLast;
   m.clearBreakpoints();
   // The hook is the menu's unless the program loaded over it.
   const bool menusHook = std::none_of(e_.loads.begin(), e_.loads.end(), [](const Range& r) {
@@ -714,6 +715,7 @@ Start startProgram(const Machine& from, const Report& r, const Entry& e, const L
 Finding watchCut(const Watch& w, const Limits& limits) {
   Finding cut(FindingKind::watchCut);
   cut.seconds = w.seconds;
+  cut.address = w.last;
   cut.limit = limits.watchSeconds;
   if (w.stop) cut.because(*w.stop);
   return cut;

@@ -1,5 +1,6 @@
 ; Menu input and selection: the menu loop, the input poll, the keyboard test
-; and the random pick. Everything is read from the hardware directly.
+; and the random pick; the search takes its keys first (search.s).
+; Everything is read from the hardware directly.
 
         .include "bank.inc"
         .include "hardware.inc"

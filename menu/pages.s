@@ -17,10 +17,11 @@
 
         .segment "CODE"
 
-; page_setup: puts the menu's screen into RAM and page 1 on it.
+; page_setup: puts the menu's screen into RAM and page 1 on it, the
+; extension into RAM, and the titles folded for the search.
 ;   in:  bank 0, the display off (DMACTL 0), CRITIC 0 or 1
-;   out: the screen in RAM, showing page 1; PAGES, RAND_MASK, MENU_SIZE set;
-;        A, X, Y changed
+;   out: the screen in RAM, showing page 1 and the page line with the
+;        search's hint; PAGES, RAND_MASK, MENU_SIZE set; A, X, Y changed
 .proc page_setup
         jsr     clear_menu_ram
         jsr     copy_extension
@@ -82,7 +83,8 @@ all:    jsr     put_row
 ; the lines before the vertical blank, whose OS routine (much longer on an
 ; Atari than on the test machine) would carry a row started there into the
 ; next frame's colour bars. The change: not while ANTIC reads the title
-; rows' memory scan address at scan line 32.
+; rows' memory scan address at scan line 32. With no page to show, a step
+; of the search's work (search_step), from scan line 16 to 215.
 ;   out: A, X, Y changed
 .proc page_step
         ldx     NEXT_ROW
@@ -217,7 +219,8 @@ down:   ldx     row_operands,y
 .endproc
 
 ; show_target: shows the rows put together for TARGET: the display list's
-; memory scan address, the page number, the menu size and the cursor.
+; memory scan address, the page number (or the search's "no match"), the
+; menu size and the cursor.
 ;   out: PAGE = TARGET, MENU_SIZE, CURSOR as PEND_CURSOR says; A, X, Y changed
 .proc show_target
         ldx     HIDDEN

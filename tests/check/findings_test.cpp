@@ -117,7 +117,7 @@ TEST(CheckFindings, EveryFindingOfTheEntriesHasItsKindAndFields) {
   EXPECT_FALSE(a.has("cause"));
   const json::Value& k = entry(r, 'K')["start"]["finding"];
   expectFinding(k, "starts", "address=8192 seconds=* segments=2 count=0");
-  expectFinding(k["cause"], "watch-cut", "seconds=* limit=2");
+  expectFinding(k["cause"], "watch-cut", "seconds=* limit=2 address=54655");
   expectFinding(k["cause"]["cause"], "program-fault", "");
   expectFinding(k["cause"]["cause"]["cause"], "os-call", "address=58460");
   EXPECT_EQ(entry(r, 'K')["start"]["watch"]["stopFinding"]["kind"].text, "program-fault");
@@ -203,7 +203,7 @@ TEST(CheckFindings, MoreFindingsOfTheEntriesHaveTheirKindsAndFields) {
 
   const json::Value& b = warning(r, 'B', "cartridge-on");
   expectFinding(b, "cartridge-on", "entry=1 count=1 pc=8195 address=54528 seen=false seenPc=0 seenAddress=0");
-  expectFinding(b["cause"], "watch-complete", "seconds=2");
+  expectFinding(b["cause"], "watch-complete", "seconds=2 address=54655");
 
   const json::Value& c = warning(r, 'C', "cartridge-on");
   expectFinding(c, "cartridge-on", "entry=2 count=1 pc=8192 address=54528 seen=false seenPc=0 seenAddress=0");
@@ -223,7 +223,7 @@ TEST(CheckFindings, MoreFindingsOfTheEntriesHaveTheirKindsAndFields) {
 
   const json::Value& f = entry(r, 'F')["start"]["finding"];
   expectFinding(f, "starts", "address=8192 seconds=* segments=2 count=0");
-  expectFinding(f["cause"], "watch-cut", "seconds=* limit=2");
+  expectFinding(f["cause"], "watch-cut", "seconds=* limit=2 address=54655");
   expectFinding(f["cause"]["cause"], "watched-cold-start", "");
 }
 
@@ -263,10 +263,10 @@ TEST(CheckFindings, DamagedProgramsAndTheWatchsEndsHaveTheirKindsAndFields) {
   expectFinding(below["cause"], "ends-below-start", "segment=1 first=8192 last=* offset=" + std::to_string(g + 2));
 
   const json::Value& warm = entry(r, 'D')["start"]["finding"]["cause"];
-  expectFinding(warm, "watch-cut", "seconds=* limit=2");
+  expectFinding(warm, "watch-cut", "seconds=* limit=2 address=54655");
   expectFinding(warm["cause"], "watched-warm-start", "");
   const json::Value& hook = entry(r, 'E')["start"]["finding"]["cause"];
-  expectFinding(hook, "watch-cut", "seconds=* limit=2");
+  expectFinding(hook, "watch-cut", "seconds=* limit=2 address=54655");
   expectFinding(hook["cause"], "watched-reset-hook", "address=256");
   const json::Value& key = entry(r, 'F')["start"]["finding"];
   expectFinding(key, "init-beyond-machine", "init=11776 seconds=*");

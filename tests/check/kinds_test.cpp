@@ -99,6 +99,23 @@ TEST(EntryKinds, ARomThatSwitchesTheCartridgeUnderItselfIsWarnedOf) {
   EXPECT_TRUE(contains(warning, "$D500..$D5FF selects another bank or switches the cartridge off under the running ROM"));
 }
 
+// A ROM whose flags ask for no start: entered through its init, then the
+// OS goes on without it, and the watch of $D500..$D5FF says so.
+TEST(EntryKinds, ARomThatAsksForNoStartIsWatchedUntilTheOsGoesOn) {
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom8("nostart")}});
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  const json::Value& start = entry(run.report, 'B')["start"];
+  EXPECT_EQ(start["result"].text, "starts") << run.output;
+  const json::Value& f = start["finding"];
+  EXPECT_EQ(f["kind"].text, "starts-as-cartridge");
+  EXPECT_EQ(f["bank"].integer(), 126);
+  EXPECT_EQ(f["value"].integer(), 0) << "its flags";
+  EXPECT_EQ(f["cause"]["kind"].text, "watch-cut");
+  EXPECT_EQ(f["cause"]["address"].integer(), 0xD5FF);
+  EXPECT_TRUE(contains(start["text"].text, "watched for accesses to $D500..$D5FF")) << start["text"].text;
+}
+
 TEST(EntryKinds, ARomOutsideTheBlockOfRomBanksIsAProblem) {
   Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom8("start")}});
   // Its ROM start names bank 100, which holds no ROM.

@@ -161,6 +161,7 @@ const fillMissing = async (files) => {
     for (const e of waiting) {
       e.bytes = bytes;
       e.notes = e.notes.filter((n) => n.kind !== "bad");
+      e.version = (e.version || 0) + 1;
     }
   }
   if (rest.length) await addPrograms(rest);
@@ -336,8 +337,13 @@ const setCurrentRow = (index) => {
 };
 
 let dragged = -1;
-const entryRow = (e, i) => {
+// A row is made once for an entry and kept while the entry is unchanged
+// (moving it moves the row), so that an edit of a long list redraws
+// little: what depends on the row's place is set by placeRow.
+const entryRow = (e) => {
+  const at = () => state.entries.indexOf(e);
   const li = document.createElement("li");
+  li.dataset.version = String(e.version || 0);
   li.dataset.entry = e.id;
   li.classList.toggle("picked", selected.has(e.id));
   const add = (tag, className, text) => {
@@ -352,13 +358,12 @@ const entryRow = (e, i) => {
   pick.type = "checkbox";
   pick.checked = selected.has(e.id);
   pick.setAttribute("aria-label", "Select “" + name + "”");
-  pick.addEventListener("click", (c) => pickEntry(e, i, pick.checked, c.shiftKey));
+  pick.addEventListener("click", (c) => pickEntry(e, at(), pick.checked, c.shiftKey));
   const letter = add("span", "letter");
   letter.draggable = true;
   const input = add("input", "title");
   input.type = "text";
   input.value = e.title;
-  input.setAttribute("aria-label", "Title of line " + (i + 1));
   input.disabled = e.name === null;
   input.addEventListener("input", () => setTitle(e, input, li));
   add("span", "size", e.bytes ? bytesText(e.bytes.length) : "");
@@ -376,9 +381,9 @@ const entryRow = (e, i) => {
     b.addEventListener("click", action);
     return b;
   };
-  button("↑", "Move “" + name + "” up", () => move(i, i - 1, "button[aria-label$='up']")).disabled = i === 0;
-  button("↓", "Move “" + name + "” down", () => move(i, i + 1, "button[aria-label$='down']")).disabled = i === state.entries.length - 1;
-  button("✕", "Remove “" + name + "”", () => remove(i));
+  button("↑", "Move “" + name + "” up", () => move(at(), at() - 1, "button[aria-label$='up']")).classList.add("up");
+  button("↓", "Move “" + name + "” down", () => move(at(), at() + 1, "button[aria-label$='down']")).classList.add("down");
+  button("✕", "Remove “" + name + "”", () => remove(at()));
   add("p", "title-note message warn");
   const details = add("div", "details");
   details.hidden = !e.open;
@@ -411,7 +416,7 @@ const entryRow = (e, i) => {
   setMark(li, worst || "", worst ? "See the notes" : "");
 
   li.addEventListener("focusin", () => {
-    if (currentRow !== i) setCurrentRow(i);
+    if (currentRow !== at()) setCurrentRow(at());
   });
   li.addEventListener("keydown", (k) => {
     if (k.key !== "ArrowUp" && k.key !== "ArrowDown") return;
@@ -420,16 +425,16 @@ const entryRow = (e, i) => {
     const by = k.key === "ArrowUp" ? -1 : 1;
     const control = k.target.classList.contains("title") ? "input.title" : k.target.classList.contains("pick") ? "input.pick"
       : k.target.classList.contains("more") ? "button.more" : "input.title";
-    if (k.altKey) return move(i, i + by, control);
-    const next = $("entries").children[i + by];
+    if (k.altKey) return move(at(), at() + by, control);
+    const next = $("entries").children[at() + by];
     if (next) focusIn(next, control);
   });
 
   letter.addEventListener("dragstart", (d) => {
-    dragged = i;
+    dragged = at();
     li.classList.add("dragging");
     d.dataTransfer.effectAllowed = "move";
-    d.dataTransfer.setData("text/x-tarvolin-entry", String(i));
+    d.dataTransfer.setData("text/x-tarvolin-entry", String(at()));
   });
   letter.addEventListener("dragend", () => li.classList.remove("dragging"));
   li.addEventListener("dragover", (d) => {
@@ -444,8 +449,35 @@ const entryRow = (e, i) => {
     d.stopPropagation();
     const from = dragged;
     dragged = -1;
-    move(from, from < i ? i - 1 : i, null);
+    const to = at();
+    move(from, from < to ? to - 1 : to, null);
   });
+  return li;
+};
+
+// What of a row depends on its place in the list.
+const placeRow = (li, e, i) => {
+  li.querySelector("input.title").setAttribute("aria-label", "Title of line " + (i + 1));
+  // The buttons' names follow the title as it was edited.
+  const name = entryName(e);
+  li.querySelector(".pick").setAttribute("aria-label", "Select “" + name + "”");
+  li.querySelector("button.more").setAttribute("aria-label", "What the build and the check say of “" + name + "”");
+  li.querySelector("button.up").setAttribute("aria-label", "Move “" + name + "” up");
+  li.querySelector("button.down").setAttribute("aria-label", "Move “" + name + "” down");
+  li.querySelector("button[aria-label^='Remove']").setAttribute("aria-label", "Remove “" + name + "”");
+  li.querySelector("button.up").disabled = i === 0;
+  li.querySelector("button.down").disabled = i === state.entries.length - 1;
+  const on = selected.has(e.id);
+  li.classList.toggle("picked", on);
+  li.querySelector(".pick").checked = on;
+};
+const rows = new WeakMap();
+const rowOf = (e) => {
+  let li = rows.get(e);
+  if (!li || li.dataset.version !== String(e.version || 0)) {
+    li = entryRow(e);
+    rows.set(e, li);
+  }
   return li;
 };
 
@@ -552,7 +584,9 @@ const sortEntries = (how) => {
 
 const showEntries = () => {
   const list = $("entries");
-  list.replaceChildren(...state.entries.map(entryRow));
+  const lis = state.entries.map(rowOf);
+  lis.forEach((li, i) => placeRow(li, state.entries[i], i));
+  list.replaceChildren(...lis);
   showLetters();
   setCurrentRow(currentRow);
   applyFilter();

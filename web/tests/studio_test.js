@@ -821,6 +821,76 @@ cases.mistakes_caught = async (page, folder) => {
   assert.equal(rows[1], "B. Cafe Senor");
 };
 
+// A long list: Find shows the rows that match, the boxes select entries to
+// move or remove together, Sort reorders as one step; the cartridge follows.
+cases.big_list = async (page, folder) => {
+  const files = someProgramFiles(folder, Array.from({ length: 60 }, (_, i) => 300 + ((i * 37) % 60) * 10));
+  await page.setInputFiles("#add-files", files);
+  await h.settled(page);
+  const titles = async () => (await listed(page)).map((r) => r[0]);
+  const shown = () => page.$$eval("#entries > li", (rows) => rows.filter((r) => !r.hidden).map((r) => r.querySelector("input.title").value));
+  await page.fill("#filter", "prog 05");
+  assert.deepEqual(await shown(), ["prog 050", "prog 051", "prog 052", "prog 053", "prog 054", "prog 055", "prog 056", "prog 057", "prog 058", "prog 059"]);
+  // Select all that are shown, then one off again; move them to the top.
+  await page.check("#select-all");
+  await page.uncheck("#entries > li:nth-child(50) input.pick");
+  assert.equal(await page.textContent("#selected-count"), "9 selected");
+  await page.fill("#filter", "");
+  assert.equal((await shown()).length, 60);
+  await page.click("#selected-top");
+  await h.settled(page);
+  const moved = await titles();
+  assert.deepEqual(moved.slice(0, 9), ["prog 051", "prog 052", "prog 053", "prog 054", "prog 055", "prog 056", "prog 057", "prog 058", "prog 059"]);
+  assert.equal(moved[9], "prog a");
+  // The moved entries stay selected; Select all twice selects all, then none.
+  assert.equal(await page.textContent("#selected-count"), "9 selected");
+  await page.click("#select-all");
+  assert.equal(await page.textContent("#selected-count"), "60 selected");
+  await page.click("#select-all");
+  assert.equal(await page.textContent("#selected-count"), "Select all");
+  // Shift+click selects a run, Remove removes it.
+  await page.click("#entries > li:nth-child(1) input.pick");
+  await page.click("#entries > li:nth-child(3) input.pick", { modifiers: ["Shift"] });
+  assert.equal(await page.textContent("#selected-count"), "3 selected");
+  await page.click("#selected-remove");
+  await h.settled(page);
+  assert.deepEqual((await titles()).slice(0, 2), ["prog 054", "prog 055"]);
+  assert.equal((await titles()).length, 57);
+  assert.equal(await page.textContent("#selected-count"), "Select all");
+  // Sorted by size, largest first: one step, which Undo takes back.
+  const before = await titles();
+  await page.selectOption("#sort", "size-down");
+  await h.settled(page);
+  const sizes = await page.$$eval("#entries .size", (l) => l.map((x) => Number(x.textContent.replace(/\D/g, ""))));
+  assert.deepEqual(sizes, [...sizes].sort((a, b) => b - a));
+  await sameAsCommandLine(page, folder);
+  await page.click("#undo");
+  await h.settled(page);
+  assert.deepEqual(await titles(), before);
+};
+
+// At 800 × 600 the summary, the room, Download and the menu picture are in
+// view beside the list, also with the list scrolled to its end.
+cases.small_window = async (page, folder) => {
+  await page.setViewportSize({ width: 800, height: 600 });
+  const files = someProgramFiles(folder, Array.from({ length: 80 }, (_, i) => 300 + i));
+  await page.setInputFiles("#add-files", files);
+  await h.settled(page);
+  const inView = () =>
+    page.evaluate(() =>
+      ["summary", "room", "download-car", "screens"].filter((id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return !(r.width > 0 && r.top >= 0 && r.top < window.innerHeight && r.left >= 0 && r.right <= window.innerWidth);
+      }));
+  assert.deepEqual(await inView(), [], "out of view at the top");
+  await page.evaluate(() => document.querySelector("#entries > li:last-child").scrollIntoView());
+  assert.ok(await page.evaluate(() => window.scrollY > 1000), "the list did not scroll");
+  assert.deepEqual(await inView(), [], "out of view with the list scrolled");
+  // The rows fit the width: nothing of them is cut off.
+  const overflow = await page.$$eval("#entries > li", (rows) => rows.some((r) => r.scrollWidth > r.clientWidth + 1));
+  assert.ok(!overflow, "a row is wider than the list");
+};
+
 (async () => {
   const test = cases[caseName];
   if (!test) {
