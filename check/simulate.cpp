@@ -1,13 +1,15 @@
-// The cartridge on the test machine. First the menu screen: power-on in the
-// cartridge's power-on bank, run until the display shows the logo and the 26
-// title rows, and compare what ANTIC fetched with the image. Then, for each
-// entry the menu offers, from a copy of the machine as it stood when the
-// menu had shown a few frames (what a fresh power-on reaches there, without
-// running the menu up again for every entry): press its letter, and follow
-// the load until the program is entered at its run address, the machine
-// cold-starts or stops, and for a started program watch its first seconds
-// for accesses to the cartridge's bank selection. Entries run side by side,
-// one machine each, on as many threads as asked.
+// The cartridge on the test machine, driven through the menu session
+// (menu_session.h). First the menu screen: power-on in the cartridge's
+// power-on bank, run until the display shows the logo and the title rows,
+// and compare what ANTIC fetched with the image. Then, for each entry the
+// menu offers (of the caller's range), from a copy of the machine as it
+// stood when the menu had shown a few frames (what a fresh power-on reaches
+// there, without running the menu up again for every entry): choose it by
+// its page and letter, and follow the load until the program is entered at
+// its run address, the machine cold-starts or stops, and for a started
+// program watch its first seconds for accesses to the cartridge's bank
+// selection. Entries run side by side, one machine each, as jobs of the
+// caller's job runner. What is found is a finding (findings.h).
 //
 // Every run is bounded (see Limits): the menu has menuSeconds to show, and
 // each entry one deadline from its key press that everything it does counts
