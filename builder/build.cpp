@@ -1,6 +1,7 @@
 // One build from start to end: the stages of stages.h in a row, and the
 // messages of each line in line order.
 
+#include "menu_images.h"
 #include "stages.h"
 
 namespace builder {
@@ -33,6 +34,11 @@ std::optional<Message> lineMessage(uint32_t k, const ListLine &line, const Loade
 
 }  // namespace
 
+const cartridge::Profile *writableProfile(uint32_t carType) {
+  const cartridge::Profile *profile = cartridge::profileForCarType(carType);
+  return profile && profile->written && menuImageFor(carType) ? profile : nullptr;
+}
+
 BuildResult buildCartridge(const BuildInput &input) {
   BuildResult result;
   buildCartridge(input, result);
@@ -56,10 +62,13 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   // loaded and reported as in any build.
   uint32_t lines = 0;
   while (lines < list.lines.size() && list.lines[lines].kind != LineKind::unreadable) lines++;
+  const cartridge::Profile &profile = *input.profile;
+  const cartridge::Cartridge cart{&profile, &cartridge::writtenLayout};
   Programs programs = loadPrograms(list, lines, input.loadProgram);
-  const uint32_t limit = dataLimitOf(list, assignRomBanks(programs, namedEntries(list)));
-  packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs, input.packCache);
-  if (input.packCache) input.packCache->forgetUnused();
+  const uint32_t limit = dataLimitOf(list, assignRomBanks(programs, namedEntries(list), cart), cart);
+  packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs, input.packCache,
+               profile.packsUnderWindow());
+  if (input.packCache && profile.packsUnderWindow()) input.packCache->forgetUnused();
   const uint32_t placed = placePrograms(programs, limit, result.entries);
   for (uint32_t k = 0; k < lines; k++) {
     Entry &entry = result.entries[k];
@@ -86,15 +95,15 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   result.menuSize = placed;
   // Every byte is written below: header and image. A result built before
   // keeps its storage as it is.
-  result.car.resize(cartridge::writtenCarLength);
+  result.car.resize(cartridge::carHeaderLength + profile.imageLength());
   uint8_t *image = result.car.data() + cartridge::carHeaderLength;
-  writeEmptyImage(image);
+  writeEmptyImage(image, cart);
   if (input.logo) writeLogo(image, *input.logo);
   writePrograms(image, programs, result.entries);
-  writeTitles(image, result.entries, placed);
-  writeEntryTables(image, result.entries, placed);
-  cartridge::writeCarHeader(result.car.data(),
-                            cartridge::imageChecksum(image, cartridge::writtenProfile.imageLength()));
+  writeTitles(image, result.entries, placed, cart);
+  writeEntryTables(image, result.entries, placed, cart);
+  cartridge::writeCarHeader(result.car.data(), cartridge::imageChecksum(image, profile.imageLength()),
+                            profile.carType);
 }
 
 }  // namespace builder

@@ -2,8 +2,8 @@
 //
 // A build takes the menu list's bytes, a way to get each program's bytes by
 // the path the list names, and the logo's bytes or none. It returns the CAR
-// file (a 16-byte header and the 1 MB image of CAR type 42, laid out as
-// format/cartridge.h says), the messages in the order a user reads them,
+// file (a 16-byte header and the image of the type asked for, by default
+// the 1 MB image of CAR type 42, laid out as format/cartridge.h says), the messages in the order a user reads them,
 // and what became of each line of the menu list. It opens no file, prints
 // nothing and keeps no state between calls: two builds of the same input
 // give the same result, in one process or in two. Besides the format
@@ -194,7 +194,15 @@ struct BuildInput {
   JobRunner runJobs;
   // Packed programs kept from earlier builds, or none (see PackCache).
   PackCache *packCache = nullptr;
+  // The cartridge type written: a row of the profile table that the builder
+  // writes (cartridge::Profile::written; writableProfile). The menu is the
+  // one assembled for it, the image its size, and the data limit its last
+  // bank's.
+  const cartridge::Profile *profile = &cartridge::writtenProfile;
 };
+
+// The profile of a CAR type the builder writes; null for any other type.
+const cartridge::Profile *writableProfile(uint32_t carType);
 
 // --- Messages --------------------------------------------------------------------
 
@@ -280,7 +288,7 @@ struct BuildResult {
   // A program file was the output: the cartridge is built, but the caller
   // must not write it (the file it would replace is an input).
   bool inputIsOutput = false;
-  Bytes car;  // cartridge::writtenCarLength bytes: header, then the image
+  Bytes car;  // the header, then the image of the input's profile
   std::vector<Message> messages;
   std::vector<Entry> entries;  // one per line of the list read, in order
   // How many entries the menu offers: every placed program, 255 at most.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kind_handlers.h"
+#include "menu_images.h"
 #include "stages.h"
 
 namespace builder {
@@ -15,17 +16,18 @@ using namespace cartridge;
 // with the bank's number in it, then the menu bank over bank 0 and the menu
 // extension at the top of the cartridge. The order matters: bank 0 keeps
 // the menu bank's own bank-number byte.
-void writeEmptyImage(uint8_t *image) {
-  memset(image, fillByte, writtenProfile.imageLength());
-  const uint8_t *tail = tarvolin_bin + menuBankLength - tailLength;
-  for (uint32_t n = 0; n < writtenProfile.banks; n++) {
+void writeEmptyImage(uint8_t *image, const Cartridge &cart) {
+  const MenuImage *menu = menuImageFor(cart.profile->carType);
+  const uint8_t *bank0 = menu->bytes;
+  memset(image, fillByte, cart.imageLength());
+  const uint8_t *tail = bank0 + menuBankLength - tailLength;
+  for (uint32_t n = 0; n < cart.profile->banks; n++) {
     uint8_t *bankTail = image + n * bankSize + tailStart;
     memcpy(bankTail, tail, tailLength);
     bankTail[tailBankNumber] = uint8_t(n);
   }
-  memcpy(image, tarvolin_bin, menuBankLength);
-  memcpy(image + writtenCartridge.topStart(TopPart::menuExtension, {}), tarvolin_bin + menuBankLength,
-         writtenLayout.extensionLength);
+  memcpy(image, bank0, menuBankLength);
+  memcpy(image + cart.topStart(TopPart::menuExtension, {}), bank0 + menuBankLength, cart.layout->extensionLength);
 }
 
 // A pixel past the end of a short logo repeats its last byte; an empty
@@ -55,16 +57,16 @@ void writeTitleCells(uint8_t *cells, const std::string &title) {
 }
 
 // A title shorter than its cells ends in blanks.
-void writeTitles(uint8_t *image, const Entries &entries, uint32_t count) {
+void writeTitles(uint8_t *image, const Entries &entries, uint32_t count, const Cartridge &cart) {
   for (const Entry &entry : entries)
     if (entry.outcome == EntryOutcome::placed) {
-      uint8_t *cells = image + writtenCartridge.titleCellsAt(count, entry.index);
+      uint8_t *cells = image + cart.titleCellsAt(count, entry.index);
       memset(cells, blankCode, writtenLayout.titleCells);
       writeTitleCells(cells, entry.title);
     }
 }
 
-void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
+void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count, const Cartridge &cart) {
   std::vector<uint32_t> positions(count + 1, dataStart);
   std::vector<EntryKind> kinds(count, EntryKind::program);
   for (const Entry &entry : entries)
@@ -73,7 +75,7 @@ void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count) {
       positions[entry.index + 1] = entry.end;
       kinds[entry.index] = entry.kind;
     }
-  writtenCartridge.writeEntries(image, positions.data(), count);
+  cart.writeEntries(image, positions.data(), count);
   writeKinds(image, kinds.data(), count);
 }
 

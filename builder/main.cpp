@@ -6,6 +6,7 @@
 // output_file.h) and says by its exit status whether it did.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,8 +24,10 @@
 namespace {
 
 const char creditText[] =
-    "Builds a menu cartridge of up to 255 Atari XL/XE programs (CAR type 42).\n";
-const char usageText[] = "use:\ntarvolin [--pack auto|all|none] menu.txt [logo.raw] file.car\n";
+    "Builds a menu cartridge of up to 255 Atari XL/XE programs (CAR type 42 unless --type says).\n";
+const char usageText[] =
+    "use:\ntarvolin [--pack auto|all|none] [--type 41|42|75|106|107|108|109|110|111] menu.txt [logo.raw] "
+    "file.car\n";
 
 // The build date as "Mmm dd yyyy". The compiler's date pads a one-digit day
 // with a blank ("Dec  8 2025"); the banner shows it as "Dec 08 2025".
@@ -53,6 +56,38 @@ unsigned threadCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Takes the options from the front of the arguments: --pack and --type, in
+// either order, each at most once, each with its word. Returns false for a
+// word neither knows or an option given twice; argc and argv then name the
+// rest (argv[0] stays first).
+bool readOptions(int &argc, char **&argv, builder::Packing &packing, const cartridge::Profile *&profile) {
+  bool packGiven = false, typeGiven = false;
+  while (argc >= 3 && (strcmp(argv[1], "--pack") == 0 || strcmp(argv[1], "--type") == 0)) {
+    const char *word = argv[2];
+    if (strcmp(argv[1], "--pack") == 0) {
+      if (packGiven) return false;
+      packGiven = true;
+      if (strcmp(word, "auto") == 0) packing = builder::Packing::automatic;
+      else if (strcmp(word, "all") == 0) packing = builder::Packing::all;
+      else if (strcmp(word, "none") == 0) packing = builder::Packing::none;
+      else return false;
+    } else {
+      if (typeGiven) return false;
+      typeGiven = true;
+      // A whole number as written, no sign, blank or leading zero.
+      char *end = nullptr;
+      const unsigned long type = strtoul(word, &end, 10);
+      if (!isdigit((unsigned char)word[0]) || word[0] == '0' || *end != '\0' || type > 0xFFFFFFFFul) return false;
+      profile = builder::writableProfile(uint32_t(type));
+      if (!profile) return false;
+    }
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
+  return true;
+}
+
 bool writeCar(FILE *out, const void *context) {
   const builder::Bytes &car = *static_cast<const builder::Bytes *>(context);
   return fwrite(car.data(), 1, car.size(), out) == car.size();
@@ -61,10 +96,12 @@ bool writeCar(FILE *out, const void *context) {
 // One build. Returns 0, or 1 when nothing was written: the menu list could
 // not be opened or read or is a cartridge, an input is the output, or the
 // output could not be written.
-int build(const char *listPath, const char *logoPath, const char *outPath, builder::Packing packing) {
+int build(const char *listPath, const char *logoPath, const char *outPath, builder::Packing packing,
+          const cartridge::Profile &profile) {
   const Inputs inputs(outPath);
   builder::BuildInput input;
   input.packing = packing;
+  input.profile = &profile;
   // A line a second on the console (standard error, beside the messages)
   // while packing takes longer than a second.
   const auto started = std::chrono::steady_clock::now();
@@ -121,21 +158,14 @@ int main(int argc, char **argv) {
   printf("Tarvolin - ver: %s\n", versionText());
   int status = 0;
   builder::Packing packing = builder::Packing::automatic;
-  bool packingKnown = true;
-  if (argc >= 3 && strcmp(argv[1], "--pack") == 0) {
-    if (strcmp(argv[2], "auto") == 0) packing = builder::Packing::automatic;
-    else if (strcmp(argv[2], "all") == 0) packing = builder::Packing::all;
-    else if (strcmp(argv[2], "none") == 0) packing = builder::Packing::none;
-    else packingKnown = false;
-    argc -= 2;
-    argv += 2;
-  }
-  if (packingKnown && (argc == 3 || argc == 4)) {
+  const cartridge::Profile *profile = &cartridge::writtenProfile;
+  const bool optionsKnown = readOptions(argc, argv, packing, profile);
+  if (optionsKnown && (argc == 3 || argc == 4)) {
     // The build's jobs go on with fewer threads where memory runs out
     // (threads.h); only where even one runs out does the build end here,
     // its memory given back as the exception leaves it.
     try {
-      status = build(argv[1], argc == 4 ? argv[2] : nullptr, argv[argc - 1], packing);
+      status = build(argv[1], argc == 4 ? argv[2] : nullptr, argv[argc - 1], packing, *profile);
     } catch (const std::bad_alloc &) {
       print(builder::MessageKind::outOfMemory, argv[1]);
       status = 1;

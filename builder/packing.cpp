@@ -79,7 +79,8 @@ size_t PackCache::size() const {
 }
 
 void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress,
-                  const JobRunner &runJobs, PackCache *cache) {
+                  const JobRunner &runJobs, PackCache *cache, bool underWindow) {
+  if (!underWindow) cache = nullptr;
   if (packing == Packing::none) return;
   if (packing == Packing::automatic && listFits(programs, limit)) return;
 
@@ -100,7 +101,7 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
       packed[ready[i]] = std::move(*kept);
       return;
     }
-    packed[ready[i]] = cartridge::packProgram(program.data(), program.size()).bytes;
+    packed[ready[i]] = cartridge::packProgram(program.data(), program.size(), cartridge::PackCosts::fastLoading(), underWindow).bytes;
     if (cache) cache->keep(program, packed[ready[i]]);
   };
   const auto finished = [&] {

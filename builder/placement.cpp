@@ -44,12 +44,11 @@ uint32_t namedEntries(const ReadList &list) {
   return std::min(named, cartridge::writtenLayout.maxEntries);
 }
 
-uint32_t dataLimitOf(const ReadList &list, uint32_t romBanks) {
-  return cartridge::writtenCartridge.dataLimit({namedEntries(list), romBanks});
+uint32_t dataLimitOf(const ReadList &list, uint32_t romBanks, const cartridge::Cartridge &cart) {
+  return cart.dataLimit({namedEntries(list), romBanks});
 }
 
-uint32_t assignRomBanks(Programs &programs, uint32_t named) {
-  const cartridge::Cartridge &c = cartridge::writtenCartridge;
+uint32_t assignRomBanks(Programs &programs, uint32_t named, const cartridge::Cartridge &c) {
   const uint32_t top = c.firstRomBank({named, 0});
   uint32_t bank = top, taken = 0;
   for (LoadedProgram &program : programs) {

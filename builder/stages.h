@@ -101,8 +101,11 @@ bool listFits(const Programs &programs, uint32_t limit);
 // `progress`, if set, is told of each program packed. The programs are
 // packed through `runJobs`, one job each, or one after another when it is
 // unset; a program found in `cache` (if any) is not packed again.
+// `underWindow` says whether a segment under the window may be packed
+// (cartridge::Profile::packsUnderWindow); a cache is used only where it may,
+// as it keeps the programs packed so.
 void packPrograms(Programs &programs, uint32_t limit, Packing packing, const PackProgress &progress,
-                  const JobRunner &runJobs, PackCache *cache = nullptr);
+                  const JobRunner &runJobs, PackCache *cache = nullptr, bool underWindow = true);
 
 // --- 3. Placing (placement.cpp) -----------------------------------------------------
 
@@ -113,14 +116,16 @@ uint32_t namedEntries(const ReadList &list);
 // the first page take room right below the last bank's tail, room kept
 // for each entry the list names, and below them the `romBanks` banks of
 // the cartridge ROMs.
-uint32_t dataLimitOf(const ReadList &list, uint32_t romBanks = 0);
+uint32_t dataLimitOf(const ReadList &list, uint32_t romBanks = 0,
+                     const cartridge::Cartridge &cart = cartridge::writtenCartridge);
 
 // Gives the ready cartridge ROMs their banks, in line order from the top
 // of the cartridge down (cartridge::TopPart::romBanks) as far as banks are
 // free: a ROM never takes bank 1, where the data start, nor a bank that
 // keeps its tail; a ROM that finds none free is noBank. Writes each ROM's
 // bank into its ROM start and returns how many banks the ROMs take.
-uint32_t assignRomBanks(Programs &programs, uint32_t namedEntries);
+uint32_t assignRomBanks(Programs &programs, uint32_t namedEntries,
+                        const cartridge::Cartridge &cart = cartridge::writtenCartridge);
 
 // Places the programs back to back from the data start, line by line: a
 // ready program that ends at or before `limit` becomes the next entry, at
@@ -132,8 +137,10 @@ uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entrie
 // --- 4. Writing the image (image.cpp) -------------------------------------------------
 
 // The image before any entry: $EA everywhere, the bank tail with its bank's
-// number at the end of every bank, then the menu bank image over bank 0.
-void writeEmptyImage(uint8_t *image);
+// number at the end of every bank, then the menu bank image over bank 0 and
+// the menu extension at the top: those of the menu assembled for the
+// cartridge's type.
+void writeEmptyImage(uint8_t *image, const cartridge::Cartridge &cart = cartridge::writtenCartridge);
 // Packs the logo's pixels into the logo area, eight to a byte, leftmost in
 // bit 7 (see BuildInput::logo).
 void writeLogo(uint8_t *image, const Bytes &pixels);
@@ -143,10 +150,12 @@ void writePrograms(uint8_t *image, const Programs &programs, const Entries &entr
 // cells past the title's end keep what they held.
 void writeTitleCells(uint8_t *cells, const std::string &title);
 // Each placed entry's title: in its title row on the first page, in bank
-// 127 past it.
-void writeTitles(uint8_t *image, const Entries &entries, uint32_t count);
+// the last bank (and the one before) past it.
+void writeTitles(uint8_t *image, const Entries &entries, uint32_t count,
+                 const cartridge::Cartridge &cart = cartridge::writtenCartridge);
 // The entry tables (cartridge::Cartridge::writeEntries) and the kind table
 // (cartridge::writeKinds) of the `count` placed entries.
-void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count);
+void writeEntryTables(uint8_t *image, const Entries &entries, uint32_t count,
+                      const cartridge::Cartridge &cart = cartridge::writtenCartridge);
 
 }  // namespace builder

@@ -346,11 +346,11 @@ void putHeader(std::vector<uint8_t> &out, uint16_t first, uint16_t last) {
 
 // The part as stored: packed (its header swapped) when that is shorter.
 std::vector<uint8_t> storePart(const uint8_t *data, uint16_t first, uint16_t last, const PackCosts &costs,
-                               bool &packed) {
+                               bool underWindow, bool &packed) {
   std::vector<uint8_t> out;
   const uint32_t n = uint32_t(last - first) + 1;
   packed = false;
-  if (n >= kWorthPacking && packableRange(first, last)) {
+  if (n >= kWorthPacking && packableRange(first, last, underWindow)) {
     std::vector<uint8_t> stream = packSegment(data, n, costs);
     if (stream.size() < n) {
       putHeader(out, last, first);
@@ -366,7 +366,7 @@ std::vector<uint8_t> storePart(const uint8_t *data, uint16_t first, uint16_t las
 
 }  // namespace
 
-PackedProgram packProgram(const uint8_t *program, size_t length, const PackCosts &costs) {
+PackedProgram packProgram(const uint8_t *program, size_t length, const PackCosts &costs, bool underWindow) {
   PackedProgram result;
   const StreamReading reading = readStored(program, uint32_t(length));
   if (reading.end == StreamEnd::noHeader) {
@@ -398,7 +398,7 @@ PackedProgram packProgram(const uint8_t *program, size_t length, const PackCosts
     uint32_t packedParts = 0;
     for (const auto &[first, last] : parts) {
       bool packed;
-      const std::vector<uint8_t> part = storePart(data + (first - s.first), first, last, costs, packed);
+      const std::vector<uint8_t> part = storePart(data + (first - s.first), first, last, costs, underWindow, packed);
       stored.insert(stored.end(), part.begin(), part.end());
       packedParts += packed;
     }

@@ -34,9 +34,10 @@
 
 namespace cartridge {
 
-// Where a packed segment may load: below the window, or under it.
-constexpr bool packableRange(uint32_t first, uint32_t last) {
-  return first < last && (last < windowStart || (first >= windowStart && last <= windowEnd));
+// Where a packed segment may load: below the window, or under it where the
+// cartridge's type lets the menu decode one there (Profile::packsUnderWindow).
+constexpr bool packableRange(uint32_t first, uint32_t last, bool underWindow = true) {
+  return first < last && (last < windowStart || (underWindow && first >= windowStart && last <= windowEnd));
 }
 
 // The largest offset and number a stream holds.
@@ -100,9 +101,10 @@ struct PackedProgram {
 // be packed and gets shorter so stored packed; segments across $A000 and
 // $C000 are split where a part then packs. Segments after damage, into the
 // hardware, the OS ROM area or the loader's area, and those that store into
-// INITAD, stay as they are.
+// INITAD, stay as they are; so do those under the window unless
+// `underWindow` (Profile::packsUnderWindow).
 PackedProgram packProgram(const uint8_t *program, size_t length,
-                          const PackCosts &costs = PackCosts::fastLoading());
+                          const PackCosts &costs = PackCosts::fastLoading(), bool underWindow = true);
 
 // The stored program with every packed segment decoded into a plain one;
 // nothing when a packed segment is damaged.

@@ -60,6 +60,12 @@ struct Profile {
   constexpr uint16_t selectionLast() const { return uint16_t(bankSelect + selectLast); }
   // The bank an access to $D500 + n (n up to selectLast) selects.
   constexpr uint32_t selectedBank(uint32_t n) const { return n & (banks - 1); }
+  // Whether the menu can decode a packed segment under the window
+  // ($A000..$BFFF): its decoder keeps a flag with bit 7 set in the byte of
+  // the switch-off address it writes there ($D580 or $D5C0), so only a type
+  // whose $D580..$D5FF all switch the cartridge off takes one. On another
+  // type such a segment is stored plain.
+  constexpr bool packsUnderWindow() const { return offFirst <= 0x80 && offLast == 0xFF; }
 };
 
 // The rows: the first is the type the builder writes by default.
@@ -71,18 +77,18 @@ inline constexpr Profile profiles[] = {
     {42,    128,  127,     BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 127},   true,    0},
     // The same cartridge, powering up in bank 0. An image of type 42 is one
     // of type 75, as its bank 127 keeps the tail too.
-    {75,    128,  0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   42},
+    {75,    128,  0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     true,    42},
     // 128 KB, 16 banks: $D500..$D50F select bank 0..15, $D510..$D51F
     // switch it off, $D520..$D5FF change nothing.
-    {41,    16,   0,       BankSwitching::bankByAddress, 0x0F,  0x10, 0x1F,      {0, 0},     false,   0},
+    {41,    16,   0,       BankSwitching::bankByAddress, 0x0F,  0x10, 0x1F,      {0, 0},     true,    0},
     // 32 KB to 1 MB: $D500..$D57F select bank n masked to the bank count,
     // $D580..$D5FF switch it off.
-    {106,   4,    0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
-    {107,   8,    0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
-    {108,   16,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
-    {109,   32,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
-    {110,   64,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
-    {111,   128,  0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     false,   0},
+    {106,   4,    0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     true,    0},
+    {107,   8,    0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     true,    0},
+    {108,   16,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     true,    0},
+    {109,   32,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     true,    0},
+    {110,   64,   0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     true,    0},
+    {111,   128,  0,       BankSwitching::bankByAddress, 0x7F,  0x80, 0xFF,      {0, 0},     true,    0},
 };
 // clang-format on
 inline constexpr size_t profileCount = sizeof profiles / sizeof profiles[0];

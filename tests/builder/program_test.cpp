@@ -23,7 +23,9 @@ TEST(CommandLine, WrongArgumentCountsPrintTheUsageAndBuildNothing) {
     EXPECT_TRUE(std::regex_match(run.output,
                                  std::regex("Tarvolin - ver: [A-Z][a-z]{2} [0-9]{2} [0-9]{4}\n"
                                             "[^\n]+\n"
-                                            "use:\ntarvolin \\[--pack auto\\|all\\|none\\] menu.txt \\[logo.raw\\] file.car\n\n")))
+                                            "use:\ntarvolin \\[--pack auto\\|all\\|none\\] "
+                                            "\\[--type 41\\|42\\|75\\|106\\|107\\|108\\|109\\|110\\|111\\] "
+                                            "menu.txt \\[logo.raw\\] file.car\n\n")))
         << run.output;
     EXPECT_EQ(dir.list().size(), 1u) << "only menu.txt";
   }

@@ -1,11 +1,12 @@
 // The soak of long lists over the whole cartridge: random menu lists of 27
-// to 300 lines, with empty lines, missing files and programs of random
-// sizes that together pass the cartridge's room, built by the builder
-// library. The entry tables must name the placed programs back to back in
-// line order, at most 255, within the data limit; and entries picked from
-// each cartridge (the first, the last and one at random), chosen on the
-// test machine by their page and letter, start with their own code and
-// data.
+// to 300 lines, with empty lines, missing files, 8 KB cartridge ROMs and
+// programs of random sizes that together pass the cartridge's room, built
+// by the builder library. The entry tables must name the placed entries
+// back to back in line order, at most 255, within the data limit below the
+// block of ROM banks, each ROM in its bank of the block; and entries picked
+// from each cartridge (the first, the last and one at random), chosen on
+// the test machine by their page and letter, start with their own code and
+// data, a ROM as a cartridge (the first ROM entry among them).
 //
 // Replay: TARVOLIN_SOAK_SEED=<seed>, TARVOLIN_SOAK_LISTS=<n> (default 40),
 // TARVOLIN_SOAK_LIST=<k> to run list k alone.
@@ -47,10 +48,25 @@ Bytes program(uint32_t line, uint32_t data) {
   return xex(segments);
 }
 
+// An 8 KB cartridge ROM that stores its line number at kId and loops at
+// kRomLoop; its init returns.
+constexpr uint16_t kRomLoop = 0xA00A;
+Bytes rom(uint32_t line) {
+  Bytes bytes(cartridge::romBytes8k, uint8_t(line));
+  const uint8_t code[] = {0xA9, uint8_t(line), 0x8D, kId & 0xFF, kId >> 8,
+                          0xA9, uint8_t(line >> 8), 0x8D, (kId + 1) & 0xFF, kId >> 8,
+                          0x4C, uint8_t(kRomLoop & 0xFF), uint8_t(kRomLoop >> 8), 0x60};  // JMP *, RTS
+  std::copy(std::begin(code), std::end(code), bytes.begin());
+  const uint8_t trailer[] = {0x00, 0xA0, 0x00, 0x04, 0x0D, 0xA0};  // start $A000, init $A00D
+  std::copy(std::begin(trailer), std::end(trailer), bytes.end() - 6);
+  return bytes;
+}
+
 struct List {
   std::string text;
   std::map<std::string, Bytes> files;
   std::vector<uint32_t> dataOf;  // by line
+  std::vector<bool> isRom;       // by line
 };
 
 List randomList(std::mt19937& rng) {
@@ -60,11 +76,17 @@ List randomList(std::mt19937& rng) {
   const uint32_t average = (1u + rng() % 5) * 1200000 / lines / 3;
   for (uint32_t k = 0; k < lines; k++) {
     list.dataOf.push_back(0);
+    list.isRom.push_back(false);
     const uint32_t what = rng() % 20;
     if (what == 0) {
       list.text += "\n";  // a separator
     } else if (what == 1) {
       list.text += "Missing " + std::to_string(k) + "|missing.xex\n";
+    } else if (what == 2) {
+      const std::string name = "r" + std::to_string(k) + ".rom";
+      list.isRom.back() = true;
+      list.files[name] = rom(k);
+      list.text += "ROM " + std::to_string(k) + "|" + name + "\n";
     } else {
       const uint32_t data = 1 + rng() % (2 * average + 1);
       const std::string name = "p" + std::to_string(k) + ".xex";
@@ -101,15 +123,28 @@ TEST(Soak, LongListsOverTheWholeCartridge) {
     ASSERT_TRUE(result.writable());
     const uint8_t* image = result.image();
 
-    // The entries: the placed lines in order, back to back, within the limit.
+    // The entries: the placed lines in order, back to back, within the limit
+    // below the ROMs, each ROM in the next bank of the block.
     std::vector<uint32_t> lineOf;
-    uint32_t position = cartridge::dataStart;
+    uint32_t position = cartridge::dataStart, roms = 0;
+    // Every line that names a file keeps room for its title, placed or not.
+    uint32_t named = 0;
+    for (char c : list.text) named += c == '|';
+    named = std::min(named, cartridge::writtenLayout.maxEntries);
     for (uint32_t k = 0; k < result.entries.size(); k++) {
       const builder::Entry& e = result.entries[k];
       if (e.outcome != builder::EntryOutcome::placed) continue;
       ASSERT_EQ(e.index, lineOf.size());
       ASSERT_EQ(cartridge::writtenCartridge.readPosition(image, e.index), position);
       ASSERT_EQ(e.start, position);
+      ASSERT_EQ(e.kind == cartridge::EntryKind::rom, bool(list.isRom[k])) << "line " << k;
+      if (list.isRom[k]) {
+        const uint32_t bank = cartridge::writtenCartridge.firstRomBank({named, 0}) - roms++;
+        ASSERT_EQ(e.romBank, bank);
+        ASSERT_EQ(cartridge::romStartBank(image + e.start, e.end - e.start), bank);
+        ASSERT_TRUE(std::equal(image + bank * cartridge::bankSize, image + (bank + 1) * cartridge::bankSize,
+                               list.files.at("r" + std::to_string(k) + ".rom").begin()));
+      }
       position = e.end;
       lineOf.push_back(k);
     }
@@ -117,11 +152,14 @@ TEST(Soak, LongListsOverTheWholeCartridge) {
     ASSERT_LE(count, cartridge::writtenLayout.maxEntries);
     ASSERT_EQ(image[cartridge::writtenLayout.entryCountOffset], count);
     ASSERT_EQ(cartridge::writtenCartridge.readPosition(image, count), position);
-    ASSERT_LE(position, cartridge::writtenCartridge.dataLimit({count}));
+    ASSERT_LE(position, cartridge::writtenCartridge.dataLimit({named, roms}));
     if (count == 0) continue;
 
     const Bytes car(result.car.begin(), result.car.end());
-    for (uint32_t entry : {0u, count - 1, uint32_t(rng() % count)}) {
+    // And the first ROM entry, where there is one.
+    uint32_t firstRom = 0;
+    while (firstRom + 1 < count && !list.isRom[lineOf[firstRom]]) firstRom++;
+    for (uint32_t entry : {0u, count - 1, uint32_t(rng() % count), firstRom}) {
       SCOPED_TRACE("entry " + std::to_string(entry) + " of " + std::to_string(count) + ", line " +
                    std::to_string(lineOf[entry]));
       auto m = boot(car);
@@ -131,8 +169,14 @@ TEST(Soak, LongListsOverTheWholeCartridge) {
         ASSERT_EQ(runToLoader(*m), int(entry));
       }
       ASSERT_TRUE(runToProgramStart(*m, 3000).reached());
-      ASSERT_TRUE(m->runUntilPC(0x200A, 2).reached());
       const uint32_t line = lineOf[entry];
+      if (list.isRom[line]) {
+        // Its ROM start, then the OS's cold start with its bank selected.
+        ASSERT_TRUE(m->runUntilPC(kRomLoop, 10).reached());
+        EXPECT_EQ(m->ram(kId) | m->ram(kId + 1) << 8, int(line)) << "the ROM's own code";
+        continue;
+      }
+      ASSERT_TRUE(m->runUntilPC(0x200A, 2).reached());
       EXPECT_EQ(m->ram(kId) | m->ram(kId + 1) << 8, int(line)) << "its own code";
       const uint32_t data = list.dataOf[line];
       const uint32_t lastAt = (data - 1) / 0x4000 * 0x4000;  // the last segment's bytes stay

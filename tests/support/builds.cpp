@@ -19,7 +19,7 @@ Bytes BuiltCar::title(uint32_t k) const {
   return bytes(cartridge::writtenLayout.rowAt(k), cartridge::writtenLayout.titleCells);
 }
 Bytes BuiltCar::bytes(uint32_t offset, uint32_t length) const {
-  if (car.size() < cartridge::writtenCarLength || offset + length > cartridge::writtenProfile.imageLength())
+  if (car.size() < cartridge::carHeaderLength || offset + length > car.size() - cartridge::carHeaderLength)
     return {};
   return Bytes(image() + offset, image() + offset + length);
 }
@@ -69,7 +69,7 @@ Bytes buildCart(const std::vector<ListEntry> &entries, const std::vector<std::st
     if (!e.missing) files.push_back({name, e.program});
   }
   const Build build = buildCartridge(dir, menu, files, options);
-  if (build.status != 0 || build.cart.car.size() != cartridge::writtenCarLength)
+  if (build.status != 0 || build.cart.car.size() < cartridge::carHeaderLength)
     throw std::runtime_error("tarvolin failed: " + build.output);
   return build.cart.car;
 }
