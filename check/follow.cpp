@@ -44,7 +44,7 @@ int lengthOf(char mode) {
 }
 
 constexpr uint8_t JSR = 0x20, JMP = 0x4C, JMPIND = 0x6C, BRK = 0x00, RTI = 0x40, RTS = 0x60;
-constexpr uint16_t selectionFirst = cartridge::bankSelect, selectionLast = 0xD57F;
+constexpr uint16_t selectionFirst = cartridge::bankSelect;
 
 }  // namespace
 
