@@ -159,11 +159,6 @@ const char* commandName(uint8_t c) {
   }
 }
 
-bool isControl(uint8_t c) {
-  const uint8_t low = c & 0x7F;
-  return (low >= 0x1B && low <= 0x1F) || low >= 0x7D;
-}
-
 // The editor's control characters that it does not provide, by name.
 const char* controlName(uint8_t c) {
   switch (c) {
@@ -252,6 +247,11 @@ void clearScreen(Machine::Impl& m) {
 
 }  // namespace
 
+bool isControlCharacter(uint8_t c) {
+  const uint8_t low = c & 0x7F;
+  return (low >= 0x1B && low <= 0x1F) || low >= 0x7D;
+}
+
 // Shows the cursor at ROWCRS/COLCRS, noting the cell it covers.
 static void showCursor(Machine::Impl& m) {
   const uint16_t at = uint16_t(screenAt(m) + m.ramBytes[atari::ROWCRS] * kColumns + m.ramBytes[atari::COLCRS]);
@@ -337,7 +337,7 @@ bool Machine::Impl::editorPut(uint8_t c, std::string* why) {
     return false;
   }
   const bool escaped = ramBytes[atari::ESCFLG] & 0x80;
-  const bool control = !escaped && c != atari::EOL && isControl(c) && ramBytes[atari::DSPFLG] == 0;
+  const bool control = !escaped && c != atari::EOL && isControlCharacter(c) && ramBytes[atari::DSPFLG] == 0;
   if (control && c != kEsc && c != kClear && (c < kUp || c > kRight)) {
     *why = "control character " + hex(c) + " (" + controlName(c) + ")";
     return false;

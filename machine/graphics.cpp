@@ -43,7 +43,12 @@
 // (the boundary's line $9000) and $9F60; with +16 the display lists grow
 // downward ($8F98, $8036). These are the addresses the Atari's OS gives
 // below a RAMTOP of a multiple of 4 KB ($80, $A0, $C0), which programs that
-// hard-code them were written for; how it places a screen below another
+// hard-code them were written for, and every mode takes the memory the
+// Atari's documentation gives it (from the display list to RAMTOP:
+// GRAPHICS 7 4,190 bytes, 7+16 4,200, 8 8,112, 8+16 8,138, 14 4,270, ...).
+// The rule for the display list of the modes of 3,840 bytes and more (it
+// ends at the screen's first page) is worked out from those figures, not
+// taken from a statement of the OS's own rule. How it places a screen below another
 // RAMTOP is not known here, so a screen that crosses a 4 KB boundary where
 // none of the above puts one, or crosses two, is not provided (a fault that
 // names the layout). No display list here crosses a 1 KB boundary, which
@@ -166,26 +171,21 @@ bool layoutFor(const Mode& mode, bool textWindow, long top, Layout* out, std::st
   return true;
 }
 
-bool isControl(uint8_t c) {
-  const uint8_t low = c & 0x7F;
-  return (low >= 0x1B && low <= 0x1F) || low >= 0x7D;
-}
-
 }  // namespace
 
 uint8_t Machine::Impl::openGraphics(uint8_t number, bool textWindow, bool clear, std::string* why) {
   const Mode& mode = kModes[number];
   // GTIA's modes have no text window: their screen is full whatever ICAX1 asks.
   if (mode.gprior) textWindow = false;
+  const long top = long(ramBytes[atari::RAMTOP]) << 8;
   Layout layout;
-  if (!layoutFor(mode, textWindow, long(ramBytes[atari::RAMTOP]) << 8, &layout, why)) return 0;
+  if (!layoutFor(mode, textWindow, top, &layout, why)) return 0;
   if (layout.displayList <= word(*this, atari::APPMHI)) {
     advance(500);
     return kScreenDoesNotFit;
   }
   const uint16_t dl = uint16_t(layout.displayList), screen = uint16_t(layout.screen);
   for (size_t i = 0; i < layout.list.size(); i++) osStore(uint16_t(dl + i), layout.list[i]);
-  const long top = long(ramBytes[atari::RAMTOP]) << 8;
   if (clear)
     for (long a = layout.screen; a < top; a++) osStore(uint16_t(a), 0x00);
   osWrite(atari::SAVMSC, screen & 0xFF);
@@ -266,7 +266,7 @@ uint8_t Machine::Impl::graphicsPut(uint8_t c, std::string* why) {
     *why = "EOL ($9B)" + in;
     return 0;
   }
-  if (!mode.bits && isControl(c)) {
+  if (!mode.bits && isControlCharacter(c)) {
     *why = "control character " + hex(c) + in;
     return 0;
   }

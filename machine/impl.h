@@ -23,6 +23,10 @@
 
 namespace machine {
 
+// The ATASCII control characters: the editor's (ESC, the cursor moves,
+// clear, ...), which a text mode of S: does not show either (cio.cpp).
+bool isControlCharacter(uint8_t c);
+
 // The bus the CPU sees. Kept small so the common paths inline: RAM, and the
 // cartridge's bytes, which the menu runs from.
 struct Bus {

@@ -47,6 +47,13 @@ TEST(CheckOsPrograms, EachGetsTheVerdictTheAtariGives) {
       {"warmsv", "starts", false, {"starts", "watch-cut", "watched-warm-start"}},
       {"coldsv", "starts", false, {"starts", "watch-cut", "watched-cold-start"}},
       {"undocumented", "starts", false, {"starts", "watch-cut", "program-fault", "undocumented-os-address"}},
+      // S: in the graphics modes: a screen where programs expect it, a point
+      // put and read back, a mode that does not fit, and the text window,
+      // which the stand-in does not simulate.
+      {"gr7", "starts", true, {"starts"}},
+      {"gr8full", "starts", true, {"starts"}},
+      {"nofit", "starts", true, {"starts"}},
+      {"gr-window", "not simulated further", false, {"init-beyond-machine", "os-call"}},
   };
   std::vector<ListEntry> entries;
   for (const Case& c : cases)

@@ -70,10 +70,15 @@ const notAnEntry = (f, k) => {
   return "";
 };
 
+// A turn of the event loop, so that reading many files never holds the
+// page's thread for long.
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 const addPrograms = async (files) => {
   const refused = [];
   let added = 0;
-  for (const file of files) {
+  for (const [n, file] of files.entries()) {
+    if (n % 16 === 15) await breathe();
     const k = await fileKind(file);
     if (k.kind === "logo") {
       await takeLogo(file);
@@ -223,7 +228,11 @@ const takeFiles = async (fileList) => {
 // (with the others as its programs), a picture becomes the logo; the rest
 // are programs.
 const addFiles = async (files) => {
-  const kinds = await Promise.all(files.map(fileKind));
+  const kinds = [];
+  for (const [n, f] of files.entries()) {
+    if (n % 32 === 31) await breathe();
+    kinds.push(await fileKind(f));
+  }
   if (kinds.some((k) => k.kind === "list")) {
     const list = files[kinds.findIndex((k) => k.kind === "list")];
     const how = await askOpen(list.name);
@@ -647,7 +656,7 @@ const build = () => {
     const packed = packs
       ? programs.map((p) => ({ bytes: p.bytes, packed: packedByContent.get(contentKey(p.bytes)) })).filter((p) => p.packed && p.packed.length)
       : [];
-    forgetPacked(programs.map((p) => p.bytes));
+    if (packs) forgetPacked(programs.map((p) => p.bytes));
     sendRequest(id, { kind: "build", list, programs, logo: state.logo, packing, packed });
   };
   if (packs) packShared(programs.map((p) => p.bytes)).then(send);
