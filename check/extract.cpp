@@ -11,11 +11,10 @@
 
 #include "build.h"
 #include "cartridge.h"
+#include "menu_images.h"
 #include "pack.h"
 #include "programs.h"
 
-extern const unsigned char tarvolin_bin[];
-extern const uint32_t tarvolin_bin_len;
 
 namespace check {
 
@@ -138,10 +137,24 @@ Bytes logoPixels(const uint8_t *area) {
   return pixels;
 }
 
-// The option sets tarvolin takes, tried in this order: the default first,
-// so that the command is the shortest that works.
-const std::vector<std::vector<std::string>> optionSets = {
-    {}, {"--pack", "all"}, {"--pack", "none"}};
+// The option sets tarvolin takes for a cartridge of `type`, tried in this
+// order: the default packing first, so that the command is the shortest
+// that works; --type before them where the type is not the default.
+std::vector<std::vector<std::string>> optionSets(uint32_t type) {
+  std::vector<std::vector<std::string>> sets = {{}, {"--pack", "all"}, {"--pack", "none"}};
+  if (type != cartridge::writtenProfile.carType)
+    for (std::vector<std::string> &options : sets)
+      options.insert(options.begin(), {"--type", std::to_string(type)});
+  return sets;
+}
+
+const cartridge::Profile &profileOf(const std::vector<std::string> &options) {
+  for (size_t i = 0; i + 1 < options.size(); i++)
+    if (options[i] == "--type")
+      if (const cartridge::Profile *profile = builder::writableProfile(uint32_t(std::stoul(options[i + 1]))))
+        return *profile;
+  return cartridge::writtenProfile;
+}
 
 builder::Packing packingOf(const std::vector<std::string> &options) {
   for (size_t i = 0; i + 1 < options.size(); i++)
@@ -168,6 +181,7 @@ bool rebuilds(const Extraction &x, const std::vector<std::string> &options, cons
   };
   input.logo = x.logo;
   input.packing = packingOf(options);
+  input.profile = &profileOf(options);
   const builder::BuildResult result = builder::buildCartridge(input);
   if (!result.writable()) return false;
   if (raw)
@@ -221,10 +235,16 @@ Extraction extract(const Bytes &file, const Bytes &image, const Report &report) 
     x.menuList += x.titles[i] + "|" + names[i] + "\n";
   }
   const uint8_t *logo = image.data() + cartridge::logoArea;
-  if (!std::equal(logo, logo + cartridge::logoAreaLength, tarvolin_bin + cartridge::logoArea))
+  // A type the builder does not write rebuilds as none; its logo is
+  // compared with the default type's banner, which every type's menu has.
+  const cartridge::Profile *written = builder::writableProfile(report.profile->carType);
+  const MenuImage *menu = menuImageFor(written ? written->carType : cartridge::writtenProfile.carType);
+  if (!std::equal(logo, logo + cartridge::logoAreaLength, menu->bytes + cartridge::logoArea))
     x.logo = logoPixels(logo);
 
-  for (const std::vector<std::string> &options : optionSets)
+  const std::vector<std::vector<std::string>> sets =
+      written ? optionSets(written->carType) : std::vector<std::vector<std::string>>();
+  for (const std::vector<std::string> &options : sets)
     if (rebuilds(x, options, file, report.raw)) {
       x.rebuildOptions = options;
       break;

@@ -221,7 +221,8 @@ std::string wrecked(const Finding& f) {
   return "the loader's state in the stack page changed (at " + hex4(f.address) + ")";
 }
 
-const std::string selection = range(bankSelect, 0xD57F);
+// The accesses that switch the cartridge back on under a running program.
+std::string selection(const Report& r) { return range(bankSelect, r.profile->selectionLast()); }
 
 std::string cartridgeOn(const Report& r, const Finding& f) {
   const bool rom = f.kind == FindingKind::romCartridgeOn;
@@ -235,11 +236,11 @@ std::string cartridgeOn(const Report& r, const Finding& f) {
     text += "the test machine saw it access " + hex4(f.seenAddress) + " at " + hex4(f.seenPc) +
             " after its start";
   if (rom)
-    text += ": on a cartridge of this type any access to " + range(bankSelect, controlLast) +
+    text += ": on a cartridge of this type any access to " + range(bankSelect, r.profile->switchingLast()) +
             " selects another bank or switches the cartridge off under the running ROM, so it may fail when "
             "started from it";
   else
-    text += ": on a cartridge of this type any access to " + selection +
+    text += ": on a cartridge of this type any access to " + selection(r) +
             " switches the cartridge back on, so the program may fail when started from it";
   if (!f.cause) return text;
   const Finding& watch = *f.cause;

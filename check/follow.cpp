@@ -1,9 +1,10 @@
-// Where a program's code touches the cartridge's bank selection. On a
-// cartridge of this type any access to $D500..$D57F, a read as much as a
-// write, selects a bank and shows it at $A000..$BFFF, so a program that
-// does so while it runs (a timing filler, a sound chip expected there)
-// switches the cartridge back on under itself. $D580..$D5FF only switch the
-// cartridge off, which is harmless once the program runs.
+// Where a program's code touches the cartridge's bank selection. Any access
+// to $D500 up to the profile's selection end ($D57F; $D50F on type 41), a
+// read as much as a write, selects a bank and shows it at $A000..$BFFF, so
+// a program that does so while it runs (a timing filler, a sound chip
+// expected there) switches the cartridge back on under itself. The rest of
+// $D5xx only switches the cartridge off or does nothing, which is harmless
+// once the program runs.
 //
 // Two ways to find such an access: following the program's code from its
 // run and INIT addresses through the bytes it loads (branches both ways,
@@ -44,7 +45,7 @@ int lengthOf(char mode) {
 }
 
 constexpr uint8_t JSR = 0x20, JMP = 0x4C, JMPIND = 0x6C, BRK = 0x00, RTI = 0x40, RTS = 0x60;
-constexpr uint16_t selectionFirst = cartridge::bankSelect, selectionLast = 0xD57F;
+constexpr uint16_t selectionFirst = cartridge::bankSelect;
 
 }  // namespace
 

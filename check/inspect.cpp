@@ -376,14 +376,14 @@ void readProgram(const uint8_t* image, const Limits& limits, Entry& e, Memory& m
 }  // namespace
 
 // Reads an entry's stored program, its warnings and the code it loads.
-void readProgramEntry(const uint8_t* image, const Limits& limits, Entry& e) {
+void readProgramEntry(const uint8_t* image, const Profile& profile, const Limits& limits, Entry& e) {
   e.firstBank = int(bankOf(e.start));
   e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
   Memory memory;
   readProgram(image, limits, e, memory);
   std::vector<uint16_t> starts = e.initCalls;
   if (e.run) starts.insert(starts.begin(), *e.run);
-  e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts);
+  e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts, profile.selectionLast());
   e.cartAccessCount = e.cartAccesses.size();
   if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
 }
@@ -391,7 +391,7 @@ void readProgramEntry(const uint8_t* image, const Limits& limits, Entry& e) {
 // Reads a cartridge ROM entry: its ROM start, which names the ROM's bank,
 // the ROM's trailer, and the code the ROM runs from its init and start
 // addresses, followed for accesses to the whole control area.
-void readRomEntry(const uint8_t* image, const Limits& limits, Entry& e) {
+void readRomEntry(const uint8_t* image, const Profile& profile, const Limits& limits, Entry& e) {
   e.firstBank = int(bankOf(e.start));
   e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
   const std::optional<uint32_t> bank = romStartBank(image + e.start, e.bytes());
@@ -400,7 +400,7 @@ void readRomEntry(const uint8_t* image, const Limits& limits, Entry& e) {
     Finding damaged(FindingKind::romStartDamaged, e.index);
     damaged.offset = e.start;
     addWarning(e, limits, damaged);
-    return readProgramEntry(image, limits, e);
+    return readProgramEntry(image, profile, limits, e);
   }
   e.segments = 2;
   e.run = romStartAddress;
@@ -422,7 +422,7 @@ void readRomEntry(const uint8_t* image, const Limits& limits, Entry& e) {
   memory.put(windowStart, rom, romBytes8k);
   std::vector<uint16_t> starts = {t.init};
   if (t.starts() && !t.diagnostic()) starts.push_back(t.start);
-  e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts, controlLast);
+  e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts, profile.switchingLast());
   e.cartAccessCount = e.cartAccesses.size();
   if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
 }
@@ -456,7 +456,7 @@ uint32_t checkRomBanks(const Cartridge& c, uint32_t count, uint32_t programsEnd,
 // Reads entry e as its kind does; an entry of a kind this check does not
 // know is a problem, and is not read.
 void readEntry(const uint8_t* image, const Limits& limits, Report& r, Entry& e) {
-  if (const KindChecks* checks = kindChecks(e)) return checks->read(image, limits, e);
+  if (const KindChecks* checks = kindChecks(e)) return checks->read(image, *r.profile, limits, e);
   Finding unknown(FindingKind::unknownEntryKind, e.index);
   unknown.value = e.kindByte;
   r.problems.push_back(unknown);

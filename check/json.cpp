@@ -207,12 +207,19 @@ Outcome outcomeNamed(const std::string& name) {
   return Outcome::notSimulated;
 }
 
+// The banks of the container's type; 0 for a type none of the profiles is.
+uint32_t typeBanks(const Report& r) {
+  const cartridge::Profile* p = cartridge::profileForCarType(r.type);
+  return p ? p->banks : 0;
+}
+
 void writeJson(const Report& r, std::FILE* out) {
   std::string text = "{\n  \"file\": " + jsonString(r.file) + ",\n";
   text += "  \"machine\": {\"model\": " + jsonString(r.machine.model()) +
           ", \"video\": " + jsonString(r.machine.video()) + "},\n";
   text += "  \"container\": {\"car\": " + boolean(r.car) + ", \"raw\": " + boolean(r.raw) +
-          ", \"type\": " + std::to_string(r.type) + ", \"bytes\": " + std::to_string(r.fileBytes) + ", \"moreBytes\": " + boolean(r.moreBytes) +
+          ", \"type\": " + std::to_string(r.type) + ", \"banks\": " + std::to_string(typeBanks(r)) +
+          ", \"imageLength\": " + std::to_string(uint64_t(typeBanks(r)) * cartridge::bankSize) + ", \"bytes\": " + std::to_string(r.fileBytes) + ", \"moreBytes\": " + boolean(r.moreBytes) +
           ", \"checksum\": " + std::to_string(r.checksum) +
           ", \"imageSum\": " + std::to_string(r.imageSum) +
           ", \"sound\": " + boolean(r.containerSound) + "},\n";

@@ -27,7 +27,8 @@ struct KindChecks {
   // Reads entry e back from the image as the menu will use it (its stored
   // stream from e.start to e.end, and whatever else of the cartridge it
   // takes): fills in its fields, warnings and the code accesses found.
-  void (*read)(const uint8_t *image, const Limits &limits, Entry &e);
+  // `profile` is the cartridge's type.
+  void (*read)(const uint8_t *image, const cartridge::Profile &profile, const Limits &limits, Entry &e);
   // Its simulated start from `from`, the machine where its keys are pressed
   // (`press`) or where the menu starts it at once, within `time` (inspect.cpp's
   // read first; simulate.cpp).
@@ -45,14 +46,15 @@ struct KindChecks {
 const KindChecks *kindChecks(const Entry &e);
 
 // The handlers of cartridge ROMs.
-void readRomEntry(const uint8_t *image, const Limits &limits, Entry &e);
+void readRomEntry(const uint8_t *image, const cartridge::Profile &profile, const Limits &limits, Entry &e);
 Start startRom(const machine::Machine &from, const Report &r, const Entry &e, const Limits &limits,
                bool press, StartTime time);
 std::string romColumns(const Entry &e, size_t shown);
 std::string romFields(const Entry &e);
 
 // The handlers of binary-load programs.
-void readProgramEntry(const uint8_t *image, const Limits &limits, Entry &e);
+void readProgramEntry(const uint8_t *image, const cartridge::Profile &profile, const Limits &limits,
+                      Entry &e);
 Start startProgram(const machine::Machine &from, const Report &r, const Entry &e, const Limits &limits,
                    bool press, StartTime time);
 std::string programColumns(const Entry &e, size_t shown);

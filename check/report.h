@@ -85,8 +85,9 @@ struct Watch {
   bool complete = false;             // all of Limits::watchSeconds
   std::optional<Finding> stop;       // why it ended early
   std::optional<CartAccess> access;  // the first access to $D500..$D57F seen
-  // The last address of the accesses watched for: $D57F, or for a
-  // cartridge ROM, which runs from its bank, $D5FF.
+  // The last address of the accesses watched for: the type's selection end
+  // ($D57F, on type 41 $D50F), or for a cartridge ROM, which runs from its
+  // bank, the last that switches the cartridge ($D5FF, on type 41 $D51F).
   uint16_t last = 0xD57F;
 };
 
@@ -226,11 +227,12 @@ void addWarning(Entry& e, const Limits& limits, Finding w);
 
 // The instructions of the program in `memory` (64 KB, `loaded` marking the
 // bytes the program put there) reachable from `starts` that access
-// $D500..$D57F with an absolute or absolute-indexed operand (follow.cpp).
-// A cartridge ROM's code is followed for accesses up to $D5FF (`last`):
-// there $D580..$D5FF switch the cartridge off under it.
+// $D500..`last` with an absolute or absolute-indexed operand (follow.cpp):
+// for a program the profile's selection (Profile::selectionLast), for a
+// cartridge ROM every address that changes the window under it
+// (Profile::switchingLast).
 std::vector<CartAccess> followCode(const uint8_t* memory, const std::vector<bool>& loaded,
-                                   const std::vector<uint16_t>& starts, uint16_t last = 0xD57F);
+                                   const std::vector<uint16_t>& starts, uint16_t last);
 // The warning about them and what the watch saw, if there is anything to
 // warn about.
 void warnCartridgeOn(Entry& e, const Limits& limits);

@@ -302,7 +302,8 @@ class EntryRun {
   // `from` is the machine where the entry's keys are pressed (`press`), or
   // where its load begins at once: copied, it is the entry's own.
   EntryRun(const Machine& from, const Report& r, const Entry& e, const Limits& limits, StartTime time)
-      : e_(e), layout_(*r.layout), menuSize_(r.menuSize), limits_(limits), m_(std::make_unique<Machine>(from)),
+      : e_(e), layout_(*r.layout), profile_(*r.profile), menuSize_(r.menuSize), limits_(limits),
+        m_(std::make_unique<Machine>(from)),
         frames_(time.frames), budgetCut_(time.budgetCut) {
     s_.segments = e.segments;
   }
@@ -315,7 +316,8 @@ class EntryRun {
   // the ROM, then watched.
   void startAsCartridge();
   const Entry& e_;
-  const cartridge::Layout& layout_;  // the menu's, and the entries it offers
+  const cartridge::Layout& layout_;    // the menu's, and the entries it offers
+  const cartridge::Profile& profile_;  // the cartridge's type
   const int menuSize_;
   const Limits& limits_;
   std::unique_ptr<Machine> m_;
@@ -468,8 +470,9 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   return false;
 }
 
-// The first seconds of a started program, for accesses to $D500..$D57F:
-// each selects a bank, which the log tells as a bank selection. The watch
+// The first seconds of a started program, for accesses to $D500 up to the
+// type's selection end ($D57F; $D50F on type 41): each selects a bank,
+// which the log tells as a bank selection. The watch
 // ends early, and says why, where the program cold- or warm-starts the
 // machine or enters the menu's reset hook (JMP (DOSVEC) leads there), which
 // switches the cartridge on as it brings the menu back. Returns false where
@@ -478,7 +481,7 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
 bool EntryRun::watchStart() {
   Machine& m = *m_;
   Watch& w = s_.watch;
-  if (e_.rom) w.last = cartridge::controlLast;
+  w.last = e_.rom ? profile_.switchingLast() : profile_.selectionLast();
   m.clearBreakpoints();
   // The hook is the menu's unless the program loaded over it.
   const bool menusHook = std::none_of(e_.loads.begin(), e_.loads.end(), [](const Range& r) {
@@ -502,7 +505,7 @@ bool EntryRun::watchStart() {
             // A ROM runs in the window: switching the cartridge off takes
             // it away too.
             if (!e_.rom) return false;
-            w.access = CartAccess{e.pc, cartridge::controlLast};
+            w.access = CartAccess{e.pc, profile_.switchingLast()};
             return true;
           case EventKind::BankSelect:
             w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};

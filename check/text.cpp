@@ -73,6 +73,12 @@ namespace {
 
 void line(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\n", text.c_str()); }
 
+// A type's size as its boards are sold: 128 KB, 1 MB.
+std::string sizeText(const cartridge::Profile& p) {
+  const uint32_t kilobytes = p.sizeKilobytes();
+  return kilobytes % 1024 == 0 ? std::to_string(kilobytes / 1024) + " MB" : std::to_string(kilobytes) + " KB";
+}
+
 void container(const Report& r, std::FILE* out) {
   std::string text = "Container: ";
   const std::string bytes = (r.moreBytes ? "more than " : "") + grouped(r.fileBytes) + " bytes";
@@ -81,7 +87,11 @@ void container(const Report& r, std::FILE* out) {
   } else if (!r.car) {
     text += bytes + ", neither a CAR file nor a raw image";
   } else {
-    text += "CAR type " + std::to_string(r.type) + ", " + bytes;
+    text += "CAR type " + std::to_string(r.type);
+    if (const cartridge::Profile* p = cartridge::profileForCarType(r.type))
+      text += " (" + sizeText(*p) + ", " + grouped(p->banks) + " banks, power-on bank " +
+              std::to_string(p->powerOnBank) + ")";
+    text += ", " + bytes;
     text += ", checksum " + numbers::hex(r.checksum, 8);
   }
   text += r.containerSound ? ": sound" : ": not sound";

@@ -58,6 +58,11 @@ struct Profile {
   // The last address of the control area whose access selects a bank: one
   // a running program makes switches the cartridge under it.
   constexpr uint16_t selectionLast() const { return uint16_t(bankSelect + selectLast); }
+  // The last address of the control area whose access changes the window:
+  // selects a bank or switches the cartridge off.
+  constexpr uint16_t switchingLast() const {
+    return uint16_t(bankSelect + (offLast > selectLast ? offLast : selectLast));
+  }
   // The bank an access to $D500 + n (n up to selectLast) selects.
   constexpr uint32_t selectedBank(uint32_t n) const { return n & (banks - 1); }
   // Whether the menu can decode a packed segment under the window

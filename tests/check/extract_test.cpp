@@ -117,6 +117,17 @@ TEST(Extract, ACartridgeOfThisReleaseRebuildsByteForByte) {
       {"paged, with a logo", manyEntries(60, false), {}, true, {}},
       {"with a cartridge ROM", {{"Hello", markProgram(1)}, {"A ROM", smallRom()}, {"Bye", markProgram(2)}}, {},
        false, {}},
+      // Every type the builder writes rebuilds with --type.
+      {"type 41", manyEntries(30, false), {"--type", "41"}, false, {"--type", "41"}},
+      {"type 75, with a logo", manyEntries(3, false), {"--type", "75"}, true, {"--type", "75"}},
+      {"type 106, packed", manyEntries(5, true), {"--pack", "all", "--type", "106"}, false,
+       {"--type", "106", "--pack", "all"}},
+      {"type 107 with a cartridge ROM", {{"Hello", markProgram(1)}, {"A ROM", smallRom()}}, {"--type", "107"},
+       false, {"--type", "107"}},
+      {"type 108", manyEntries(2, false), {"--type", "108"}, false, {"--type", "108"}},
+      {"type 109", manyEntries(2, false), {"--type", "109"}, false, {"--type", "109"}},
+      {"type 110", manyEntries(2, false), {"--type", "110"}, false, {"--type", "110"}},
+      {"type 111", manyEntries(2, false), {"--type", "111"}, false, {"--type", "111"}},
   };
   for (const RoundTrip &c : cases) {
     SCOPED_TRACE(c.name);

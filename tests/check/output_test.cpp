@@ -127,7 +127,7 @@ TEST(CheckOutput, LengthsOfAnySizeAreToldRight) {
   EXPECT_TRUE(report["container"]["car"].boolean);
   EXPECT_TRUE(hasProblem(report, "followed by 2,147,483,648 image bytes, not 1,048,576"));
   const Checked text = runCheck(dir, {"huge.car"});
-  EXPECT_TRUE(contains(text.output, "CAR type 42, 2,147,483,664 bytes")) << text.output;
+  EXPECT_TRUE(contains(text.output, "CAR type 42 (1 MB, 128 banks, power-on bank 127), 2,147,483,664 bytes")) << text.output;
 }
 
 TEST(CheckOutput, AFifoWithoutWriterReadsAsEmpty) {
