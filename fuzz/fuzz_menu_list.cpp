@@ -14,8 +14,13 @@ namespace {
 
 using namespace cartridge;
 
-// What an entry naming this file may hold: the normalised program, if any.
-void addCandidate(const std::vector<uint8_t>& file, std::vector<std::vector<uint8_t>>& programs) {
+// What an entry naming this file may hold: the normalised program, if any,
+// or the 8 KB cartridge ROM it is.
+void addCandidate(const std::vector<uint8_t>& file, std::vector<std::vector<uint8_t>>& programs,
+                  std::vector<std::vector<uint8_t>>& roms) {
+  const RomFile rom = readRomFile(file.data(), file.size());
+  if (rom.verdict == RomFile::Verdict::rom && rom.length == romBytes8k) roms.emplace_back(rom.rom, rom.rom + rom.length);
+  if (rom.verdict != RomFile::Verdict::notRom) return;
   if (file.size() > builder::programLimit) return;
   std::vector<uint8_t> program = builder::normaliseProgram(file.data(), file.size());
   if (!program.empty()) programs.push_back(program);
@@ -69,10 +74,10 @@ void checkLines(const builder::MenuList& list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto parts = fuzz::splitParts(data, size);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-  std::vector<std::vector<uint8_t>> programs;
+  std::vector<std::vector<uint8_t>> programs, roms;
   for (size_t i = 1; i < parts.size() && i <= 4; i++) {
     files.push_back({"f" + std::to_string(i), parts[i]});
-    addCandidate(parts[i], programs);
+    addCandidate(parts[i], programs, roms);
   }
 
   // A list that starts as a CAR file does is the output given in its place.
@@ -97,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (entry.packed && programs.size() == plain)
         for (size_t i = 0; i < plain; i++)
           programs.push_back(packProgram(programs[i].data(), programs[i].size()).bytes);
-    fuzz::checkBuiltImage(result.image(), programs);
+    fuzz::checkBuiltImage(result.image(), programs, roms);
   }
   uint32_t line = 0;
   for (const builder::Message& message : result.messages) {

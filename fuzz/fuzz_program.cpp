@@ -111,10 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static builder::BuildResult result;  // its storage reused: no megabyte allocated each time
   builder::buildCartridge(input, result);
   fuzz::require(result.writable(), "the menu list is read");
-  fuzz::checkBuiltImage(result.image(), programs);
+  // A cartridge ROM's file is decided before any other: an 8 KB one is
+  // placed as a ROM, any other cartridge file is refused.
+  const RomFile rom = readRomFile(data, size);
+  std::vector<std::vector<uint8_t>> roms;
+  const bool isRom = rom.verdict == RomFile::Verdict::rom && rom.length == romBytes8k;
+  if (isRom) roms.emplace_back(rom.rom, rom.rom + rom.length);
+  fuzz::checkBuiltImage(result.image(), programs, roms);
   const bool placed = result.image()[entryTable] == 0x00;
-  fuzz::require(placed == (!program.empty() && size <= builder::programLimit),
-                "the entry holds exactly a normalised program, if the file is not too long");
+  fuzz::require(placed == (isRom || (rom.verdict == RomFile::Verdict::notRom && !program.empty() &&
+                                     size <= builder::programLimit)),
+                "the entry holds exactly a normalised program, if the file is not too long, or the ROM it is");
   fuzz::require(placed == (result.entries[0].outcome == builder::EntryOutcome::placed),
                 "the entry's outcome says what the table holds");
   return 0;

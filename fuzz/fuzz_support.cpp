@@ -78,7 +78,8 @@ const uint8_t* freshImage() {
 
 }  // namespace
 
-void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs) {
+void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs,
+                     const std::vector<std::vector<uint8_t>>& roms) {
   require(image[layoutMarkOffset] == writtenLayout.version, "the image carries the written layout's mark");
   const uint32_t count = image[writtenLayout.entryCountOffset];
   const uint32_t limit = writtenCartridge.dataLimit({count});
@@ -102,9 +103,24 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
               image[writtenLayout.furtherTitlesOffset + 1] == further >> 8,
           "the further titles' address");
 
+  uint32_t romBanks = 0, lowestRom = writtenProfile.banks, previousRom = writtenProfile.banks;
   for (uint32_t k = 0; k < count; k++) {
     const uint32_t length = position[k + 1] - position[k];
     require(length > 0, "an entry is not empty");
+    require(kindOf(kindByte(image, k)).has_value(), "an entry is of a kind the build writes");
+    if (kindByte(image, k) == uint8_t(EntryKind::rom)) {
+      const std::optional<uint32_t> bank = romStartBank(image + position[k], length);
+      require(bank.has_value(), "a ROM entry's stored bytes are a ROM start");
+      require(*bank < previousRom && *bank > firstDataBank && !writtenProfile.keepsTail(*bank),
+              "the ROMs take banks from the top down, never bank 1 nor a bank that keeps its tail");
+      bool found = false;
+      for (const auto& rom : roms)
+        if (rom.size() == bankSize && memcmp(rom.data(), image + *bank * bankSize, bankSize) == 0) found = true;
+      require(found, "a ROM entry's bank holds one of the ROMs given");
+      previousRom = lowestRom = *bank;
+      romBanks++;
+      continue;
+    }
     bool matches = false;
     for (const auto& program : programs)
       if (program.size() == length && memcmp(program.data(), image + position[k], length) == 0) matches = true;
@@ -126,7 +142,9 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
   // Past the last program up to the further titles, and past them, fill
   // and bank tails as the build laid them.
   const uint8_t* fresh = freshImage();
-  require(memcmp(image + position[count], fresh + position[count], limit - position[count]) == 0,
+  const uint32_t programsEnd = std::min(limit, romBanks ? lowestRom * bankSize : limit);
+  require(position[count] <= programsEnd, "the programs end below the ROM banks");
+  require(memcmp(image + position[count], fresh + position[count], programsEnd - position[count]) == 0,
           "the image between the programs and the further titles keeps fill and tails");
   const uint32_t extension = writtenCartridge.topStart(TopPart::menuExtension, {});
   require(memcmp(image + extension, fresh + extension, writtenProfile.imageLength() - extension) == 0,

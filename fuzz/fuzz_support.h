@@ -27,6 +27,9 @@ void require(bool condition, const char* what);
 // The checks that hold for every image a build gives. `programs` are the normalised programs that the
 // entries may hold (what the normaliser returns for the files served);
 // every placed entry must equal one of them byte for byte.
-void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs);
+// `roms`: the cartridge ROMs an entry may hold, each in a bank of the
+// block of ROM banks, in entry order from the top down.
+void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t>>& programs,
+                     const std::vector<std::vector<uint8_t>>& roms = {});
 
 }  // namespace fuzz
