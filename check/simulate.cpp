@@ -505,10 +505,10 @@ bool EntryRun::watchStart() {
             // A ROM runs in the window: switching the cartridge off takes
             // it away too.
             if (!e_.rom) return false;
-            w.access = CartAccess{e.pc, profile_.switchingLast()};
+            w.access = CartAccess{e.pc, e.address};
             return true;
           case EventKind::BankSelect:
-            w.access = CartAccess{e.pc, uint16_t(cartridge::bankSelect + e.value)};
+            w.access = CartAccess{e.pc, e.address};
             return true;
           default: return false;
         }

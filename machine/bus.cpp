@@ -112,8 +112,10 @@ void Machine::Impl::ioWrite(uint16_t addr, uint8_t v) {
 void Machine::Impl::cartridgeAccess(uint16_t addr, bool write, uint8_t v) {
   if (!cart.access(uint8_t(addr), write, v)) return;
   windowChanged();
-  if (cart.on()) log(EventKind::BankSelect, uint16_t(cart.bank()));
-  else log(EventKind::CartOff);
+  // The address as well as the bank: on a type that masks the bank to its
+  // count the two differ.
+  if (cart.on()) log(EventKind::BankSelect, uint16_t(cart.bank()), {}, FaultCause::None, addr);
+  else log(EventKind::CartOff, 0, {}, FaultCause::None, addr);
 }
 
 }  // namespace machine

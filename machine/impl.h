@@ -197,7 +197,7 @@ struct Machine::Impl final : Antic::Memory {
   StopReason haltReason = StopReason::Fault;
   std::string haltText;
   void log(EventKind k, uint16_t value = 0, std::string text = {},
-           FaultCause cause = FaultCause::None);
+           FaultCause cause = FaultCause::None, uint16_t address = 0);
   void fault(FaultCause cause, const std::string& text, uint16_t value = 0);
   void stopWithoutCartridge(const std::string& text);
 

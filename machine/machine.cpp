@@ -64,7 +64,7 @@ Machine::Impl::Impl(const Config& c)
   setUpVectors();
 }
 
-void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCause cause) {
+void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCause cause, uint16_t address) {
   Event e;
   e.kind = k;
   e.frame = clock.frame;
@@ -72,6 +72,7 @@ void Machine::Impl::log(EventKind k, uint16_t value, std::string text, FaultCaus
   e.cycle = clock.lineCycle;
   e.pc = curPC;
   e.value = value;
+  e.address = address;
   e.text = std::move(text);
   e.cause = cause;
   if (stopPredicate && stopPredicate(e)) stopRequested = true;

@@ -160,6 +160,7 @@ struct Event {
   uint16_t pc = 0;     // address of the instruction that caused it
   uint16_t value = 0;  // bank or target, see EventKind; for an UndocumentedOsAddress
                        // fault the instruction that went there
+  uint16_t address = 0;  // for BankSelect and CartOff: the control address accessed ($D5xx)
   std::string text;    // for faults and StartedWithoutCartridge
   FaultCause cause = FaultCause::None;  // for faults
 };

@@ -52,7 +52,7 @@ TEST(CheckTypes, EachTypeIsCheckedAsTheDefaultOne) {
 
 // Type 41 selects banks at $D500..$D50F only: $D510..$D51F switch the
 // cartridge off and the rest does nothing, so only the first are warned
-// about, by following the code and by the watch; on type 42 all of
+// about, by following the code and by the watch; on types 42 and 106 all of
 // $D500..$D57F are.
 TEST(CheckTypes, TheBankSelectionWarningsFollowEachTypesSelection) {
   const struct {
@@ -65,12 +65,12 @@ TEST(CheckTypes, TheBankSelectionWarningsFollowEachTypesSelection) {
   std::vector<ListEntry> entries;
   for (const auto& c : cases)
     entries.push_back({"P", programWith({0xAD, uint8_t(c.address), uint8_t(c.address >> 8)})});  // LDA address
-  for (uint32_t type : {41u, 42u}) {
+  for (uint32_t type : {41u, 42u, 106u}) {
     TempDir dir;
     const Checked run = checkFile(dir, buildCart(entries, {"--type", std::to_string(type)}));
     ASSERT_EQ(run.status, 0) << run.output;
     for (size_t k = 0; k < std::size(cases); k++) {
-      const bool warned = type == 41 ? cases[k].on41 : cases[k].on42;
+      const bool warned = type == 41 ? cases[k].on41 : cases[k].on42;  // 106 as 42
       SCOPED_TRACE("type " + std::to_string(type) + ", LDA $" + std::to_string(cases[k].address));
       const json::Value& e = entry(run.report, char('A' + k));
       const json::Value* w = nullptr;
@@ -79,6 +79,9 @@ TEST(CheckTypes, TheBankSelectionWarningsFollowEachTypesSelection) {
       EXPECT_EQ(w != nullptr, warned);
       EXPECT_EQ(e["cartAccesses"].items.size(), warned ? 1u : 0u);
       EXPECT_EQ(e["start"]["watch"]["access"].kind == json::Value::Object, warned);
+      // The address accessed, not the bank it selects (on type 106 $D57F
+      // selects bank 3).
+      if (warned) EXPECT_EQ(e["start"]["watch"]["access"]["address"].integer(), cases[k].address);
       if (w)
         EXPECT_TRUE(contains((*w)["text"].text, type == 41 ? "any access to $D500..$D50F switches"
                                                            : "any access to $D500..$D57F switches"))
