@@ -90,8 +90,9 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 // Builds a cartridge from the menu list's bytes, the programs added (a
 // line names a program by the name it was added under) and the logo
 // (haveLogo 0: the menu's own banner), packing its programs as tarvolin's
-// --pack says (0 auto, 1 all, 2 none), as tarvolin builds it from the same
-// list and files. Returns the build as JSON: {"built": true|false,
+// --pack says (0 auto, 1 all, 2 none), of the CAR type tarvolin's --type
+// says (one it writes; any other builds the default type), as tarvolin
+// builds it from the same list and files. Returns the build as JSON: {"built": true|false,
 // "messages": [{"kind", "text", "line"}, ...], "entries": [{"outcome",
 // "index"}, ...]}: each message with its kind (builder::messageKindName:
 // "packed" says the program is stored packed, all others are problems) and
@@ -99,8 +100,9 @@ void studio_add_program(const char* name, const uint8_t* bytes, size_t length) {
 // read what became of it and the entry of the menu it is (-1: none). The
 // CAR file's bytes are at studio_car() when built.
 const char* studio_build(const uint8_t* list, size_t listLength, const uint8_t* logo,
-                         size_t logoLength, int haveLogo, int packing) {
+                         size_t logoLength, int haveLogo, int packing, int carType) {
   builder::BuildInput input;
+  if (const cartridge::Profile* profile = builder::writableProfile(uint32_t(carType))) input.profile = profile;
   input.packCache = &packCache;
   input.packing = packing == 1   ? builder::Packing::all
                   : packing == 2 ? builder::Packing::none
@@ -170,6 +172,17 @@ std::string cartridgeTypes() {
   return "[" + list + "]";
 }
 
+// The room for programs of each type the builder writes, as a JSON object
+// by type.
+std::string typeCapacities() {
+  std::string list;
+  for (const cartridge::Profile& p : cartridge::profiles)
+    if (p.written)
+      list += (list.empty() ? "\"" : ", \"") + std::to_string(p.carType) + "\": " +
+              std::to_string(cartridge::Cartridge{&p, &cartridge::writtenLayout}.dataCapacity());
+  return "{" + list + "}";
+}
+
 // The numbers the page needs, as JSON: the menu's entries and the entries
 // on a page, the characters of a title it shows, the logo's size.
 const char* studio_limits() {
@@ -181,6 +194,7 @@ const char* studio_limits() {
       ", \"logoHeight\": " + std::to_string(cartridge::logoLines) +
       ", \"programBytes\": " + std::to_string(builder::programLimit) +
       ", \"capacity\": " + std::to_string(cartridge::writtenCartridge.dataCapacity()) +
+      ", \"typeCapacity\": " + typeCapacities() +
       ", \"cartridgeTypes\": " + cartridgeTypes() + "}";
   return text.c_str();
 }

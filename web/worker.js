@@ -132,7 +132,7 @@ const studioWorker = (post) => {
     const text = withBytes(request.list, (listAt, listLength) =>
       withBytes(logo, (logoAt, logoLength) =>
         studio.UTF8ToString(studio._studio_build(listAt, listLength, logoAt, logoLength, request.logo ? 1 : 0,
-          ["auto", "all", "none"].indexOf(request.packing || "auto")))));
+          ["auto", "all", "none"].indexOf(request.packing || "auto"), Number(request.carType || 42)))));
     const result = JSON.parse(text);
     const car = result.built ? copied(studio._studio_car(), studio._studio_car_length()) : null;
     const screen = car ? screenOf(car) : { shown: -1, width: 0, height: 0, pictures: [], entries: 0 };

@@ -33,6 +33,7 @@ const openedAsList = (m) => {
   drawLogo();
   const pack = x.options && x.options.indexOf("--pack") >= 0 ? x.options[x.options.indexOf("--pack") + 1] : "auto";
   $("packing").value = pack;
+  $("cartridge-type").value = x.options && x.options.indexOf("--type") >= 0 ? x.options[x.options.indexOf("--type") + 1] : "42";
   state.lines = null;
   showEntries();
   showCommandLine();

@@ -13,6 +13,7 @@ const snapshot = () => ({
   logo: state.logo,
   logoName: state.logoName,
   packing: $("packing").value,
+  carType: $("cartridge-type").value,
   carName: $("car-name").value,
 });
 
@@ -37,10 +38,12 @@ const remember = (what, group) => {
 
 const putBack = (s) => {
   packingBefore = s.packing;
+  carTypeBefore = s.carType;
   state.entries = s.entries.map((e) => ({ ...e, notes: [...e.notes] }));
   state.logo = s.logo;
   state.logoName = s.logoName;
   $("packing").value = s.packing;
+  $("cartridge-type").value = s.carType;
   $("car-name").value = s.carName;
   carNameChanged();
   drawLogo();

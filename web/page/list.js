@@ -628,10 +628,11 @@ const changed = (redraw = true) => {
 
 // The command that builds the same cartridge from the downloads.
 const showCommandLine = () => {
-  const packing = $("packing").value;
+  const packing = $("packing").value, type = $("cartridge-type").value;
   const name = state.carName;
   $("with-logo").hidden = !state.logo;
-  $("command-line").textContent = "tarvolin " + (packing === "auto" ? "" : "--pack " + packing + " ") + "menu.txt " +
+  $("command-line").textContent = "tarvolin " + (packing === "auto" ? "" : "--pack " + packing + " ") +
+    (type === "42" ? "" : "--type " + type + " ") + "menu.txt " +
     (state.logo ? "logo.raw " : "") + (/^[\w.-]+$/.test(name) ? name : "\"" + name + "\"");
 };
 
@@ -644,12 +645,13 @@ const build = () => {
   const list = new TextEncoder().encode(listText());
   setDownload(null, "Building…");
   showCommandLine();
-  const programs = programsNamed(), packing = $("packing").value;
+  const programs = programsNamed(), packing = $("packing").value, carType = $("cartridge-type").value;
   // Where the list will be packed (every program, or a list that may not
   // fit plain), the programs are first packed on all the workers at once;
   // the build then finds them packed. Until its answer the page waits.
   const plain = programs.reduce((n, p) => n + p.bytes.length, 0);
-  const packs = packing === "all" || (packing === "auto" && plain > 0.97 * state.limits.capacity);
+  const capacity = (state.limits.typeCapacity || {})[carType] || state.limits.capacity;
+  const packs = packing === "all" || (packing === "auto" && plain > 0.97 * capacity);
   const id = reserveRequest();
   const send = () => {
     if (id !== state.request) return;  // an edit since: its build goes instead
@@ -657,7 +659,7 @@ const build = () => {
       ? programs.map((p) => ({ bytes: p.bytes, packed: packedByContent.get(contentKey(p.bytes)) })).filter((p) => p.packed && p.packed.length)
       : [];
     if (packs) forgetPacked(programs.map((p) => p.bytes));
-    sendRequest(id, { kind: "build", list, programs, logo: state.logo, packing, packed });
+    sendRequest(id, { kind: "build", list, programs, logo: state.logo, packing, carType, packed });
   };
   if (packs) packShared(programs.map((p) => p.bytes)).then(send);
   else send();

@@ -57,6 +57,7 @@ const keepSession = () => {
       logo: state.logo,
       logoName: state.logoName,
       packing: $("packing").value,
+      carType: $("cartridge-type").value,
       carName: $("car-name").value,
     };
     try {
@@ -88,6 +89,7 @@ const restoreSession = () => {
   state.logo = saved.logo || null;
   state.logoName = saved.logoName || "";
   $("packing").value = saved.packing || "auto";
+  $("cartridge-type").value = saved.carType || "42";
   $("car-name").value = saved.carName || "tarvolin.car";
   carNameChanged();
   drawLogo();

@@ -57,6 +57,15 @@ $("packing").addEventListener("change", () => {
   $("packing").value = packingBefore = now;
   changed(false);
 });
+let carTypeBefore = $("cartridge-type").value;
+$("cartridge-type").addEventListener("change", () => {
+  // As the packing: the step goes back to the type before this change.
+  const now = $("cartridge-type").value;
+  $("cartridge-type").value = carTypeBefore;
+  remember("the cartridge type");
+  $("cartridge-type").value = carTypeBefore = now;
+  changed(false);
+});
 $("filter").addEventListener("input", applyFilter);
 $("sort").addEventListener("change", () => {
   sortEntries($("sort").value);

@@ -392,6 +392,38 @@ const cases = {
     await sameAsCommandLine(page, folder, false, ["--pack", "none"]);
   },
 
+  // The cartridge type: each choice names its size and power-on bank, the
+  // command line says --type, and the download is the command line's
+  // cartridge of that type, checked as that type; undo goes back to the
+  // type before.
+  async cartridge_types(page, folder) {
+    const files = h.writeFiles(folder, { "prog_a.xex": h.program(3000, 1), "prog_b.xex": h.program(5000, 2) });
+    await page.setInputFiles("#add-files", files);
+    await h.settled(page);
+    const choices = await page.$$eval("#cartridge-type option", (o) => o.map((x) => [x.value, x.textContent]));
+    assert.deepEqual(choices.map((c) => c[0]).sort(), ["106", "107", "108", "109", "110", "111", "41", "42", "75"]);
+    assert.ok(choices.every(([type, text]) => text.startsWith(type + ": ") && /(KB|MB), power-on bank (0|127)$/.test(text)), String(choices));
+    for (const [type, banks] of [["41", 16], ["106", 4], ["75", 128], ["42", 128]]) {
+      await page.selectOption("#cartridge-type", type);
+      await h.settled(page);
+      const options = type === "42" ? [] : ["--type", type];
+      assert.equal(await page.textContent("#command-line"), ["tarvolin", ...options, "menu.txt", "tarvolin.car"].join(" "));
+      const built = await sameAsCommandLine(page, folder, false, options);
+      assert.equal(built.car.readUInt32BE(4), Number(type));
+      assert.equal(built.car.length, 16 + banks * 8192);
+      const report = await page.evaluate(() => window.studio.report);
+      assert.equal(report.container.type, Number(type));
+      assert.equal(report.container.banks, banks);
+      for (const v of await verdicts(page)) assert.match(v, /^Simulated start: starts at \$/);
+    }
+    await page.selectOption("#cartridge-type", "41");
+    await h.settled(page);
+    await page.click("#undo");
+    await h.settled(page);
+    assert.equal(await page.inputValue("#cartridge-type"), "42");
+    assert.equal(await page.textContent("#command-line"), "tarvolin menu.txt tarvolin.car");
+  },
+
   // Entries whose starts fail, among others that start, checked by several
   // workers: the report the page shows is tarvolin-check's, problem for
   // problem.
