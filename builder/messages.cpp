@@ -27,6 +27,10 @@ const char *messageKindName(MessageKind kind) {
     case MessageKind::saveFailed: return "save-failed";
     case MessageKind::outOfMemory: return "out-of-memory";
     case MessageKind::messagesLost: return "messages-lost";
+    case MessageKind::romCarType: return "rom-car-type";
+    case MessageKind::romDamaged: return "rom-damaged";
+    case MessageKind::rom16k: return "rom-16k";
+    case MessageKind::romNoBank: return "rom-no-bank";
   }
   return "";
 }

@@ -430,11 +430,18 @@ void readRomEntry(const uint8_t* image, const Profile& profile, const Limits& li
 namespace {
 
 // The cartridge ROMs' banks: a block in entry order from the top of the
-// cartridge down, below the programs' data. Returns how many there are.
+// cartridge down, below the programs' data. The block starts at the highest
+// bank below the further titles, and the builder keeps title room for every
+// line that names a file, placed or not, which the cartridge does not
+// record: so the first ROM may stand as far down as the titles of the most
+// entries push it. Returns the offset of the block's lowest bank, or 0
+// without ROMs.
 uint32_t checkRomBanks(const Cartridge& c, uint32_t count, uint32_t programsEnd, Report& r) {
-  uint32_t expected = c.firstRomBank({count, 0}), banks = 0;
+  const uint32_t top = c.firstRomBank({count, 0}), lowestTop = c.firstRomBank({c.layout->maxEntries, 0});
+  uint32_t expected = top, banks = 0, lowest = 0;
   for (const Entry& e : r.entries) {
     if (!e.rom) continue;
+    if (banks == 0 && e.rom->bank <= top && e.rom->bank >= lowestTop) expected = e.rom->bank;
     while (expected > firstDataBank && c.profile->keepsTail(expected)) expected--;
     if (e.rom->bank != expected) {
       Finding outside(FindingKind::romOutsideBlock, e.index);
@@ -442,15 +449,16 @@ uint32_t checkRomBanks(const Cartridge& c, uint32_t count, uint32_t programsEnd,
       outside.index = int(expected);
       r.problems.push_back(outside);
     }
+    lowest = banks == 0 ? e.rom->bank : std::min(lowest, e.rom->bank);
     expected--;
     banks++;
   }
-  if (banks && programsEnd > c.dataLimit({count, banks})) {
+  if (banks && programsEnd > lowest * bankSize) {
     Finding reach(FindingKind::programsReachRoms);
-    reach.offset = c.dataLimit({count, banks});
+    reach.offset = lowest * bankSize;
     r.problems.push_back(reach);
   }
-  return banks;
+  return banks ? lowest * bankSize : 0;
 }
 
 // Reads entry e as its kind does; an entry of a kind this check does not
@@ -485,10 +493,11 @@ void readPagedEntries(const uint8_t* image, const std::vector<uint32_t>& positio
     e.kind = kindOf(e.kindByte);
     readEntry(image, limits, r, e);
   }
-  const uint32_t romBanks = checkRomBanks(c, count, positions[count], r);
+  const uint32_t romBlock = checkRomBanks(c, count, positions[count], r);
   // The further titles and the ROMs' banks (with what they leave of the
   // bank above them), not the menu's own part of the top.
-  r.used = std::min(r.capacity, positions[count] - dataStart + c.topLength({count, romBanks}) - c.topLength({}));
+  const uint32_t top = romBlock ? c.lastTail() - romBlock : c.topLength({count});
+  r.used = std::min(r.capacity, positions[count] - dataStart + top - c.topLength({}));
   r.free = r.capacity - r.used;
   if (count == 0) r.problems.push_back(Finding(FindingKind::noProgram));
 }

@@ -116,6 +116,22 @@ TEST(EntryKinds, ARomThatAsksForNoStartIsWatchedUntilTheOsGoesOn) {
   EXPECT_TRUE(contains(start["text"].text, "watched for accesses to $D500..$D5FF")) << start["text"].text;
 }
 
+// Lines whose files are missing keep their titles' room, which the
+// cartridge does not record: here it pushes the block of ROM banks a bank
+// further down than the placed entries' titles alone would, and the ROM
+// there is where the block may start.
+TEST(EntryKinds, TitlesOfLinesNotPlacedMayPushTheRomBlockDown) {
+  std::vector<ListEntry> list = {{"The ROM", rom8("start")}};
+  for (int k = 0; k < 209; k++) list.push_back({"P", markProgram(uint8_t(k))});
+  for (int k = 0; k < 20; k++) list.push_back({"Gone", {}, true});
+  const Bytes car = buildCart(list);
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(entry(run.report, 'A')["rom"]["bank"].integer(), 125);
+  EXPECT_EQ(run.report["problems"].items.size(), 0u);
+}
+
 TEST(EntryKinds, ARomOutsideTheBlockOfRomBanksIsAProblem) {
   Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom8("start")}});
   // Its ROM start names bank 100, which holds no ROM.
