@@ -1,6 +1,7 @@
 // Cartridge profiles: every CAR type Tarvolin writes or reads, described once
 // as a row of one table. A reader takes the row from the CAR header's type
-// (profileForCarType); the builder writes writtenProfile. Everything that
+// (profileForCarType); the builder writes every row marked `written`
+// (tarvolin --type), writtenProfile by default. Everything that
 // depends on the cartridge's hardware rather than on the menu (how many
 // banks, which bank the hardware shows at power-on, how a bank is selected
 // and the cartridge switched off, which banks must keep a bank tail) is a
@@ -10,7 +11,8 @@
 // $A000..$BFFF (cartridge.h: bankSize, windowStart) and is controlled
 // through $D500..$D5FF. The test machine switches banks behind
 // machine/banking.h's interface, picking its class by `switching`; the menu
-// program is assembled for one profile (menu/profiles/).
+// program is assembled once for every written profile (menu/profiles/, the
+// images listed by menu/menu_images.h).
 #pragma once
 
 #include <cstddef>
