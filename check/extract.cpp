@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <map>
 #include <set>
 
 #include "build.h"
@@ -46,14 +45,6 @@ Bytes programFile(const uint8_t *stored, uint32_t length, bool &damaged) {
   return file;
 }
 
-// The plain letter for a letter with a mark, as file names take them.
-const std::map<std::string, std::string> plainLetters = {
-    {"Ä", "A"}, {"Ë", "E"}, {"Ó", "O"}, {"Ö", "O"}, {"Ü", "U"}, {"ß", "ss"}, {"ä", "a"},
-    {"ë", "e"}, {"ó", "o"}, {"ö", "o"}, {"ü", "u"}, {"Ą", "A"}, {"ą", "a"}, {"Ć", "C"},
-    {"ć", "c"}, {"Ę", "E"}, {"ę", "e"}, {"Ł", "L"}, {"ł", "l"}, {"Ń", "N"}, {"ń", "n"},
-    {"Ś", "S"}, {"ś", "s"}, {"Ź", "Z"}, {"ź", "z"}, {"Ż", "Z"}, {"ż", "z"},
-};
-
 // Names Windows keeps for its devices, in any case and with any extension.
 bool reservedOnWindows(const std::string &stem) {
   std::string upper;
@@ -80,8 +71,8 @@ std::string stemFromTitle(const std::string &title) {
       const bool safe = std::isalnum(c) || std::strchr(" !#$%&'()+,-.;=@[]^_`{}~", c);
       stem += safe && c ? char(c) : '_';
     } else {
-      auto plain = plainLetters.find(character);
-      stem += plain != plainLetters.end() ? plain->second : "_";
+      const char *plain = cartridge::plainLetterOf(reinterpret_cast<const uint8_t *>(character.data()), length);
+      stem += plain ? plain : "_";
     }
   }
   const size_t first = stem.find_first_not_of(" .");

@@ -347,6 +347,7 @@ class EntryRun {
   bool followInit(uint16_t initad, uint16_t returnAddress);
   bool ownCode(uint16_t pc, const std::vector<bool>& written) const;
   bool watchStart();
+  void endAfterWatch(Finding start);
 };
 
 Finding EntryRun::atLimit(FindingKind kind) const {
@@ -470,6 +471,23 @@ bool EntryRun::followInit(uint16_t initad, uint16_t returnAddress) {
   return false;
 }
 
+// Ends a start (`start` says how the program started) once the watch after
+// it is over: a failure after the start is its cause, and so is a watch
+// cut short with nothing to warn about.
+void EntryRun::endAfterWatch(Finding start) {
+  const bool sound = watchStart();
+  const Watch& w = s_.watch;
+  if (!sound) {
+    Finding fails(FindingKind::failsAfterStart);
+    fails.seconds = w.seconds;
+    if (w.stop) fails.because(*w.stop);
+    start.because(fails);
+  } else if (!w.complete && !w.access) {
+    start.because(watchCut(w, limits_));
+  }
+  end(sound ? Outcome::starts : Outcome::fault, start);
+}
+
 // The first seconds of a started program, for accesses to $D500 up to the
 // type's selection end ($D57F; $D50F on type 41): each selects a bank,
 // which the log tells as a bank selection. The watch
@@ -560,17 +578,7 @@ void EntryRun::startAsCartridge() {
     f.init = t.init;
     f.bank = int(rom.bank);
     f.value = t.flags;
-    const bool sound = watchStart();
-    const Watch& w = s_.watch;
-    if (!sound) {
-      Finding fails(FindingKind::failsAfterStart);
-      fails.seconds = w.seconds;
-      if (w.stop) fails.because(*w.stop);
-      f.because(fails);
-    } else if (!w.complete && !w.access) {
-      f.because(watchCut(w, limits_));
-    }
-    return end(sound ? Outcome::starts : Outcome::fault, f);
+    return endAfterWatch(f);
   }
   if (run.reached()) {
     Finding f(FindingKind::romStartElsewhere);
@@ -666,17 +674,7 @@ Start EntryRun::run(bool press) {
       f.seconds = s_.seconds;
       f.segments = s_.segments;
       f.count = s_.initCallCount;
-      const bool sound = watchStart();
-      const Watch& w = s_.watch;
-      if (!sound) {
-        Finding fails(FindingKind::failsAfterStart);
-        fails.seconds = w.seconds;
-        if (w.stop) fails.because(*w.stop);
-        f.because(fails);
-      } else if (!w.complete && !w.access) {
-        f.because(watchCut(w, limits_));
-      }
-      end(sound ? Outcome::starts : Outcome::fault, f);
+      endAfterWatch(f);
     } else if (what == coldStart) {
       Finding f(FindingKind::menuColdStarts);
       f.seconds = s_.seconds;

@@ -313,9 +313,15 @@ static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProf
 struct TitleCharacter {
   const char *utf8;
   uint8_t atascii;
+  const char *plain = nullptr;  // a letter's plain letter or letters: Ą A, ß ss
 };
 extern const TitleCharacter titleCharacters[];
 extern const size_t titleCharacterCount;
+
+// The plain letter or letters of a Latin letter with a mark given as its
+// UTF-8 bytes, whether the font shows it (Ł as L, ß as ss) or not (é as e);
+// nothing for any other character.
+const char *plainLetterOf(const uint8_t *sequence, size_t length);
 
 // The Atari's rule from ATASCII to internal codes, alike in both halves.
 uint8_t atasciiToInternal(uint8_t atascii);

@@ -13,11 +13,12 @@ namespace cartridge {
 // the font's hollow diamond.
 const TitleCharacter titleCharacters[] = {
     {"£", 0x08}, {"±", 0x1B},
-    {"Ä", 0x19}, {"Ë", 0x45}, {"Ó", 0x10}, {"Ö", 0x07}, {"Ü", 0x15}, {"ß", 0x0A},
-    {"ä", 0x14}, {"ë", 0x65}, {"ó", 0x0F}, {"ö", 0x06}, {"ü", 0x09},
-    {"Ą", 0x17}, {"ą", 0x01}, {"Ć", 0x16}, {"ć", 0x03}, {"Ę", 0x12}, {"ę", 0x05},
-    {"Ł", 0x0B}, {"ł", 0x0C}, {"Ń", 0x0D}, {"ń", 0x0E}, {"Ś", 0x04}, {"ś", 0x13},
-    {"Ź", 0x18}, {"ź", 0x02}, {"Ż", 0x00}, {"ż", 0x1A},
+    {"Ä", 0x19, "A"}, {"Ë", 0x45, "E"}, {"Ó", 0x10, "O"}, {"Ö", 0x07, "O"}, {"Ü", 0x15, "U"},
+    {"ß", 0x0A, "ss"}, {"ä", 0x14, "a"}, {"ë", 0x65, "e"}, {"ó", 0x0F, "o"}, {"ö", 0x06, "o"},
+    {"ü", 0x09, "u"}, {"Ą", 0x17, "A"}, {"ą", 0x01, "a"}, {"Ć", 0x16, "C"}, {"ć", 0x03, "c"},
+    {"Ę", 0x12, "E"}, {"ę", 0x05, "e"}, {"Ł", 0x0B, "L"}, {"ł", 0x0C, "l"}, {"Ń", 0x0D, "N"},
+    {"ń", 0x0E, "n"}, {"Ś", 0x04, "S"}, {"ś", 0x13, "s"}, {"Ź", 0x18, "Z"}, {"ź", 0x02, "z"},
+    {"Ż", 0x00, "Z"}, {"ż", 0x1A, "z"},
     {"←", 0x1E}, {"↑", 0x1C}, {"→", 0x1F}, {"↓", 0x1D},
 };
 const size_t titleCharacterCount = sizeof titleCharacters / sizeof titleCharacters[0];
@@ -103,6 +104,14 @@ uint8_t internalToAtascii(uint8_t code) {
     case 0x40: return uint8_t(code - 0x40);
     default: return code;
   }
+}
+
+const char *plainLetterOf(const uint8_t *sequence, size_t length) {
+  for (size_t i = 0; i < titleCharacterCount; i++) {
+    const TitleCharacter &c = titleCharacters[i];
+    if (c.plain && strlen(c.utf8) == length && memcmp(c.utf8, sequence, length) == 0) return c.plain;
+  }
+  return plainLetter(sequence, length);
 }
 
 uint8_t atasciiToInternal(uint8_t atascii) {

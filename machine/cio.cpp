@@ -177,10 +177,6 @@ const char* controlName(uint8_t c) {
 
 constexpr uint8_t kEsc = 0x1B, kUp = 0x1C, kDown = 0x1D, kLeft = 0x1E, kRight = 0x1F, kClear = 0x7D;
 
-uint16_t word(const Machine::Impl& m, uint16_t at) {
-  return uint16_t(m.ramBytes[at] | m.ramBytes[uint16_t(at + 1)] << 8);
-}
-
 // --- the screen's rows and logical lines ---------------------------------
 
 uint16_t screenAt(const Machine::Impl& m) { return word(m, atari::SAVMSC); }

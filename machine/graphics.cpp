@@ -111,10 +111,6 @@ constexpr uint8_t kBlank8 = 0x70, kLoadScan = 0x40, kJumpAtVerticalBlank = 0x41,
 
 std::string hex(unsigned v, int digits = 2) { return numbers::hex(v, digits); }
 
-uint16_t word(const Machine::Impl& m, uint16_t at) {
-  return uint16_t(m.ramBytes[at] | m.ramBytes[uint16_t(at + 1)] << 8);
-}
-
 // Lines shown: all, or five sixths with the text window below them.
 int shownLines(const Mode& mode, bool textWindow) { return textWindow ? mode.lines * 5 / 6 : mode.lines; }
 

@@ -254,6 +254,12 @@ inline void Bus::write(uint16_t addr, uint8_t v) {
   m->write(addr, v);
 }
 
+// The little-endian word at `at` of RAM, as the stand-in OS reads its
+// variables and vectors.
+inline uint16_t word(const Machine::Impl& m, uint16_t at) {
+  return uint16_t(m.ramBytes[at] | m.ramBytes[uint16_t(at + 1)] << 8);
+}
+
 inline void Bus::jsr(uint16_t from, uint16_t target) {
   if ((from & 0xFF00) == 0x0100) m->log(EventKind::PageOneJsr, target);
 }

@@ -285,10 +285,6 @@ void Machine::Impl::afterInits() {
 
 namespace {
 
-uint16_t word(const Machine::Impl& m, uint16_t at) {
-  return uint16_t(m.ramBytes[at] | m.ramBytes[uint16_t(at + 1)] << 8);
-}
-
 // Counts a system timer down; true when it runs out now.
 bool countDown(Machine::Impl& m, uint16_t timer) {
   uint16_t v = word(m, timer);
