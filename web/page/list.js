@@ -42,13 +42,19 @@ const addEntry = (title, name, bytes, notes) => {
 // CAR file with "CART" and its type (types 1 and 2, standard 8 and 16 KB
 // cartridges, are ROM entries, as is a file of exactly 8 or 16 KB); a menu
 // list is text with a bar.
+// A file's first bytes, and its CAR type by its header: null for a file
+// that does not start with "CART" (bytes of a header cut short count as 0).
+const headOf = async (f) => {
+  const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
+  if (new TextDecoder().decode(head.slice(0, 4)) !== "CART") return { head, carType: null };
+  const carType = ((head[4] << 24) | (head[5] << 16) | (head[6] << 8) | head[7]) >>> 0;
+  return { head, carType };
+};
+
 const fileKind = async (f) => {
   if (isLogo(f)) return { kind: "logo" };
-  const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
-  if (head[0] === 0x43 && head[1] === 0x41 && head[2] === 0x52 && head[3] === 0x54) {
-    const type = ((head[4] << 24) | (head[5] << 16) | (head[6] << 8) | head[7]) >>> 0;
-    return { kind: type === 1 || type === 2 ? "rom" : "cartridge", type };
-  }
+  const { head, carType } = await headOf(f);
+  if (carType !== null) return { kind: carType === 1 || carType === 2 ? "rom" : "cartridge", type: carType };
   if (f.size > ((state.limits && state.limits.programBytes) || Infinity)) return { kind: "too large" };
   if (head[0] === 0xff && head[1] === 0xff) return { kind: "program" };
   if (f.size === 8192 || f.size === 16384) return { kind: "rom" };
@@ -179,10 +185,9 @@ const fillMissing = async (files) => {
 // named .car that has no CAR header. A CAR file of another type, such as a
 // cartridge ROM's, is an entry, for the build to decide on.
 const isCartridge = async (f) => {
-  const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
-  if (new TextDecoder().decode(head.slice(0, 4)) !== "CART") return /\.car$/i.test(f.name);
-  const type = head.length < 8 ? -1 : ((head[4] << 24) | (head[5] << 16) | (head[6] << 8) | head[7]) >>> 0;
-  return !state.limits || state.limits.cartridgeTypes.includes(type);
+  const { carType } = await headOf(f);
+  if (carType === null) return /\.car$/i.test(f.name);
+  return !state.limits || state.limits.cartridgeTypes.includes(carType);
 };
 const isLogo = (f) => /\.raw$/i.test(f.name) || /^image\//.test(f.type) || /\.(png|gif|jpe?g)$/i.test(f.name);
 const isList = (f) => /\.txt$/i.test(f.name);
