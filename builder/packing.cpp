@@ -86,8 +86,9 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
 
   std::vector<uint32_t> ready;
   for (uint32_t k = 0; k < programs.size(); k++)
-    if (programs[k].outcome == LoadOutcome::ready && programs[k].kind == cartridge::EntryKind::program)
-      ready.push_back(k);  // a ROM start is as short as it gets
+    if (programs[k].outcome == LoadOutcome::ready &&
+        (programs[k].kind == cartridge::EntryKind::program || programs[k].rom.size() == cartridge::romBytes16k))
+      ready.push_back(k);  // an 8 KB ROM's start is as short as it gets; a 16 KB one's holds its lower half
   if (packing == Packing::automatic) ready = automaticCandidates(programs, std::move(ready));
   // Each job reads its own program and writes its own slot of `packed`, so
   // the jobs may run at once and in any order. finished() comes one call

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kind_handlers.h"
 #include "stages.h"
 
 namespace builder {
@@ -60,7 +61,7 @@ uint32_t assignRomBanks(Programs &programs, uint32_t named, const cartridge::Car
     }
     program.romBank = bank--;
     taken = top - bank;
-    cartridge::writeRomStart(program.program.data(), program.romBank);
+    writeRomStream(program, program.romBank);
   }
   return taken;
 }
