@@ -105,6 +105,7 @@ const KindRow kinds[] = {
     {FindingKind::failsAfterStart, "fails-after-start", fieldSeconds},
 
     {FindingKind::startsAsCartridge, "starts-as-cartridge", fieldSeconds | fieldInit | fieldBank | fieldValue},
+    {FindingKind::startsAsCartridge16k, "starts-as-cartridge-16k", fieldSeconds | fieldInit | fieldBank | fieldValue},
     {FindingKind::romStartElsewhere, "rom-start-elsewhere", fieldAddress | fieldBank | fieldInit | fieldIndex | fieldSeconds},
     {FindingKind::romNotStarted, "rom-not-started", fieldBank | fieldDetail},
     {FindingKind::romStartFault, "rom-start-fault", fieldSeconds},
@@ -443,6 +444,13 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::failsAfterStart: return seconds(f.seconds) + " after the start " + cause;
 
     case FindingKind::startsAsCartridge:
+    case FindingKind::startsAsCartridge16k:
+      if (f.kind == FindingKind::startsAsCartridge16k)
+        return "starts as a cartridge after " + seconds(f.seconds) + ": the menu " +
+               ((f.value & 0x80) ? "enters it at " + hex4(f.init) + " as the OS's cold start enters a diagnostic cartridge"
+                                 : "sets the machine up as the OS's cold start does with the 16 KB cartridge plugged in "
+                                   "and calls its init at " + hex4(f.init)) +
+               ", with bank " + std::to_string(f.bank) + " selected" + (f.cause ? "; " + cause : "");
       return "starts as a cartridge after " + seconds(f.seconds) + ": the OS's cold start " +
              ((f.value & 0x80) ? "enters it at " + hex4(f.init) + " (a diagnostic cartridge)"
                                : "calls its init at " + hex4(f.init)) +

@@ -9,6 +9,7 @@
 
 #include "atari.h"
 #include "cartridge.h"
+#include "pack.h"
 #include "programs.h"
 
 namespace cartridge {
@@ -170,6 +171,8 @@ std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint16_t init, uint16_t retu
   // The RAM the cold start clears that holds no OS variable: $0080..$00FF,
   // $0480..$04FF, then the pages $05..$7F.
   c.imm(LDA_IMM, 0);
+  c.abs(STA_ABS, SDMCTL);  // the display off while it clears; the screen's open puts it on
+  c.abs(STA_ABS, DMACTL);
   c.imm(LDX_IMM, 0x80);
   const uint16_t zeroPage = c.here();
   c.imm(STA_ZP_X, 0x00);
@@ -202,7 +205,6 @@ std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint16_t init, uint16_t retu
   c.abs(STA_ABS, COLDST);
   for (uint16_t zp : {WARMST, BOOTQ, DOSINI, uint16_t(DOSINI + 1), CASINI, uint16_t(CASINI + 1)})
     c.imm(STA_ZP, uint8_t(zp));
-  c.abs(STA_ABS, DMACTL);
   c.imm(LDA_IMM, 0xFF);
   c.abs(STA_ABS, CH);
   // The screen editor anew below the new RAMTOP.
@@ -220,8 +222,7 @@ std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint16_t init, uint16_t retu
   c.abs(STA_ABS, uint16_t(ICBAL0 + 1));
   c.imm(LDA_IMM, CIO_READ_WRITE);
   c.abs(STA_ABS, ICAX1_0);
-  c.imm(LDA_IMM, 0);
-  c.abs(STA_ABS, ICAX2_0);
+  c.abs(STX_ABS, ICAX2_0);  // X = 0
   c.abs(JSR, CIOV);
   // The ROM's init, with the stack empty, returning to its start.
   c.imm(LDX_IMM, 0xFF);
@@ -295,6 +296,14 @@ std::optional<Rom16kStream> readRom16kStream(const uint8_t *stream, size_t lengt
   writeRom16kStream(expected.data(), r.rom.data(), r.bank);
   if (memcmp(expected.data(), stream, length) != 0) return std::nullopt;
   return r;
+}
+
+std::optional<Rom16kStream> readRom16kEntry(const uint8_t *stored, size_t length, const uint8_t *image,
+                                            uint32_t banks, bool *packed) {
+  const std::optional<std::vector<uint8_t>> plain = unpackProgram(stored, length);
+  if (!plain) return std::nullopt;
+  if (packed) *packed = plain->size() != length;
+  return readRom16kStream(plain->data(), plain->size(), image, banks);
 }
 
 }  // namespace cartridge

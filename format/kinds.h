@@ -156,7 +156,8 @@ uint8_t cartridgeChecksum(const uint8_t *last16);
 //   - else the RAM that the cold start clears and the OS keeps nothing in
 //     cleared: $0080..$00FF and $0480..$7FFF; RAMTOP and RAMSIZ $80,
 //     TRAMSZ 1, CARTCK the stored bank's checksum, GINTLK = TRIG3, COLDST,
-//     WARMST, BOOT?, DOSINI and CASINI 0, CH $FF, DMACTL 0; the screen
+//     WARMST, BOOT?, DOSINI and CASINI 0, CH $FF, the display off while
+//     it clears (SDMCTL and DMACTL 0); the screen
 //     editor closed and opened again on IOCB 0, which puts its screen below
 //     $8000; then S = $FF, a return address pushed (CARTCS - 1 where CARTFG
 //     bit 2 says the ROM starts, else the reset hook's - 1, so that a ROM
@@ -168,7 +169,7 @@ uint8_t cartridgeChecksum(const uint8_t *last16);
 // reset hook.
 constexpr uint16_t lowerHalfStart = 0x8000, lowerHalfEnd = 0x9FFF;
 constexpr uint16_t rom16kStartAddress = 0x0106;  // right above the reset hook
-constexpr uint32_t rom16kStartLength = 169;
+constexpr uint32_t rom16kStartLength = 170;
 constexpr uint32_t rom16kStreamLength = 2 + 4 + 0x2000 + 4 + rom16kStartLength + 6;
 // The stored upper half: `rom`'s $A000..$BFFF with CARTAD the reset hook.
 void writeStoredUpperHalf(uint8_t *bank, const uint8_t *rom16k);
@@ -185,5 +186,9 @@ struct Rom16kStream {
 };
 std::optional<Rom16kStream> readRom16kStream(const uint8_t *stream, size_t length, const uint8_t *image,
                                              uint32_t banks);
+// The same of an entry's stored stream, its packed segments decoded first
+// (`packed`: some were).
+std::optional<Rom16kStream> readRom16kEntry(const uint8_t *stored, size_t length, const uint8_t *image,
+                                            uint32_t banks, bool *packed = nullptr);
 
 }  // namespace cartridge
