@@ -83,4 +83,12 @@ const KindHandlers &handlersOf(cartridge::EntryKind kind) {
   return entryKinds.front();
 }
 
+void writeRomBank(LoadedProgram &rom, uint32_t bank) {
+  rom.romBank = bank;
+  if (rom.rom.size() == cartridge::romBytes16k)
+    cartridge::writeRom16kBank(rom.program.data(), rom.program.size(), bank);
+  else
+    cartridge::writeRomStart(rom.program.data(), bank);
+}
+
 }  // namespace builder

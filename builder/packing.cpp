@@ -102,7 +102,11 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
       packed[ready[i]] = std::move(*kept);
       return;
     }
-    packed[ready[i]] = cartridge::packProgram(program.data(), program.size(), cartridge::PackCosts::fastLoading(), underWindow).bytes;
+    // A 16 KB ROM's lower half only: its start code stays plain
+    // (writeRomBank).
+    const size_t part = programs[ready[i]].kind == cartridge::EntryKind::rom ? cartridge::rom16kPackedPart : program.size();
+    packed[ready[i]] = cartridge::packProgram(program.data(), part, cartridge::PackCosts::fastLoading(), underWindow).bytes;
+    packed[ready[i]].insert(packed[ready[i]].end(), program.begin() + part, program.end());
     if (cache) cache->keep(program, packed[ready[i]]);
   };
   const auto finished = [&] {

@@ -66,6 +66,17 @@ uint32_t assignRomBanks(Programs &programs, uint32_t named, const cartridge::Car
   return taken;
 }
 
+void closeRomBlock(Programs &programs, const Entries &entries, uint32_t named, const cartridge::Cartridge &c) {
+  uint32_t bank = c.firstRomBank({named, 0});
+  for (size_t k = 0; k < programs.size(); k++) {
+    LoadedProgram &program = programs[k];
+    if (program.kind != cartridge::EntryKind::rom || entries[k].outcome != EntryOutcome::placed) continue;
+    while (c.profile->keepsTail(bank)) bank--;
+    if (program.romBank != bank) writeRomBank(program, bank);
+    bank--;
+  }
+}
+
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {
   entries.resize(programs.size());
   uint32_t position = cartridge::dataStart, placed = 0;

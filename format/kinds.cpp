@@ -276,6 +276,10 @@ void writeRom16kStream(uint8_t *stream, const uint8_t *rom16k, uint32_t bank) {
   word(rom16kStartAddress);
 }
 
+void writeRom16kBank(uint8_t *stream, size_t length, uint32_t bank) {
+  stream[length - (rom16kStreamLength - rom16kPackedPart) + 4 + startBankAt] = uint8_t(bankSelect + bank);
+}
+
 std::optional<Rom16kStream> readRom16kStream(const uint8_t *stream, size_t length, const uint8_t *image,
                                              uint32_t banks) {
   if (length != rom16kStreamLength) return std::nullopt;

@@ -176,6 +176,13 @@ void writeStoredUpperHalf(uint8_t *bank, const uint8_t *rom16k);
 // The plain stored stream of the 16 KB ROM `rom16k` in `bank`
 // (rom16kStreamLength bytes).
 void writeRom16kStream(uint8_t *stream, const uint8_t *rom16k, uint32_t bank);
+// The part of the stream that the builder may pack: the header and the
+// lower half's segment. The start code and the run segment after it stay
+// plain, so that the bank can be written again in place.
+constexpr uint32_t rom16kPackedPart = 2 + 4 + 0x2000;
+// Writes `bank` into the start code of a 16 KB ROM's stored stream of
+// `length` bytes (plain or packed).
+void writeRom16kBank(uint8_t *stream, size_t length, uint32_t bank);
 // Where a plain stream of `length` bytes is the builder's stream of a 16 KB
 // ROM in its bank: the ROM's own bytes, given the stored bank `upper` that
 // the stream names (`image` holds the banks, `banks` of them).
