@@ -417,6 +417,10 @@ void readRomEntry(const uint8_t* image, const Profile& profile, const Limits& li
     invalid.init = t.init;
     invalid.address = t.start;
     addWarning(e, limits, invalid);
+  } else if (!t.starts() && !t.diagnostic()) {
+    Finding initOnly(FindingKind::romInitOnly, e.index);
+    initOnly.value = t.flags;
+    addWarning(e, limits, initOnly);
   }
   Memory memory;
   memory.put(windowStart, rom, romBytes8k);
