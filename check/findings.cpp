@@ -89,6 +89,7 @@ const KindRow kinds[] = {
      fieldEntry | fieldCount | fieldPc | fieldAddress | fieldSeen},
     {FindingKind::romStartDamaged, "rom-start-damaged", fieldEntry | fieldOffset},
     {FindingKind::romTrailerInvalid, "rom-trailer-invalid", fieldEntry | fieldBank | fieldValue | fieldInit | fieldAddress},
+    {FindingKind::romInitOnly, "rom-init-only", fieldEntry | fieldValue},
 
     {FindingKind::noHeader, "no-header", 0},
     {FindingKind::packedDamaged, "packed-damaged", segmentAt | fieldOffset},
@@ -416,6 +417,10 @@ std::string words(const Report& r, const Finding& f) {
       return "the ROM in bank " + std::to_string(f.bank) + " has no valid trailer (CART " +
              numbers::hex2(uint8_t(f.value)) + ", init " + hex4(f.init) + ", start " + hex4(f.address) +
              "): the OS does not start it";
+    case FindingKind::romInitOnly:
+      return "its flags " + numbers::hex2(uint8_t(f.value)) +
+             " have bit 2 clear: the OS calls its init but does not start it, and goes on without it as "
+             "with this cartridge alone (a cc65 cartridge starts with __CARTFLAGS__ 4 or 5)";
 
     case FindingKind::noHeader: return "the stored program does not start with $FF $FF";
     case FindingKind::packedDamaged:

@@ -93,6 +93,7 @@ enum class FindingKind {
   romCartridgeOn,  // the same of a cartridge ROM, for the whole of $D500..$D5FF
   romStartDamaged,    // a ROM entry's start at image `offset` is not the builder's
   romTrailerInvalid,  // the ROM in `bank` has CART `value`, init `init`, start `address`
+  romInitOnly,        // the ROM's flags `value` do not ask the OS to start it
 
   // Why the loader cold-starts (the reasons of the warnings above).
   noHeader,         // the stored program does not start with $FF $FF

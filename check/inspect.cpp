@@ -401,6 +401,10 @@ void readRom(const uint8_t* rom, const Profile& profile, const Limits& limits, E
     invalid.init = t.init;
     invalid.address = t.start;
     addWarning(e, limits, invalid);
+  } else if (!t.starts() && !t.diagnostic()) {
+    Finding initOnly(FindingKind::romInitOnly, e.index);
+    initOnly.value = t.flags;
+    addWarning(e, limits, initOnly);
   }
   Memory memory;
   memory.put(romWindowStart(e.rom->bytes), rom, e.rom->bytes);

@@ -11,7 +11,7 @@
         .include "pages.inc"
 
         .import screen_setup, count_pages, search_prepare, search_step, show_text, page_note
-        .export page_setup, page_step, turn_page, turn_to, page_first, clear_menu_ram, put_number
+        .export page_setup, page_step, turn_page, turn_to, page_first, clear_menu_ram, put_number, page_size
         .export row_stub, row_letter, row_stop, row_bank, row_load, row_store
 
 
@@ -83,8 +83,9 @@ all:    jsr     put_row
 ; the lines before the vertical blank, whose OS routine (much longer on an
 ; Atari than on the test machine) would carry a row started there into the
 ; next frame's colour bars. The change: not while ANTIC reads the title
-; rows' memory scan address at scan line 32. With no page to show, a step
-; of the search's work (search_step), from scan line 16 to 215.
+; rows' memory scan address at scan line 32. With no page to show, or
+; with a search's page whose next row's match the search has not found
+; yet, a step of the search's work (search_step), from scan line 16 to 215.
 ;   out: A, X, Y changed
 .proc page_step
         ldx     NEXT_ROW
@@ -92,7 +93,11 @@ all:    jsr     put_row
         lda     VCOUNT
         cpx     #PAGE_ROWS
         beq     change
-        cmp     #STEPS_TOP_END
+        ldy     SEARCH_BUSY
+        beq     rows
+        cpx     SCAN_FOUND
+        bcs     idle                    ; the row's match still to be found
+rows:   cmp     #STEPS_TOP_END
         bcc     row
         cmp     #ROW_STEPS_START
         bcc     done

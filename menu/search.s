@@ -5,12 +5,17 @@
 ;
 ; The start-up folds every title into RAM (search_prepare). A text of l
 ; characters has its matches as a set of entries, LEVEL_SETS level l,
-; worked out from level l - 1's: a longer text is matched only against the
-; titles that held the shorter one, and DELETE goes back a level at once.
-; The work is done a few entries at a time in the raster kernel's waits
-; (search_step, through page_step), so the screen keeps its colours; the
-; page of matches is put together and shown as any page is. While it is
-; worked out the menu takes no input but the typing.
+; worked out from the longest shorter text's that is (LEVEL_DONE): a longer
+; text is matched only against the titles that held the shorter one, and
+; DELETE goes back a level at once. A key that changes the text stops the
+; scan under way, but for one of a shorter text that the new one is then
+; worked out from. The work is done a few entries at a time in the raster
+; kernel's waits (search_step, through page_step), so the screen keeps its
+; colours; the first page of matches is put together row by row as the
+; scan finds them, and shows once it has its 26 or the scan is done. Until
+; then the page line's right part stays blank: the count of pages (or "no
+; match") comes with the scan's end, so no figure shown is ever a guess.
+; While the matches are worked out the menu takes no input but the typing.
 ;
 ; Part of the menu extension, run from RAM; its tables in bank 0 (tables.s,
 ; segment SPARE) are read while bank 0 is selected, as it is during the
@@ -23,7 +28,7 @@
         .include "pages.inc"
 
         .import row_stub, row_letter, row_stop, row_bank, row_load, row_store
-        .import turn_to, choose_row, count_pages, put_number
+        .import turn_to, choose_row, count_pages, put_number, page_size
         .import key_folded, fold_table, bit_masks
         .export search_prepare, search_pass, search_key, search_step, page_note, clear_search, show_text, holds_text
 
@@ -38,6 +43,7 @@ NOTE_COLUMN     = 28            ; the page line's right part: "2/6" or "no match
 TEXT_COLUMN     = ROW_LETTER + 2 ; the text typed, after "/" and a blank
 PAGE_LINE_END   = ROW_LENGTH - 1
 STEP_LINES      = 4             ; VCOUNTs a search step goes on for (8 scan lines)
+ENTRY_BIT_0     = $01           ; bit_masks' bit of an entry 8k, the first of its byte
 
         .segment "EXTENSION"
 
@@ -65,6 +71,8 @@ all:    cpx     ENTRY_TOTAL
         inx
         bne     all                     ; always: ENTRY_TOTAL ends it
 sets_done:
+        lda     #1
+        sta     LEVEL_DONE
         lda     #<PREP_NOWHERE          ; the row stub's letter and stop go
         sta     row_letter+1            ; nowhere, the title's cells into
         sta     row_stop+1              ; CELL_BUFFER
@@ -238,12 +246,12 @@ free:   clc
         sta     KEY_LAST                ; opens the search; the / held types nothing
         lda     #1
         sta     SEARCHING
+        ldx     #SEARCH_MAX             ; no level of a text worked out yet
         lda     #0
         sta     SEARCH_LEN
-        sta     DONE_LEVEL
-        sta     SCAN_LISTS
-        lda     #$FF                    ; no scan under way
-        sta     SCAN_LEVEL
+forget: sta     LEVEL_DONE,x
+        dex
+        bne     forget
         lda     PAGE
         sta     SAVED_PAGE
         lda     CURSOR
@@ -296,26 +304,27 @@ type:   jsr     type_key
         sta     SEARCH_TEXT,x
         inc     SEARCH_LEN
         jmp     changed
-delete: lda     SEARCH_LEN
+delete: ldx     SEARCH_LEN
         beq     close                   ; DELETE on an empty search closes it
+        lda     #0                      ; the level taken back no longer stands
+        sta     LEVEL_DONE,x
         dec     SEARCH_LEN
 changed:
         jsr     show_text
-        lda     SEARCH_LEN              ; the levels past the text no longer stand
-        cmp     DONE_LEVEL
-        bcs     longer
-        sta     DONE_LEVEL
-longer: lda     SCAN_LISTS              ; a scan that only lists, or one of a
-        bne     stop                    ; level past the text, stops
-        lda     SEARCH_LEN
-        cmp     SCAN_LEVEL
-        bcs     keep
+        lda     SCAN_LISTS              ; a scan that works out a shorter text
+        bne     stop                    ; goes on, for the longer to start from;
+        lda     SCAN_LEVEL              ; one that lists, or of a text as long
+        cmp     SEARCH_LEN              ; or longer, stops
+        bcc     keep
 stop:   lda     #$FF
         sta     SCAN_LEVEL
-keep:   lda     #0                      ; nothing highlighted while it is worked out
+keep:   lda     #$FF                    ; the page under way stops
+        sta     NEXT_ROW
+        lda     #0                      ; nothing highlighted while it is worked out
         sta     CURSOR
         lda     #1
         sta     SEARCH_BUSY
+        jmp     page_note               ; no count until it is known
 done:   rts
 
 close:  lda     #0                      ; the list as it was, and no key
@@ -380,7 +389,7 @@ FIND_LENGTH     = * - find_word
 
 ; page_note: the page line's right part for the page shown: "no match" for
 ; a search without one, else with more than one page "page/pages" ending
-; in the last column.
+; in the last column; blank while the matches are worked out.
 ;   out: A, X, Y changed
 .proc page_note
         ldx     #PAGE_LINE_END
@@ -389,6 +398,8 @@ clear:  sta     PAGE_LINE,x
         dex
         cpx     #NOTE_COLUMN
         bcs     clear
+        lda     SEARCH_BUSY
+        bne     done
         lda     SEARCHING
         beq     number
         lda     LIST_SIZE
@@ -471,78 +482,41 @@ miss:   ldy     HOLD_AT                 ; on from the next character
 .endproc
 
 ; search_step: a step of working out the matches of the text typed, called
-; in the raster kernel's waits when no page is being put together: entries
-; until STEP_LINES VCOUNTs have passed. A level worked out, the next; the
-; last, the page of matches to show.
+; in the raster kernel's waits when no row of the page is to be put: entries
+; until STEP_LINES VCOUNTs have passed. A scan starts at the text's level,
+; from the longest shorter text's set that is worked out (a set already
+; worked out is only listed), and sets page 1 of the matches to be put
+; together while it finds them; its end says how many there are.
 ;   out: A, X, Y changed
 .proc search_step
         lda     VCOUNT
         sta     STEP_START
         lda     SCAN_LEVEL
         bpl     scan
-        lda     DONE_LEVEL              ; no scan under way: start one
-        cmp     SEARCH_LEN
-        bcc     next_level
-        sta     SCAN_LEVEL              ; the text's own level: list it
-        lda     #1
-        sta     SCAN_LISTS
-        jsr     sources
-        jmp     started
-next_level:
-        adc     #1                      ; carry clear
-        sta     SCAN_LEVEL
-        lda     #0
-        sta     SCAN_LISTS
-        jsr     sources
-        ldx     SCAN_LEVEL              ; the text's character at the level
-        lda     SEARCH_TEXT-1,x
-        pha
-        lsr     a                       ; its presence bit
-        lsr     a
-        lsr     a
-        clc
-        adc     #>PRESENCE
-        sta     presence+2
-        pla
-        and     #7
-        tax
-        lda     bit_masks,x
-        sta     presence_mask+1
-        ldx     SCAN_LEVEL
-        stx     holds_text::length+1
-        lda     SEARCH_TEXT
-        sta     holds_text::first_char+1
-        txa                             ; the first places: the level's to keep,
-        cmp     MAX_LEVEL               ; the level before's to look from
-        bcc     :+
-        sta     MAX_LEVEL
-:       clc
-        adc     FOLD_PTR+1
-        sta     holds_text::store_first+2
-        sbc     #0                      ; carry clear: less 1
-        sta     holds_text::prev_first+2
-started:
-        lda     #0
-        sta     SCAN_ENTRY
-        sta     SCAN_FOUND
+        jsr     start_scan              ; no scan under way: the text's
 
 scan:   ldx     SCAN_ENTRY
-        cpx     ENTRY_TOTAL
-        beq     scanned
-        jsr     bit_of
-        sta     SCAN_MASK
-source: and     $FFFF,y                 ; operand: the set of the level before
+entry:  cpx     ENTRY_TOTAL
+        bcs     scanned
+        txa
+        lsr     a
+        lsr     a
+        lsr     a
+        tay
+source: lda     $FFFF,y                 ; operand: the set looked in
+        beq     byte_none
+        and     SCAN_MASK
         beq     next
         lda     SCAN_LISTS
         bne     found
 presence:
         lda     $FF00,x                 ; operands: the presence byte of the
-presence_mask:                          ; character at the level
+presence_mask:                          ; text's last character
         and     #$FF
         beq     next
         lda     SCAN_LEVEL
-        cmp     #1
-        beq     matched
+        cmp     #2
+        bcc     matched                 ; one character: its presence says it
         jsr     holds_text
         bcc     next
 matched:
@@ -555,65 +529,123 @@ found:  ldy     SCAN_FOUND
         txa
         sta     LIST,y
         inc     SCAN_FOUND
-next:   inc     SCAN_ENTRY
+next:   inx
+        asl     SCAN_MASK
+        bcc     timed
+        rol     SCAN_MASK               ; the next byte's first entry
+timed:  stx     SCAN_ENTRY
         lda     VCOUNT
         sec
         sbc     STEP_START
         cmp     #STEP_LINES
-        bcc     scan
+        bcc     entry
         rts
+byte_none:                              ; none of the byte's entries: on past them
+        txa
+        ora     #7
+        tax
+        inx
+        beq     scanned                 ; past entry 255
+        lda     #ENTRY_BIT_0
+        sta     SCAN_MASK
+        bne     timed                   ; always
 
 scanned:
-        lda     #$FF
         ldx     SCAN_LEVEL
+        lda     #1
+        sta     LEVEL_DONE,x
+        lda     #$FF
         sta     SCAN_LEVEL
-        stx     DONE_LEVEL
         cpx     SEARCH_LEN
-        bne     more                    ; on to the next level
+        bne     later                   ; a shorter text's: the text's next
         lda     #0
         sta     SEARCH_BUSY
         lda     SCAN_FOUND
         sta     LIST_SIZE
         jsr     count_pages
-        ldx     #0                      ; page 1 of the matches, a single one lit
-        lda     LIST_SIZE
-        cmp     #1
-        bne     page
-        inx
-page:   lda     #0
-        jmp     turn_to
-more:   rts
+        lda     #0                      ; the page's rows past its last match blank
+        jsr     page_size
+        sta     ROW_LIMIT
+        cmp     #1                      ; a single match lit once it shows
+        bne     :+
+        sta     PEND_CURSOR
+:       lda     NEXT_ROW
+        bpl     later                   ; the page still to show notes the count
+        jmp     page_note               ; the page shown: its count now
+later:  rts
 
-; sources: the scan's sets: the level before its level (or, listing, its
-; own) to read, its own to write.
-sources:
-        lda     SCAN_LEVEL
-        sec
-        sbc     #1
-        bcs     :+
-        lda     #0
-:       ldx     SCAN_LISTS
-        beq     :+
-        lda     SCAN_LEVEL
-:       jsr     set_address
+; start_scan: the scan of the text's level: the sets it reads and writes,
+; the character it tests and the places it keeps, page 1 of its matches.
+start_scan:
+        ldx     SEARCH_LEN
+        stx     SCAN_LEVEL
+        lda     LEVEL_DONE,x
+        sta     SCAN_LISTS              ; worked out: only listed
+        bne     from
+down:   dex                             ; the longest shorter text worked out
+        lda     LEVEL_DONE,x            ; (level 0 always is)
+        beq     down
+from:   txa                             ; the set looked in, and where its
+        pha                             ; titles first hold the text
+        jsr     set_address
         sta     source+1
         stx     source+2
+        pla
+        bne     :+
+        lda     #1                      ; level 0: the places of level 1, all 0
+:       clc
+        adc     FOLD_PTR+1
+        sta     holds_text::prev_first+2
         lda     SCAN_LEVEL
         jsr     set_address
         sta     dest_load+1
         sta     dest_store+1
         stx     dest_load+2
         stx     dest_store+2
-        ldy     SCAN_LISTS              ; worked out: empty first
-        bne     kept
-        sta     clear+1
+        ldy     SCAN_LISTS              ; worked out: kept
+        bne     page
+        sta     clear+1                 ; else empty first
         stx     clear+2
         ldy     #LEVEL_BYTES - 1
         lda     #0
 clear:  sta     $FFFF,y
         dey
         bpl     clear
-kept:   rts
+        ldx     SCAN_LEVEL              ; the text's last character: its presence bit
+        beq     page
+        lda     SEARCH_TEXT-1,x
+        pha
+        lsr     a
+        lsr     a
+        lsr     a
+        clc
+        adc     #>PRESENCE
+        sta     presence+2
+        pla
+        and     #7
+        tay
+        lda     bit_masks,y
+        sta     presence_mask+1
+        stx     holds_text::length+1
+        lda     SEARCH_TEXT
+        sta     holds_text::first_char+1
+        txa                             ; the places kept: the level's
+        cmp     MAX_LEVEL
+        bcc     :+
+        sta     MAX_LEVEL
+:       clc
+        adc     FOLD_PTR+1
+        sta     holds_text::store_first+2
+page:   lda     #0
+        sta     SCAN_ENTRY
+        sta     SCAN_FOUND
+        tax                             ; page 1 of the matches, its 26 rows
+        lda     #ENTRY_BIT_0            ; put as the scan finds them
+        sta     SCAN_MASK
+        lda     #$FF
+        sta     LIST_SIZE
+        lda     #0
+        jmp     turn_to
 .endproc
 
 ; set_address: where level A's set is.

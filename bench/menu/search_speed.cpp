@@ -4,8 +4,10 @@
 // the new page's. A cartridge of 255 entries with titles of 35 characters
 // made of common words; NTSC and PAL; a text typed letter by letter (a
 // common letter first, which most titles hold), taken back with DELETE,
-// typed again, a text no title holds, and ESC, which shows the list where
-// it was. Prints the worst beside its target.
+// typed again, a text no title holds, texts of characters that nearly every
+// title holds but none in that order, a text that only the last title
+// holds, and ESC, which shows the list where it was. Prints the worst
+// beside its target.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -91,6 +93,15 @@ int main() {
   typed("the st");
   deleted(2);
   typed("qx");
+  // Adversarial texts: characters that nearly every title holds, one after
+  // the other in none ("a", " e"), and one whose only match is the last
+  // entry.
+  deleted(6);
+  typed(" e");
+  deleted(2);
+  typed("ae");
+  deleted(2);
+  typed("ne bo");
   steps.push_back({kEsc, ""});
   int worst = 0;
   long keys = 0, frames = 0;

@@ -58,6 +58,9 @@ TEST(EntryKinds, AKindTheCheckerDoesNotKnowIsAProblemAndIsNotStarted) {
 namespace {
 
 Bytes rom8(const std::string& name) { return readFile(std::string(CC65_PROGRAMS) + "/rom8_" + name + ".rom"); }
+Bytes cc65Cart(const std::string& flags) {
+  return readFile(std::string(CC65_PROGRAMS) + "/cc65cart_" + flags + ".rom");
+}
 
 // A cartridge ROM among programs: its kind, bank, addresses and flags, its
 // start as a cartridge, and its banks counted in the room.
@@ -114,6 +117,26 @@ TEST(EntryKinds, ARomThatAsksForNoStartIsWatchedUntilTheOsGoesOn) {
   EXPECT_EQ(f["cause"]["kind"].text, "watch-cut");
   EXPECT_EQ(f["cause"]["address"].integer(), 0xD5FF);
   EXPECT_TRUE(contains(start["text"].text, "watched for accesses to $D500..$D5FF")) << start["text"].text;
+  const json::Value& b = entry(run.report, 'B');
+  EXPECT_EQ(warningKinds(b), std::vector<std::string>{"rom-init-only"});
+  EXPECT_EQ(b["warnings"].items[0]["value"].integer(), 0);
+}
+
+// Cartridges built with cc65's atari-cart.cfg: with the start flag they
+// start with nothing to warn about; with the configuration's default flags
+// ($01) the warning says what starts them.
+TEST(EntryKinds, Cc65CartridgesAreWarnedOfWhereTheirFlagsStartNothing) {
+  const Bytes car = buildCart({{"Started", cc65Cart("4")}, {"Default flags", cc65Cart("default")}});
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  const json::Value& a = entry(run.report, 'A');
+  EXPECT_EQ(a["start"]["result"].text, "starts") << run.output;
+  EXPECT_TRUE(a["warnings"].items.empty());
+  const json::Value& b = entry(run.report, 'B');
+  EXPECT_EQ(warningKinds(b), std::vector<std::string>{"rom-init-only"});
+  EXPECT_EQ(b["warnings"].items[0]["value"].integer(), 1);
+  EXPECT_TRUE(contains(b["warnings"].items[0]["text"].text, "does not start it")) << run.output;
+  EXPECT_TRUE(contains(b["warnings"].items[0]["text"].text, "__CARTFLAGS__ 4 or 5"));
 }
 
 // Lines whose files are missing keep their titles' room, which the

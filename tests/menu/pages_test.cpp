@@ -266,27 +266,6 @@ TEST(MenuPages, ResetOnAFurtherPageBringsBackPageOne) {
   EXPECT_EQ(displayedRows(*m), pageRows(n, 0));
 }
 
-namespace {
-
-// A mark program of exactly `length` stored bytes: its data run on in one
-// segment at $4000 (32 KB at most each, more segments after).
-Bytes markProgramOfLength(uint8_t mark, uint32_t length) {
-  const uint32_t bare = uint32_t(markProgram(mark).size());
-  std::vector<Segment> extra;
-  uint32_t rest = length - bare;
-  while (rest > 0) {
-    uint32_t data = std::min<uint32_t>(rest - 4, 0x4000);
-    if (rest - 4 - data > 0 && rest - 4 - data < 5) data -= 8;
-    extra.push_back({0x4000, Bytes(data, uint8_t(mark ^ 0x5A))});
-    rest -= 4 + data;
-  }
-  Bytes program = markProgram(mark, extra);
-  if (program.size() != length) throw std::runtime_error("mark program of the wrong length");
-  return program;
-}
-
-}  // namespace
-
 // Programs over the whole cartridge: one across banks 63 and 64, one
 // ending right below bank 127's tail, so that bank 127, which a type 42
 // cartridge powers up in, holds program data; the menu comes up and each

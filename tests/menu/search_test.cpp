@@ -241,4 +241,146 @@ TEST(MenuSearch, TheProgramFindsTheSearchsTablesClear) {
   EXPECT_EQ(written, 0);
 }
 
+// A cartridge of 255 titles of 35 characters made of common words, where
+// the matches of a text take the menu several frames to work out.
+std::vector<std::string> wordTitles() {
+  static const char* words[] = {"Return", "of", "the", "Star", "Raiders", "Dungeon", "Master", "Rescue",
+                                "on", "Fractalus", "River", "Boulder", "Dash", "Jumpman", "Mission",
+                                "Space", "Quest", "Lee", "Fury", "Castle", "Wolf", "Pitfall", "II"};
+  uint32_t seed = 2027;
+  std::vector<std::string> list;
+  for (int k = 0; k < 255; ++k) {
+    std::string title;
+    while (title.size() < 35) {
+      seed = seed * 1103515245u + 12345u;
+      if (!title.empty()) title += ' ';
+      title += words[(seed >> 16) % (sizeof words / sizeof words[0])];
+    }
+    title.resize(35);
+    title.erase(title.find_last_not_of(' ') + 1);
+    list.push_back(title);
+  }
+  return list;
+}
+
+const Bytes& wordCart() {
+  static const Bytes car = [] {
+    std::vector<ListEntry> list;
+    int k = 0;
+    for (const std::string& title : wordTitles()) list.push_back({title, markProgram(uint8_t(++k))});
+    return buildCart(list);
+  }();
+  return car;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(uint8_t(c)));
+  return s;
+}
+
+// The entries of wordTitles() whose titles hold `text` (capitals).
+std::vector<int> wordMatches(const std::string& text) {
+  std::vector<int> found;
+  const std::vector<std::string> list = wordTitles();
+  for (size_t k = 0; k < list.size(); ++k)
+    if (upper(list[k]).find(text) != std::string::npos) found.push_back(int(k));
+  return found;
+}
+
+std::vector<std::string> wordRows(const std::vector<int>& matches) {
+  const std::vector<std::string> list = wordTitles();
+  std::vector<std::string> rows;
+  for (size_t r = 0; r < 26; ++r)
+    rows.push_back(r < matches.size() ? std::string("  ") + char('A' + r) + ". " + list[size_t(matches[r])] : "");
+  return rows;
+}
+
+// The page line's right part ("2/6", "no match" or nothing), and the text
+// its left part says was typed.
+std::string noteOf(const machine::Machine& m) {
+  const std::string line = pageLine(m);
+  if (line.size() <= 26) return "";
+  const std::string note = line.substr(26);
+  return note.substr(std::min(note.find_first_not_of(' '), note.size()));
+}
+std::string typedOf(const machine::Machine& m) {
+  const std::string left = lineText(m);
+  const size_t mark = left.find('_');
+  return left.substr(2, mark == std::string::npos ? std::string::npos : mark - 2);
+}
+
+// What the page line's right part says once the matches of `text` are known.
+std::string noteFor(const std::string& text) {
+  const size_t n = wordMatches(text).size();
+  if (n == 0) return "no match";
+  const size_t pages = (n + 25) / 26;
+  return pages < 2 ? "" : "1/" + std::to_string(pages);
+}
+
+TEST(MenuSearch, KeysTypedWhileTheMatchesAreWorkedOutShowTheLastTextsMatches) {
+  // Each sequence is typed a key a frame (held one, let go one), faster
+  // than the matches of most of its texts are worked out; DELETE among them.
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> keys;
+    std::string text;
+  } cases[] = {
+      {"typed on", {keyOf('r'), keyOf('e'), keyOf('s')}, "RES"},
+      {"typed on past a text without a match", {keyOf('q'), keyOf('x'), kDelete, keyOf('u')}, "QU"},
+      {"taken back", {keyOf('s'), keyOf('t'), keyOf('a'), kDelete, kDelete}, "S"},
+      {"taken back to nothing and typed again", {keyOf('e'), kDelete, keyOf('w')}, "W"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = boot(wordCart());
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+    m->runFrames(4);
+    tapKey(*m, kSlash);
+    for (uint8_t key : c.keys) {
+      m->holdKey(key);
+      m->runFrames(1);
+      m->releaseKey();
+      m->runFrames(1);
+    }
+    m->runFrames(60);
+    EXPECT_EQ(typedOf(*m), c.text);
+    EXPECT_EQ(m->ram(label("SEARCH_BUSY")), 0);
+    EXPECT_EQ(displayedRows(*m), wordRows(wordMatches(c.text)));
+    EXPECT_EQ(noteOf(*m), noteFor(c.text)) << pageLine(*m);
+  }
+}
+
+// The page of matches may show before all of them are known; until they
+// are, the page line shows no count, so no frame shows a wrong figure: in
+// every frame the right part is blank or what it says once the matches
+// are known, and the page shown whole is the first of the text's.
+TEST(MenuSearch, ThePageLineNeverShowsAWrongCount) {
+  for (bool pal : {false, true}) {
+    SCOPED_TRACE(pal ? "PAL" : "NTSC");
+    machine::Config config;
+    config.pal = pal;
+    auto m = boot(wordCart(), config);
+    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+    m->runFrames(4);
+    tapKey(*m, kSlash);
+    int shownBeforeCounted = 0;
+    for (uint8_t key : {keyOf('e'), keyOf('r'), keyOf('s'), kDelete, kDelete, keyOf('q'), keyOf('x'), kDelete,
+                        kDelete, keyOf('t'), keyOf('h')}) {
+      m->holdKey(key);
+      for (int f = 0; f < 30; ++f) {
+        m->runFrames(1);
+        if (f == 1) m->releaseKey();
+        const std::string text = typedOf(*m);
+        const std::string note = noteOf(*m);
+        if (!note.empty()) EXPECT_EQ(note, noteFor(text)) << "\"" << text << "\", frame " << f;
+        if (displayedRows(*m) == wordRows(wordMatches(text)) && m->ram(label("SEARCH_BUSY")) != 0)
+          ++shownBeforeCounted;
+      }
+      EXPECT_EQ(m->ram(label("SEARCH_BUSY")), 0);
+      EXPECT_EQ(noteOf(*m), noteFor(typedOf(*m)));
+    }
+    EXPECT_GT(shownBeforeCounted, 0) << "no page showed before its matches were all known";
+  }
+}
+
 }  // namespace

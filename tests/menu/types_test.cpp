@@ -29,23 +29,6 @@ std::unique_ptr<machine::Machine> menuOf(const Bytes& car) {
   return m;
 }
 
-// A mark program of exactly `length` stored bytes, its data in segments at
-// $4000 of (mark ^ $5A).
-Bytes markProgramOfLength(uint8_t mark, uint32_t length) {
-  const uint32_t bare = uint32_t(markProgram(mark).size());
-  std::vector<Segment> extra;
-  uint32_t rest = length - bare;
-  while (rest > 0) {
-    uint32_t data = std::min<uint32_t>(rest - 4, 0x4000);
-    if (rest - 4 - data > 0 && rest - 4 - data < 5) data -= 8;
-    extra.push_back({0x4000, Bytes(data, uint8_t(mark ^ 0x5A))});
-    rest -= 4 + data;
-  }
-  Bytes program = markProgram(mark, extra);
-  if (program.size() != length) throw std::runtime_error("mark program of the wrong length");
-  return program;
-}
-
 }  // namespace
 
 TEST(MenuTypes, EachTypePowersOnInItsBankAndStartsTheFirstAndLastEntries) {

@@ -76,6 +76,21 @@ Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra) {
   return xex(segments);
 }
 
+Bytes markProgramOfLength(uint8_t mark, uint32_t length) {
+  const uint32_t bare = uint32_t(markProgram(mark).size());
+  std::vector<Segment> extra;
+  uint32_t rest = length - bare;
+  while (rest > 0) {
+    uint32_t data = std::min<uint32_t>(rest - 4, 0x4000);
+    if (rest - 4 - data > 0 && rest - 4 - data < 5) data -= 8;
+    extra.push_back({0x4000, Bytes(data, uint8_t(mark ^ 0x5A))});
+    rest -= 4 + data;
+  }
+  Bytes program = markProgram(mark, extra);
+  if (program.size() != length) throw std::runtime_error("mark program of the wrong length");
+  return program;
+}
+
 Bytes codeLike(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes b;

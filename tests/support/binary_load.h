@@ -39,6 +39,9 @@ Bytes programOfLength(uint32_t length, uint8_t seed = 1, bool setsRun = true);
 constexpr uint16_t kMarkAddr = 0x0600;
 constexpr uint16_t kMarkCode = 0x2000;
 Bytes markProgram(uint8_t mark, const std::vector<Segment> &extra = {});
+// A mark program of exactly `length` stored bytes: its data in segments of
+// 16 KB at most at $4000, each byte (mark ^ $5A).
+Bytes markProgramOfLength(uint8_t mark, uint32_t length);
 
 // Data that packs as programs do: instructions from a small set, operands
 // that repeat, now and then a stretch of one byte. The same for a seed.
