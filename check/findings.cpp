@@ -417,10 +417,17 @@ std::string words(const Report& r, const Finding& f) {
       return "the ROM in bank " + std::to_string(f.bank) + " has no valid trailer (CART " +
              numbers::hex2(uint8_t(f.value)) + ", init " + hex4(f.init) + ", start " + hex4(f.address) +
              "): the OS does not start it";
-    case FindingKind::romInitOnly:
-      return "its flags " + numbers::hex2(uint8_t(f.value)) +
-             " have bit 2 clear: the OS calls its init but does not start it, and goes on without it as "
-             "with this cartridge alone (a cc65 cartridge starts with __CARTFLAGS__ 4 or 5)";
+    case FindingKind::romInitOnly: {
+      // A 16 KB ROM's init is the menu's to call; it returns to the menu.
+      const bool sixteen = f.entry >= 0 && size_t(f.entry) < r.entries.size() && r.entries[f.entry].rom &&
+                           r.entries[f.entry].rom->bytes == romBytes16k;
+      return "its flags " + numbers::hex2(uint8_t(f.value)) + " have bit 2 clear: " +
+             (sixteen ? "the menu calls its init but does not start it, and comes back after the init (with this "
+                        "cartridge alone the OS goes on without it)"
+                      : "the OS calls its init but does not start it, and goes on without it as with this cartridge "
+                        "alone") +
+             " (a cc65 cartridge starts with __CARTFLAGS__ 4 or 5)";
+    }
 
     case FindingKind::noHeader: return "the stored program does not start with $FF $FF";
     case FindingKind::packedDamaged:
