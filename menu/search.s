@@ -3,7 +3,10 @@
 ; order, on pages of 26. Titles are compared folded: small letters as
 ; capitals, the Polish and German letters as their plain letters, ß as SS.
 ;
-; The start-up folds every title into RAM (search_prepare). A text of l
+; The start-up folds every title into RAM (search_prepare) and notes which
+; codes and which pairs of codes one after the other it holds (PRESENCE,
+; PAIRS): a title looked at for a text is read only when it holds the
+; text's last character and may hold its last two. A text of l
 ; characters has its matches as a set of entries, LEVEL_SETS level l,
 ; worked out from the longest shorter text's that is (LEVEL_DONE): a longer
 ; text is matched only against the titles that held the shorter one, and
@@ -27,7 +30,6 @@
         .include "page1.inc"
         .include "pages.inc"
 
-        .import row_stub, row_letter, row_stop, row_bank, row_load, row_store
         .import turn_to, choose_row, count_pages, put_number, page_size
         .import key_folded, fold_table, bit_masks
         .export search_prepare, search_pass, search_key, search_step, page_note, clear_search, show_text, holds_text
@@ -47,10 +49,9 @@ ENTRY_BIT_0     = $01           ; bit_masks' bit of an entry 8k, the first of it
 
         .segment "EXTENSION"
 
-; search_prepare: folds every entry's title into FOLDED and sets its
-; presence bits, and makes level 0 every entry. Uses the row stub, whose
-; destinations turn_to sets again.
-;   in:  bank 0; the row stub and the title places set
+; search_prepare: folds every entry's title into FOLDED, read from its
+; bank, and sets its presence and pair bits, and makes level 0 every entry.
+;   in:  bank 0; the title places set
 ;   out: the search's tables, FOLD_PTR past the last title; A, X, Y changed
 .proc search_prepare
         lda     #<FOLDED
@@ -73,16 +74,27 @@ all:    cpx     ENTRY_TOTAL
 sets_done:
         lda     #1
         sta     LEVEL_DONE
-        lda     #<PREP_NOWHERE          ; the row stub's letter and stop go
-        sta     row_letter+1            ; nowhere, the title's cells into
-        sta     row_stop+1              ; CELL_BUFFER
-        lda     #>PREP_NOWHERE
-        sta     row_letter+2
-        sta     row_stop+2
-        lda     #<CELL_BUFFER
-        sta     row_store+1
-        lda     #>CELL_BUFFER
-        sta     row_store+2
+        ldx     #127                    ; the folding's tables
+bits:   txa
+        jsr     bit_at
+        sta     MASK_OF,x
+        tya
+        sta     BYTE_OF,x
+        dex
+        bpl     bits
+        inx                             ; X = 0, A = 0: 9 * c, c = 0..$3F
+times:  sta     TIMES_FACTOR,x
+        clc
+        adc     #PAIR_FACTOR
+        and     #$7F
+        inx
+        cpx     #$40
+        bne     times
+        ldx     #$7F                    ; fold_table into RAM: it is read while
+fold:   lda     fold_table,x            ; the title's bank is selected
+        sta     FOLD_RAM,x
+        dex
+        bpl     fold
         ldx     #0
 entry:  cpx     ENTRY_TOTAL
         bne     title
@@ -99,108 +111,132 @@ zero:   sta     $FF00,x                 ; operand: that page
         rts
 title:  stx     PREP_ENTRY
         lda     TITLE_LOW,x
-        sta     row_load+1
+        sta     blank_load+1
+        sta     cell_load+1
         lda     TITLE_HIGH,x
-        sta     row_load+2
+        sta     blank_load+2
+        sta     cell_load+2
         lda     TITLE_BANKS,x
-        sta     row_bank+1
+        sta     title_bank+1
         lda     FOLD_PTR
         sta     FOLD_LOW,x
         sta     fold_store+1
         lda     FOLD_PTR+1
         sta     FOLD_HIGH,x
         sta     fold_store+2
+        ldx     #TITLE_BITS_LEN - 1     ; none of its bits yet, no code before
         lda     #0
-        .repeat 8, i
-        sta     PRESENCE + i * $100,x
-        .endrep
-        tax
-        jsr     row_stub                ; A = X = 0: the cells into CELL_BUFFER
+wipe:   sta     TITLE_BITS,x
+        dex
+        bpl     wipe
+        lda     #$80
+        sta     PREP_PREV
+        inx                             ; X = 0: the first folded byte
+title_bank:
+        select_bank 0                   ; operand: the title's bank
         ldy     #TITLE_CELLS            ; the cells up to the last that is no blank
 last:   dey
         bmi     ended
-        lda     CELL_BUFFER,y
+blank_load:
+        lda     $FFFF,y                 ; operand: the title's cells
         beq     last
         iny
         sty     PREP_CELLS
         ldy     #0
-        ldx     #0
-cell:   lda     CELL_BUFFER,y
-        sty     PREP_CELL
+cell:   sty     PREP_CELL
+cell_load:
+        lda     $FFFF,y                 ; operand: the title's cells
         and     #$7F
         tay
-        lda     fold_table,y
-        ldy     PREP_CELL
+        lda     FOLD_RAM,y
         cmp     #FOLD_SS
         bne     one
         lda     #IC_S                   ; ß: two S
         jsr     put
         lda     #IC_S
 one:    jsr     put
+        ldy     PREP_CELL
         iny
         cpy     PREP_CELLS
         bne     cell
 ended:  lda     #FOLD_END
         jsr     put
+        select_bank 0
         txa                             ; on past this title
         clc
         adc     FOLD_PTR
         sta     FOLD_PTR
         bcc     :+
         inc     FOLD_PTR+1
-:       ldx     PREP_ENTRY
+:       ldx     PREP_ENTRY              ; its bits to the entry's bytes
+        lda     #>PRESENCE
+        sta     bits_store+2
+        ldy     #0
+out:    lda     TITLE_BITS,y
+bits_store:
+        sta     $FF00,x                 ; operand: the byte's page
+        inc     bits_store+2
+        iny
+        cpy     #TITLE_BITS_LEN
+        bne     out
         inx
         jmp     entry
 
-; put: A to the title's next folded byte, and a code below $40 to its
-; presence bits. X: the index of the byte; Y kept.
+; put: A to the title's next folded byte; a code below $40 to its presence
+; bits and, with the code before it, to its pair bits. X: the index of the
+; byte; Y changed.
 put:
 fold_store:
         sta     $FFFF,x                 ; operand: the title's folded bytes
         inx
         cmp     #$40
-        bcs     put_done
+        bcs     untyped
         stx     PREP_OUT
-        pha
-        lsr     a
-        lsr     a
-        lsr     a
-        clc
-        adc     #>PRESENCE
-        sta     presence_load+2
-        sta     presence_store+2
-        pla
-        pha
-        and     #7
-        tax
-        lda     bit_masks,x
-        ldx     PREP_ENTRY
-presence_load:
-        ora     $FF00,x                 ; operands: the code's presence byte
-presence_store:
-        sta     $FF00,x
+        sta     PREP_CODE
+        tay
+        ldx     BYTE_OF,y
+        lda     MASK_OF,y
+        ora     TITLE_BITS,x
+        sta     TITLE_BITS,x
+        lda     PREP_PREV               ; 9 * the code before
+        bmi     first
+        adc     PREP_CODE               ; carry clear (the CMP)
+        and     #$7F
+        tay
+        ldx     BYTE_OF,y
+        lda     MASK_OF,y
+        ora     TITLE_PAIRS,x
+        sta     TITLE_PAIRS,x
+first:  ldy     PREP_CODE
+        lda     TIMES_FACTOR,y
+        sta     PREP_PREV
         ldx     PREP_OUT
-        pla
-put_done:
+        rts
+untyped:
+        lda     #$80                    ; no pair with what follows
+        sta     PREP_PREV
         rts
 .endproc
 
 
-; bit_of: the bit of entry X in a set of LEVEL_BYTES.
-;   in:  X = the entry
-;   out: A = its mask, Y = its byte; X kept
+; bit_of, bit_at: the byte and the mask of bit n of a set of bits, entry X's
+; (bit_of) or A's (bit_at).
+;   in:  X = n (bit_of), A = n (bit_at)
+;   out: Y = n / 8, A = the bit's mask; X kept
 .proc bit_of
         txa
-        lsr     a
-        lsr     a
-        lsr     a
-        tay
-        txa
+::bit_at:
+        pha
         and     #7
-        sty     FOLD_Y
         tay
         lda     bit_masks,y
-        ldy     FOLD_Y
+        sta     FOLD_Y
+        pla
+        lsr     a
+        lsr     a
+        lsr     a
+        tay
+        lda     FOLD_Y
         rts
 .endproc
 
@@ -514,6 +550,10 @@ presence:
 presence_mask:                          ; text's last character
         and     #$FF
         beq     next
+pairs:  lda     $FF00,x                 ; operands: the pair byte of its last
+pair_mask:                              ; two (the presence byte again for one)
+        and     #$FF
+        beq     next
         lda     SCAN_LEVEL
         cmp     #2
         bcc     matched                 ; one character: its presence says it
@@ -591,8 +631,10 @@ from:   txa                             ; the set looked in, and where its
         sta     source+1
         stx     source+2
         pla
-        bne     :+
-        lda     #1                      ; level 0: the places of level 1, all 0
+        beq     zeros
+        cmp     #FIRST_LEVELS + 1
+        bcc     :+
+zeros:  lda     #1                      ; level 0, or none kept: level 1's, all 0
 :       clc
         adc     FOLD_PTR+1
         sta     holds_text::prev_first+2
@@ -614,23 +656,39 @@ clear:  sta     $FFFF,y
         ldx     SCAN_LEVEL              ; the text's last character: its presence bit
         beq     page
         lda     SEARCH_TEXT-1,x
-        pha
-        lsr     a
-        lsr     a
-        lsr     a
+        jsr     bit_at
+        sta     presence_mask+1
+        sta     pair_mask+1
+        tya
         clc
         adc     #>PRESENCE
         sta     presence+2
-        pla
-        and     #7
-        tay
-        lda     bit_masks,y
-        sta     presence_mask+1
+        sta     pairs+2
+        cpx     #2
+        bcc     page
+        lda     SEARCH_TEXT-2,x         ; the pair bit of its last two
+        asl     a
+        asl     a
+        asl     a
+        clc
+        adc     SEARCH_TEXT-2,x
+        clc
+        adc     SEARCH_TEXT-1,x
+        and     #$7F
+        jsr     bit_at
+        sta     pair_mask+1
+        tya
+        clc
+        adc     #>PAIRS
+        sta     pairs+2
         stx     holds_text::length+1
         lda     SEARCH_TEXT
         sta     holds_text::first_char+1
-        txa                             ; the places kept: the level's
-        cmp     MAX_LEVEL
+        txa                             ; the places kept: the level's, past
+        cmp     #FIRST_LEVELS + 1       ; FIRST_LEVELS a page of none kept
+        bcc     :+
+        lda     #FIRST_LEVELS + 1
+:       cmp     MAX_LEVEL
         bcc     :+
         sta     MAX_LEVEL
 :       clc
@@ -673,34 +731,24 @@ page:   lda     #0
 
 
 ; clear_search: zeroes the search's tables as far as the entries and the
-; folded titles reach: each entry's presence bytes and title address, the
-; level sets, the folded titles and the first places kept. The
+; folded titles reach: each entry's presence and pair bytes, then whole
+; pages from the level sets to the last of the first places kept. The
 ; hand-over calls it before it clears the rest of the menu's RAM, this code
 ; among it; it takes little time with few entries.
 ;   out: A = 0; X, Y changed
-LEVELS_LENGTH   = (SEARCH_MAX + 1) * LEVEL_BYTES
-LEVELS_QUARTER  = LEVELS_LENGTH / 4
-        .assert LEVELS_QUARTER * 4 = LEVELS_LENGTH && LEVELS_QUARTER <= $100, error, "level sets in quarters"
 .proc clear_search
+        lda     #>PRESENCE
+        sta     bits+2
         lda     #0
-        ldx     ENTRY_TOTAL
-        beq     levels
+each:   ldx     ENTRY_TOTAL
 entry:  dex
-        .repeat 8, i
-        sta     PRESENCE + i * $100,x
-        .endrep
-        sta     FOLD_LOW,x
-        sta     FOLD_HIGH,x
-        cpx     #0
+bits:   sta     $FF00,x                 ; operand: a page of entry bytes
         bne     entry
-levels: ldx     #LEVELS_QUARTER
-level:  dex
-        .repeat 4, i
-        sta     LEVEL_SETS + i * LEVELS_QUARTER,x
-        .endrep
-        bne     level
-        ldx     #>FOLDED                ; the folded titles and the first places
-        stx     store+2                 ; kept, page by page
+        inc     bits+2
+        ldy     bits+2
+        cpy     #>LEVEL_SETS
+        bne     each
+        sty     store+2                 ; the level sets on, page by page
         lda     FOLD_PTR+1
         sec
         adc     MAX_LEVEL
