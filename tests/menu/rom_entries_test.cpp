@@ -3,7 +3,10 @@
 // programs, starts as when that cartridge alone is plugged in at power-on
 // (the state it starts in compared with the stand-in OS's cold start with
 // it alone), its flags are the OS's to follow, RESET warm-starts the ROM
-// again, and switching off and on brings the menu back.
+// again, and switching off and on brings the menu back. A 16 KB ROM the
+// same, against the stand-in OS's cold start with that 16 KB cartridge
+// alone, its lower half in RAM, plain and packed; RESET after it brings the
+// menu back before anything runs the copy of its lower half.
 #include <gtest/gtest.h>
 
 #include "menu.h"
@@ -270,4 +273,35 @@ TEST(RomEntries, ASixteenKilobyteRomsFlagsAreTreatedAsTheOsTreatsThem) {
                     label("menu_loop"));
   EXPECT_EQ(m->ram(kInitCalls), 0) << "the cold start that brings the menu back clears it";
   EXPECT_NE(m->ram(kStarted), kStartMark);
+}
+
+// 8 KB and 16 KB ROMs among programs, one started after the other on one
+// machine: each as a cartridge, RESET after the 16 KB one bringing the
+// menu back for the next, a power cycle after the 8 KB one.
+TEST(RomEntries, EightAndSixteenKilobyteRomsAndProgramsOnOneCartridge) {
+  const Bytes car = buildCart({{"Program", markProgram(1)},
+                               {"Sixteen", rom16("start")},
+                               {"Eight", rom("start")},
+                               {"Another", markProgram(4)},
+                               {"Sixteen too", rom16("boot")}});
+  auto m = choose16(car, 1, 5);
+  EXPECT_EQ(m->ram(kInitCalls), 1);
+  m->pressReset();
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 120).reached()) << "RESET after the 16 KB ROM: the menu";
+  chooseOnItsPage(*m, 2, 5);
+  ASSERT_EQ(runToLoader(*m, 600), 2);
+  ASSERT_TRUE(m->runUntilPC(kRomIdle, 300).reached()) << "the 8 KB ROM";
+  EXPECT_EQ(m->ram(kSeen), 0xA0) << "RAMTOP with the 8 KB ROM";
+  m->powerOn();
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  chooseOnItsPage(*m, 4, 5);
+  ASSERT_EQ(runToLoader(*m, 600), 4);
+  ASSERT_TRUE(m->runUntilPC(kRom16Idle, 300).reached()) << "the second 16 KB ROM";
+  EXPECT_EQ(m->ram(kSeen), 0x80) << "RAMTOP with the 16 KB ROM";
+  EXPECT_EQ(m->ram(kLowerSeen), kLowerMark);
+  m->pressReset();
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 120).reached());
+  chooseOnItsPage(*m, 3, 5);
+  ASSERT_EQ(runToLoader(*m, 600), 3);
+  EXPECT_TRUE(runToProgramStart(*m).reached()) << "a program after them";
 }
