@@ -70,6 +70,7 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
                profile.packsUnderWindow());
   if (input.packCache && profile.packsUnderWindow()) input.packCache->forgetUnused();
   const uint32_t placed = placePrograms(programs, limit, result.entries);
+  closeRomBlock(programs, result.entries, namedEntries(list), cart);
   for (uint32_t k = 0; k < lines; k++) {
     Entry &entry = result.entries[k];
     entry.title = list.lines[k].title;

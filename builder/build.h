@@ -219,7 +219,6 @@ enum class MessageKind {
   packed,           // Packed "title", N bytes stored in M.
   romCarType,       // Error with "title", a CAR file of type N, not a standard 8 KB or 16 KB cartridge.
   romDamaged,       // Error with "title", a CAR file of type N that is not a standard ... cartridge ROM ...
-  rom16k,           // Error with "title", a 16 KB cartridge ROM: this tarvolin starts 8 KB ROMs only.
   romNoBank,        // Error with "title", no bank is free for its cartridge ROM.
   saveFailed,       // Save Error "out.car".                  (the caller's: the output cannot be written)
   outOfMemory,      // Memory Error "menu.txt", the build needs more memory than the system gives.

@@ -24,7 +24,7 @@ void writeProgram(uint8_t *image, const LoadedProgram &program, const Entry &ent
 // --- Cartridge ROMs -----------------------------------------------------------------
 
 // The ROM's bytes kept for its bank, and a ROM start whose bank
-// assignRomBanks writes.
+// assignRomBanks writes (writeRomStream).
 bool normaliseAsRom(Bytes &file, LoadedProgram &into) {
   using Verdict = cartridge::RomFile::Verdict;
   const cartridge::RomFile rom = cartridge::readRomFile(file.data(), file.size());
@@ -41,24 +41,35 @@ bool normaliseAsRom(Bytes &file, LoadedProgram &into) {
       return true;
     case Verdict::rom: break;
   }
-  if (rom.length != cartridge::romBytes8k) {
-    into.outcome = LoadOutcome::refused;
-    into.refusal = MessageKind::rom16k;
-    return true;
-  }
   into.rom.assign(rom.rom, rom.rom + rom.length);
-  into.program.assign(cartridge::romStartLength, 0);
-  cartridge::writeRomStart(into.program.data(), 0);
+  writeRomStream(into, 0);
   into.outcome = LoadOutcome::ready;
   return true;
 }
 
+// An 8 KB ROM whole in its bank; a 16 KB ROM's upper half, its lower half
+// being in the stored stream.
 void writeRom(uint8_t *image, const LoadedProgram &program, const Entry &entry) {
   writeProgram(image, program, entry);
-  memcpy(image + program.romBank * cartridge::bankSize, program.rom.data(), program.rom.size());
+  uint8_t *bank = image + program.romBank * cartridge::bankSize;
+  if (program.rom.size() == cartridge::romBytes16k)
+    cartridge::writeStoredUpperHalf(bank, program.rom.data());
+  else
+    memcpy(bank, program.rom.data(), program.rom.size());
 }
 
 }  // namespace
+
+void writeRomStream(LoadedProgram &rom, uint32_t bank) {
+  if (rom.rom.size() == cartridge::romBytes16k) {
+    rom.program.assign(cartridge::rom16kStreamLength, 0);
+    cartridge::writeRom16kStream(rom.program.data(), rom.rom.data(), bank);
+  } else {
+    rom.program.assign(cartridge::romStartLength, 0);
+    cartridge::writeRomStart(rom.program.data(), bank);
+  }
+  rom.packed = false;
+}
 
 // ROMs first: a ROM file may also read as a binary-load file.
 const std::array<KindHandlers, 2> entryKinds = {{
@@ -70,6 +81,14 @@ const KindHandlers &handlersOf(cartridge::EntryKind kind) {
   for (const KindHandlers &handlers : entryKinds)
     if (handlers.kind == kind) return handlers;
   return entryKinds.front();
+}
+
+void writeRomBank(LoadedProgram &rom, uint32_t bank) {
+  rom.romBank = bank;
+  if (rom.rom.size() == cartridge::romBytes16k)
+    cartridge::writeRom16kBank(rom.program.data(), rom.program.size(), bank);
+  else
+    cartridge::writeRomStart(rom.program.data(), bank);
 }
 
 }  // namespace builder

@@ -27,4 +27,12 @@ struct KindHandlers {
 extern const std::array<KindHandlers, 2> entryKinds;
 const KindHandlers &handlersOf(cartridge::EntryKind kind);
 
+// Writes the stored stream of the cartridge ROM `rom` (its `rom` bytes, 8
+// or 16 KB) for `bank`: the ROM start, or the 16 KB ROM start with the
+// lower half (format/kinds.h), plain.
+void writeRomStream(LoadedProgram &rom, uint32_t bank);
+// Gives the ROM `rom` another bank, its stored stream (plain or packed)
+// changed in place to name it.
+void writeRomBank(LoadedProgram &rom, uint32_t bank);
+
 }  // namespace builder

@@ -29,7 +29,6 @@ const char *messageKindName(MessageKind kind) {
     case MessageKind::messagesLost: return "messages-lost";
     case MessageKind::romCarType: return "rom-car-type";
     case MessageKind::romDamaged: return "rom-damaged";
-    case MessageKind::rom16k: return "rom-16k";
     case MessageKind::romNoBank: return "rom-no-bank";
   }
   return "";
@@ -68,8 +67,6 @@ std::string messageText(const Message &message) {
       return "Error with " + subject + ", a CAR file of type " + std::to_string(message.carType) +
              " that is not a standard " + (message.carType == cartridge::carTypeRom8k ? "8" : "16") +
              " KB cartridge ROM with a valid trailer.";
-    case MessageKind::rom16k:
-      return "Error with " + subject + ", a 16 KB cartridge ROM: this tarvolin starts 8 KB ROMs only.";
     case MessageKind::romNoBank:
       return "Error with " + subject + ", no bank is free for its cartridge ROM.";
     case MessageKind::saveFailed:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kind_handlers.h"
 #include "stages.h"
 
 namespace builder {
@@ -60,9 +61,20 @@ uint32_t assignRomBanks(Programs &programs, uint32_t named, const cartridge::Car
     }
     program.romBank = bank--;
     taken = top - bank;
-    cartridge::writeRomStart(program.program.data(), program.romBank);
+    writeRomStream(program, program.romBank);
   }
   return taken;
+}
+
+void closeRomBlock(Programs &programs, const Entries &entries, uint32_t named, const cartridge::Cartridge &c) {
+  uint32_t bank = c.firstRomBank({named, 0});
+  for (size_t k = 0; k < programs.size(); k++) {
+    LoadedProgram &program = programs[k];
+    if (program.kind != cartridge::EntryKind::rom || entries[k].outcome != EntryOutcome::placed) continue;
+    while (c.profile->keepsTail(bank)) bank--;
+    if (program.romBank != bank) writeRomBank(program, bank);
+    bank--;
+  }
 }
 
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {

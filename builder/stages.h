@@ -134,6 +134,14 @@ uint32_t assignRomBanks(Programs &programs, uint32_t namedEntries,
 // there are.
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries);
 
+// A cartridge ROM whose stored stream found no room leaves its bank
+// empty: the placed ROMs move up into one block again, from the top of the
+// cartridge down in line order as assignRomBanks gives them, each stream
+// written again in place for its bank. The entries below stay where they
+// are: the block's lowest bank only rises.
+void closeRomBlock(Programs &programs, const Entries &entries, uint32_t namedEntries,
+                   const cartridge::Cartridge &cart);
+
 // --- 4. Writing the image (image.cpp) -------------------------------------------------
 
 // The image before any entry: $EA everywhere, the bank tail with its bank's

@@ -10,6 +10,7 @@
 
 #include "build.h"
 #include "cartridge.h"
+#include "kinds.h"
 #include "menu_images.h"
 #include "pack.h"
 #include "programs.h"
@@ -213,8 +214,14 @@ Extraction extract(const Bytes &file, const Bytes &image, const Report &report) 
     if (e.rom) {
       // A cartridge ROM as the raw ROM file it was built from.
       names[i].replace(names[i].size() - 4, 4, ".rom");
+      // A 16 KB ROM whole again: its lower half from the stored stream, its
+      // own init address put back into the upper half's trailer.
       const uint8_t *rom = image.data() + e.rom->bank * cartridge::bankSize;
-      x.programs.push_back({names[i], Bytes(rom, rom + e.rom->bytes)});
+      const std::optional<cartridge::Rom16kStream> rom16k =
+          e.rom->bytes == cartridge::romBytes16k
+              ? cartridge::readRom16kEntry(image.data() + e.start, e.bytes(), image.data(), report.profile->banks)
+              : std::nullopt;
+      x.programs.push_back({names[i], rom16k ? rom16k->rom : Bytes(rom, rom + e.rom->bytes)});
       x.menuList += x.titles[i] + "|" + names[i] + "\n";
       continue;
     }

@@ -106,6 +106,7 @@ const KindRow kinds[] = {
     {FindingKind::failsAfterStart, "fails-after-start", fieldSeconds},
 
     {FindingKind::startsAsCartridge, "starts-as-cartridge", fieldSeconds | fieldInit | fieldBank | fieldValue},
+    {FindingKind::startsAsCartridge16k, "starts-as-cartridge-16k", fieldSeconds | fieldInit | fieldBank | fieldValue},
     {FindingKind::romStartElsewhere, "rom-start-elsewhere", fieldAddress | fieldBank | fieldInit | fieldIndex | fieldSeconds},
     {FindingKind::romNotStarted, "rom-not-started", fieldBank | fieldDetail},
     {FindingKind::romStartFault, "rom-start-fault", fieldSeconds},
@@ -416,10 +417,17 @@ std::string words(const Report& r, const Finding& f) {
       return "the ROM in bank " + std::to_string(f.bank) + " has no valid trailer (CART " +
              numbers::hex2(uint8_t(f.value)) + ", init " + hex4(f.init) + ", start " + hex4(f.address) +
              "): the OS does not start it";
-    case FindingKind::romInitOnly:
-      return "its flags " + numbers::hex2(uint8_t(f.value)) +
-             " have bit 2 clear: the OS calls its init but does not start it, and goes on without it as "
-             "with this cartridge alone (a cc65 cartridge starts with __CARTFLAGS__ 4 or 5)";
+    case FindingKind::romInitOnly: {
+      // A 16 KB ROM's init is the menu's to call; it returns to the menu.
+      const bool sixteen = f.entry >= 0 && size_t(f.entry) < r.entries.size() && r.entries[f.entry].rom &&
+                           r.entries[f.entry].rom->bytes == romBytes16k;
+      return "its flags " + numbers::hex2(uint8_t(f.value)) + " have bit 2 clear: " +
+             (sixteen ? "the menu calls its init but does not start it, and comes back after the init (with this "
+                        "cartridge alone the OS goes on without it)"
+                      : "the OS calls its init but does not start it, and goes on without it as with this cartridge "
+                        "alone") +
+             " (a cc65 cartridge starts with __CARTFLAGS__ 4 or 5)";
+    }
 
     case FindingKind::noHeader: return "the stored program does not start with $FF $FF";
     case FindingKind::packedDamaged:
@@ -448,6 +456,13 @@ std::string words(const Report& r, const Finding& f) {
     case FindingKind::failsAfterStart: return seconds(f.seconds) + " after the start " + cause;
 
     case FindingKind::startsAsCartridge:
+    case FindingKind::startsAsCartridge16k:
+      if (f.kind == FindingKind::startsAsCartridge16k)
+        return "starts as a cartridge after " + seconds(f.seconds) + ": the menu " +
+               ((f.value & 0x80) ? "enters it at " + hex4(f.init) + " as the OS's cold start enters a diagnostic cartridge"
+                                 : "sets the machine up as the OS's cold start does with the 16 KB cartridge plugged in "
+                                   "and calls its init at " + hex4(f.init)) +
+               ", with bank " + std::to_string(f.bank) + " selected" + (f.cause ? "; " + cause : "");
       return "starts as a cartridge after " + seconds(f.seconds) + ": the OS's cold start " +
              ((f.value & 0x80) ? "enters it at " + hex4(f.init) + " (a diagnostic cartridge)"
                                : "calls its init at " + hex4(f.init)) +

@@ -113,10 +113,12 @@ enum class FindingKind {
   failsAfterStart,  // `seconds` after the start the program fails: `cause`
 
   // The simulated start of a cartridge ROM: after its ROM start, the OS's
-  // cold start.
+  // cold start (8 KB), or the ROM start's own set-up as that cold start's
+  // with the cartridge (16 KB).
   startsAsCartridge,  // entered after `seconds` at its init `init` (`value`: its
                       // flags, a diagnostic one through CARTAD) with `bank`
                       // selected; `cause`: as a start's
+  startsAsCartridge16k,  // the same, of a 16 KB ROM
   romStartElsewhere,  // the OS enters `address` in `bank`, not the init `init` in bank `index`
   romNotStarted,      // the OS's cold start does not start the ROM in `bank` (`detail`)
   romStartFault,      // the ROM start ends in `cause` after `seconds`

@@ -388,31 +388,15 @@ void readProgramEntry(const uint8_t* image, const Profile& profile, const Limits
   if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
 }
 
-// Reads a cartridge ROM entry: its ROM start, which names the ROM's bank,
-// the ROM's trailer, and the code the ROM runs from its init and start
-// addresses, followed for accesses to the whole control area.
-void readRomEntry(const uint8_t* image, const Profile& profile, const Limits& limits, Entry& e) {
-  e.firstBank = int(bankOf(e.start));
-  e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
-  const std::optional<uint32_t> bank = romStartBank(image + e.start, e.bytes());
-  if (!bank) {
-    // The menu runs whatever the stream holds, as a program.
-    Finding damaged(FindingKind::romStartDamaged, e.index);
-    damaged.offset = e.start;
-    addWarning(e, limits, damaged);
-    return readProgramEntry(image, profile, limits, e);
-  }
-  e.segments = 2;
-  e.run = romStartAddress;
-  e.loaded = 6;
-  e.loads.push_back({romStartAddress, uint16_t(romStartAddress + 5)});
-  const uint8_t* rom = image + *bank * bankSize;
-  e.rom = Entry::Rom{*bank, romBytes8k, readTrailer(rom, romBytes8k)};
-  e.firstBank = e.lastBank = int(*bank);
+namespace {
+
+// The ROM's trailer checked, and its code from its init and start
+// addresses followed for accesses to the whole control area.
+void readRom(const uint8_t* rom, const Profile& profile, const Limits& limits, Entry& e) {
   const RomTrailer& t = e.rom->trailer;
-  if (!trailerValid(t, romBytes8k)) {
+  if (!trailerValid(t, e.rom->bytes)) {
     Finding invalid(FindingKind::romTrailerInvalid, e.index);
-    invalid.bank = int(*bank);
+    invalid.bank = int(e.rom->bank);
     invalid.value = t.cart;
     invalid.init = t.init;
     invalid.address = t.start;
@@ -423,12 +407,56 @@ void readRomEntry(const uint8_t* image, const Profile& profile, const Limits& li
     addWarning(e, limits, initOnly);
   }
   Memory memory;
-  memory.put(windowStart, rom, romBytes8k);
+  memory.put(romWindowStart(e.rom->bytes), rom, e.rom->bytes);
   std::vector<uint16_t> starts = {t.init};
   if (t.starts() && !t.diagnostic()) starts.push_back(t.start);
   e.cartAccesses = followCode(memory.bytes.data(), memory.loaded, starts, profile.switchingLast());
   e.cartAccessCount = e.cartAccesses.size();
   if (e.cartAccesses.size() > limits.warningsKept) e.cartAccesses.resize(limits.warningsKept);
+}
+
+}  // namespace
+
+// Reads a cartridge ROM entry: its ROM start, which names the ROM's bank
+// (and for a 16 KB ROM holds its lower half and its own init address), the
+// ROM's trailer, and the code the ROM runs from its init and start
+// addresses, followed for accesses to the whole control area.
+void readRomEntry(const uint8_t* image, const Profile& profile, const Limits& limits, Entry& e) {
+  e.firstBank = int(bankOf(e.start));
+  e.lastBank = int(bankOf(std::max(e.start, e.end - 1)));
+  if (const std::optional<uint32_t> bank = romStartBank(image + e.start, e.bytes())) {
+    e.segments = 2;
+    e.run = romStartAddress;
+    e.loaded = 6;
+    e.loads.push_back({romStartAddress, uint16_t(romStartAddress + 5)});
+    const uint8_t* rom = image + *bank * bankSize;
+    e.rom = Entry::Rom{*bank, romBytes8k, readTrailer(rom, romBytes8k)};
+    e.firstBank = e.lastBank = int(*bank);
+    return readRom(rom, profile, limits, e);
+  }
+  bool packed = false;
+  if (const std::optional<Rom16kStream> rom = readRom16kEntry(image + e.start, e.bytes(), image, profile.banks, &packed)) {
+    // The lower half, the start code and the run address, as the loader
+    // copies them.
+    e.segments = 3;
+    e.packed = packed;
+    e.run = rom16kStartAddress;
+    e.loaded = (lowerHalfEnd - lowerHalfStart + 1) + rom16kStartLength + 2;
+    e.loads = {{rom16kStartAddress, uint16_t(rom16kStartAddress + rom16kStartLength - 1)},
+               {RUNAD, uint16_t(RUNAD + 1)},
+               {lowerHalfStart, lowerHalfEnd}};
+    e.rom = Entry::Rom{rom->bank, romBytes16k, readTrailer(rom->rom.data(), romBytes16k)};
+    e.rom->storedInit = readTrailer(image + rom->bank * bankSize, bankSize).init;
+    e.rom->dataFirstBank = e.firstBank;
+    e.rom->dataLastBank = e.lastBank;
+    e.firstBank = e.lastBank = int(rom->bank);
+    return readRom(rom->rom.data(), profile, limits, e);
+  }
+  // The menu runs whatever the stream holds, as a program.
+  Finding damaged(FindingKind::romStartDamaged, e.index);
+  damaged.offset = e.start;
+  addWarning(e, limits, damaged);
+  return readProgramEntry(image, profile, limits, e);
 }
 
 namespace {

@@ -135,11 +135,15 @@ struct Entry {
   std::vector<CartAccess> cartAccesses;  // found by following its code (Limits::warningsKept)
   uint64_t cartAccessCount = 0;          // all of them
   // A cartridge ROM entry's ROM (kind rom): its bank, its size and its
-  // trailer as the OS reads it; nothing where its ROM start is damaged.
+  // trailer as the OS reads it with the ROM alone (a 16 KB ROM's own init
+  // address, which its ROM start holds); nothing where its ROM start is
+  // damaged.
   struct Rom {
     uint32_t bank = 0;
     uint32_t bytes = 0;
     cartridge::RomTrailer trailer;
+    uint16_t storedInit = 0;  // 16 KB: the init address in the bank, the menu's reset hook
+    int dataFirstBank = 0, dataLastBank = 0;  // 16 KB: the banks of its stored stream
   };
   std::optional<Rom> rom;
   std::optional<Finding> unreachable;  // why a stored entry cannot be chosen

@@ -554,10 +554,16 @@ void EntryRun::startAsCartridge() {
   Machine& m = *m_;
   const Entry::Rom& rom = *e_.rom;
   const cartridge::RomTrailer& t = rom.trailer;
-  // The OS enters the ROM through its init (a diagnostic one through
-  // CARTAD at once, without the OS's set-up).
-  const EventKind enters = t.diagnostic() ? EventKind::CartridgeStart : EventKind::CartridgeInit;
+  // An 8 KB ROM: the OS's cold start enters it through its init (a
+  // diagnostic one through CARTAD at once, without the OS's set-up). A 16
+  // KB ROM: its ROM start sets the machine up as that cold start does and
+  // enters the init itself (format/kinds.h).
+  const bool sixteen = rom.bytes == cartridge::romBytes16k;
+  const EventKind enters = sixteen        ? EventKind::Breakpoint
+                           : t.diagnostic() ? EventKind::CartridgeStart
+                                            : EventKind::CartridgeInit;
   m.clearBreakpoints();
+  if (sixteen) m.setBreakpoint(t.init);
   bool coldStart = false;
   Event fault, entered;
   const RunResult run = runUntil(
@@ -571,9 +577,10 @@ void EntryRun::startAsCartridge() {
       &fault);
   s_.seconds = now();
   const int bank = m.selectedBank();
-  if (run.reached() && coldStart && m.cartridgeOn() && uint32_t(bank) == rom.bank && entered.value == t.init) {
+  if (run.reached() && (coldStart || sixteen) && m.cartridgeOn() && uint32_t(bank) == rom.bank &&
+      entered.value == t.init) {
     s_.address = t.init;
-    Finding f(FindingKind::startsAsCartridge);
+    Finding f(sixteen ? FindingKind::startsAsCartridge16k : FindingKind::startsAsCartridge);
     f.seconds = s_.seconds;
     f.init = t.init;
     f.bank = int(rom.bank);
@@ -665,7 +672,9 @@ Start EntryRun::run(bool press) {
       watchAll();
       continue;
     }
-    if (what == started && e_.rom && target == cartridge::romStartAddress) {
+    if (what == started && e_.rom &&
+        target == (e_.rom->bytes == cartridge::romBytes16k ? cartridge::rom16kStartAddress
+                                                           : cartridge::romStartAddress)) {
       startAsCartridge();
     } else if (what == started) {
       s_.address = target;

@@ -22,7 +22,13 @@
 //        the menu loads and runs it as it runs a program, and it selects
 //        the ROM's bank and jumps to the OS's cold start, which finds the
 //        ROM in the window and starts it as when that cartridge alone is
-//        plugged in at power-on; RESET then warm-starts the ROM.
+//        plugged in at power-on; RESET then warm-starts the ROM. A 16 KB
+//        ROM keeps its $A000..$BFFF half in its bank, its init address
+//        changed to the menu's reset hook, and its stored stream is the
+//        16 KB ROM start (below): the $8000..$9FFF half, which the menu
+//        loads into RAM as a program's segment, and code that sets the
+//        machine up as a cold start with that cartridge does, then enters
+//        the ROM's own init and start.
 //
 // A byte with no kind of this list is refused by the checker.
 //
@@ -44,6 +50,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace cartridge {
 
@@ -115,5 +122,80 @@ void writeRomStart(uint8_t *stream, uint32_t bank);
 // The bank that a stored stream of `length` bytes starts, where it is a ROM
 // start; nothing where it is not one.
 std::optional<uint32_t> romStartBank(const uint8_t *stream, uint32_t length);
+
+// The checksum the OS keeps in CARTCK at power-on and compares at a warm
+// start: the 8-bit sum of $BFF0..$BFFF (`last16`), each byte added with
+// the carry of the one before (ADC after one CLC).
+uint8_t cartridgeChecksum(const uint8_t *last16);
+
+// --- 16 KB ROMs --------------------------------------------------------------------
+//
+// A 16 KB ROM fills $8000..$BFFF. The cartridge shows 8 KB at $A000..$BFFF,
+// so the ROM's upper half takes a bank of the block, and its lower half is
+// loaded into the RAM at $8000..$9FFF, where the OS's own cold start would
+// find RAM, size memory up to $A000 and clear the copy. So the menu does
+// not cold-start it: the 16 KB ROM start sets the machine up as the OS's
+// cold start does with that cartridge plugged in, and enters the ROM.
+//
+// The stored upper half is the ROM's $A000..$BFFF with CARTAD set to the
+// menu's reset hook ($0100, which stays in RAM): on RESET the OS's warm
+// start, finding the checksum it was given (CARTCK, the stored bank's),
+// calls that init, and the hook cold-starts the menu before anything runs
+// the copy of the lower half that the warm start's screen has damaged.
+//
+// The stored stream, plain, is rom16kStreamLength bytes: $FF $FF; a segment
+// $8000..$9FFF, the lower half (the builder may pack it, as a program's);
+// a segment of rom16kStartLength bytes at rom16kStartAddress, the start
+// code; and a segment that sets RUNAD to it. The start code, with the
+// cartridge off as the menu starts a program:
+//   - the PIA's port B as the cold start sets it: $FD, or $FF (BASIC off)
+//     with OPTION held, and BASICF 0 or 1 with it;
+//   - STA $D500 + bank: the ROM's bank on;
+//   - with CARTFG bit 7 (a diagnostic cartridge), S = $FF and JMP to the
+//     ROM's init at once, as the OS does before it sets anything up;
+//   - else the RAM that the cold start clears and the OS keeps nothing in
+//     cleared: $0080..$00FF and $0480..$7FFF; RAMTOP and RAMSIZ $80,
+//     TRAMSZ 1, CARTCK the stored bank's checksum, GINTLK = TRIG3, COLDST,
+//     WARMST, BOOT?, DOSINI and CASINI 0, CH $FF, the display off while
+//     it clears (SDMCTL and DMACTL 0); the screen
+//     editor closed and opened again on IOCB 0, which puts its screen below
+//     $8000; then S = $FF, a return address pushed (CARTCS - 1 where CARTFG
+//     bit 2 says the ROM starts, else the reset hook's - 1, so that a ROM
+//     that does not start brings the menu back), interrupts enabled, and a
+//     jump to the ROM's own init (its original CARTAD). The init's RTS so
+//     enters CARTCS with S = $FF, as the OS's JMP (CARTCS) does.
+// DOSVEC stays the menu's reset hook: a ROM's way to DOS brings the menu
+// back. The start code stays in the stack page below the stack, above the
+// reset hook.
+constexpr uint16_t lowerHalfStart = 0x8000, lowerHalfEnd = 0x9FFF;
+constexpr uint16_t rom16kStartAddress = 0x0106;  // right above the reset hook
+constexpr uint32_t rom16kStartLength = 170;
+constexpr uint32_t rom16kStreamLength = 2 + 4 + 0x2000 + 4 + rom16kStartLength + 6;
+// The stored upper half: `rom`'s $A000..$BFFF with CARTAD the reset hook.
+void writeStoredUpperHalf(uint8_t *bank, const uint8_t *rom16k);
+// The plain stored stream of the 16 KB ROM `rom16k` in `bank`
+// (rom16kStreamLength bytes).
+void writeRom16kStream(uint8_t *stream, const uint8_t *rom16k, uint32_t bank);
+// The part of the stream that the builder may pack: the header and the
+// lower half's segment. The start code and the run segment after it stay
+// plain, so that the bank can be written again in place.
+constexpr uint32_t rom16kPackedPart = 2 + 4 + 0x2000;
+// Writes `bank` into the start code of a 16 KB ROM's stored stream of
+// `length` bytes (plain or packed).
+void writeRom16kBank(uint8_t *stream, size_t length, uint32_t bank);
+// Where a plain stream of `length` bytes is the builder's stream of a 16 KB
+// ROM in its bank: the ROM's own bytes, given the stored bank `upper` that
+// the stream names (`image` holds the banks, `banks` of them).
+struct Rom16kStream {
+  uint32_t bank = 0;
+  uint16_t init = 0;  // the ROM's own CARTAD
+  std::vector<uint8_t> rom;  // the original 16,384 bytes
+};
+std::optional<Rom16kStream> readRom16kStream(const uint8_t *stream, size_t length, const uint8_t *image,
+                                             uint32_t banks);
+// The same of an entry's stored stream, its packed segments decoded first
+// (`packed`: some were).
+std::optional<Rom16kStream> readRom16kEntry(const uint8_t *stored, size_t length, const uint8_t *image,
+                                            uint32_t banks, bool *packed = nullptr);
 
 }  // namespace cartridge

@@ -15,11 +15,11 @@ namespace {
 using namespace cartridge;
 
 // What an entry naming this file may hold: the normalised program, if any,
-// or the 8 KB cartridge ROM it is.
+// or the cartridge ROM it is.
 void addCandidate(const std::vector<uint8_t>& file, std::vector<std::vector<uint8_t>>& programs,
                   std::vector<std::vector<uint8_t>>& roms) {
   const RomFile rom = readRomFile(file.data(), file.size());
-  if (rom.verdict == RomFile::Verdict::rom && rom.length == romBytes8k) roms.emplace_back(rom.rom, rom.rom + rom.length);
+  if (rom.verdict == RomFile::Verdict::rom) roms.emplace_back(rom.rom, rom.rom + rom.length);
   if (rom.verdict != RomFile::Verdict::notRom) return;
   if (file.size() > builder::programLimit) return;
   std::vector<uint8_t> program = builder::normaliseProgram(file.data(), file.size());

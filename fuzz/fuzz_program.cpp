@@ -111,11 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static builder::BuildResult result;  // its storage reused: no megabyte allocated each time
   builder::buildCartridge(input, result);
   fuzz::require(result.writable(), "the menu list is read");
-  // A cartridge ROM's file is decided before any other: an 8 KB one is
-  // placed as a ROM, any other cartridge file is refused.
+  // A cartridge ROM's file is decided before any other: an 8 or 16 KB one
+  // is placed as a ROM, any other cartridge file is refused.
   const RomFile rom = readRomFile(data, size);
   std::vector<std::vector<uint8_t>> roms;
-  const bool isRom = rom.verdict == RomFile::Verdict::rom && rom.length == romBytes8k;
+  const bool isRom = rom.verdict == RomFile::Verdict::rom;
   if (isRom) roms.emplace_back(rom.rom, rom.rom + rom.length);
   fuzz::checkBuiltImage(result.image(), programs, roms);
   const bool placed = result.image()[entryTable] == 0x00;

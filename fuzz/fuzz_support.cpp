@@ -109,14 +109,18 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
     require(length > 0, "an entry is not empty");
     require(kindOf(kindByte(image, k)).has_value(), "an entry is of a kind the build writes");
     if (kindByte(image, k) == uint8_t(EntryKind::rom)) {
-      const std::optional<uint32_t> bank = romStartBank(image + position[k], length);
-      require(bank.has_value(), "a ROM entry's stored bytes are a ROM start");
+      std::optional<uint32_t> bank = romStartBank(image + position[k], length);
+      const std::optional<Rom16kStream> rom16k =
+          bank ? std::nullopt : readRom16kEntry(image + position[k], length, image, writtenProfile.banks);
+      if (rom16k) bank = rom16k->bank;
+      require(bank.has_value(), "a ROM entry's stored bytes are a ROM start, or a 16 KB ROM's");
       require(*bank < previousRom && *bank > firstDataBank && !writtenProfile.keepsTail(*bank),
               "the ROMs take banks from the top down, never bank 1 nor a bank that keeps its tail");
       bool found = false;
       for (const auto& rom : roms)
-        if (rom.size() == bankSize && memcmp(rom.data(), image + *bank * bankSize, bankSize) == 0) found = true;
-      require(found, "a ROM entry's bank holds one of the ROMs given");
+        found |= rom16k ? rom == rom16k->rom
+                        : rom.size() == bankSize && memcmp(rom.data(), image + *bank * bankSize, bankSize) == 0;
+      require(found, "a ROM entry's bank (and a 16 KB one's stored stream) holds one of the ROMs given");
       previousRom = lowestRom = *bank;
       romBanks++;
       continue;

@@ -65,6 +65,22 @@ class BankByAddress final : public Banking {
   int bank_ = 0;
 };
 
+// A standard 8 KB or 16 KB cartridge: one bank in the window, always on;
+// it ignores the control area (a 16 KB one's lower half is the machine's:
+// Machine::insertStandardCartridge).
+class NoBanking final : public Banking {
+ public:
+  int banks() const override { return 1; }
+  void reset() override { on_ = true; }
+  void access(uint8_t, bool, uint8_t) override {}
+  bool on() const override { return on_; }
+  int bank() const override { return 0; }
+  std::unique_ptr<Banking> clone() const override { return std::make_unique<NoBanking>(*this); }
+
+ private:
+  bool on_ = false;
+};
+
 // The banking of a cartridge of `profile`, showing `powerOnBank` at power-on
 // (the profile's own unless given).
 inline std::unique_ptr<Banking> makeBanking(const cartridge::Profile& profile,

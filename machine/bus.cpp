@@ -1,6 +1,7 @@
 // The bus: the memory map the CPU sees (RAM, with a 130XE's extended memory
 // bank at $4000..$7FFF, the cartridge window, the stand-in BASIC, the OS ROM
-// (rom.h) or the RAM under it, and the I/O area), reads and writes through
+// (rom.h) or the RAM under it, and the I/O area; a standard 16 KB
+// cartridge's lower half at $8000..$9FFF), reads and writes through
 // it, and the I/O area's routing to the chips by page.
 #include <algorithm>
 
@@ -18,6 +19,7 @@ void Machine::Impl::remap() {
   const uint8_t os = (portb & 0x01) ? ROM : OS_RAM;
   fill(0x00, 0x9F, RAM);
   if (!extendedSlots.empty()) switchExtended(portb);
+  if (!lowerRom.empty()) fill(cartridge::windowStart / 256 - 0x20, cartridge::windowStart / 256 - 1, CART_LOWER);
   fill(0xA0, 0xBF, cart.on() ? CART : (!(portb & 0x02) ? BASIC : RAM));
   fill(atari::osRomFirst >> 8, atari::ioFirst / 256 - 1, os);
   fill(atari::ioFirst >> 8, atari::ioLast >> 8, IO);
@@ -50,6 +52,7 @@ uint8_t Machine::Impl::peek(uint16_t addr) const {
     case RAM:
     case OS_RAM: return ramBytes[addr];
     case CART: return cart.windowByte(addr);
+    case CART_LOWER: return lowerRom[addr - (cartridge::windowStart - lowerRom.size())];
     case BASIC: return 0xFF;
     case ROM: return rom::byteAt(addr);
     default: return ioRead(addr);

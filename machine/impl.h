@@ -65,6 +65,10 @@ struct Machine::Impl final : Antic::Memory {
   Pokey pokey;
   Pia pia;
   CartridgeSlot cart;
+  // The $8000..$9FFF half of a standard 16 KB cartridge in the slot, which
+  // shows there whenever the cartridge is in (its line RD4 is always
+  // asserted); empty for every other cartridge.
+  std::vector<uint8_t> lowerRom;
 
   // --- memory map (bus.cpp)
   std::array<uint8_t, 0x10000> ramBytes{};
@@ -89,7 +93,7 @@ struct Machine::Impl final : Antic::Memory {
   // OS ROM, it reads as RAM and writes through write(), which notes what was
   // written there (osRamWritten), and the run loop looks at what it runs
   // there first; the others (BASIC and up) the run loop takes over.
-  enum PageKind : uint8_t { RAM, OS_RAM, CART, BASIC, ROM, IO };
+  enum PageKind : uint8_t { RAM, OS_RAM, CART, CART_LOWER, BASIC, ROM, IO };
   std::array<uint8_t, 256> pageKind{};
   // The bytes of the RAM under the OS ROM ($C000..$FFFF) written since
   // power-on, one bit each.

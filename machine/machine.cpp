@@ -239,7 +239,15 @@ void Machine::loadCartridge(std::vector<uint8_t> image, const cartridge::Profile
 }
 
 void Machine::insertCartridge(std::vector<uint8_t> image, std::unique_ptr<Banking> banking) {
+  impl_->lowerRom.clear();
   impl_->cart.insert(std::move(image), std::move(banking));
+  impl_->windowChanged();
+}
+
+void Machine::insertStandardCartridge(const std::vector<uint8_t>& rom) {
+  const size_t upper = std::min<size_t>(rom.size(), cartridge::bankSize);
+  insertCartridge(std::vector<uint8_t>(rom.end() - upper, rom.end()), std::make_unique<NoBanking>());
+  impl_->lowerRom.assign(rom.begin(), rom.end() - upper);
   impl_->windowChanged();
 }
 

@@ -288,6 +288,10 @@ class Machine {
   // banking's banks) and its banking, which shows its power-on bank from
   // the next powerOn(); until then it is as the banking was constructed.
   void insertCartridge(std::vector<uint8_t> image, std::unique_ptr<Banking> banking);
+  // A standard cartridge ROM of 8 KB ($A000..$BFFF) or 16 KB ($8000..$BFFF,
+  // its lower half showing at $8000..$9FFF as RAM does not), as when that
+  // cartridge alone is plugged in; from the next powerOn().
+  void insertStandardCartridge(const std::vector<uint8_t>& rom);
   bool hasCartridge() const;
 
   // --- Power and RESET ---------------------------------------------------

@@ -44,8 +44,10 @@
 //   on), or $FF (BASIC off) with OPTION held. A cartridge in the window
 //   (TRIG3 1, CART ($BFFC) 0) whose CARTFG has bit 7 set is a diagnostic
 //   one: JMP (CARTAD) at once, S = $FF, nothing else set up. Otherwise the
-//   RAM is sized: it ends at $A000 where the cartridge shows or BASIC is on,
-//   else at $C000; RAMTOP and RAMSIZ that page, and all of it from $0008 up
+//   RAM is sized, in steps of 4 KB from $4000: it ends at $8000 where a
+//   16 KB cartridge's lower half shows there, at $A000 where the cartridge
+//   shows in the window or BASIC is on, else at $C000; RAMTOP and RAMSIZ
+//   that page, and all of it from $0008 up
 //   cleared; the RAM vectors at $0200..$0217 and VVBLKI/VVBLKD set to the
 //   ROM's defaults (above); CASINI 0; TRAMSZ 1 with a cartridge in the window and 0
 //   without, CARTCK the cartridge's checksum (the 8-bit sum of
@@ -76,8 +78,8 @@
 //   Warm start: where GINTLK and TRIG3 differ, COLDST is not 0, or a
 //   cartridge in the window has another checksum than CARTCK (the OS takes
 //   it for another cartridge), a cold start. Otherwise the PIA set up,
-//   PORTB bit 1 from BASICF (set when BASICF is not 0), RAMTOP ($A0 with
-//   the cartridge or BASIC on, else $C0), the hardware, the RAM vectors,
+//   PORTB bit 1 from BASICF (set when BASICF is not 0), RAMTOP from the RAM
+//   found as at a cold start (nothing cleared), the hardware, the RAM vectors,
 //   CHACT, CH and the IOCBs as at a cold start (so the screen is opened
 //   again below RAMTOP), CRITIC 0, S = $FF; then JSR (CARTAD) with a
 //   cartridge in the window, then JSR (DOSINI) if BOOT? bit
@@ -95,6 +97,7 @@
 // power-on pattern).
 
 #include "impl.h"
+#include "kinds.h"
 #include "numbers.h"
 
 namespace machine {
@@ -158,15 +161,19 @@ bool Machine::Impl::cartridgeFound() { return ioRead(atari::TRIG3) && osRead(ata
 // The 8-bit sum of $BFF0..$BFFF, each byte added with the carry of the one
 // before (ADC after one CLC).
 uint8_t Machine::Impl::cartridgeChecksum() {
-  unsigned sum = 0;
-  for (uint16_t a = atari::CARTCK_FIRST; a <= atari::CARTCK_LAST; a++) sum = (sum & 0xFF) + (sum >> 8) + osRead(a);
-  return uint8_t(sum);
+  uint8_t last16[atari::CARTCK_LAST - atari::CARTCK_FIRST + 1];
+  for (uint16_t a = atari::CARTCK_FIRST; a <= atari::CARTCK_LAST; a++) last16[a - atari::CARTCK_FIRST] = osRead(a);
+  return cartridge::cartridgeChecksum(last16);
 }
 
-// RAM ends where the cartridge shows in the window, or BASIC where it is
-// switched on (PORTB bit 1 clear); else at the OS ROM.
+// The RAM found, in steps of 4 KB from $4000 up: it ends at the first step
+// that is no RAM, a 16 KB cartridge's lower half at $8000, the cartridge
+// in the window or BASIC switched on (PORTB bit 1 clear) at $A000; else at
+// the OS ROM.
 uint8_t Machine::Impl::ramTopFound() {
-  return ioRead(atari::TRIG3) || !(ioRead(atari::PORTB) & 0x02) ? 0xA0 : 0xC0;
+  for (unsigned page = 0x40; page < atari::osRomFirst >> 8; page += 0x10)
+    if (pageKind[page] != RAM) return uint8_t(page);
+  return atari::osRomFirst >> 8;
 }
 
 void Machine::Impl::coldStart() {

@@ -26,6 +26,18 @@ Bytes romOf(uint8_t fill = 0x11, uint16_t start = 0xA000, uint8_t cart = 0, uint
 
 Bytes carOf(uint32_t type, const Bytes &image) { return carFile(image, type); }
 
+// A 16 KB ROM, its init at $8000 an RTS and its start at $A000 a loop,
+// with the trailer given; each half a pattern of its own.
+Bytes rom16Of(uint16_t init = 0x8000, uint8_t flags = 4) {
+  Bytes rom(cartridge::romBytes16k);
+  for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t(i * 5 + (i >> 9));
+  rom[0] = 0x60;
+  rom[0x2000] = 0x4C, rom[0x2001] = 0x00, rom[0x2002] = 0xA0;
+  const uint8_t trailer[] = {0x00, 0xA0, 0, flags, uint8_t(init), uint8_t(init >> 8)};
+  std::copy(trailer, trailer + 6, rom.end() - 6);
+  return rom;
+}
+
 TEST(RomEntries, WhichFilesAreRomsAndWhichAreRefused) {
   const Bytes plainRom = romOf();
   const Bytes short8k(plainRom.begin() + 1, plainRom.end());
@@ -54,6 +66,12 @@ TEST(RomEntries, WhichFilesAreRomsAndWhichAreRefused) {
       {"a raw file whose start lies outside the window", romOf(0x11, 0x2000, 0, 4), "", false, false},
       {"a start outside the window that CARTFG does not use", romOf(0x11, 0x2000, 0, 0), "", true, true},
       {"a file a byte short of 8 KB", short8k, "", false, false},
+      {"a raw 16 KB ROM", rom16Of(), "", true, true},
+      {"a CAR file of type 2", carOf(2, rom16Of()), "", true, true},
+      {"a 16 KB ROM whose init lies in its upper half", rom16Of(0xA003), "", true, true},
+      {"a CAR file of type 2 of the wrong length", carOf(2, romOf()),
+       "Error with \"T\", a CAR file of type 2 that is not a standard 16 KB cartridge ROM with a valid trailer.", false, false},
+      {"a raw 16 KB file whose init lies below $8000", rom16Of(0x7FFF), "", false, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,8 +83,23 @@ TEST(RomEntries, WhichFilesAreRomsAndWhichAreRefused) {
     EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], c.placed ? 2 : 1) << "entry count";
     EXPECT_EQ(cartridge::kindByte(image, 1), uint8_t(c.rom ? EntryKind::rom : EntryKind::program));
     if (c.rom) {
-      const Bytes rom = c.file.size() == cartridge::romBytes8k ? c.file : Bytes(c.file.begin() + 16, c.file.end());
-      EXPECT_EQ(build.cart.bytes(126 * bankSize, bankSize), rom) << "the ROM in bank 126";
+      const bool car = cartridge::startsAsCar(c.file.data(), c.file.size());
+      const Bytes rom = car ? Bytes(c.file.begin() + 16, c.file.end()) : c.file;
+      if (rom.size() == cartridge::romBytes8k) {
+        EXPECT_EQ(build.cart.bytes(126 * bankSize, bankSize), rom) << "the ROM in bank 126";
+        continue;
+      }
+      // A 16 KB ROM: its upper half in bank 126, its init there the reset
+      // hook; its lower half and its own init in the stored stream.
+      Bytes upper(rom.begin() + bankSize, rom.end());
+      upper[bankSize - 2] = uint8_t(cartridge::resetHook), upper[bankSize - 1] = cartridge::resetHook >> 8;
+      EXPECT_EQ(build.cart.bytes(126 * bankSize, bankSize), upper);
+      const uint32_t at = cartridge::writtenCartridge.readPosition(image, 1);
+      const auto stream = cartridge::readRom16kEntry(image + at, cartridge::writtenCartridge.readPosition(image, 2) - at,
+                                                     image, cartridge::writtenProfile.banks);
+      ASSERT_TRUE(stream.has_value());
+      EXPECT_EQ(stream->bank, 126u);
+      EXPECT_EQ(stream->rom, rom);
     }
   }
 }
@@ -130,6 +163,62 @@ TEST(RomEntries, MoreRomsThanFreeBanks) {
   const uint8_t *image = build.cart.image();
   EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], 125);
   EXPECT_EQ(cartridge::romStartBank(image + cartridge::writtenCartridge.readPosition(image, 124), cartridge::romStartLength), 2u);
+}
+
+// A 16 KB ROM takes its bank from the block and its stored stream from the
+// data, whose room it counts; packed, its lower half is stored in less,
+// and reads back whole.
+TEST(RomEntries, ASixteenKilobyteRomTakesABankAndItsLowerHalfsRoom) {
+  TempDir dir;
+  const uint32_t room = cartridge::writtenCartridge.dataLimit({2, 1}) - dataStart;
+  const Bytes zeros16 = [] {
+    Bytes rom = rom16Of();
+    std::fill(rom.begin() + 1, rom.begin() + 0x2000, 0);  // a lower half that packs well
+    return rom;
+  }();
+  Build fits = buildCartridge(dir, "Big|big.xex\nROM|rom.bin\n",
+                              {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength)}, {"rom.bin", zeros16}},
+                              {"--pack", "none"});
+  EXPECT_EQ(messages(fits.output), "");
+  Build plain = buildCartridge(dir, "Big|big.xex\nROM|rom.bin\n",
+                               {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength + 1)}, {"rom.bin", zeros16}},
+                               {"--pack", "none"});
+  EXPECT_EQ(messages(plain.output), "Error with \"ROM\", need 1 bytes.\n");
+  Build packed = buildCartridge(dir, "Big|big.xex\nROM|rom.bin\n",
+                                {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength + 1)}, {"rom.bin", zeros16}},
+                                {"--pack", "all"});
+  const std::string out = messages(packed.output);
+  EXPECT_NE(out.find("Packed \"ROM\", " + std::to_string(cartridge::rom16kStreamLength) + " bytes stored in "),
+            std::string::npos)
+      << out;
+  const uint8_t *image = packed.cart.image();
+  EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], 2);
+  const uint32_t at = cartridge::writtenCartridge.readPosition(image, 1);
+  const auto stream = cartridge::readRom16kEntry(image + at, cartridge::writtenCartridge.readPosition(image, 2) - at,
+                                                 image, cartridge::writtenProfile.banks);
+  ASSERT_TRUE(stream.has_value());
+  EXPECT_EQ(stream->rom, zeros16);
+}
+
+// A ROM whose stream finds no room leaves no hole in the block: the ROMs
+// after it move up, their streams naming their new banks.
+TEST(RomEntries, ARomThatFindsNoRoomLeavesNoHoleInTheBlock) {
+  TempDir dir;
+  const uint32_t room = cartridge::writtenCartridge.dataLimit({4, 3}) - dataStart;
+  // The program leaves room for the 8 KB ROM's start but not for the second
+  // 16 KB ROM's stream.
+  const uint32_t program = room - cartridge::rom16kStreamLength - 1000;
+  Build build = buildCartridge(dir, "X|x.rom\nP|p.xex\nY|y.rom\nZ|z.rom\n",
+                               {{"x.rom", rom16Of()}, {"p.xex", programOfLength(program)}, {"y.rom", rom16Of(0x8000, 5)},
+                                {"z.rom", romOf()}},
+                               {"--pack", "none"});
+  ASSERT_EQ(build.status, 0) << build.output;
+  EXPECT_NE(messages(build.output).find("Error with \"Y\", need "), std::string::npos) << build.output;
+  const uint8_t *image = build.cart.image();
+  EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], 3);
+  const uint32_t z = cartridge::writtenCartridge.readPosition(image, 2);
+  EXPECT_EQ(cartridge::romStartBank(image + z, cartridge::romStartLength), 125u) << "next to X's bank 126";
+  EXPECT_EQ(build.cart.bytes(125 * bankSize, bankSize), romOf());
 }
 
 }  // namespace

@@ -101,6 +101,20 @@ Bytes smallRom() {
   return rom;
 }
 
+// A 16 KB cartridge ROM: its init in the lower half, its start in the
+// upper, each half a pattern of its own, so that a half out of place or a
+// trailer not put back shows.
+Bytes largeRom() {
+  Bytes rom(cartridge::romBytes16k);
+  for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t(i * 7 + (i >> 8));
+  rom[0] = 0x60;                                      // $8000: the init, an RTS
+  const uint8_t loop[] = {0x4C, 0x00, 0xA0};          // $A000: the start, a loop
+  std::copy(loop, loop + 3, rom.begin() + 0x2000);
+  const uint8_t trailer[] = {0x00, 0xA0, 0x00, 0x04, 0x00, 0x80};
+  std::copy(trailer, trailer + 6, rom.end() - 6);
+  return rom;
+}
+
 }  // namespace
 
 // Each cartridge is extracted, rebuilt by the command printed, and the
@@ -122,6 +136,10 @@ TEST(Extract, ACartridgeOfThisReleaseRebuildsByteForByte) {
       {"type 75, with a logo", manyEntries(3, false), {"--type", "75"}, true, {"--type", "75"}},
       {"type 106, packed", manyEntries(5, true), {"--pack", "all", "--type", "106"}, false,
        {"--type", "106", "--pack", "all"}},
+      {"with 16 KB cartridge ROMs", {{"Hello", markProgram(1)}, {"Big", largeRom()}, {"Small", smallRom()}, {"Big too", largeRom()}},
+       {}, false, {}},
+      {"with 16 KB cartridge ROMs, packed", {{"Hello", markProgram(1)}, {"Big", largeRom()}, {"Small", smallRom()}},
+       {"--pack", "all"}, false, {"--pack", "all"}},
       {"type 107 with a cartridge ROM", {{"Hello", markProgram(1)}, {"A ROM", smallRom()}}, {"--type", "107"},
        false, {"--type", "107"}},
       {"type 108", manyEntries(2, false), {"--type", "108"}, false, {"--type", "108"}},
@@ -269,4 +287,21 @@ TEST(Extract, TakesAnEmptyFolder) {
   const Checked run = runCheck(dir, {"--extract", "empty", "cart.car"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(fileExists(dir / "empty/menu.txt"));
+}
+
+// A 16 KB ROM comes back as the file it was built from: its lower half from
+// the stored stream (decoded where packed), its own init address in the
+// trailer rather than the reset hook the cartridge's bank holds.
+TEST(Extract, ASixteenKilobyteRomComesBackWithItsOwnTrailer) {
+  for (const char *packing : {"none", "all"}) {
+    SCOPED_TRACE(packing);
+    TempDir dir;
+    ASSERT_EQ(buildCartridge(dir, "Hello|p.xex\nBig|big.rom\n", {{"p.xex", markProgram(1)}, {"big.rom", largeRom()}},
+                             {"--pack", packing})
+                  .status,
+              0);
+    const Checked run = runCheck(dir, {"--extract", "again", "out.car"});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_TRUE(readFile(dir / "again/Big.rom") == largeRom());
+  }
 }

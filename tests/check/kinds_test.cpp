@@ -167,5 +167,81 @@ TEST(EntryKinds, ARomOutsideTheBlockOfRomBanksIsAProblem) {
   EXPECT_TRUE(hasProblem(run.report, "entry B: its cartridge ROM stands in bank 100, not in bank 126")) << run.output;
 }
 
+Bytes rom16(const std::string& name) { return readFile(std::string(CC65_PROGRAMS) + "/rom16_" + name + ".rom"); }
+
+// A 16 KB ROM among programs and an 8 KB one: its kind, size, bank, its
+// own init (not the stored reset hook), flags and lower half, its start
+// as a cartridge, plain and packed, and room counted as its bank plus its
+// stored stream.
+TEST(EntryKinds, ASixteenKilobyteRomEntryIsReportedAndStartsAsACartridge) {
+  for (const char* packing : {"none", "all"}) {
+    SCOPED_TRACE(packing);
+    const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}, {"Eight", rom8("start")}},
+                                {"--pack", packing});
+    TempDir dir;
+    const Checked run = checkFile(dir, car);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const json::Value& b = entry(run.report, 'B');
+    EXPECT_EQ(b["entryKind"].text, "rom");
+    EXPECT_EQ(b["rom"]["bank"].integer(), 126);
+    EXPECT_EQ(b["rom"]["bytes"].integer(), 16384);
+    EXPECT_EQ(b["rom"]["init"].integer(), 0x8000) << "its own init, which its ROM start enters";
+    EXPECT_EQ(b["rom"]["storedInit"].integer(), cartridge::resetHook);
+    EXPECT_EQ(b["rom"]["start"].integer(), 0xA000);
+    EXPECT_EQ(b["rom"]["flags"].integer(), 4);
+    EXPECT_EQ(b["rom"]["lowerHalf"]["first"].integer(), 0x8000);
+    EXPECT_EQ(b["rom"]["lowerHalf"]["last"].integer(), 0x9FFF);
+    EXPECT_EQ(b["rom"]["lowerHalf"]["packed"].boolean, std::string(packing) == "all");
+    EXPECT_EQ(b["packed"].boolean, std::string(packing) == "all");
+    EXPECT_EQ(b["rom"]["lowerHalf"]["firstBank"].integer(), 1);
+    EXPECT_TRUE(entry(run.report, 'C')["rom"]["lowerHalf"].kind == json::Value::Null);
+    EXPECT_EQ(entry(run.report, 'C')["rom"]["bank"].integer(), 125);
+    EXPECT_EQ(b["start"]["result"].text, "starts");
+    EXPECT_EQ(b["start"]["finding"]["kind"].text, "starts-as-cartridge-16k");
+    EXPECT_TRUE(contains(b["start"]["text"].text, "calls its init at $8000, with bank 126 selected"))
+        << b["start"]["text"].text;
+    EXPECT_TRUE(b["warnings"].items.empty()) << run.output;
+    const int64_t used = run.report["room"]["used"].integer();
+    EXPECT_EQ(used, int64_t(entry(run.report, 'A')["bytes"].integer() + b["bytes"].integer() +
+                            entry(run.report, 'C')["bytes"].integer() + cartridge::tailStart -
+                            cartridge::writtenLayout.extensionLength + 2 * cartridge::bankSize));
+    const Checked text = checkFile(dir, car, false);
+    EXPECT_TRUE(contains(text.output, "16 KB cartridge ROM: init $8000, start $A000, flags $04 (start); "
+                                      "$8000..$9FFF loaded into RAM from bank"))
+        << text.output;
+  }
+}
+
+// The watch after a 16 KB ROM's start covers the whole control area too,
+// and a ROM that does not start is watched until it enters the reset hook.
+TEST(EntryKinds, ASixteenKilobyteRomIsWatchedAsAnEightKilobyteOne) {
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"Touch", rom16("touch")}, {"No start", rom16("nostart")}});
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  const json::Value& b = entry(run.report, 'B');
+  EXPECT_EQ(warningKinds(b), std::vector<std::string>{"rom-cartridge-on"}) << run.output;
+  ASSERT_EQ(b["cartAccesses"].items.size(), 1u);
+  EXPECT_EQ(b["cartAccesses"].items[0]["address"].integer(), 0xD5FF);
+  EXPECT_TRUE(contains(b["warnings"].items[0]["text"].text, "the test machine saw it access $D5FF"));
+  const json::Value& c = entry(run.report, 'C')["start"];
+  EXPECT_EQ(c["result"].text, "starts") << run.output;
+  EXPECT_EQ(c["finding"]["cause"]["kind"].text, "watch-cut") << run.output;
+  EXPECT_EQ(c["finding"]["cause"]["cause"]["kind"].text, "watched-reset-hook");
+}
+
+// A 16 KB ROM's start code that is not the builder's is run as it stands,
+// as a program, and said to be damaged.
+TEST(EntryKinds, ADamagedSixteenKilobyteRomStartIsWarnedOf) {
+  Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}}, {"--pack", "none"});
+  const uint32_t at = carSlotOffset(car, 1);
+  imageByte(car, at + 2 + 4 + 0x2000 + 4 + 40) ^= 0x01;  // a byte of its RAM clear
+  fixChecksum(car);
+  TempDir dir;
+  const Checked run = checkFile(dir, car);
+  const json::Value& b = entry(run.report, 'B');
+  EXPECT_EQ(warningKinds(b).front(), "rom-start-damaged") << run.output;
+  EXPECT_EQ(b["rom"].kind, json::Value::Null);
+}
+
 }  // namespace
 #endif

@@ -3,7 +3,8 @@
 // and write on the screen the OS opened, with the start flag alone and with
 // the disk-boot flag beside it; with the configuration's default flags
 // ($01) the OS calls the init only and goes on without the cartridge, as
-// with that cartridge alone.
+// with that cartridge alone. Built as a 16 KB cartridge, its lower half
+// loaded into RAM, it runs from the menu as it does plugged in alone.
 #include <gtest/gtest.h>
 
 #include "menu.h"
@@ -62,6 +63,34 @@ TEST(Cc65Cartridges, TheDefaultFlagsCallTheInitAndStartNothing) {
   EXPECT_EQ(r.reason, machine::StopReason::StartedWithoutCartridge) << r.text;
   EXPECT_TRUE(happenedSince(*m, 0, EventKind::CartridgeInit));
   EXPECT_NE(m->ram(kResult), kMainRan);
+}
+
+TEST(Cc65Cartridges, ASixteenKilobyteCartridgeRunsItsMainFromTheMenuAsPluggedInAlone) {
+  const Bytes rom = readFile(std::string(TEST_BUILD_DIR) + "/cc65cart16.rom");
+  ASSERT_EQ(rom.size(), cartridge::romBytes16k);
+  auto runMain = [](Machine& m) {
+    for (int frame = 0; frame < 120 && m.ram(kResult) != kMainRan; frame++) m.runFrames(1);
+  };
+  Machine alone;
+  alone.insertStandardCartridge(rom);
+  alone.powerOn();
+  runMain(alone);
+  ASSERT_EQ(alone.ram(kResult), kMainRan) << "main ran with the cartridge alone";
+
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The cc65 cartridge", rom}});
+  auto m = boot(car);
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  chooseOnItsPage(*m, 1, 2);
+  ASSERT_EQ(runToLoader(*m, 600), 1);
+  runMain(*m);
+  ASSERT_EQ(m->ram(kResult), kMainRan) << "main ran";
+  EXPECT_EQ(m->ram(kResult + 1), 0) << "its uninitialised data cleared";
+  EXPECT_EQ(m->ram(kResult + 2), 'C') << "its initialised data copied to RAM";
+  EXPECT_EQ(screenRow(*m, 1), "  CC65 CARTRIDGE");
+  EXPECT_EQ(screenRow(*m, 1), screenRow(alone, 1));
+  EXPECT_EQ(ramWord(*m, atari::SAVMSC), ramWord(alone, atari::SAVMSC)) << "the screen below $8000";
+  EXPECT_TRUE(m->cartridgeOn()) << "it runs from its bank";
+  EXPECT_FALSE(happenedSince(*m, 0, EventKind::Fault));
 }
 
 }  // namespace

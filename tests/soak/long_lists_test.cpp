@@ -1,5 +1,5 @@
 // The soak of long lists over the whole cartridge: random menu lists of 27
-// to 300 lines, with empty lines, missing files, 8 KB cartridge ROMs and
+// to 300 lines, with empty lines, missing files, 8 and 16 KB cartridge ROMs and
 // programs of random sizes that together pass the cartridge's room, built
 // by the builder library. The entry tables must name the placed entries
 // back to back in line order, at most 255, within the data limit below the
@@ -62,11 +62,28 @@ Bytes rom(uint32_t line) {
   return bytes;
 }
 
+// A 16 KB cartridge ROM whose start, in its lower half, stores its line
+// number at kId and loops at kRom16Loop; its init, in the upper half,
+// returns.
+constexpr uint16_t kRom16Loop = 0x800A;
+Bytes rom16(uint32_t line) {
+  Bytes bytes(cartridge::romBytes16k, uint8_t(line * 3));
+  const uint8_t code[] = {0xA9, uint8_t(line), 0x8D, kId & 0xFF, kId >> 8,
+                          0xA9, uint8_t(line >> 8), 0x8D, (kId + 1) & 0xFF, kId >> 8,
+                          0x4C, uint8_t(kRom16Loop & 0xFF), uint8_t(kRom16Loop >> 8)};  // JMP *
+  std::copy(std::begin(code), std::end(code), bytes.begin());
+  bytes[0x2000] = 0x60;                                              // $A000: RTS
+  const uint8_t trailer[] = {0x00, 0x80, 0x00, 0x04, 0x00, 0xA0};  // start $8000, init $A000
+  std::copy(std::begin(trailer), std::end(trailer), bytes.end() - 6);
+  return bytes;
+}
+
 struct List {
   std::string text;
   std::map<std::string, Bytes> files;
   std::vector<uint32_t> dataOf;  // by line
   std::vector<bool> isRom;       // by line
+  std::vector<bool> isRom16;     // by line: of 16 KB
 };
 
 List randomList(std::mt19937& rng) {
@@ -77,6 +94,7 @@ List randomList(std::mt19937& rng) {
   for (uint32_t k = 0; k < lines; k++) {
     list.dataOf.push_back(0);
     list.isRom.push_back(false);
+    list.isRom16.push_back(false);
     const uint32_t what = rng() % 20;
     if (what == 0) {
       list.text += "\n";  // a separator
@@ -87,6 +105,11 @@ List randomList(std::mt19937& rng) {
       list.isRom.back() = true;
       list.files[name] = rom(k);
       list.text += "ROM " + std::to_string(k) + "|" + name + "\n";
+    } else if (what == 3) {
+      const std::string name = "r" + std::to_string(k) + ".rom";
+      list.isRom.back() = list.isRom16.back() = true;
+      list.files[name] = rom16(k);
+      list.text += "ROM 16 " + std::to_string(k) + "|" + name + "\n";
     } else {
       const uint32_t data = 1 + rng() % (2 * average + 1);
       const std::string name = "p" + std::to_string(k) + ".xex";
@@ -141,9 +164,18 @@ TEST(Soak, LongListsOverTheWholeCartridge) {
       if (list.isRom[k]) {
         const uint32_t bank = cartridge::writtenCartridge.firstRomBank({named, 0}) - roms++;
         ASSERT_EQ(e.romBank, bank);
-        ASSERT_EQ(cartridge::romStartBank(image + e.start, e.end - e.start), bank);
-        ASSERT_TRUE(std::equal(image + bank * cartridge::bankSize, image + (bank + 1) * cartridge::bankSize,
-                               list.files.at("r" + std::to_string(k) + ".rom").begin()));
+        const Bytes& file = list.files.at("r" + std::to_string(k) + ".rom");
+        if (list.isRom16[k]) {
+          const auto stream = cartridge::readRom16kEntry(image + e.start, e.end - e.start, image,
+                                                         cartridge::writtenProfile.banks);
+          ASSERT_TRUE(stream.has_value()) << "line " << k;
+          ASSERT_EQ(stream->bank, bank);
+          ASSERT_TRUE(stream->rom == file) << "line " << k;
+        } else {
+          ASSERT_EQ(cartridge::romStartBank(image + e.start, e.end - e.start), bank);
+          ASSERT_TRUE(std::equal(image + bank * cartridge::bankSize, image + (bank + 1) * cartridge::bankSize,
+                                 file.begin()));
+        }
       }
       position = e.end;
       lineOf.push_back(k);
@@ -171,8 +203,9 @@ TEST(Soak, LongListsOverTheWholeCartridge) {
       ASSERT_TRUE(runToProgramStart(*m, 3000).reached());
       const uint32_t line = lineOf[entry];
       if (list.isRom[line]) {
-        // Its ROM start, then the OS's cold start with its bank selected.
-        ASSERT_TRUE(m->runUntilPC(kRomLoop, 10).reached());
+        // Its ROM start, then the OS's cold start with its bank selected
+        // (8 KB), or the start code's set-up and its init (16 KB).
+        ASSERT_TRUE(m->runUntilPC(list.isRom16[line] ? kRom16Loop : kRomLoop, 60).reached());
         EXPECT_EQ(m->ram(kId) | m->ram(kId + 1) << 8, int(line)) << "the ROM's own code";
         continue;
       }

@@ -133,7 +133,7 @@ const showBuild = (m, since) => {
 // What a message of the build means for its entry, by its kind.
 const buildMeaning = (kind) => {
   if (kind === "program-too-large" || kind === "menu-full" || kind === "rom-no-bank") return "It does not fit on the cartridge; the other programs are built.";
-  if (kind === "cannot-load" || kind === "rom-car-type" || kind === "rom-damaged" || kind === "rom-16k") return "It is not on the cartridge.";
+  if (kind === "cannot-load" || kind === "rom-car-type" || kind === "rom-damaged") return "It is not on the cartridge.";
   return "";
 };
 

@@ -214,8 +214,8 @@ const cases = {
     assert.ok((await h.download(page, "#download-car")).bytes.equals(built.bytes), "the list opened from the cartridge builds another");
   },
 
-  // Cartridge ROMs beside programs, by the chooser and by a drop: each shown
-  // as a ROM with its bank, a CAR file of another type not added, and the
+  // Cartridge ROMs of 8 and 16 KB beside programs, by the chooser and by a
+  // drop: each shown as a ROM with its size and bank, a CAR file of another type not added, and the
   // cartridge is the command line's.
   async cartridge_roms(page, folder) {
     const rom = Buffer.alloc(8192, 0xea);
@@ -230,27 +230,36 @@ const cases = {
       header.writeUInt32BE(sum, 8);
       return Buffer.concat([header, image]);
     };
+    // A 16 KB ROM: its init at $8000 an RTS, its start at $A000 a loop.
+    const rom16 = Buffer.alloc(16384, 0xea);
+    rom16[0] = 0x60;
+    Buffer.from([0x4c, 0x00, 0xa0]).copy(rom16, 8192);
+    Buffer.from([0x00, 0xa0, 0x00, 0x04, 0x00, 0x80]).copy(rom16, 16378);
     const files = h.writeFiles(folder, {
       "prog_a.xex": h.program(300, 1),
       "game.rom": rom,
+      "big.rom": rom16,
       "basic.car": car(1, rom),
+      "big.car": car(2, rom16),
       "other.car": car(3, Buffer.alloc(16384, 0)),
     });
-    await page.setInputFiles("#add-files", files.slice(0, 2));
+    await page.setInputFiles("#add-files", files.slice(0, 3));
     await h.settled(page);
     await page.evaluate((files) => {
       const transfer = new DataTransfer();
       for (const f of files) transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
       for (const type of ["dragenter", "dragover", "drop"])
         document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, files.slice(2).map((f) => ({ name: path.basename(f), bytes: [...fs.readFileSync(f)] })));
+    }, files.slice(3).map((f) => ({ name: path.basename(f), bytes: [...fs.readFileSync(f)] })));
     await h.settled(page);
     // The CAR file of type 3 is named for what it is and not added.
-    assert.deepEqual((await listed(page)).map((r) => r[1]), ["prog_a.xex", "game.rom", "basic.car"]);
+    assert.deepEqual((await listed(page)).map((r) => r[1]), ["prog_a.xex", "game.rom", "big.rom", "basic.car", "big.car"]);
     assert.match(await page.textContent("#list-message"), /other\.car is a cartridge image \(CAR type 3\)/);
     const said = await verdicts(page);
     assert.match(said[1], /A cartridge ROM of 8 KB in bank 126\. Simulated start: starts as a cartridge/);
-    assert.match(said[2], /A cartridge ROM of 8 KB in bank 125\./);
+    assert.match(said[2], /A cartridge ROM of 16 KB in bank 125\. Simulated start: starts as a cartridge/);
+    assert.match(said[3], /A cartridge ROM of 8 KB in bank 124\./);
+    assert.match(said[4], /A cartridge ROM of 16 KB in bank 123\./);
     await sameAsCommandLine(page, folder);
   },
 

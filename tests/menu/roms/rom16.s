@@ -1,0 +1,83 @@
+; A standard 16 KB cartridge ROM for the tests, its init in the lower half
+; ($8000..$9FFF) and its start in the upper half, so a test sees that the
+; lower half was in place before the ROM was entered, and how it was
+; started.
+;   init ($8000): counts its calls at INIT_CALLS and copies RAMTOP, RAMSIZ,
+;          TRAMSZ, CARTCK, WARMST and PORTB to SEEN.. (SEEN+5)
+;   start ($A000): stores START_MARK at STARTED, or START_EARLY when the
+;          init has not run before it, calls `mark` in the lower half, which
+;          stores LOWER_MARK at LOWER_SEEN, and loops at `idle` ($A011)
+; The lower half holds a table of 256 bytes that are no two alike after the
+; code, so that a copy with a byte wrong or out of place shows.
+; Assembled with -D FLAGS=n for the trailer's CARTFG (default $04: start at
+; CARTCS), and -D TOUCH=1 for a `mark` that reads $D5FF (which switches the
+; cartridge off under the running ROM).
+
+RAMTOP          = $6A
+TRAMSZ          = $06
+WARMST          = $08
+CARTCK          = $03EB
+RAMSIZ          = $02E4
+PORTB           = $D301
+
+INIT_CALLS      = $0680
+SEEN            = $0681
+STARTED         = $0690
+LOWER_SEEN      = $0691
+START_MARK      = $A5
+START_EARLY     = $5A
+LOWER_MARK      = $C3
+
+.ifndef FLAGS
+FLAGS = $04
+.endif
+
+        .segment "LOWER"
+; init: what CARTAD names; the OS calls it with JSR.
+init:   inc     INIT_CALLS
+        lda     RAMTOP
+        sta     SEEN
+        lda     RAMSIZ
+        sta     SEEN+1
+        lda     TRAMSZ
+        sta     SEEN+2
+        lda     CARTCK
+        sta     SEEN+3
+        lda     WARMST
+        sta     SEEN+4
+        lda     PORTB
+        sta     SEEN+5
+        rts
+
+; mark: the start's call into the lower half.
+mark:   lda     #LOWER_MARK
+        sta     LOWER_SEEN
+.ifdef TOUCH
+        lda     $D5FF
+.endif
+        rts
+
+table:
+        .repeat 256, i
+        .byte   (i * 97 + 13) .mod 256
+        .endrepeat
+
+        .segment "CODE"
+; start: what CARTCS names.
+start:  lda     INIT_CALLS
+        beq     early
+        lda     #START_MARK
+        bne     note
+early:  lda     #START_EARLY
+note:   sta     STARTED
+        jsr     mark
+idle:   jmp     idle
+
+        .assert idle = $A011, error, "the tests find idle at $A011"
+        .export idle, init, start, mark
+
+        .segment "TRAILER"
+        .word   start                   ; CARTCS
+        .byte   $00                     ; CART: a cartridge is present
+        .byte   FLAGS                   ; CARTFG
+        .word   init                    ; CARTAD
