@@ -53,7 +53,7 @@ constexpr uint32_t pathLimit = 1023;   // bytes of a path; a longer path is neve
 // The largest program file: with the run segment the build may add, it
 // fills the data banks exactly.
 constexpr uint32_t programLimit =
-    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,038,696
+    cartridge::writtenCartridge.dataCapacity() - cartridge::runSegmentLength;  // 1,038,591
 // Lines of the menu list read at most; a list never ends sooner than this
 // for want of a line end (lineLimit ends it first).
 constexpr uint32_t listLineLimit = 65536;

@@ -17,7 +17,7 @@
 //                 $A000, image offset 8,192) up to the data limit: the
 //                 start of the last bank's tail ($BFED, offset 1,048,557)
 //                 less the top of the cartridge (layouts.h): the menu
-//                 extension (1,663 bytes of the menu's code, which it runs
+//                 extension (1,768 bytes of the menu's code, which it runs
 //                 from RAM) right below that tail, and the titles of the
 //                 entries past the first page right below the extension.
 //                 A program runs straight across bank boundaries
@@ -32,8 +32,8 @@
 // pages of 26, letters A to Z on each; entry k is letter k mod 26 of page
 // k / 26. Entries 0..25, the first page, have their slots and titles in
 // bank 0; the titles of entries 26 and up, 35 cells each, stand right below
-// the menu extension, the last one ending at bank 127 $B96D: the 186 nearest
-// it in bank 127, any further ones (of entries 212 and up) in bank 126, and
+// the menu extension, the last one ending at bank 127 $B904: the 183 nearest
+// it in bank 127, any further ones (of entries 209 and up) in bank 126, and
 // none straddles the two. Where every entry starts is in bank 0's position
 // tables, which the loader reads.
 //
@@ -299,7 +299,7 @@ static_assert(writtenLayout.screenTitle + writtenLayout.titleCells == writtenLay
 static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
                   menuFont + 0x400 <= writtenLayout.positionLowOffset,
               "the position tables lie between the font and the code");
-static_assert(writtenCartridge.dataCapacity() == 1038702, "the data banks as the README gives them");
+static_assert(writtenCartridge.dataCapacity() == 1038597, "the data banks as the README gives them");
 static_assert(Cartridge{&writtenProfile, &pagesLayout}.dataCapacity() == 1040365,
               "the narrower pages' data banks, as the README gives them");
 static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProfile.keepsTail(0),

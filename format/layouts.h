@@ -141,10 +141,10 @@ constexpr Layout pages() {
 // a row's letter in column 2, its full stop in 3 and 35 title cells from 5
 // on; the logo in the middle of its lines. Bank 0 holds the first page's
 // bare title cells, 35 each at $A280; the top of the cartridge holds the
-// menu extension (1,663 bytes: its length leaves the last bank's room below
+// menu extension (1,768 bytes: its length leaves the last bank's room below
 // it a whole number of titles, so that no title straddles a bank boundary)
 // and below it the further titles, 35 bytes each, reaching down into the
-// bank before the last past 186 of them.
+// bank before the last past 183 of them.
 constexpr Layout wide() {
   Layout l = pages();
   l.version = 0x02;
@@ -159,7 +159,7 @@ constexpr Layout wide() {
   l.screenStop = 3;
   l.screenTitle = 5;
   l.screenLogoPad = 4;
-  l.extensionLength = 1663;
+  l.extensionLength = 1768;
   l.top[0] = TopPart::menuExtension;
   l.top[1] = TopPart::furtherTitles;
   l.top[2] = TopPart::romBanks;

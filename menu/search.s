@@ -11,8 +11,9 @@
 ; worked out from the longest shorter text's that is (LEVEL_DONE): a longer
 ; text is matched only against the titles that held the shorter one, and
 ; DELETE goes back a level at once. A key that changes the text stops the
-; scan under way, but for one of a shorter text that the new one is then
-; worked out from. The work is done a few entries at a time in the raster
+; scan under way; the text typed on from it starts from what it looked at
+; (the split: the entries looked at from its set so far, the others as it
+; looked for them). The work is done a few entries at a time in the raster
 ; kernel's waits (search_step, through page_step), so the screen keeps its
 ; colours; the first page of matches is put together row by row as the
 ; scan finds them, and shows once it has its 26 or the scan is done. Until
@@ -347,11 +348,23 @@ delete: ldx     SEARCH_LEN
         dec     SEARCH_LEN
 changed:
         jsr     show_text
-        lda     SCAN_LISTS              ; a scan that works out a shorter text
-        bne     stop                    ; goes on, for the longer to start from;
-        lda     SCAN_LEVEL              ; one that lists, or of a text as long
-        cmp     SEARCH_LEN              ; or longer, stops
-        bcc     keep
+        lda     #0                      ; a split not yet taken up no longer holds
+        sta     SPLITTING
+        lda     SCAN_LISTS              ; a scan that lists stops
+        bne     stop
+        ldx     SCAN_LEVEL
+        bmi     stop                    ; none under way
+        inx
+        cpx     SEARCH_LEN
+        bcc     keep                    ; a shorter text's, still needed: goes on
+        bne     stop                    ; of a text as long or longer
+        lda     SCAN_LIMIT              ; the text's with a character less, in
+        cmp     ENTRY_TOTAL             ; its last part: the text typed on starts
+        bne     keep                    ; from what it has looked at (start_scan)
+        lda     SCAN_ENTRY              ; the entries of its bytes looked at whole
+        and     #$F8
+        sta     SPLIT_AT
+        inc     SPLITTING
 stop:   lda     #$FF
         sta     SCAN_LEVEL
 keep:   lda     #$FF                    ; the page under way stops
@@ -532,8 +545,8 @@ miss:   ldy     HOLD_AT                 ; on from the next character
         jsr     start_scan              ; no scan under way: the text's
 
 scan:   ldx     SCAN_ENTRY
-entry:  cpx     ENTRY_TOTAL
-        bcs     scanned
+entry:  cpx     SCAN_LIMIT
+        bcs     limit
         txa
         lsr     a
         lsr     a
@@ -585,10 +598,23 @@ byte_none:                              ; none of the byte's entries: on past th
         ora     #7
         tax
         inx
-        beq     scanned                 ; past entry 255
+        beq     limit                   ; past entry 255
         lda     #ENTRY_BIT_0
         sta     SCAN_MASK
         bne     timed                   ; always
+
+limit:  lda     SCAN_LIMIT              ; the split's entry, the first of a byte:
+        cmp     ENTRY_TOTAL             ; on from it as the shorter text's scan
+        beq     scanned                 ; looked
+        lda     REST_SET
+        sta     source+1
+        lda     REST_SET+1
+        sta     source+2
+        lda     REST_FIRST
+        sta     holds_text::prev_first+2
+        lda     ENTRY_TOTAL
+        sta     SCAN_LIMIT
+        jmp     entry
 
 scanned:
         ldx     SCAN_LEVEL
@@ -619,6 +645,28 @@ later:  rts
 start_scan:
         ldx     SEARCH_LEN
         stx     SCAN_LEVEL
+        lda     SPLITTING
+        beq     whole
+        lda     source+1                ; typed on while the shorter text was
+        sta     REST_SET                ; worked out (its scan's operands still
+        lda     source+2                ; stand): the entries it looked at from
+        sta     REST_SET+1              ; its set and places, the rest (from
+        lda     holds_text::prev_first+2 ; SCAN_LIMIT on) as it looked for them
+        sta     REST_FIRST
+        lda     dest_load+1
+        sta     source+1
+        lda     dest_load+2
+        sta     source+2
+        lda     holds_text::store_first+2
+        sta     holds_text::prev_first+2
+        lda     SPLIT_AT
+        sta     SCAN_LIMIT
+        lda     #0
+        sta     SCAN_LISTS
+        sta     SPLITTING
+        beq     work                    ; always
+whole:  lda     ENTRY_TOTAL
+        sta     SCAN_LIMIT
         lda     LEVEL_DONE,x
         sta     SCAN_LISTS              ; worked out: only listed
         bne     from
@@ -638,7 +686,7 @@ zeros:  lda     #1                      ; level 0, or none kept: level 1's, all 
 :       clc
         adc     FOLD_PTR+1
         sta     holds_text::prev_first+2
-        lda     SCAN_LEVEL
+work:   lda     SCAN_LEVEL
         jsr     set_address
         sta     dest_load+1
         sta     dest_store+1
@@ -664,6 +712,16 @@ clear:  sta     $FFFF,y
         adc     #>PRESENCE
         sta     presence+2
         sta     pairs+2
+        txa                             ; the places kept: the level's, past
+        cmp     #FIRST_LEVELS + 1       ; FIRST_LEVELS a page of none kept
+        bcc     :+
+        lda     #FIRST_LEVELS + 1
+:       cmp     MAX_LEVEL
+        bcc     :+
+        sta     MAX_LEVEL
+:       clc
+        adc     FOLD_PTR+1
+        sta     holds_text::store_first+2
         cpx     #2
         bcc     page
         lda     SEARCH_TEXT-2,x         ; the pair bit of its last two
@@ -684,16 +742,6 @@ clear:  sta     $FFFF,y
         stx     holds_text::length+1
         lda     SEARCH_TEXT
         sta     holds_text::first_char+1
-        txa                             ; the places kept: the level's, past
-        cmp     #FIRST_LEVELS + 1       ; FIRST_LEVELS a page of none kept
-        bcc     :+
-        lda     #FIRST_LEVELS + 1
-:       cmp     MAX_LEVEL
-        bcc     :+
-        sta     MAX_LEVEL
-:       clc
-        adc     FOLD_PTR+1
-        sta     holds_text::store_first+2
 page:   lda     #0
         sta     SCAN_ENTRY
         sta     SCAN_FOUND

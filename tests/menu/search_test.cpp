@@ -320,6 +320,7 @@ std::string noteFor(const std::string& text) {
 TEST(MenuSearch, KeysTypedWhileTheMatchesAreWorkedOutShowTheLastTextsMatches) {
   // Each sequence is typed a key a frame (held one, let go one), faster
   // than the matches of most of its texts are worked out; DELETE among them.
+  // A 0 waits until they are worked out.
   struct Case {
     const char* name;
     std::vector<uint8_t> keys;
@@ -329,6 +330,8 @@ TEST(MenuSearch, KeysTypedWhileTheMatchesAreWorkedOutShowTheLastTextsMatches) {
       {"typed on past a text without a match", {keyOf('q'), keyOf('x'), kDelete, keyOf('u')}, "QU"},
       {"taken back", {keyOf('s'), keyOf('t'), keyOf('a'), kDelete, kDelete}, "S"},
       {"taken back to nothing and typed again", {keyOf('e'), kDelete, keyOf('w')}, "W"},
+      {"taken back to nothing once counted, typed again", {keyOf('a'), 0, kDelete, 0, keyOf('n')}, "N"},
+      {"typed on once counted", {keyOf('t'), 0, keyOf('h'), 0, keyOf('e'), keyOf(' ')}, "THE "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,6 +340,11 @@ TEST(MenuSearch, KeysTypedWhileTheMatchesAreWorkedOutShowTheLastTextsMatches) {
     m->runFrames(4);
     tapKey(*m, kSlash);
     for (uint8_t key : c.keys) {
+      if (key == 0) {
+        m->runFrames(40);
+        ASSERT_EQ(m->ram(label("SEARCH_BUSY")), 0);
+        continue;
+      }
       m->holdKey(key);
       m->runFrames(1);
       m->releaseKey();
