@@ -391,4 +391,27 @@ TEST(MenuSearch, ThePageLineNeverShowsAWrongCount) {
   }
 }
 
+// The search writes only the menu's RAM, its own tables and the chips: no
+// byte of the zero page but the menu's two, nothing of the OS's pages or
+// the program's RAM below the menu's, nothing above its tables.
+TEST(MenuSearch, TheSearchWritesOnlyTheMenusRam) {
+  auto m = boot(wordCart());
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  const uint16_t from = label("EXTENSION_RUN"), to = uint16_t(from + label("EXTENSION_LENGTH"));
+  std::vector<std::pair<uint16_t, uint16_t>> stray;
+  m->onWrite([&](uint16_t addr, uint8_t, uint16_t pc) {
+    const bool menuCode = pc >= from && pc < to;
+    const bool allowed = addr <= 0x0001 || (addr >= 0x0100 && addr <= 0x01FF) ||
+                         (addr >= label("MENU_RAM") && addr < 0x9C00) || (addr >= 0xD000 && addr < 0xD800);
+    if (menuCode && !allowed && stray.size() < 8) stray.push_back({addr, pc});
+  });
+  m->runFrames(4);
+  tapKey(*m, kSlash);
+  for (char c : std::string("the s")) tapKey(*m, keyOf(c));
+  for (uint8_t key : {kDelete, kDelete, keyOf('q'), kEsc, kSlash, keyOf('x'), kDelete, kDelete}) tapKey(*m, key);
+  m->runFrames(40);
+  for (const auto& [addr, pc] : stray) ADD_FAILURE() << std::hex << "wrote $" << addr << " at $" << pc;
+  m->onWrite(nullptr);
+}
+
 }  // namespace
