@@ -86,8 +86,8 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
 
   std::vector<uint32_t> ready;
   for (uint32_t k = 0; k < programs.size(); k++)
-    if (programs[k].outcome == LoadOutcome::ready &&
-        (programs[k].kind == cartridge::EntryKind::program || programs[k].rom.size() == cartridge::romBytes16k))
+    if (programs[k].outcome == LoadOutcome::ready && (programs[k].kind == cartridge::EntryKind::program ||
+                                                      programs[k].rom.size() == cartridge::romBytes16k))
       ready.push_back(k);  // an 8 KB ROM's start is as short as it gets; a 16 KB one's holds its lower half
   if (packing == Packing::automatic) ready = automaticCandidates(programs, std::move(ready));
   // Each job reads its own program and writes its own slot of `packed`, so
@@ -104,8 +104,10 @@ void packPrograms(Programs &programs, uint32_t limit, Packing packing, const Pac
     }
     // A 16 KB ROM's lower half only: its start code stays plain
     // (writeRomBank).
-    const size_t part = programs[ready[i]].kind == cartridge::EntryKind::rom ? cartridge::rom16kPackedPart : program.size();
-    packed[ready[i]] = cartridge::packProgram(program.data(), part, cartridge::PackCosts::fastLoading(), underWindow).bytes;
+    const size_t part =
+        programs[ready[i]].kind == cartridge::EntryKind::rom ? cartridge::rom16kPackedPart : program.size();
+    packed[ready[i]] =
+        cartridge::packProgram(program.data(), part, cartridge::PackCosts::fastLoading(), underWindow).bytes;
     packed[ready[i]].insert(packed[ready[i]].end(), program.begin() + part, program.end());
     if (cache) cache->keep(program, packed[ready[i]]);
   };

@@ -66,7 +66,8 @@ uint32_t assignRomBanks(Programs &programs, uint32_t named, const cartridge::Car
   return taken;
 }
 
-void closeRomBlock(Programs &programs, const Entries &entries, uint32_t named, const cartridge::Cartridge &c) {
+void closeRomBlock(Programs &programs, const Entries &entries, uint32_t named,
+                   const cartridge::Cartridge &c) {
   uint32_t bank = c.firstRomBank({named, 0});
   for (size_t k = 0; k < programs.size(); k++) {
     LoadedProgram &program = programs[k];

@@ -219,7 +219,8 @@ Extraction extract(const Bytes &file, const Bytes &image, const Report &report) 
       const uint8_t *rom = image.data() + e.rom->bank * cartridge::bankSize;
       const std::optional<cartridge::Rom16kStream> rom16k =
           e.rom->bytes == cartridge::romBytes16k
-              ? cartridge::readRom16kEntry(image.data() + e.start, e.bytes(), image.data(), report.profile->banks)
+              ? cartridge::readRom16kEntry(image.data() + e.start, e.bytes(), image.data(),
+                                           report.profile->banks)
               : std::nullopt;
       x.programs.push_back({names[i], rom16k ? rom16k->rom : Bytes(rom, rom + e.rom->bytes)});
       x.menuList += x.titles[i] + "|" + names[i] + "\n";

@@ -435,7 +435,8 @@ void readRomEntry(const uint8_t* image, const Profile& profile, const Limits& li
     return readRom(rom, profile, limits, e);
   }
   bool packed = false;
-  if (const std::optional<Rom16kStream> rom = readRom16kEntry(image + e.start, e.bytes(), image, profile.banks, &packed)) {
+  if (const std::optional<Rom16kStream> rom =
+          readRom16kEntry(image + e.start, e.bytes(), image, profile.banks, &packed)) {
     // The lower half, the start code and the run address, as the loader
     // copies them.
     e.segments = 3;

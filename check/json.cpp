@@ -182,13 +182,13 @@ std::string romFields(const Entry& e) {
   if (!e.rom) return text + ", \"rom\": null";
   const cartridge::RomTrailer& t = e.rom->trailer;
   const bool sixteen = e.rom->bytes == cartridge::romBytes16k;
-  return text + ", \"rom\": {\"bank\": " + std::to_string(e.rom->bank) + ", \"bytes\": " + std::to_string(e.rom->bytes) +
-         ", \"init\": " + std::to_string(t.init) + ", \"start\": " + std::to_string(t.start) +
-         ", \"flags\": " + std::to_string(t.flags) + ", \"cart\": " + std::to_string(t.cart) +
-         ", \"storedInit\": " + (sixteen ? std::to_string(e.rom->storedInit) : "null") +
-         ", \"lowerHalf\": " +
-         (sixteen ? "{\"first\": " + std::to_string(cartridge::lowerHalfStart) +
-                        ", \"last\": " + std::to_string(cartridge::lowerHalfEnd) + ", \"packed\": " + boolean(e.packed) +
+  return text + ", \"rom\": {\"bank\": " + std::to_string(e.rom->bank) +
+         ", \"bytes\": " + std::to_string(e.rom->bytes) + ", \"init\": " + std::to_string(t.init) +
+         ", \"start\": " + std::to_string(t.start) + ", \"flags\": " + std::to_string(t.flags) +
+         ", \"cart\": " + std::to_string(t.cart) +
+         ", \"storedInit\": " + (sixteen ? std::to_string(e.rom->storedInit) : "null") + ", \"lowerHalf\": " +
+         (sixteen ? "{\"first\": " + std::to_string(cartridge::lowerHalfStart) + ", \"last\": " +
+                        std::to_string(cartridge::lowerHalfEnd) + ", \"packed\": " + boolean(e.packed) +
                         ", \"firstBank\": " + std::to_string(e.rom->dataFirstBank) +
                         ", \"lastBank\": " + std::to_string(e.rom->dataLastBank) + "}"
                   : std::string("null")) +

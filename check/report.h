@@ -142,7 +142,7 @@ struct Entry {
     uint32_t bank = 0;
     uint32_t bytes = 0;
     cartridge::RomTrailer trailer;
-    uint16_t storedInit = 0;  // 16 KB: the init address in the bank, the menu's reset hook
+    uint16_t storedInit = 0;                  // 16 KB: the init address in the bank, the menu's reset hook
     int dataFirstBank = 0, dataLastBank = 0;  // 16 KB: the banks of its stored stream
   };
   std::optional<Rom> rom;

@@ -559,7 +559,7 @@ void EntryRun::startAsCartridge() {
   // KB ROM: its ROM start sets the machine up as that cold start does and
   // enters the init itself (format/kinds.h).
   const bool sixteen = rom.bytes == cartridge::romBytes16k;
-  const EventKind enters = sixteen        ? EventKind::Breakpoint
+  const EventKind enters = sixteen          ? EventKind::Breakpoint
                            : t.diagnostic() ? EventKind::CartridgeStart
                                             : EventKind::CartridgeInit;
   m.clearBreakpoints();

@@ -65,14 +65,17 @@ std::string romColumns(const Entry& e, size_t shown) {
   if (t.diagnostic()) flags = "diagnostic";
   if (t.starts()) flags += std::string(flags.empty() ? "" : ", ") + "start";
   if (t.boots()) flags += std::string(flags.empty() ? "" : ", ") + "disk boot";
-  std::string text = "  " + grouped(e.rom->bytes / 1024) + " KB cartridge ROM: init " + hex4(t.init) + ", start " +
-                     hex4(t.start) + ", flags " + numbers::hex2(t.flags) + (flags.empty() ? "" : " (" + flags + ")");
+  std::string text = "  " + grouped(e.rom->bytes / 1024) + " KB cartridge ROM: init " + hex4(t.init) +
+                     ", start " + hex4(t.start) + ", flags " + numbers::hex2(t.flags) +
+                     (flags.empty() ? "" : " (" + flags + ")");
   if (e.rom->bytes == cartridge::romBytes16k)
-    text += "; " + hex4(cartridge::lowerHalfStart) + ".." + hex4(cartridge::lowerHalfEnd) + " loaded into RAM from " +
-            (e.rom->dataFirstBank == e.rom->dataLastBank
-                 ? "bank " + std::to_string(e.rom->dataFirstBank)
-                 : "banks " + std::to_string(e.rom->dataFirstBank) + "-" + std::to_string(e.rom->dataLastBank)) +
-            (e.packed ? " (packed)" : "") + ", init in the bank " + hex4(e.rom->storedInit) + " (the menu's reset hook)";
+    text += "; " + hex4(cartridge::lowerHalfStart) + ".." + hex4(cartridge::lowerHalfEnd) +
+            " loaded into RAM from " +
+            (e.rom->dataFirstBank == e.rom->dataLastBank ? "bank " + std::to_string(e.rom->dataFirstBank)
+                                                         : "banks " + std::to_string(e.rom->dataFirstBank) +
+                                                               "-" + std::to_string(e.rom->dataLastBank)) +
+            (e.packed ? " (packed)" : "") + ", init in the bank " + hex4(e.rom->storedInit) +
+            " (the menu's reset hook)";
   return text;
 }
 

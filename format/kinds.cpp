@@ -114,7 +114,7 @@ uint8_t cartridgeChecksum(const uint8_t *last16) {
 namespace {
 
 constexpr uint32_t halfLength = romBytes16k / 2;
-constexpr uint32_t cartadOffset = halfLength - 2;  // in the upper half
+constexpr uint32_t cartadOffset = halfLength - 2;     // in the upper half
 constexpr size_t startBankAt = 22, startInitAt = 33;  // in the start code: its STA $D5nn's and JMP's operands
 
 // The 6502 code of the 16 KB ROM start (kinds.h says what it does), assembled
@@ -137,11 +137,29 @@ class StartCode {
 };
 
 enum : uint8_t {
-  SEI = 0x78, CLI = 0x58, TXS = 0x9A, PHA = 0x48, INX = 0xE8, INY = 0xC8, DEX = 0xCA,
-  LDA_IMM = 0xA9, LDX_IMM = 0xA2, LDY_IMM = 0xA0, AND_IMM = 0x29,
-  LDA_ABS = 0xAD, STA_ABS = 0x8D, STX_ABS = 0x8E, STY_ABS = 0x8C, INC_ABS = 0xEE,
-  STA_ZP = 0x85, STA_ZP_X = 0x95, STA_ABS_Y = 0x99,
-  BNE = 0xD0, BPL = 0x10, JMP = 0x4C, JSR = 0x20,
+  SEI = 0x78,
+  CLI = 0x58,
+  TXS = 0x9A,
+  PHA = 0x48,
+  INX = 0xE8,
+  INY = 0xC8,
+  DEX = 0xCA,
+  LDA_IMM = 0xA9,
+  LDX_IMM = 0xA2,
+  LDY_IMM = 0xA0,
+  AND_IMM = 0x29,
+  LDA_ABS = 0xAD,
+  STA_ABS = 0x8D,
+  STX_ABS = 0x8E,
+  STY_ABS = 0x8C,
+  INC_ABS = 0xEE,
+  STA_ZP = 0x85,
+  STA_ZP_X = 0x95,
+  STA_ABS_Y = 0x99,
+  BNE = 0xD0,
+  BPL = 0x10,
+  JMP = 0x4C,
+  JSR = 0x20,
 };
 
 std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint16_t init, uint16_t returnTo, uint8_t checksum) {

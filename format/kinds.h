@@ -188,7 +188,7 @@ void writeRom16kBank(uint8_t *stream, size_t length, uint32_t bank);
 // the stream names (`image` holds the banks, `banks` of them).
 struct Rom16kStream {
   uint32_t bank = 0;
-  uint16_t init = 0;  // the ROM's own CARTAD
+  uint16_t init = 0;         // the ROM's own CARTAD
   std::vector<uint8_t> rom;  // the original 16,384 bytes
 };
 std::optional<Rom16kStream> readRom16kStream(const uint8_t *stream, size_t length, const uint8_t *image,

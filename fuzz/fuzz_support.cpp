@@ -118,8 +118,9 @@ void checkBuiltImage(const uint8_t* image, const std::vector<std::vector<uint8_t
               "the ROMs take banks from the top down, never bank 1 nor a bank that keeps its tail");
       bool found = false;
       for (const auto& rom : roms)
-        found |= rom16k ? rom == rom16k->rom
-                        : rom.size() == bankSize && memcmp(rom.data(), image + *bank * bankSize, bankSize) == 0;
+        found |= rom16k
+                     ? rom == rom16k->rom
+                     : rom.size() == bankSize && memcmp(rom.data(), image + *bank * bankSize, bankSize) == 0;
       require(found, "a ROM entry's bank (and a 16 KB one's stored stream) holds one of the ROMs given");
       previousRom = lowestRom = *bank;
       romBanks++;

@@ -19,7 +19,8 @@ void Machine::Impl::remap() {
   const uint8_t os = (portb & 0x01) ? ROM : OS_RAM;
   fill(0x00, 0x9F, RAM);
   if (!extendedSlots.empty()) switchExtended(portb);
-  if (!lowerRom.empty()) fill(cartridge::windowStart / 256 - 0x20, cartridge::windowStart / 256 - 1, CART_LOWER);
+  if (!lowerRom.empty())
+    fill(cartridge::windowStart / 256 - 0x20, cartridge::windowStart / 256 - 1, CART_LOWER);
   fill(0xA0, 0xBF, cart.on() ? CART : (!(portb & 0x02) ? BASIC : RAM));
   fill(atari::osRomFirst >> 8, atari::ioFirst / 256 - 1, os);
   fill(atari::ioFirst >> 8, atari::ioLast >> 8, IO);

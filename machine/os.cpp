@@ -162,7 +162,8 @@ bool Machine::Impl::cartridgeFound() { return ioRead(atari::TRIG3) && osRead(ata
 // before (ADC after one CLC).
 uint8_t Machine::Impl::cartridgeChecksum() {
   uint8_t last16[atari::CARTCK_LAST - atari::CARTCK_FIRST + 1];
-  for (uint16_t a = atari::CARTCK_FIRST; a <= atari::CARTCK_LAST; a++) last16[a - atari::CARTCK_FIRST] = osRead(a);
+  for (uint16_t a = atari::CARTCK_FIRST; a <= atari::CARTCK_LAST; a++)
+    last16[a - atari::CARTCK_FIRST] = osRead(a);
   return cartridge::cartridgeChecksum(last16);
 }
 

@@ -54,12 +54,17 @@ TEST(RomEntries, WhichFilesAreRomsAndWhichAreRefused) {
       {"an 8 KB file that is also a binary-load file", alsoProgram, "", true, true},
       {"a CAR file of type 1", carOf(1, romOf()), "", true, true},
       {"a CAR file of type 1 of the wrong length", carOf(1, Bytes(4000, 0)),
-       "Error with \"T\", a CAR file of type 1 that is not a standard 8 KB cartridge ROM with a valid trailer.", false, false},
+       "Error with \"T\", a CAR file of type 1 that is not a standard 8 KB cartridge ROM with a valid "
+       "trailer.",
+       false, false},
       {"a CAR file of type 1 with CART not 0", carOf(1, romOf(0x11, 0xA000, 1)),
-       "Error with \"T\", a CAR file of type 1 that is not a standard 8 KB cartridge ROM with a valid trailer.", false, false},
+       "Error with \"T\", a CAR file of type 1 that is not a standard 8 KB cartridge ROM with a valid "
+       "trailer.",
+       false, false},
       {"a CAR file of type 3", carOf(3, Bytes(0x4000, 0)),
        "Error with \"T\", a CAR file of type 3, not a standard 8 KB or 16 KB cartridge.", false, false},
-      {"a CAR file of type 42, too long to load", carOf(42, Bytes(cartridge::writtenProfile.imageLength(), 0)),
+      {"a CAR file of type 42, too long to load",
+       carOf(42, Bytes(cartridge::writtenProfile.imageLength(), 0)),
        "Error with \"T\", a CAR file of type 42, not a standard 8 KB or 16 KB cartridge.", false, false},
       {"a raw file with CART not 0", romOf(0x11, 0xA000, 1), "", false, false},
       {"a raw file whose init lies outside the window", romOf(0x11, 0xA000, 0, 4, 0x9FFF), "", false, false},
@@ -70,7 +75,9 @@ TEST(RomEntries, WhichFilesAreRomsAndWhichAreRefused) {
       {"a CAR file of type 2", carOf(2, rom16Of()), "", true, true},
       {"a 16 KB ROM whose init lies in its upper half", rom16Of(0xA003), "", true, true},
       {"a CAR file of type 2 of the wrong length", carOf(2, romOf()),
-       "Error with \"T\", a CAR file of type 2 that is not a standard 16 KB cartridge ROM with a valid trailer.", false, false},
+       "Error with \"T\", a CAR file of type 2 that is not a standard 16 KB cartridge ROM with a valid "
+       "trailer.",
+       false, false},
       {"a raw 16 KB file whose init lies below $8000", rom16Of(0x7FFF), "", false, false},
   };
   for (const auto &c : cases) {
@@ -95,8 +102,9 @@ TEST(RomEntries, WhichFilesAreRomsAndWhichAreRefused) {
       upper[bankSize - 2] = uint8_t(cartridge::resetHook), upper[bankSize - 1] = cartridge::resetHook >> 8;
       EXPECT_EQ(build.cart.bytes(126 * bankSize, bankSize), upper);
       const uint32_t at = cartridge::writtenCartridge.readPosition(image, 1);
-      const auto stream = cartridge::readRom16kEntry(image + at, cartridge::writtenCartridge.readPosition(image, 2) - at,
-                                                     image, cartridge::writtenProfile.banks);
+      const auto stream =
+          cartridge::readRom16kEntry(image + at, cartridge::writtenCartridge.readPosition(image, 2) - at,
+                                     image, cartridge::writtenProfile.banks);
       ASSERT_TRUE(stream.has_value());
       EXPECT_EQ(stream->bank, 126u);
       EXPECT_EQ(stream->rom, rom);
@@ -176,26 +184,31 @@ TEST(RomEntries, ASixteenKilobyteRomTakesABankAndItsLowerHalfsRoom) {
     std::fill(rom.begin() + 1, rom.begin() + 0x2000, 0);  // a lower half that packs well
     return rom;
   }();
-  Build fits = buildCartridge(dir, "Big|big.xex\nROM|rom.bin\n",
-                              {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength)}, {"rom.bin", zeros16}},
-                              {"--pack", "none"});
+  Build fits = buildCartridge(
+      dir, "Big|big.xex\nROM|rom.bin\n",
+      {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength)}, {"rom.bin", zeros16}},
+      {"--pack", "none"});
   EXPECT_EQ(messages(fits.output), "");
-  Build plain = buildCartridge(dir, "Big|big.xex\nROM|rom.bin\n",
-                               {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength + 1)}, {"rom.bin", zeros16}},
-                               {"--pack", "none"});
+  Build plain = buildCartridge(
+      dir, "Big|big.xex\nROM|rom.bin\n",
+      {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength + 1)}, {"rom.bin", zeros16}},
+      {"--pack", "none"});
   EXPECT_EQ(messages(plain.output), "Error with \"ROM\", need 1 bytes.\n");
-  Build packed = buildCartridge(dir, "Big|big.xex\nROM|rom.bin\n",
-                                {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength + 1)}, {"rom.bin", zeros16}},
-                                {"--pack", "all"});
+  Build packed = buildCartridge(
+      dir, "Big|big.xex\nROM|rom.bin\n",
+      {{"big.xex", programOfLength(room - cartridge::rom16kStreamLength + 1)}, {"rom.bin", zeros16}},
+      {"--pack", "all"});
   const std::string out = messages(packed.output);
-  EXPECT_NE(out.find("Packed \"ROM\", " + std::to_string(cartridge::rom16kStreamLength) + " bytes stored in "),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("Packed \"ROM\", " + std::to_string(cartridge::rom16kStreamLength) + " bytes stored in "),
+      std::string::npos)
       << out;
   const uint8_t *image = packed.cart.image();
   EXPECT_EQ(image[cartridge::writtenLayout.entryCountOffset], 2);
   const uint32_t at = cartridge::writtenCartridge.readPosition(image, 1);
-  const auto stream = cartridge::readRom16kEntry(image + at, cartridge::writtenCartridge.readPosition(image, 2) - at,
-                                                 image, cartridge::writtenProfile.banks);
+  const auto stream =
+      cartridge::readRom16kEntry(image + at, cartridge::writtenCartridge.readPosition(image, 2) - at, image,
+                                 cartridge::writtenProfile.banks);
   ASSERT_TRUE(stream.has_value());
   EXPECT_EQ(stream->rom, zeros16);
 }
@@ -209,7 +222,9 @@ TEST(RomEntries, ARomThatFindsNoRoomLeavesNoHoleInTheBlock) {
   // 16 KB ROM's stream.
   const uint32_t program = room - cartridge::rom16kStreamLength - 1000;
   Build build = buildCartridge(dir, "X|x.rom\nP|p.xex\nY|y.rom\nZ|z.rom\n",
-                               {{"x.rom", rom16Of()}, {"p.xex", programOfLength(program)}, {"y.rom", rom16Of(0x8000, 5)},
+                               {{"x.rom", rom16Of()},
+                                {"p.xex", programOfLength(program)},
+                                {"y.rom", rom16Of(0x8000, 5)},
                                 {"z.rom", romOf()}},
                                {"--pack", "none"});
   ASSERT_EQ(build.status, 0) << build.output;

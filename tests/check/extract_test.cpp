@@ -107,8 +107,8 @@ Bytes smallRom() {
 Bytes largeRom() {
   Bytes rom(cartridge::romBytes16k);
   for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t(i * 7 + (i >> 8));
-  rom[0] = 0x60;                                      // $8000: the init, an RTS
-  const uint8_t loop[] = {0x4C, 0x00, 0xA0};          // $A000: the start, a loop
+  rom[0] = 0x60;                              // $8000: the init, an RTS
+  const uint8_t loop[] = {0x4C, 0x00, 0xA0};  // $A000: the start, a loop
   std::copy(loop, loop + 3, rom.begin() + 0x2000);
   const uint8_t trailer[] = {0x00, 0xA0, 0x00, 0x04, 0x00, 0x80};
   std::copy(trailer, trailer + 6, rom.end() - 6);
@@ -122,26 +122,47 @@ Bytes largeRom() {
 // those it was built with, where the default would not do.
 TEST(Extract, ACartridgeOfThisReleaseRebuildsByteForByte) {
   const RoundTrip cases[] = {
-      {"plain", {{"Hello", markProgram(1)}, {"Zażółć gęślą", markProgram(2)}, {"", markProgram(3)}},
-       {}, false, {}},
+      {"plain",
+       {{"Hello", markProgram(1)}, {"Zażółć gęślą", markProgram(2)}, {"", markProgram(3)}},
+       {},
+       false,
+       {}},
       {"with a logo", {{"One", markProgram(1)}, {"Two", markProgram(2)}}, {}, true, {}},
       {"paged and packed", manyEntries(40, true), {"--pack", "all"}, false, {"--pack", "all"}},
-      {"packed where the list would fit plain", manyEntries(3, true), {"--pack", "all"}, true,
+      {"packed where the list would fit plain",
+       manyEntries(3, true),
+       {"--pack", "all"},
+       true,
        {"--pack", "all"}},
       {"paged, with a logo", manyEntries(60, false), {}, true, {}},
-      {"with a cartridge ROM", {{"Hello", markProgram(1)}, {"A ROM", smallRom()}, {"Bye", markProgram(2)}}, {},
-       false, {}},
+      {"with a cartridge ROM",
+       {{"Hello", markProgram(1)}, {"A ROM", smallRom()}, {"Bye", markProgram(2)}},
+       {},
+       false,
+       {}},
       // Every type the builder writes rebuilds with --type.
       {"type 41", manyEntries(30, false), {"--type", "41"}, false, {"--type", "41"}},
       {"type 75, with a logo", manyEntries(3, false), {"--type", "75"}, true, {"--type", "75"}},
-      {"type 106, packed", manyEntries(5, true), {"--pack", "all", "--type", "106"}, false,
+      {"type 106, packed",
+       manyEntries(5, true),
+       {"--pack", "all", "--type", "106"},
+       false,
        {"--type", "106", "--pack", "all"}},
-      {"with 16 KB cartridge ROMs", {{"Hello", markProgram(1)}, {"Big", largeRom()}, {"Small", smallRom()}, {"Big too", largeRom()}},
-       {}, false, {}},
-      {"with 16 KB cartridge ROMs, packed", {{"Hello", markProgram(1)}, {"Big", largeRom()}, {"Small", smallRom()}},
-       {"--pack", "all"}, false, {"--pack", "all"}},
-      {"type 107 with a cartridge ROM", {{"Hello", markProgram(1)}, {"A ROM", smallRom()}}, {"--type", "107"},
-       false, {"--type", "107"}},
+      {"with 16 KB cartridge ROMs",
+       {{"Hello", markProgram(1)}, {"Big", largeRom()}, {"Small", smallRom()}, {"Big too", largeRom()}},
+       {},
+       false,
+       {}},
+      {"with 16 KB cartridge ROMs, packed",
+       {{"Hello", markProgram(1)}, {"Big", largeRom()}, {"Small", smallRom()}},
+       {"--pack", "all"},
+       false,
+       {"--pack", "all"}},
+      {"type 107 with a cartridge ROM",
+       {{"Hello", markProgram(1)}, {"A ROM", smallRom()}},
+       {"--type", "107"},
+       false,
+       {"--type", "107"}},
       {"type 108", manyEntries(2, false), {"--type", "108"}, false, {"--type", "108"}},
       {"type 109", manyEntries(2, false), {"--type", "109"}, false, {"--type", "109"}},
       {"type 110", manyEntries(2, false), {"--type", "110"}, false, {"--type", "110"}},
@@ -296,8 +317,8 @@ TEST(Extract, ASixteenKilobyteRomComesBackWithItsOwnTrailer) {
   for (const char *packing : {"none", "all"}) {
     SCOPED_TRACE(packing);
     TempDir dir;
-    ASSERT_EQ(buildCartridge(dir, "Hello|p.xex\nBig|big.rom\n", {{"p.xex", markProgram(1)}, {"big.rom", largeRom()}},
-                             {"--pack", packing})
+    ASSERT_EQ(buildCartridge(dir, "Hello|p.xex\nBig|big.rom\n",
+                             {{"p.xex", markProgram(1)}, {"big.rom", largeRom()}}, {"--pack", packing})
                   .status,
               0);
     const Checked run = runCheck(dir, {"--extract", "again", "out.car"});

@@ -167,7 +167,9 @@ TEST(EntryKinds, ARomOutsideTheBlockOfRomBanksIsAProblem) {
   EXPECT_TRUE(hasProblem(run.report, "entry B: its cartridge ROM stands in bank 100, not in bank 126")) << run.output;
 }
 
-Bytes rom16(const std::string& name) { return readFile(std::string(CC65_PROGRAMS) + "/rom16_" + name + ".rom"); }
+Bytes rom16(const std::string& name) {
+  return readFile(std::string(CC65_PROGRAMS) + "/rom16_" + name + ".rom");
+}
 
 // A 16 KB ROM among programs and an 8 KB one: its kind, size, bank, its
 // own init (not the stored reset hook), flags and lower half, its start
@@ -176,8 +178,9 @@ Bytes rom16(const std::string& name) { return readFile(std::string(CC65_PROGRAMS
 TEST(EntryKinds, ASixteenKilobyteRomEntryIsReportedAndStartsAsACartridge) {
   for (const char* packing : {"none", "all"}) {
     SCOPED_TRACE(packing);
-    const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}, {"Eight", rom8("start")}},
-                                {"--pack", packing});
+    const Bytes car =
+        buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}, {"Eight", rom8("start")}},
+                  {"--pack", packing});
     TempDir dir;
     const Checked run = checkFile(dir, car);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -206,8 +209,9 @@ TEST(EntryKinds, ASixteenKilobyteRomEntryIsReportedAndStartsAsACartridge) {
                             entry(run.report, 'C')["bytes"].integer() + cartridge::tailStart -
                             cartridge::writtenLayout.extensionLength + 2 * cartridge::bankSize));
     const Checked text = checkFile(dir, car, false);
-    EXPECT_TRUE(contains(text.output, "16 KB cartridge ROM: init $8000, start $A000, flags $04 (start); "
-                                      "$8000..$9FFF loaded into RAM from bank"))
+    EXPECT_TRUE(contains(text.output,
+                         "16 KB cartridge ROM: init $8000, start $A000, flags $04 (start); "
+                         "$8000..$9FFF loaded into RAM from bank"))
         << text.output;
   }
 }
@@ -215,7 +219,8 @@ TEST(EntryKinds, ASixteenKilobyteRomEntryIsReportedAndStartsAsACartridge) {
 // The watch after a 16 KB ROM's start covers the whole control area too,
 // and a ROM that does not start is watched until it enters the reset hook.
 TEST(EntryKinds, ASixteenKilobyteRomIsWatchedAsAnEightKilobyteOne) {
-  const Bytes car = buildCart({{"Program", markProgram(1)}, {"Touch", rom16("touch")}, {"No start", rom16("nostart")}});
+  const Bytes car =
+      buildCart({{"Program", markProgram(1)}, {"Touch", rom16("touch")}, {"No start", rom16("nostart")}});
   TempDir dir;
   const Checked run = checkFile(dir, car);
   const json::Value& b = entry(run.report, 'B');

@@ -143,7 +143,9 @@ constexpr uint16_t kLowerSeen = 0x0691;
 constexpr uint8_t kStartEarly = 0x5A, kLowerMark = 0xC3;
 constexpr uint16_t kRom16Init = 0x8000, kRom16Idle = 0xA011;
 
-Bytes rom16(const std::string& name) { return readFile(std::string(TEST_BUILD_DIR) + "/rom16_" + name + ".rom"); }
+Bytes rom16(const std::string& name) {
+  return readFile(std::string(TEST_BUILD_DIR) + "/rom16_" + name + ".rom");
+}
 
 // The 16 KB ROM alone as a cartridge, switched on.
 std::unique_ptr<Machine> rom16Alone(const Bytes& romBytes) {
@@ -197,12 +199,13 @@ TEST(RomEntries, ASixteenKilobyteRomStartsByItsLetterOnEveryPageAsWhenPluggedInA
       for (uint16_t a = kSeen; a < kSeen + 6; a++)
         if (a != kSeen + 3) EXPECT_EQ(m->ram(a), alone->ram(a)) << std::hex << a;
       EXPECT_EQ(m->ram(kSeen + 3), storedChecksum(romBytes));
-      const uint16_t compared[] = {atari::RAMTOP, atari::RAMSIZ, atari::TRAMSZ, atari::BASICF, atari::GINTLK,
-                                   atari::MEMTOP, atari::MEMTOP + 1, atari::DOSINI, atari::DOSINI + 1,
-                                   atari::CASINI, atari::CASINI + 1, atari::BOOTQ, atari::COLDST, atari::WARMST,
-                                   atari::SAVMSC, atari::SAVMSC + 1, atari::SDLSTL, atari::SDLSTH, atari::ROWCRS,
-                                   atari::COLCRS, atari::LMARGN, atari::RMARGN, atari::CH, atari::POKMSK,
-                                   atari::SDMCTL, atari::CHBAS, atari::COLOR1, atari::COLOR2, atari::COLOR4};
+      const uint16_t compared[] = {
+          atari::RAMTOP,     atari::RAMSIZ,     atari::TRAMSZ, atari::BASICF,     atari::GINTLK,
+          atari::MEMTOP,     atari::MEMTOP + 1, atari::DOSINI, atari::DOSINI + 1, atari::CASINI,
+          atari::CASINI + 1, atari::BOOTQ,      atari::COLDST, atari::WARMST,     atari::SAVMSC,
+          atari::SAVMSC + 1, atari::SDLSTL,     atari::SDLSTH, atari::ROWCRS,     atari::COLCRS,
+          atari::LMARGN,     atari::RMARGN,     atari::CH,     atari::POKMSK,     atari::SDMCTL,
+          atari::CHBAS,      atari::COLOR1,     atari::COLOR2, atari::COLOR4};
       for (uint16_t a : compared) EXPECT_EQ(m->ram(a), alone->ram(a)) << std::hex << "OS variable at $" << a;
       EXPECT_EQ(ramWord(*m, atari::DOSVEC), cartridge::resetHook) << "DOS leads to the menu";
       EXPECT_EQ(m->portB(), alone->portB());
@@ -212,14 +215,16 @@ TEST(RomEntries, ASixteenKilobyteRomStartsByItsLetterOnEveryPageAsWhenPluggedInA
       for (uint32_t a = 0x0080; a < 0x0100; a++)
         ASSERT_EQ(m->ram(uint16_t(a)), alone->ram(uint16_t(a))) << std::hex << "RAM at $" << a;
       for (uint32_t a = 0x0480; a < 0x8000; a++)
-        if (a != kSeen + 3u) ASSERT_EQ(m->ram(uint16_t(a)), alone->ram(uint16_t(a))) << std::hex << "RAM at $" << a;
+        if (a != kSeen + 3u)
+          ASSERT_EQ(m->ram(uint16_t(a)), alone->ram(uint16_t(a))) << std::hex << "RAM at $" << a;
       EXPECT_EQ(ramAt(*m, 0x8000, 0x2000), Bytes(romBytes.begin(), romBytes.begin() + 0x2000));
     }
   }
 }
 
 TEST(RomEntries, ResetAfterASixteenKilobyteRomBringsTheMenuBackWithoutRunningTheDamagedCopy) {
-  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}, {"Other", markProgram(3)}});
+  const Bytes car =
+      buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}, {"Other", markProgram(3)}});
   auto m = choose16(car, 1, 3);
   // Nothing may run the lower half's copy from the reset on: the warm
   // start's screen lies over its top.
@@ -236,8 +241,8 @@ TEST(RomEntries, ResetAfterASixteenKilobyteRomBringsTheMenuBackWithoutRunningThe
     if (k == EventKind::ColdStart || k == EventKind::WarmStart || k == EventKind::CartridgeInit)
       starts.push_back(k);
   }
-  EXPECT_EQ(starts, (std::vector<EventKind>{EventKind::WarmStart, EventKind::CartridgeInit, EventKind::ColdStart,
-                                            EventKind::CartridgeInit}))
+  EXPECT_EQ(starts, (std::vector<EventKind>{EventKind::WarmStart, EventKind::CartridgeInit,
+                                            EventKind::ColdStart, EventKind::CartridgeInit}))
       << "the warm start calls the stored init, the reset hook, which cold-starts the menu";
   EXPECT_EQ(m->ram(kInitCalls), 0) << "the ROM's own init not called again";
   // And the menu starts the entries again, the ROM among them.

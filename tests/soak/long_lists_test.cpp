@@ -68,11 +68,21 @@ Bytes rom(uint32_t line) {
 constexpr uint16_t kRom16Loop = 0x800A;
 Bytes rom16(uint32_t line) {
   Bytes bytes(cartridge::romBytes16k, uint8_t(line * 3));
-  const uint8_t code[] = {0xA9, uint8_t(line), 0x8D, kId & 0xFF, kId >> 8,
-                          0xA9, uint8_t(line >> 8), 0x8D, (kId + 1) & 0xFF, kId >> 8,
-                          0x4C, uint8_t(kRom16Loop & 0xFF), uint8_t(kRom16Loop >> 8)};  // JMP *
+  const uint8_t code[] = {0xA9,
+                          uint8_t(line),
+                          0x8D,
+                          kId & 0xFF,
+                          kId >> 8,
+                          0xA9,
+                          uint8_t(line >> 8),
+                          0x8D,
+                          (kId + 1) & 0xFF,
+                          kId >> 8,
+                          0x4C,
+                          uint8_t(kRom16Loop & 0xFF),
+                          uint8_t(kRom16Loop >> 8)};  // JMP *
   std::copy(std::begin(code), std::end(code), bytes.begin());
-  bytes[0x2000] = 0x60;                                              // $A000: RTS
+  bytes[0x2000] = 0x60;                                            // $A000: RTS
   const uint8_t trailer[] = {0x00, 0x80, 0x00, 0x04, 0x00, 0xA0};  // start $8000, init $A000
   std::copy(std::begin(trailer), std::end(trailer), bytes.end() - 6);
   return bytes;
