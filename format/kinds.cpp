@@ -115,7 +115,10 @@ namespace {
 
 constexpr uint32_t halfLength = romBytes16k / 2;
 constexpr uint32_t cartadOffset = halfLength - 2;     // in the upper half
-constexpr size_t startBankAt = 22, startInitAt = 33;  // in the start code: its STA $D5nn's and JMP's operands
+// In the start code: the operands of its STA $D5nn, its LDA #flags and its
+// JMP to the init.
+constexpr size_t startBankAt = 22, startFlagsAt = 25, startInitAt = 32;
+constexpr uint32_t cartfgOffset = halfLength - 3;  // in the upper half
 
 // The 6502 code of the 16 KB ROM start (kinds.h says what it does), assembled
 // at rom16kStartAddress: a few opcodes, a label a position, a branch its
@@ -123,7 +126,7 @@ constexpr size_t startBankAt = 22, startInitAt = 33;  // in the start code: its 
 class StartCode {
  public:
   std::vector<uint8_t> bytes;
-  size_t bankAt = 0, initAt = 0;
+  size_t bankAt = 0, flagsAt = 0, initAt = 0;
 
   uint16_t here() const { return uint16_t(rom16kStartAddress + bytes.size()); }
   void op(uint8_t opcode) { bytes.push_back(opcode); }
@@ -162,7 +165,8 @@ enum : uint8_t {
   JSR = 0x20,
 };
 
-std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint16_t init, uint16_t returnTo, uint8_t checksum) {
+std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint8_t flags, uint16_t init, uint16_t returnTo,
+                                     uint8_t checksum) {
   using namespace atari;
   StartCode c;
   c.op(SEI);
@@ -179,8 +183,10 @@ std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint16_t init, uint16_t retu
   c.abs(STY_ABS, BASICF);
   c.bankAt = c.bytes.size() + 1;
   c.abs(STA_ABS, uint16_t(bankSelect + bank));  // the ROM's bank on
-  // A diagnostic cartridge: entered at once, nothing else set up.
-  c.abs(LDA_ABS, CARTFG);
+  // A diagnostic cartridge: entered at once, nothing else set up. (The
+  // ROM's own flags: its bank says diagnostic whatever they are.)
+  c.flagsAt = c.bytes.size() + 1;
+  c.imm(LDA_IMM, flags);
   c.over(BPL, 6);
   c.imm(LDX_IMM, 0xFF);
   c.op(TXS);
@@ -256,7 +262,9 @@ std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint16_t init, uint16_t retu
   static_assert(rom16kStartAddress + rom16kStartLength <= loaderAreaStart,
                 "the start code lies below the loader's area, which holds the start wait that enters it");
   // The lengths and places kinds.h and readRom16kStream count on.
-  if (c.bytes.size() != rom16kStartLength || c.bankAt != startBankAt || c.initAt != startInitAt) abort();
+  if (c.bytes.size() != rom16kStartLength || c.bankAt != startBankAt || c.flagsAt != startFlagsAt ||
+      c.initAt != startInitAt)
+    abort();
   return c.bytes;
 }
 
@@ -266,6 +274,7 @@ void writeStoredUpperHalf(uint8_t *bank, const uint8_t *rom16k) {
   memcpy(bank, rom16k + halfLength, halfLength);
   bank[cartadOffset] = uint8_t(resetHook);
   bank[cartadOffset + 1] = uint8_t(resetHook >> 8);
+  bank[cartfgOffset] |= atari::CARTFG_DIAGNOSTIC;
 }
 
 void writeRom16kStream(uint8_t *stream, const uint8_t *rom16k, uint32_t bank) {
@@ -274,7 +283,7 @@ void writeRom16kStream(uint8_t *stream, const uint8_t *rom16k, uint32_t bank) {
   const RomTrailer trailer = readTrailer(rom16k, romBytes16k);
   const uint16_t returnTo = uint16_t((trailer.starts() ? trailer.start : resetHook) - 1);
   const std::vector<uint8_t> code =
-      rom16kStartCode(bank, trailer.init, returnTo, cartridgeChecksum(upper + halfLength - 16));
+      rom16kStartCode(bank, trailer.flags, trailer.init, returnTo, cartridgeChecksum(upper + halfLength - 16));
   uint8_t *at = stream;
   auto word = [&](uint16_t w) {
     *at++ = uint8_t(w);
@@ -302,7 +311,7 @@ std::optional<Rom16kStream> readRom16kStream(const uint8_t *stream, size_t lengt
                                              uint32_t banks) {
   if (length != rom16kStreamLength) return std::nullopt;
   constexpr size_t codeAt = 2 + 4 + halfLength + 4;
-  // The bank and the init from their places in the code, checked by
+  // The bank, the flags and the init from their places in the code, checked by
   // writing the stream again from the ROM they give.
   const uint8_t *code = stream + codeAt;
   Rom16kStream r;
@@ -314,6 +323,7 @@ std::optional<Rom16kStream> readRom16kStream(const uint8_t *stream, size_t lengt
   memcpy(r.rom.data() + halfLength, image + r.bank * bankSize, halfLength);
   r.rom[halfLength + cartadOffset] = uint8_t(r.init);
   r.rom[halfLength + cartadOffset + 1] = uint8_t(r.init >> 8);
+  r.rom[halfLength + cartfgOffset] = code[startFlagsAt];
   std::vector<uint8_t> expected(rom16kStreamLength);
   writeRom16kStream(expected.data(), r.rom.data(), r.bank);
   if (memcmp(expected.data(), stream, length) != 0) return std::nullopt;

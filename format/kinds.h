@@ -138,10 +138,13 @@ uint8_t cartridgeChecksum(const uint8_t *last16);
 // cold start does with that cartridge plugged in, and enters the ROM.
 //
 // The stored upper half is the ROM's $A000..$BFFF with CARTAD set to the
-// menu's reset hook ($0100, which stays in RAM): on RESET the OS's warm
-// start, finding the checksum it was given (CARTCK, the stored bank's),
-// calls that init, and the hook cold-starts the menu before anything runs
-// the copy of the lower half that the warm start's screen has damaged.
+// menu's reset hook ($0100, which stays in RAM) and CARTFG's bit 7 set: on
+// RESET the OS's warm start, finding the checksum it was given (CARTCK, the
+// stored bank's), calls that init, and the hook cold-starts the menu before
+// anything runs the copy of the lower half that the warm start's screen has
+// damaged. Where the OS cold-starts instead (the ROM jumps to COLDSV, or
+// the OS takes it for another cartridge), the diagnostic bit has it enter
+// the hook at once, before it clears any RAM.
 //
 // The stored stream, plain, is rom16kStreamLength bytes: $FF $FF; a segment
 // $8000..$9FFF, the lower half (the builder may pack it, as a program's);
@@ -151,8 +154,9 @@ uint8_t cartridgeChecksum(const uint8_t *last16);
 //   - the PIA's port B as the cold start sets it: $FD, or $FF (BASIC off)
 //     with OPTION held, and BASICF 0 or 1 with it;
 //   - STA $D500 + bank: the ROM's bank on;
-//   - with CARTFG bit 7 (a diagnostic cartridge), S = $FF and JMP to the
-//     ROM's init at once, as the OS does before it sets anything up;
+//   - with the ROM's own CARTFG bit 7 (a diagnostic cartridge), S = $FF and
+//     JMP to the ROM's init at once, as the OS does before it sets anything
+//     up;
 //   - else the RAM that the cold start clears and the OS keeps nothing in
 //     cleared: $0080..$00FF and $0480..$7FFF; RAMTOP and RAMSIZ $80,
 //     TRAMSZ 1, CARTCK the stored bank's checksum, GINTLK = TRIG3, COLDST,
@@ -169,9 +173,10 @@ uint8_t cartridgeChecksum(const uint8_t *last16);
 // reset hook.
 constexpr uint16_t lowerHalfStart = 0x8000, lowerHalfEnd = 0x9FFF;
 constexpr uint16_t rom16kStartAddress = 0x0106;  // right above the reset hook
-constexpr uint32_t rom16kStartLength = 170;
+constexpr uint32_t rom16kStartLength = 169;
 constexpr uint32_t rom16kStreamLength = 2 + 4 + 0x2000 + 4 + rom16kStartLength + 6;
-// The stored upper half: `rom`'s $A000..$BFFF with CARTAD the reset hook.
+// The stored upper half: `rom`'s $A000..$BFFF with CARTAD the reset hook
+// and CARTFG bit 7 set.
 void writeStoredUpperHalf(uint8_t *bank, const uint8_t *rom16k);
 // The plain stored stream of the 16 KB ROM `rom16k` in `bank`
 // (rom16kStreamLength bytes).
@@ -184,8 +189,9 @@ constexpr uint32_t rom16kPackedPart = 2 + 4 + 0x2000;
 // `length` bytes (plain or packed).
 void writeRom16kBank(uint8_t *stream, size_t length, uint32_t bank);
 // Where a plain stream of `length` bytes is the builder's stream of a 16 KB
-// ROM in its bank: the ROM's own bytes, given the stored bank `upper` that
-// the stream names (`image` holds the banks, `banks` of them).
+// ROM in its bank: the ROM's own bytes (its own init and flags put back
+// into the upper half from the stream), given the stored bank that the
+// stream names (`image` holds the banks, `banks` of them).
 struct Rom16kStream {
   uint32_t bank = 0;
   uint16_t init = 0;         // the ROM's own CARTAD

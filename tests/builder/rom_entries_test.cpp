@@ -97,9 +97,11 @@ TEST(RomEntries, WhichFilesAreRomsAndWhichAreRefused) {
         continue;
       }
       // A 16 KB ROM: its upper half in bank 126, its init there the reset
-      // hook; its lower half and its own init in the stored stream.
+      // hook and its flags diagnostic; its lower half and its own init and
+      // flags in the stored stream.
       Bytes upper(rom.begin() + bankSize, rom.end());
       upper[bankSize - 2] = uint8_t(cartridge::resetHook), upper[bankSize - 1] = cartridge::resetHook >> 8;
+      upper[bankSize - 3] |= atari::CARTFG_DIAGNOSTIC;
       EXPECT_EQ(build.cart.bytes(126 * bankSize, bankSize), upper);
       const uint32_t at = cartridge::writtenCartridge.readPosition(image, 1);
       const auto stream =

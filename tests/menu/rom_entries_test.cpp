@@ -223,33 +223,50 @@ TEST(RomEntries, ASixteenKilobyteRomStartsByItsLetterOnEveryPageAsWhenPluggedInA
 }
 
 TEST(RomEntries, ResetAfterASixteenKilobyteRomBringsTheMenuBackWithoutRunningTheDamagedCopy) {
-  const Bytes car =
-      buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}, {"Other", markProgram(3)}});
-  auto m = choose16(car, 1, 3);
-  // Nothing may run the lower half's copy from the reset on: the warm
-  // start's screen lies over its top.
-  for (uint32_t a = 0x8000; a < 0xA000; a++) m->setBreakpoint(uint16_t(a));
-  m->setBreakpoint(label("menu_loop"));
-  const size_t from = m->events().size();
-  m->pressReset();
-  ASSERT_TRUE(m->runUntilEvent(EventKind::Breakpoint, 120).reached());
-  EXPECT_EQ(m->cpu().pc, label("menu_loop")) << "RESET: the menu, before anything ran the lower half's copy";
-  m->clearBreakpoints();
-  std::vector<EventKind> starts;
-  for (size_t i = from; i < m->events().size(); i++) {
-    const EventKind k = m->events()[i].kind;
-    if (k == EventKind::ColdStart || k == EventKind::WarmStart || k == EventKind::CartridgeInit)
-      starts.push_back(k);
+  const Bytes car = buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("start")}, {"Other", markProgram(3)}});
+  // RESET as the OS takes it: a warm start, which calls the stored init, the
+  // reset hook; and where the OS took the cartridge for another (its
+  // checksum not CARTCK), a cold start, which the stored flags' diagnostic
+  // bit sends to the hook before it clears anything.
+  const struct {
+    const char* what;
+    bool otherChecksum;
+    std::vector<EventKind> starts;
+  } cases[] = {
+      {"warm start", false,
+       {EventKind::WarmStart, EventKind::CartridgeInit, EventKind::ColdStart, EventKind::CartridgeInit}},
+      {"cold start", true,
+       {EventKind::ColdStart, EventKind::CartridgeStart, EventKind::ColdStart, EventKind::CartridgeInit}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = choose16(car, 1, 3);
+    if (c.otherChecksum) m->pokeRam(atari::CARTCK, uint8_t(m->ram(atari::CARTCK) + 1));
+    // Nothing may run the lower half's copy from the reset on: the warm
+    // start's screen lies over its top.
+    for (uint32_t a = 0x8000; a < 0xA000; a++) m->setBreakpoint(uint16_t(a));
+    m->setBreakpoint(label("menu_loop"));
+    const size_t from = m->events().size();
+    m->pressReset();
+    ASSERT_TRUE(m->runUntilEvent(EventKind::Breakpoint, 120).reached());
+    EXPECT_EQ(m->cpu().pc, label("menu_loop")) << "RESET: the menu, before anything ran the lower half's copy";
+    m->clearBreakpoints();
+    std::vector<EventKind> starts;
+    for (size_t i = from; i < m->events().size(); i++) {
+      const EventKind k = m->events()[i].kind;
+      if (k == EventKind::ColdStart || k == EventKind::WarmStart || k == EventKind::CartridgeInit ||
+          k == EventKind::CartridgeStart)
+        starts.push_back(k);
+    }
+    starts.resize(std::min<size_t>(starts.size(), 4));
+    EXPECT_EQ(starts, c.starts) << "the OS enters the reset hook, which cold-starts the menu";
+    EXPECT_EQ(m->ram(kInitCalls), 0) << "the ROM's own init not called again";
+    // And the menu starts the entries again, the ROM among them.
+    chooseOnItsPage(*m, 1, 3);
+    ASSERT_EQ(runToLoader(*m, 600), 1);
+    EXPECT_TRUE(m->runUntilPC(kRom16Idle, 300).reached());
   }
-  EXPECT_EQ(starts, (std::vector<EventKind>{EventKind::WarmStart, EventKind::CartridgeInit,
-                                            EventKind::ColdStart, EventKind::CartridgeInit}))
-      << "the warm start calls the stored init, the reset hook, which cold-starts the menu";
-  EXPECT_EQ(m->ram(kInitCalls), 0) << "the ROM's own init not called again";
-  // And the menu starts the entries again, the ROM among them.
-  chooseOnItsPage(*m, 1, 3);
-  ASSERT_EQ(runToLoader(*m, 600), 1);
-  EXPECT_TRUE(m->runUntilPC(kRom16Idle, 300).reached());
-
+  auto m = choose16(car, 1, 3);
   m->powerOn();
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached()) << "off and on: the menu";
 }
