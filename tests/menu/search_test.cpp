@@ -361,7 +361,7 @@ TEST(MenuSearch, KeysTypedWhileTheMatchesAreWorkedOutShowTheLastTextsMatches) {
 // The page of matches may show before all of them are known; until they
 // are, the page line shows no count, so no frame shows a wrong figure: in
 // every frame the right part is blank or what it says once the matches
-// are known, and the page shown whole is the first of the text's.
+// are known. The work leaves every frame its colour bars.
 TEST(MenuSearch, ThePageLineNeverShowsAWrongCount) {
   for (bool pal : {false, true}) {
     SCOPED_TRACE(pal ? "PAL" : "NTSC");
@@ -378,6 +378,8 @@ TEST(MenuSearch, ThePageLineNeverShowsAWrongCount) {
       for (int f = 0; f < 30; ++f) {
         m->runFrames(1);
         if (f == 1) m->releaseKey();
+        EXPECT_EQ(m->colourOnLine(atari::COLPF2, m->frame() - 1, 14), 0x06) << "no bars in frame " << f;
+        EXPECT_EQ(m->colourOnLine(atari::COLPF2, m->frame() - 1, 20), 0x66) << "no bars in frame " << f;
         const std::string text = typedOf(*m);
         const std::string note = noteOf(*m);
         if (!note.empty()) EXPECT_EQ(note, noteFor(text)) << "\"" << text << "\", frame " << f;
