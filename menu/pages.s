@@ -85,7 +85,7 @@ all:    jsr     put_row
 ; next frame's colour bars. The change: not while ANTIC reads the title
 ; rows' memory scan address at scan line 32. With no page to show, or
 ; with a search's page whose next row's match the search has not found
-; yet, a step of the search's work (search_step), from scan line 16 to 215.
+; yet, a step of the search's work (search_step), from scan line 16 to 209.
 ;   out: A, X, Y changed
 .proc page_step
         ldx     NEXT_ROW
@@ -123,7 +123,7 @@ STEPS_TOP_END   = 3                     ; VCOUNTs of scan lines 6, 16, 236
 ROW_STEPS_START = 8                     ; and 36: the limits above
 ROW_STEPS_END   = 118
 CHANGE_START    = 18
-SEARCH_STEPS_END = 108                  ; a search step runs on a few VCOUNTs more
+SEARCH_STEPS_END = 105                  ; a search step runs on 4 VCOUNTs, and a set byte's entries more
 
 ; turn_page: starts putting together the page before or after TARGET,
 ; from the last to the first and back. Nothing with only one page.

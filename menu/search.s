@@ -83,7 +83,7 @@ bits:   txa
         sta     BYTE_OF,x
         dex
         bpl     bits
-        inx                             ; X = 0, A = 0: 9 * c, c = 0..$3F
+        inx                             ; X = 0, A = 0: PAIR_FACTOR * c, c = 0..$3F
 times:  sta     TIMES_FACTOR,x
         clc
         adc     #PAIR_FACTOR
@@ -199,7 +199,7 @@ fold_store:
         lda     MASK_OF,y
         ora     TITLE_BITS,x
         sta     TITLE_BITS,x
-        lda     PREP_PREV               ; 9 * the code before
+        lda     PREP_PREV               ; the code before's part of the pair's bit
         bmi     first
         adc     PREP_CODE               ; carry clear (the CMP)
         and     #$7F
@@ -283,12 +283,14 @@ free:   clc
         sta     KEY_LAST                ; opens the search; the / held types nothing
         lda     #1
         sta     SEARCHING
-        ldx     #SEARCH_MAX             ; no level of a text worked out yet
-        lda     #0
+        ldx     #SEARCH_MAX             ; no level of a text worked out yet,
+        lda     #0                      ; no scan under way
         sta     SEARCH_LEN
 forget: sta     LEVEL_DONE,x
         dex
         bne     forget
+        dex
+        stx     SCAN_LEVEL
         lda     PAGE
         sta     SAVED_PAGE
         lda     CURSOR
@@ -544,14 +546,14 @@ miss:   ldy     HOLD_AT                 ; on from the next character
         bpl     scan
         jsr     start_scan              ; no scan under way: the text's
 
-scan:   ldx     SCAN_ENTRY
-entry:  cpx     SCAN_LIMIT
-        bcs     limit
+scan:   ldx     SCAN_ENTRY              ; X = the entry, Y = its byte in a set
         txa
         lsr     a
         lsr     a
         lsr     a
         tay
+entry:  cpx     SCAN_LIMIT
+        bcs     limit
 source: lda     $FFFF,y                 ; operand: the set looked in
         beq     byte_none
         and     SCAN_MASK
@@ -571,21 +573,28 @@ pair_mask:                              ; two (the presence byte again for one)
         cmp     #2
         bcc     matched                 ; one character: its presence says it
         jsr     holds_text
-        bcc     next
+        bcc     read
 matched:
         lda     SCAN_MASK
 dest_load:
         ora     $FFFF,y                 ; operands: the level's set
 dest_store:
         sta     $FFFF,y
-found:  ldy     SCAN_FOUND
-        txa
-        sta     LIST,y
+found:  txa
+list_store:
+        sta     LIST                    ; operand low byte: SCAN_FOUND
+        inc     list_store+1
         inc     SCAN_FOUND
-next:   inx
-        asl     SCAN_MASK
+read:   inx                             ; a title read or a match listed: the
+        asl     SCAN_MASK               ; time looked at after each
         bcc     timed
+        bcs     byte_next               ; always
+next:   inx                             ; the time looked at once a byte
+        asl     SCAN_MASK
+        bcc     entry
+byte_next:
         rol     SCAN_MASK               ; the next byte's first entry
+        iny
 timed:  stx     SCAN_ENTRY
         lda     VCOUNT
         sec
@@ -601,6 +610,7 @@ byte_none:                              ; none of the byte's entries: on past th
         beq     limit                   ; past entry 255
         lda     #ENTRY_BIT_0
         sta     SCAN_MASK
+        iny
         bne     timed                   ; always
 
 limit:  lda     SCAN_LIMIT              ; the split's entry, the first of a byte:
@@ -724,12 +734,8 @@ clear:  sta     $FFFF,y
         sta     holds_text::store_first+2
         cpx     #2
         bcc     page
-        lda     SEARCH_TEXT-2,x         ; the pair bit of its last two
-        asl     a
-        asl     a
-        asl     a
-        clc
-        adc     SEARCH_TEXT-2,x
+        ldy     SEARCH_TEXT-2,x         ; the pair bit of its last two
+        lda     TIMES_FACTOR,y
         clc
         adc     SEARCH_TEXT-1,x
         and     #$7F
@@ -745,6 +751,7 @@ clear:  sta     $FFFF,y
 page:   lda     #0
         sta     SCAN_ENTRY
         sta     SCAN_FOUND
+        sta     list_store+1
         tax                             ; page 1 of the matches, its 26 rows
         lda     #ENTRY_BIT_0            ; put as the scan finds them
         sta     SCAN_MASK

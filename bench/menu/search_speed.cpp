@@ -94,12 +94,17 @@ int main() {
   deleted(2);
   typed("qx");
   // Adversarial texts: characters that nearly every title holds, one after
-  // the other in none ("a", " e"), and one whose only match is the last
-  // entry.
+  // the other in none (" e", "ae"; "ie" and "up" are the two such texts
+  // whose pair bit the most titles without them share), and one whose only
+  // match is the last entry.
   deleted(6);
   typed(" e");
   deleted(2);
   typed("ae");
+  deleted(2);
+  typed("ie");
+  deleted(2);
+  typed("up");
   deleted(2);
   typed("ne bo");
   steps.push_back({kEsc, ""});

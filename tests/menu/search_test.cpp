@@ -361,7 +361,7 @@ TEST(MenuSearch, KeysTypedWhileTheMatchesAreWorkedOutShowTheLastTextsMatches) {
 // The page of matches may show before all of them are known; until they
 // are, the page line shows no count, so no frame shows a wrong figure: in
 // every frame the right part is blank or what it says once the matches
-// are known, and the page shown whole is the first of the text's.
+// are known. The work leaves every frame its colour bars.
 TEST(MenuSearch, ThePageLineNeverShowsAWrongCount) {
   for (bool pal : {false, true}) {
     SCOPED_TRACE(pal ? "PAL" : "NTSC");
@@ -378,6 +378,8 @@ TEST(MenuSearch, ThePageLineNeverShowsAWrongCount) {
       for (int f = 0; f < 30; ++f) {
         m->runFrames(1);
         if (f == 1) m->releaseKey();
+        EXPECT_EQ(m->colourOnLine(atari::COLPF2, m->frame() - 1, 14), 0x06) << "no bars in frame " << f;
+        EXPECT_EQ(m->colourOnLine(atari::COLPF2, m->frame() - 1, 20), 0x66) << "no bars in frame " << f;
         const std::string text = typedOf(*m);
         const std::string note = noteOf(*m);
         if (!note.empty()) EXPECT_EQ(note, noteFor(text)) << "\"" << text << "\", frame " << f;
@@ -389,6 +391,29 @@ TEST(MenuSearch, ThePageLineNeverShowsAWrongCount) {
     }
     EXPECT_GT(shownBeforeCounted, 0) << "no page showed before its matches were all known";
   }
+}
+
+// The search writes only the menu's RAM, its own tables and the chips: no
+// byte of the zero page but the menu's two, nothing of the OS's pages or
+// the program's RAM below the menu's, nothing above its tables.
+TEST(MenuSearch, TheSearchWritesOnlyTheMenusRam) {
+  auto m = boot(wordCart());
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  const uint16_t from = label("EXTENSION_RUN"), to = uint16_t(from + label("EXTENSION_LENGTH"));
+  std::vector<std::pair<uint16_t, uint16_t>> stray;
+  m->onWrite([&](uint16_t addr, uint8_t, uint16_t pc) {
+    const bool menuCode = pc >= from && pc < to;
+    const bool allowed = addr <= 0x0001 || (addr >= 0x0100 && addr <= 0x01FF) ||
+                         (addr >= label("MENU_RAM") && addr < 0x9C00) || (addr >= 0xD000 && addr < 0xD800);
+    if (menuCode && !allowed && stray.size() < 8) stray.push_back({addr, pc});
+  });
+  m->runFrames(4);
+  tapKey(*m, kSlash);
+  for (char c : std::string("the s")) tapKey(*m, keyOf(c));
+  for (uint8_t key : {kDelete, kDelete, keyOf('q'), kEsc, kSlash, keyOf('x'), kDelete, kDelete}) tapKey(*m, key);
+  m->runFrames(40);
+  for (const auto& [addr, pc] : stray) ADD_FAILURE() << std::hex << "wrote $" << addr << " at $" << pc;
+  m->onWrite(nullptr);
 }
 
 }  // namespace
