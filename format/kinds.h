@@ -157,13 +157,13 @@ uint8_t cartridgeChecksum(const uint8_t *last16);
 //   - with the ROM's own CARTFG bit 7 (a diagnostic cartridge), S = $FF and
 //     JMP to the ROM's init at once, as the OS does before it sets anything
 //     up;
-//   - else the RAM that the cold start clears and the OS keeps nothing in
-//     cleared: $0080..$00FF and $0480..$7FFF; RAMTOP and RAMSIZ $80,
-//     TRAMSZ 1, CARTCK the stored bank's checksum, COLDST,
-//     WARMST, BOOT?, DOSINI and CASINI 0, CH $FF, the display off while
-//     it clears (SDMCTL and DMACTL 0); the screen
-//     editor closed and opened again on IOCB 0, which puts its screen below
-//     $8000; then S = $FF, a return address pushed (CARTCS - 1 where CARTFG
+//   - else, the display off (SDMCTL and DMACTL 0), the RAM cleared that the
+//     cold start clears and the OS keeps nothing in: $0080..$00FF and
+//     $0480..$7FFF; RAMTOP and RAMSIZ $80, TRAMSZ 1, CARTCK the stored
+//     bank's checksum, COLDST, WARMST, BOOT?, DOSINI and CASINI 0, CH $FF;
+//     the screen editor closed and opened again on IOCB 0, which puts its
+//     screen below $8000 (and the display on); then S = $FF, a return
+//     address pushed (CARTCS - 1 where CARTFG
 //     bit 2 says the ROM starts, else the reset hook's - 1, so that a ROM
 //     that does not start brings the menu back), interrupts enabled, and a
 //     jump to the ROM's own init (its original CARTAD). The init's RTS so
