@@ -65,12 +65,17 @@ void buildCartridge(const BuildInput &input, BuildResult &result) {
   const cartridge::Profile &profile = *input.profile;
   const cartridge::Cartridge cart{&profile, &cartridge::writtenLayout};
   Programs programs = loadPrograms(list, lines, input.loadProgram);
-  const uint32_t limit = dataLimitOf(list, assignRomBanks(programs, namedEntries(list), cart), cart);
+  uint32_t limit = dataLimitOf(list, assignRomBanks(programs, namedEntries(list), cart), cart);
   packPrograms(programs, limit, input.packing, input.packProgress, input.runJobs, input.packCache,
                profile.packsUnderWindow());
   if (input.packCache && profile.packsUnderWindow()) input.packCache->forgetUnused();
-  const uint32_t placed = placePrograms(programs, limit, result.entries);
-  closeRomBlock(programs, result.entries, namedEntries(list), cart);
+  uint32_t placed = placePrograms(programs, limit, result.entries);
+  // ROMs without room give their banks to the programs, which are placed
+  // again as they are packed.
+  while (const std::optional<uint32_t> romBanks = closeRomBlock(programs, result.entries, namedEntries(list), cart)) {
+    limit = dataLimitOf(list, *romBanks, cart);
+    placed = placePrograms(programs, limit, result.entries);
+  }
   for (uint32_t k = 0; k < lines; k++) {
     Entry &entry = result.entries[k];
     entry.title = list.lines[k].title;

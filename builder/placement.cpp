@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "kind_handlers.h"
 #include "stages.h"
@@ -66,16 +67,28 @@ uint32_t assignRomBanks(Programs &programs, uint32_t named, const cartridge::Car
   return taken;
 }
 
-void closeRomBlock(Programs &programs, const Entries &entries, uint32_t named,
-                   const cartridge::Cartridge &c) {
-  uint32_t bank = c.firstRomBank({named, 0});
+std::optional<uint32_t> closeRomBlock(Programs &programs, const Entries &entries, uint32_t named,
+                                      const cartridge::Cartridge &c) {
+  // The last such ROM of the list: the lines before it come first.
+  size_t last = programs.size();
   for (size_t k = 0; k < programs.size(); k++) {
-    LoadedProgram &program = programs[k];
-    if (program.kind != cartridge::EntryKind::rom || entries[k].outcome != EntryOutcome::placed) continue;
+    const LoadedProgram &program = programs[k];
+    if (program.outcome == LoadOutcome::ready && program.kind == cartridge::EntryKind::rom && !program.noRoom &&
+        entries[k].outcome != EntryOutcome::placed)
+      last = k;
+  }
+  if (last == programs.size()) return std::nullopt;
+  programs[last].noRoom = true;
+  const uint32_t top = c.firstRomBank({named, 0});
+  uint32_t bank = top, taken = 0;
+  for (LoadedProgram &program : programs) {
+    if (program.outcome != LoadOutcome::ready || program.kind != cartridge::EntryKind::rom || program.noRoom)
+      continue;
     while (c.profile->keepsTail(bank)) bank--;
     if (program.romBank != bank) writeRomBank(program, bank);
-    bank--;
+    taken = top - --bank;
   }
+  return taken;
 }
 
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries) {
@@ -90,6 +103,10 @@ uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entrie
     entry.outcome = unplaced(program.outcome);
     if (program.outcome == LoadOutcome::tooLong) {
       entry.need = tooLongNeed(position, limit, program.fileLength);
+    } else if (program.outcome == LoadOutcome::ready && program.noRoom) {
+      // With its stream here and its bank taken from the data.
+      entry.need = std::max<int64_t>(1, int64_t(position) + int64_t(program.program.size()) +
+                                            int64_t(cartridge::bankSize) - int64_t(limit));
     } else if (program.outcome == LoadOutcome::ready) {
       uint64_t end = uint64_t(position) + program.program.size();
       if (end > limit) {

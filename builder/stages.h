@@ -65,6 +65,9 @@ struct LoadedProgram {
   MessageKind refusal = MessageKind::romCarType;  // refused: the message
   uint32_t carType = 0;     // refused: the CAR file's type
   bool packed = false;      // ready: `program` is stored packed (packing.cpp)
+  // A ready cartridge ROM whose stored stream found no room (closeRomBlock):
+  // it keeps no bank and takes no entry.
+  bool noRoom = false;
   uint32_t plainLength = 0; // packed: its length plain
 };
 using Programs = std::vector<LoadedProgram>;  // one per line
@@ -129,18 +132,24 @@ uint32_t assignRomBanks(Programs &programs, uint32_t namedEntries,
 
 // Places the programs back to back from the data start, line by line: a
 // ready program that ends at or before `limit` becomes the next entry, at
-// the running position; every other line takes no room there. Fills each
+// the running position; every other line takes no room there, nor a ROM
+// that gave its bank up (closeRomBlock). Fills each
 // line's outcome, index, start, end and need; returns how many entries
 // there are.
 uint32_t placePrograms(const Programs &programs, uint32_t limit, Entries &entries);
 
-// A cartridge ROM whose stored stream found no room leaves its bank
-// empty: the placed ROMs move up into one block again, from the top of the
-// cartridge down in line order as assignRomBanks gives them, each stream
-// written again in place for its bank. The entries below stay where they
-// are: the block's lowest bank only rises.
-void closeRomBlock(Programs &programs, const Entries &entries, uint32_t namedEntries,
-                   const cartridge::Cartridge &cart);
+// After a placement: the last cartridge ROM of the list whose stored
+// stream found no room gives its bank up (noRoom: placePrograms then says
+// what it needs with its bank), and the other ROMs move up into one block
+// again, from the top of the cartridge down in line order as
+// assignRomBanks gives them, each stream written again in place for its
+// bank. Returns the banks the block now takes, from which the data limit
+// follows, or nothing where every ROM with a bank was placed (the block
+// stays as it is). The caller places the programs again below the new
+// block, until every ROM with a bank has its entry: each round gives a
+// bank up, the lines first in the list keeping theirs.
+std::optional<uint32_t> closeRomBlock(Programs &programs, const Entries &entries, uint32_t namedEntries,
+                                      const cartridge::Cartridge &cart);
 
 // --- 4. Writing the image (image.cpp) -------------------------------------------------
 

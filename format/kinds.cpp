@@ -117,7 +117,7 @@ constexpr uint32_t halfLength = romBytes16k / 2;
 constexpr uint32_t cartadOffset = halfLength - 2;     // in the upper half
 // In the start code: the operands of its STA $D5nn, its LDA #flags and its
 // JMP to the init.
-constexpr size_t startBankAt = 22, startFlagsAt = 25, startInitAt = 32;
+constexpr size_t startBankAt = 22, startFlagsAt = 31, startInitAt = 38;
 constexpr uint32_t cartfgOffset = halfLength - 3;  // in the upper half
 
 // The 6502 code of the 16 KB ROM start (kinds.h says what it does), assembled
@@ -183,6 +183,10 @@ std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint8_t flags, uint16_t init
   c.abs(STY_ABS, BASICF);
   c.bankAt = c.bytes.size() + 1;
   c.abs(STA_ABS, uint16_t(bankSelect + bank));  // the ROM's bank on
+  // TRIG3 is 1 from here: the OS's copy follows at once, so that no vertical
+  // blank finds them apart (the OS would hang waiting for RESET).
+  c.abs(LDA_ABS, TRIG3);
+  c.abs(STA_ABS, GINTLK);
   // A diagnostic cartridge: entered at once, nothing else set up. (The
   // ROM's own flags: its bank says diagnostic whatever they are.)
   c.flagsAt = c.bytes.size() + 1;
@@ -221,8 +225,6 @@ std::vector<uint8_t> rom16kStartCode(uint32_t bank, uint8_t flags, uint16_t init
   c.abs(STA_ABS, RAMSIZ);
   c.imm(LDA_IMM, checksum);
   c.abs(STA_ABS, CARTCK);
-  c.abs(LDA_ABS, TRIG3);
-  c.abs(STA_ABS, GINTLK);
   c.imm(LDA_IMM, 1);
   c.imm(STA_ZP, uint8_t(TRAMSZ));
   c.imm(LDA_IMM, 0);

@@ -153,13 +153,13 @@ uint8_t cartridgeChecksum(const uint8_t *last16);
 // cartridge off as the menu starts a program:
 //   - the PIA's port B as the cold start sets it: $FD, or $FF (BASIC off)
 //     with OPTION held, and BASICF 0 or 1 with it;
-//   - STA $D500 + bank: the ROM's bank on;
+//   - STA $D500 + bank: the ROM's bank on, and GINTLK = TRIG3 at once;
 //   - with the ROM's own CARTFG bit 7 (a diagnostic cartridge), S = $FF and
 //     JMP to the ROM's init at once, as the OS does before it sets anything
 //     up;
 //   - else the RAM that the cold start clears and the OS keeps nothing in
 //     cleared: $0080..$00FF and $0480..$7FFF; RAMTOP and RAMSIZ $80,
-//     TRAMSZ 1, CARTCK the stored bank's checksum, GINTLK = TRIG3, COLDST,
+//     TRAMSZ 1, CARTCK the stored bank's checksum, COLDST,
 //     WARMST, BOOT?, DOSINI and CASINI 0, CH $FF, the display off while
 //     it clears (SDMCTL and DMACTL 0); the screen
 //     editor closed and opened again on IOCB 0, which puts its screen below

@@ -239,3 +239,44 @@ TEST(RomEntries, ARomThatFindsNoRoomLeavesNoHoleInTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// More 16 KB ROMs than the cartridge holds with their lower halves: the
+// first lines keep their banks and entries, as many as fit with the banks
+// of those before them; each ROM after them gives its bank up, so that the
+// data reach down to the block, and says what it needs.
+TEST(RomEntries, MoreSixteenKilobyteRomsThanFitKeepTheFirstLines) {
+  TempDir dir;
+  std::string menu;
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (int k = 0; k < 100; k++) {
+    Bytes rom = rom16Of();
+    for (size_t i = 1; i < 0x2000; i++) rom[i] = uint8_t((i * 131 + k * 17) ^ (i >> 3));
+    files.push_back({"r" + std::to_string(k) + ".rom", rom});
+    menu += "R" + std::to_string(k) + "|r" + std::to_string(k) + ".rom\n";
+  }
+  Build build = buildCartridge(dir, menu, files, {"--pack", "none"});
+  ASSERT_EQ(build.status, 0) << build.output;
+  const uint8_t *image = build.cart.image();
+  const uint32_t kept = image[cartridge::writtenLayout.entryCountOffset];
+  const uint32_t end = cartridge::writtenCartridge.readPosition(image, kept);
+  EXPECT_LE(end, cartridge::writtenCartridge.dataLimit({100, kept}));
+  EXPECT_GT(end + cartridge::rom16kStreamLength, cartridge::writtenCartridge.dataLimit({100, kept + 1}))
+      << "one more would not fit with its bank";
+  EXPECT_GT(kept, 55u);
+  for (uint32_t k = 0; k < kept; k++) {
+    const uint32_t at = cartridge::writtenCartridge.readPosition(image, k);
+    const auto stream = cartridge::readRom16kEntry(image + at, cartridge::writtenCartridge.readPosition(image, k + 1) - at,
+                                                   image, cartridge::writtenProfile.banks);
+    ASSERT_TRUE(stream.has_value()) << k;
+    EXPECT_EQ(stream->bank, 126 - k) << "line order, from the top down";
+    EXPECT_TRUE(stream->rom == files[k].second) << k;
+  }
+  const std::string out = messages(build.output);
+  EXPECT_EQ(out.find("Error with \"R" + std::to_string(kept - 1) + "\""), std::string::npos);
+  EXPECT_NE(out.find("Error with \"R" + std::to_string(kept) + "\", need "), std::string::npos) << out;
+  EXPECT_NE(out.find("Error with \"R99\", need "), std::string::npos) << out;
+}
+
+}  // namespace

@@ -200,7 +200,13 @@ TEST(EntryKinds, ASixteenKilobyteRomEntryIsReportedAndStartsAsACartridge) {
     EXPECT_TRUE(entry(run.report, 'C')["rom"]["lowerHalf"].kind == json::Value::Null);
     EXPECT_EQ(entry(run.report, 'C')["rom"]["bank"].integer(), 125);
     EXPECT_EQ(b["start"]["result"].text, "starts");
-    EXPECT_EQ(b["start"]["finding"]["kind"].text, "starts-as-cartridge-16k");
+    const json::Value& f = b["start"]["finding"];
+    EXPECT_EQ(f["kind"].text, "starts-as-cartridge-16k");
+    EXPECT_EQ(f["init"].integer(), 0x8000);
+    EXPECT_EQ(f["bank"].integer(), 126);
+    EXPECT_EQ(f["value"].integer(), 4) << "its own flags";
+    EXPECT_TRUE(f.has("seconds"));
+    EXPECT_EQ(f.fields.size(), 6u) << "kind, init, value, seconds, bank and text";
     EXPECT_TRUE(contains(b["start"]["text"].text, "calls its init at $8000, with bank 126 selected"))
         << b["start"]["text"].text;
     EXPECT_TRUE(b["warnings"].items.empty()) << run.output;

@@ -130,4 +130,32 @@ TEST(OsStart, AWarmStartInitialisesTheCartridgeAndAnotherOneColdStarts) {
   EXPECT_EQ(m.ram(atari::CARTCK), checksum(m));
 }
 
+// A standard 16 KB cartridge alone: its lower half at $8000..$9FFF is no
+// RAM, so the cold start sizes the RAM up to $8000, clears it below there
+// and opens the screen editor below it; the warm start sizes it the same.
+TEST(OsStart, ASixteenKilobyteCartridgeEndsTheRamAtItsLowerHalf) {
+  std::vector<uint8_t> rom(0x4000, 0xEA);
+  const uint8_t loop[] = {0x4C, 0x00, 0x80};  // $8000: the start, a loop in the lower half
+  std::copy(loop, loop + 3, rom.begin());
+  rom[0x2010] = 0x60;  // $A010: the init
+  const uint8_t header[] = {0x00, 0x80, 0x00, 0x04, 0x10, 0xA0};
+  std::copy(header, header + 6, rom.end() - 6);
+  Machine m;
+  m.insertStandardCartridge(rom);
+  m.powerOn();
+  ASSERT_TRUE(m.runUntilPC(0x8000, 2).reached());
+  EXPECT_EQ(m.ram(atari::RAMTOP), 0x80);
+  EXPECT_EQ(m.ram(atari::RAMSIZ), 0x80);
+  EXPECT_EQ(m.ram(atari::TRAMSZ), 1);
+  EXPECT_EQ(m.ram(atari::CARTCK), checksum(m));
+  EXPECT_EQ(m.ram(atari::SAVMSC) | m.ram(atari::SAVMSC + 1) << 8, 0x7C40) << "the screen below $8000";
+  for (uint32_t a = 0x0480; a < 0x7C20; a++) ASSERT_EQ(m.ram(uint16_t(a)), 0) << std::hex << a;
+  const size_t from = m.events().size();
+  m.pressReset();
+  ASSERT_TRUE(m.runUntilEvent(EventKind::CartridgeStart, 2).reached());
+  EXPECT_EQ(startEvents(m, from),
+            (std::vector<EventKind>{EventKind::WarmStart, EventKind::CartridgeInit, EventKind::CartridgeStart}));
+  EXPECT_EQ(m.ram(atari::RAMTOP), 0x80);
+}
+
 }  // namespace
