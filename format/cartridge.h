@@ -45,19 +45,21 @@
 // narrower screen: 24-cell titles in bank 0's rows of 32 bytes at $A280
 // (letter in byte 3, full stop in byte 4, the cells from byte 6 on), shown
 // straight from there, and the further titles right below the last bank's
-// tail. $02 in the wide layout described here.
+// tail. $02 in the first wide layout, whose menu extension was 1,558 bytes
+// (so its further titles stand 210 bytes higher), and $03 in the wide
+// layout described here.
 // Menu bank map (bank 0; CPU address = $A000 + offset):
 //   $A000  entry table: 27 slots of 4 bytes. Slot k is where entry k
 //          starts, slot k + 1 where it ends (one past its last byte); slot
 //          26 only ends entry 25 (or starts entry 26). A slot that no
 //          program starts at (k >= the entry count) has the end flag.
-//   $A06C  layout mark ($02), $A06D entry count (0..255), $A06E..$A06F
+//   $A06C  layout mark ($03), $A06D entry count (0..255), $A06E..$A06F
 //          the address of entry 26's title cells (with more than 26
 //          entries; else 0): a CPU address in bank 127, or below $A000 one
 //          in bank 126 less $2000
 //   $A070  the identification, which the menu bank image carries: the
 //          signature "TARVOLIN" in ASCII, then at $A078 the version of the
-//          layout its menu program reads ($02). Images made before it hold
+//          layout its menu program reads ($03). Images made before it hold
 //          0 there; the checker knows a Tarvolin cartridge by it.
 //   $A080  logo area: 16 lines of 32 bytes, 256 x 16 pixels, one bit each,
 //          bit 7 leftmost, a set bit foreground

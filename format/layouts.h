@@ -141,14 +141,13 @@ constexpr Layout pages() {
 // a row's letter in column 2, its full stop in 3 and 35 title cells from 5
 // on; the logo in the middle of its lines. Bank 0 holds the first page's
 // bare title cells, 35 each at $A280; the top of the cartridge holds the
-// menu extension (1,768 bytes: its length leaves the last bank's room below
-// it a whole number of titles, so that no title straddles a bank boundary)
-// and below it the further titles, 35 bytes each, reaching down into the
-// bank before the last past 183 of them.
-constexpr Layout wide() {
+// menu extension (1,558 bytes in this version's menu) and below it the
+// further titles, 35 bytes each, reaching down into the bank before the
+// last past 183 of them.
+constexpr Layout firstWide() {
   Layout l = pages();
   l.version = 0x02;
-  l.name = "wide pages";
+  l.name = "wide pages, first menu extension";
   l.rowLength = 35;
   l.rowLetters = false;
   l.rowLetter = l.rowStop = l.rowTitle = 0;
@@ -159,19 +158,32 @@ constexpr Layout wide() {
   l.screenStop = 3;
   l.screenTitle = 5;
   l.screenLogoPad = 4;
-  l.extensionLength = 1768;
+  l.extensionLength = 1558;
   l.top[0] = TopPart::menuExtension;
   l.top[1] = TopPart::furtherTitles;
   l.top[2] = TopPart::romBanks;
   return l;
 }
 
+// Version 3: the wide pages of version 2 with the menu extension of the
+// search's tables (1,768 bytes: its length leaves the last bank's room
+// below it a whole number of titles, so that no title straddles a bank
+// boundary), and so the further titles 210 bytes lower.
+constexpr Layout wide() {
+  Layout l = firstWide();
+  l.version = 0x03;
+  l.name = "wide pages";
+  l.extensionLength = 1768;
+  return l;
+}
+
 // The layouts, by version.
-inline constexpr Layout layouts[] = {beforePages(), pages(), wide()};
+inline constexpr Layout layouts[] = {beforePages(), pages(), firstWide(), wide()};
 inline constexpr size_t layoutCount = sizeof layouts / sizeof layouts[0];
 inline constexpr const Layout &beforePagesLayout = layouts[0];
 inline constexpr const Layout &pagesLayout = layouts[1];
-inline constexpr const Layout &wideLayout = layouts[2];
+inline constexpr const Layout &firstWideLayout = layouts[2];
+inline constexpr const Layout &wideLayout = layouts[3];
 // The layout the builder writes and this menu reads.
 inline constexpr const Layout &writtenLayout = wideLayout;
 

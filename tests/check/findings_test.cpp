@@ -374,7 +374,7 @@ TEST(CheckFindings, TheContainersAndTheMenuBanksFindingsHaveTheirKindsAndFields)
        "checksum=1 imageSum=" + std::to_string(sum)},
       {"unused bytes set", withHeader(12, {0, 0, 1, 0}), false, "unused-header-bytes", "value=256"},
       {"another layout mark", edited(cartridge::layoutMarkOffset, 0x07), false, "layout-mark-differs",
-       "address=41068 value=7 version=2"},
+       "address=41068 value=7 version=3"},
       {"a layout version unknown", edited(cartridge::layoutVersionOffset, 0x09), false,
        "unknown-layout-version", "version=9"},
       {"an unidentified cartridge of another bank tail", unidentified(cartridge::tailStart, 0x00), false,

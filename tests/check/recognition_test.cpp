@@ -106,9 +106,9 @@ TEST(CheckRecognition, TheIdentificationDecidesTheLayout) {
       {"a layout version this check does not know", newer, 1, false,
        "not a cartridge this tarvolin-check reads: its menu reads layout version 9", nullptr},
       {"a layout mark other than the version", markDiffers, 1, true,
-       "the layout mark at $A06C is $00, not the layout version its menu reads, $02", nullptr},
+       "the layout mark at $A06C is $00, not the layout version its menu reads, $03", nullptr},
       {"no identification, the earlier menus' tail", unsigned_, 0, true, nullptr,
-       "menu bank carries no identification: read by its layout mark ($02, wide pages)"},
+       "menu bank carries no identification: read by its layout mark ($03, wide pages)"},
       {"no identification, another tail", unsignedOtherTail, 1, false,
        "not a cartridge of this menu: bank 0 does not end in the menu's bank tail", nullptr},
   };

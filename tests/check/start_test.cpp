@@ -301,3 +301,33 @@ TEST(CheckStart, ACartridgeOfTheNarrowerPagesIsReadAndCheckedByItsLayout) {
   EXPECT_EQ(screen["rows"][2].text, "   C. Grüße unter dem Modul 2") << "the narrower rows, letter in column 3";
   EXPECT_EQ(screen["pages"][1][3].text, "   D. Zażółć gęślą jaźń 29");
 }
+
+// A cartridge of the first wide layout, as the release before the search's
+// tables built it (fixtures/first-wide-layout.tar.xz, with its list: the
+// example programs over three pages, an 8 KB ROM, and a last program that
+// fills the room to that layout's data limit): read by its own layout, its
+// menu extension of 1,558 bytes and its further titles above where this
+// release's stand, the room full but not overfull, its screen and every
+// entry sound.
+TEST(CheckStart, ACartridgeOfTheFirstWideLayoutIsReadAndCheckedByItsLayout) {
+  TempDir dir;
+  const Checked run = checkFile(dir, readFile(FIRST_WIDE_LAYOUT_CAR));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const json::Value& r = run.report;
+  EXPECT_EQ(r["layout"].text, "wide pages, first menu extension");
+  EXPECT_TRUE(r["identified"].boolean);
+  EXPECT_TRUE(r["problems"].items.empty()) << run.output;
+  EXPECT_EQ(r["room"]["capacity"].integer(), 1038807);
+  EXPECT_EQ(r["room"]["free"].integer(), 0);
+  EXPECT_EQ(r["pages"].integer(), 3);
+  ASSERT_EQ(r["entries"].items.size(), 62u);
+  EXPECT_EQ(r["entries"][40]["entryKind"].text, "rom");
+  EXPECT_EQ(r["entries"][60]["title"].text, "Regenbogen ↑↓ 59 ąęłńóśźż ÄÖÜß");
+  EXPECT_EQ(r["entries"][61]["title"].text, "Bis zur Grenze gefüllt");
+  for (const json::Value& e : r["entries"].items)
+    EXPECT_EQ(e["start"]["result"].text, "starts") << e["title"].text << ": " << e["start"]["text"].text;
+  const json::Value& screen = r["screen"];
+  EXPECT_TRUE(screen["up"].boolean);
+  EXPECT_TRUE(screen["problems"].items.empty());
+  EXPECT_EQ(screen["pages"][2][9].text, "  J. Bis zur Grenze gefüllt");
+}
