@@ -260,7 +260,20 @@ const cases = {
     assert.match(said[2], /A cartridge ROM of 16 KB in bank 125\. Simulated start: starts as a cartridge/);
     assert.match(said[3], /A cartridge ROM of 8 KB in bank 124\./);
     assert.match(said[4], /A cartridge ROM of 16 KB in bank 123\./);
-    await sameAsCommandLine(page, folder);
+    const { car: built } = await sameAsCommandLine(page, folder);
+    // Opened again, the cartridge is the list with each ROM as its file
+    // (a 16 KB one whole, with its own trailer), and builds byte for byte.
+    await page.evaluate((f) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
+      for (const type of ["dragenter", "dragover", "drop"])
+        document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, { name: "roms.car", bytes: [...built] });
+    await h.answerOpen(page);
+    await h.settled(page);
+    assert.match(await page.textContent("#list-message"), /it builds the same cartridge byte for byte/);
+    assert.deepEqual((await listed(page)).map((r) => r[1]).filter((n) => n.endsWith(".rom")).length, 4);
+    assert.ok((await h.download(page, "#download-car")).bytes.equals(built), "the opened cartridge's download differs");
   },
 
   // More entries than a page holds: the menu's pages pictured, each entry
