@@ -17,7 +17,7 @@
 //                 $A000, image offset 8,192) up to the data limit: the
 //                 start of the last bank's tail ($BFED, offset 1,048,557)
 //                 less the top of the cartridge (layouts.h): the menu
-//                 extension (1,768 bytes of the menu's code, which it runs
+//                 extension (2,188 bytes of the menu's code, which it runs
 //                 from RAM) right below that tail, and the titles of the
 //                 entries past the first page right below the extension.
 //                 A program runs straight across bank boundaries
@@ -74,7 +74,7 @@
 //          bytes, written in every paged build. The pages take these
 //          tables and about 0.8 KB of the menu's code at $B000 (menu/
 //          pages.s); while the menu runs, its screen, its pages and its
-//          extension are in RAM at $1000..$2AFF (menu/pages.inc), cleared
+//          extension are in RAM at $1000..$2CFF (menu/pages.inc), cleared
 //          before the hand-over.
 //   $AF00  kind table: the kind of each entry, a byte each (kinds.h)
 //   $B000  menu program (the cartridge's start address)
@@ -301,7 +301,7 @@ static_assert(writtenLayout.screenTitle + writtenLayout.titleCells == writtenLay
 static_assert(writtenLayout.positionBankOffset + 0x100 <= 0x1000 &&
                   menuFont + 0x400 <= writtenLayout.positionLowOffset,
               "the position tables lie between the font and the code");
-static_assert(writtenCartridge.dataCapacity() == 1038597, "the data banks as the README gives them");
+static_assert(writtenCartridge.dataCapacity() == 1038177, "the data banks as the README gives them");
 static_assert(Cartridge{&writtenProfile, &pagesLayout}.dataCapacity() == 1040365,
               "the narrower pages' data banks, as the README gives them");
 static_assert(writtenProfile.keepsTail(writtenProfile.lastBank()) && writtenProfile.keepsTail(0),

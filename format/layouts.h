@@ -166,14 +166,14 @@ constexpr Layout firstWide() {
 }
 
 // Version 3: the wide pages of version 2 with the menu extension of the
-// search's tables (1,768 bytes: its length leaves the last bank's room
-// below it a whole number of titles, so that no title straddles a bank
-// boundary), and so the further titles 210 bytes lower.
+// search's tables and its pair index (2,188 bytes: its length leaves the
+// last bank's room below it a whole number of titles, so that no title
+// straddles a bank boundary), and so the further titles 630 bytes lower.
 constexpr Layout wide() {
   Layout l = firstWide();
   l.version = 0x03;
   l.name = "wide pages";
-  l.extensionLength = 1768;
+  l.extensionLength = 2188;
   return l;
 }
 

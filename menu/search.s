@@ -3,10 +3,12 @@
 ; order, on pages of 26. Titles are compared folded: small letters as
 ; capitals, the Polish and German letters as their plain letters, ß as SS.
 ;
-; The start-up folds every title into RAM (search_prepare) and notes which
-; codes and which pairs of codes one after the other it holds (PRESENCE,
-; PAIRS): a title looked at for a text is read only when it holds the
-; text's last character and may hold its last two. A text of l
+; The start-up folds every title into RAM (search_prepare), notes which
+; codes it holds (PRESENCE) and, for each pair of codes one after the
+; other, the titles that hold it (the pair index, index_pairs): a title
+; looked at for a text is read only when it holds the text's last
+; character and its last two, and a text of two is answered by the index
+; alone. A text of l
 ; characters has its matches as a set of entries, LEVEL_SETS level l,
 ; worked out from the longest shorter text's that is (LEVEL_DONE): a longer
 ; text is matched only against the titles that held the shorter one, and
@@ -83,14 +85,6 @@ bits:   txa
         sta     BYTE_OF,x
         dex
         bpl     bits
-        inx                             ; X = 0, A = 0: PAIR_FACTOR * c, c = 0..$3F
-times:  sta     TIMES_FACTOR,x
-        clc
-        adc     #PAIR_FACTOR
-        and     #$7F
-        inx
-        cpx     #$40
-        bne     times
         ldx     #$7F                    ; fold_table into RAM: it is read while
 fold:   lda     fold_table,x            ; the title's bank is selected
         sta     FOLD_RAM,x
@@ -109,7 +103,7 @@ entry:  cpx     ENTRY_TOTAL
 zero:   sta     $FF00,x                 ; operand: that page
         inx
         bne     zero
-        rts
+        jmp     index_pairs
 title:  stx     PREP_ENTRY
         lda     TITLE_LOW,x
         sta     blank_load+1
@@ -125,13 +119,11 @@ title:  stx     PREP_ENTRY
         lda     FOLD_PTR+1
         sta     FOLD_HIGH,x
         sta     fold_store+2
-        ldx     #TITLE_BITS_LEN - 1     ; none of its bits yet, no code before
+        ldx     #TITLE_BITS_LEN - 1     ; none of its bits yet
         lda     #0
 wipe:   sta     TITLE_BITS,x
         dex
         bpl     wipe
-        lda     #$80
-        sta     PREP_PREV
         inx                             ; X = 0: the first folded byte
 title_bank:
         select_bank 0                   ; operand: the title's bank
@@ -184,8 +176,7 @@ bits_store:
         jmp     entry
 
 ; put: A to the title's next folded byte; a code below $40 to its presence
-; bits and, with the code before it, to its pair bits. X: the index of the
-; byte; Y changed.
+; bits. X: the index of the byte; Y changed.
 put:
 fold_store:
         sta     $FFFF,x                 ; operand: the title's folded bytes
@@ -193,32 +184,204 @@ fold_store:
         cmp     #$40
         bcs     untyped
         stx     PREP_OUT
-        sta     PREP_CODE
         tay
         ldx     BYTE_OF,y
         lda     MASK_OF,y
         ora     TITLE_BITS,x
         sta     TITLE_BITS,x
-        lda     PREP_PREV               ; the code before's part of the pair's bit
-        bmi     first
-        adc     PREP_CODE               ; carry clear (the CMP)
-        and     #$7F
-        tay
-        ldx     BYTE_OF,y
-        lda     MASK_OF,y
-        ora     TITLE_PAIRS,x
-        sta     TITLE_PAIRS,x
-first:  ldy     PREP_CODE
-        lda     TIMES_FACTOR,y
-        sta     PREP_PREV
         ldx     PREP_OUT
-        rts
 untyped:
-        lda     #$80                    ; no pair with what follows
-        sta     PREP_PREV
         rts
 .endproc
 
+
+; index_pairs: the pair index (pages.inc) of the folded titles, for more
+; than a page of entries, in the RAM from the page past the first places'
+; up to SEARCH_RAM_END where the map and two sets fit; else none
+; (INDEX_COUNT 0), and the scans read the titles that hold both codes. The pairs are given their sets in
+; the order the titles first hold them; a pair found past the last set has
+; none (PAIR_UNKNOWN) and is looked for as without the index.
+;   in:  bank 0; the titles folded, FOLD_PTR past the last; INDEX_COUNT
+;        and INDEX_END 0 (the menu's RAM cleared)
+;   out: A, X, Y changed
+.proc index_pairs
+        lda     ENTRY_TOTAL             ; a page of titles or fewer: read in
+        cmp     #PAGE_ROWS + 1          ; about a frame, and the hand-over
+        bcs     :+                      ; clears no index
+        rts
+:
+        lda     #0                      ; a map row for each code a key types
+        sta     INDEX_USED
+        sta     PREP_ROW
+        ldx     #$3F
+none:   sta     ROW_HIGH,x
+        dex
+        bpl     none
+        lda     FOLD_PTR+1
+        clc
+        adc     #INDEX_PAGES
+        sta     PREP_ROW+1
+        sta     wipe+2
+        ldy     #$3F
+rows:   lda     key_folded,y
+        bmi     key_next                ; a key that types nothing
+        tax
+        lda     ROW_HIGH,x
+        bne     key_next                ; a code two keys type: its row given
+        lda     PREP_ROW
+        sta     ROW_LOW,x
+        lda     PREP_ROW+1
+        sta     ROW_HIGH,x
+        lda     PREP_ROW
+        clc
+        adc     #$40
+        sta     PREP_ROW
+        bcc     key_next
+        inc     PREP_ROW+1
+key_next:
+        dey
+        bpl     rows
+        ldx     PREP_ROW+1              ; the sets from the page past the map:
+        inx                             ; as many as its pages to the screen
+        stx     INDEX_SETS+1            ; hold, 8 a page, 248 at most
+        stx     set_load+2
+        stx     set_store+2
+        lda     #0
+        sta     INDEX_SETS
+        sta     set_load+1
+        sta     set_store+1
+        lda     #>SEARCH_RAM_END
+        sec
+        sbc     INDEX_SETS+1
+        bcc     done                    ; no room for two sets
+        cmp     #LEVEL_BYTES
+        bcc     :+
+        lda     #LEVEL_BYTES - 1        ; 31 pages or more: 248
+:       sta     INDEX_END
+        lda     FOLD_PTR                ; and no more than the titles' folded
+        sec                             ; bytes want: a set for 8 of them
+        sbc     #<FOLDED
+        lda     FOLD_PTR+1
+        sbc     #>FOLDED
+        cmp     #LEVEL_BYTES / 4
+        bcs     :+                      ; 8 pages or more: the room's
+        asl     a
+        asl     a
+        adc     #1                      ; the page begun; carry clear
+        cmp     INDEX_END
+        bcs     :+
+        sta     INDEX_END
+:       lda     INDEX_END               ; the sets' pages
+        asl     a
+        asl     a
+        asl     a
+        sta     INDEX_COUNT
+        cmp     #2                      ; set 0 and one more at least
+        bcs     room
+        lda     #0
+        sta     INDEX_COUNT
+        sta     INDEX_END
+done:   rts
+room:   lda     INDEX_END               ; the index zeroed, to the page past
+        clc                             ; its sets
+        adc     INDEX_SETS+1
+        sta     INDEX_END
+        lda     #0
+        tay
+wipe:   sta     $FF00,y                 ; operand: the index's pages
+        iny
+        bne     wipe
+        inc     wipe+2
+        ldx     wipe+2
+        cpx     INDEX_END
+        bcc     wipe
+
+        ldx     #0                      ; each title's pairs
+entry:  cpx     ENTRY_TOTAL
+        beq     done
+        lda     FOLD_LOW,x
+        sta     load+1
+        sta     again+1
+        lda     FOLD_HIGH,x
+        sta     load+2
+        sta     again+2
+        txa
+        and     #7
+        tay
+        lda     bit_masks,y
+        sta     set_mask+1
+        tya
+        bne     same                    ; entry 8k (but 0): the sets' next byte
+        txa
+        beq     same
+        lda     set_load+1
+        clc
+        adc     INDEX_COUNT
+        sta     set_load+1
+        sta     set_store+1
+        lda     set_load+2
+        adc     #0
+        sta     set_load+2
+        sta     set_store+2
+same:   stx     PREP_ENTRY
+        lda     #0                      ; no code before the first
+        sta     map+2
+        ldy     #$FF
+next:   iny
+load:   lda     $FFFF,y                 ; operand: the title
+        bmi     ended                   ; FOLD_END
+        cmp     #$40
+        bcs     untyped
+        tax
+        lda     map+2
+        beq     first                   ; no code before that a key types
+        lda     ROW_HIGH,x
+        beq     first                   ; this code no key types
+map:    lda     $FFFF,x                 ; operands: the code before's row
+        beq     new
+        cmp     #PAIR_UNKNOWN
+        beq     first
+pair_set:
+        tax
+set_load:
+        lda     $FFFF,x                 ; operands: the sets' byte of the entry
+set_mask:
+        ora     #$FF                    ; operand: the entry's bit
+set_store:
+        sta     $FFFF,x
+first:
+again:  ldx     $FFFF,y                 ; operand: the title; this code's row
+        lda     ROW_LOW,x               ; for the pair with the next
+        sta     map+1
+        lda     ROW_HIGH,x
+        sta     map+2
+        jmp     next
+untyped:
+        lda     #0
+        sta     map+2
+        beq     next                    ; always
+ended:  ldx     PREP_ENTRY
+        inx
+        jmp     entry                   ; ENTRY_TOTAL ends them
+new:    lda     map+1                   ; a pair first seen: the next set, if
+        sta     map_store+1             ; there is one
+        lda     map+2
+        sta     map_store+2
+        lda     INDEX_USED
+        clc
+        adc     #1
+        cmp     INDEX_COUNT
+        bcs     unknown
+        sta     INDEX_USED
+        bcc     map_store               ; always
+unknown:
+        lda     #PAIR_UNKNOWN
+map_store:
+        sta     $FFFF,x                 ; operands: the map's byte
+        cmp     #PAIR_UNKNOWN
+        bne     pair_set
+        beq     first                   ; always
+.endproc
 
 ; bit_of, bit_at: the byte and the mask of bit n of a set of bits, entry X's
 ; (bit_of) or A's (bit_at).
@@ -544,7 +707,8 @@ miss:   ldy     HOLD_AT                 ; on from the next character
         sta     STEP_START
         lda     SCAN_LEVEL
         bpl     scan
-        jsr     start_scan              ; no scan under way: the text's
+        jmp     start_scan              ; no scan under way: the text's, its
+                                        ; first step
 
 scan:   ldx     SCAN_ENTRY              ; X = the entry, Y = its byte in a set
         txa
@@ -555,18 +719,17 @@ scan:   ldx     SCAN_ENTRY              ; X = the entry, Y = its byte in a set
 entry:  cpx     SCAN_LIMIT
         bcs     limit
 source: lda     $FFFF,y                 ; operand: the set looked in
+        and     PAIR_FILTER,y
         beq     byte_none
         and     SCAN_MASK
         beq     next
         lda     SCAN_LISTS
         bne     found
+        lda     PAIR_DIRECT
+        bne     direct
 presence:
         lda     $FF00,x                 ; operands: the presence byte of the
 presence_mask:                          ; text's last character
-        and     #$FF
-        beq     next
-pairs:  lda     $FF00,x                 ; operands: the pair byte of its last
-pair_mask:                              ; two (the presence byte again for one)
         and     #$FF
         beq     next
         lda     SCAN_LEVEL
@@ -574,6 +737,10 @@ pair_mask:                              ; two (the presence byte again for one)
         bcc     matched                 ; one character: its presence says it
         jsr     holds_text
         bcc     read
+        bcs     matched                 ; always
+direct: lda     #0                      ; its first places: the title's start
+direct_first:
+        sta     $FF00,x                 ; operand: the level's first places
 matched:
         lda     SCAN_MASK
 dest_load:
@@ -674,11 +841,14 @@ start_scan:
         lda     #0
         sta     SCAN_LISTS
         sta     SPLITTING
-        beq     work                    ; always
+        jsr     pair_filter             ; both parts: the titles with its last two
+        jmp     work
 whole:  lda     ENTRY_TOTAL
         sta     SCAN_LIMIT
         lda     LEVEL_DONE,x
         sta     SCAN_LISTS              ; worked out: only listed
+        jsr     pair_filter
+        lda     SCAN_LISTS
         bne     from
 down:   dex                             ; the longest shorter text worked out
         lda     LEVEL_DONE,x            ; (level 0 always is)
@@ -716,12 +886,10 @@ clear:  sta     $FFFF,y
         lda     SEARCH_TEXT-1,x
         jsr     bit_at
         sta     presence_mask+1
-        sta     pair_mask+1
         tya
         clc
         adc     #>PRESENCE
         sta     presence+2
-        sta     pairs+2
         txa                             ; the places kept: the level's, past
         cmp     #FIRST_LEVELS + 1       ; FIRST_LEVELS a page of none kept
         bcc     :+
@@ -732,19 +900,9 @@ clear:  sta     $FFFF,y
 :       clc
         adc     FOLD_PTR+1
         sta     holds_text::store_first+2
+        sta     direct_first+2
         cpx     #2
         bcc     page
-        ldy     SEARCH_TEXT-2,x         ; the pair bit of its last two
-        lda     TIMES_FACTOR,y
-        clc
-        adc     SEARCH_TEXT-1,x
-        and     #$7F
-        jsr     bit_at
-        sta     pair_mask+1
-        tya
-        clc
-        adc     #>PAIRS
-        sta     pairs+2
         stx     holds_text::length+1
         lda     SEARCH_TEXT
         sta     holds_text::first_char+1
@@ -759,6 +917,60 @@ page:   lda     #0
         sta     LIST_SIZE
         lda     #0
         jmp     turn_to
+.endproc
+
+; pair_filter: PAIR_FILTER for the scan of level X: from the pair index,
+; the entries whose titles hold the text's last two characters (with
+; PAIR_DIRECT 1 for a text of two: its matches), else every entry.
+;   in:  X = SCAN_LEVEL; SCAN_LISTS set
+;   out: X kept; A, Y changed
+.proc pair_filter
+        lda     #0
+        sta     PAIR_DIRECT
+        cpx     #2
+        bcc     all
+        lda     SCAN_LISTS
+        bne     all                     ; a level worked out: only listed
+        lda     INDEX_COUNT
+        beq     all                     ; no index
+        ldy     SEARCH_TEXT-2,x
+        lda     ROW_LOW,y
+        sta     map+1
+        lda     ROW_HIGH,y
+        sta     map+2
+        ldy     SEARCH_TEXT-1,x
+map:    lda     $FFFF,y                 ; operands: the row of the first
+        cmp     #PAIR_UNKNOWN
+        beq     all                     ; no set for the pair
+        clc                             ; its set's byte 0
+        adc     INDEX_SETS
+        sta     set+1
+        lda     INDEX_SETS+1
+        adc     #0
+        sta     set+2
+        ldy     #0
+copy:
+set:    lda     $FFFF                   ; operand: the set's byte Y
+        sta     PAIR_FILTER,y
+        lda     set+1
+        clc
+        adc     INDEX_COUNT
+        sta     set+1
+        bcc     :+
+        inc     set+2
+:       iny
+        cpy     #LEVEL_BYTES
+        bne     copy
+        cpx     #2
+        bne     done
+        inc     PAIR_DIRECT
+done:   rts
+all:    lda     #$FF
+        ldy     #LEVEL_BYTES - 1
+fill:   sta     PAIR_FILTER,y
+        dey
+        bpl     fill
+        rts
 .endproc
 
 ; set_address: where level A's set is.
@@ -804,10 +1016,12 @@ bits:   sta     $FF00,x                 ; operand: a page of entry bytes
         cpy     #>LEVEL_SETS
         bne     each
         sty     store+2                 ; the level sets on, page by page
+        lda     INDEX_END               ; to the pair index's end, or the last
+        bne     :+                      ; page of first places
         lda     FOLD_PTR+1
         sec
         adc     MAX_LEVEL
-        sta     last+1
+:       sta     last+1
         lda     #0
         tay
 page:

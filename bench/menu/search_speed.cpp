@@ -5,9 +5,9 @@
 // made of common words; NTSC and PAL; a text typed letter by letter (a
 // common letter first, which most titles hold), taken back with DELETE,
 // typed again, a text no title holds, texts of characters that nearly every
-// title holds but none in that order, a text that only the last title
-// holds, and ESC, which shows the list where it was. Prints the worst
-// beside its target.
+// title holds but none or few in that order, a text of two such pairs that
+// none holds together, a text that only the last title holds, and ESC,
+// which shows the list where it was. Prints the worst beside its target.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -94,9 +94,9 @@ int main() {
   deleted(2);
   typed("qx");
   // Adversarial texts: characters that nearly every title holds, one after
-  // the other in none (" e", "ae"; "ie" and "up" are the two such texts
-  // whose pair bit the most titles without them share), and one whose only
-  // match is the last entry.
+  // the other in none (" e", "ae", "ie", "up", two blanks) or in few
+  // ("ee"), three whose two pairs many titles hold apart but none together
+  // ("eri"), and one whose only match is the last entry.
   deleted(6);
   typed(" e");
   deleted(2);
@@ -106,6 +106,12 @@ int main() {
   deleted(2);
   typed("up");
   deleted(2);
+  typed("ee");
+  deleted(2);
+  typed("  ");
+  deleted(2);
+  typed("eri");
+  deleted(3);
   typed("ne bo");
   steps.push_back({kEsc, ""});
   int worst = 0;

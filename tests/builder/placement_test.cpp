@@ -92,8 +92,8 @@ TEST(Placement, AProgramEndingExactlyAtTheDataLimitFits) {
   Build build = buildCartridge(dir, "Full|full.xex\nSmall|small.xex\n", {{"full.xex", largest}, {"small.xex", small}},
                                {"--pack", "none"});
   EXPECT_EQ(messages(build.output), "Error with \"Small\", need 50 bytes.\n");
-  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xB9, 0x05}));
-  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xB9, 0x05}));
+  EXPECT_EQ(build.cart.slot(1), (Bytes{0x80, 0x7F, 0xB7, 0x61}));
+  EXPECT_EQ(build.cart.slot(2), (Bytes{0x80, 0x7F, 0xB7, 0x61}));
   expectProgramAt(build.cart, dataStart, largest);
   EXPECT_EQ(build.cart.bytes(cartridge::writtenCartridge.dataLimit({}) - 6, 6),
             (Bytes{0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20}));

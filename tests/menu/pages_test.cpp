@@ -313,7 +313,8 @@ TEST(MenuPages, AProgramLeavingThroughDosvecBringsBackPageOne) {
   const size_t before = m->events().size();
   ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 300).reached());
   EXPECT_TRUE(happenedSince(*m, before, machine::EventKind::ColdStart));
-  m->runFrames(2);
+  // The display comes on at the vertical blank after the menu loop starts.
+  for (int f = 0; f < 4 && displayedRows(*m).empty(); ++f) m->runFrames(1);
   EXPECT_EQ(shownPage(*m), 0);
   EXPECT_EQ(displayedRows(*m), pageRows(60, 0));
 }

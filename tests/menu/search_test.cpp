@@ -358,6 +358,54 @@ TEST(MenuSearch, KeysTypedWhileTheMatchesAreWorkedOutShowTheLastTextsMatches) {
   }
 }
 
+// Titles whose pairs of characters outnumber the sets of the pair index
+// (their ß fold into SS and leave it little RAM): the pairs past its sets
+// are looked for in the titles, and a text of such a pair, of one the
+// index holds, of one no title holds, finds what it finds with any other.
+std::string pairTitle(int k) {
+  std::string title = {char('A' + k / 26), char('A' + k % 26), ' '};
+  for (int i = 0; i < 32; ++i) title += "ß";
+  return title;
+}
+
+TEST(MenuSearch, PairsPastThePairIndexAreLookedForInTheTitles) {
+  std::vector<ListEntry> list;
+  for (int k = 0; k < 255; ++k) list.push_back({pairTitle(k), markProgram(uint8_t(k + 1))});
+  const Bytes car = buildCart(list);
+  auto m = boot(car);
+  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
+  m->runFrames(4);
+  const int sets = m->ram(label("INDEX_COUNT"));
+  ASSERT_GT(sets, 0);
+  ASSERT_LT(sets, 255);  // fewer than the titles' pairs of two letters
+  tapKey(*m, kSlash);
+  auto rowsOfTitles = [&](const std::vector<int>& ks) {
+    std::vector<std::string> rows;
+    for (size_t r = 0; r < 26; ++r)
+      rows.push_back(r < ks.size() ? std::string("  ") + char('A' + r) + ". " + pairTitle(ks[r]) : "");
+    return rows;
+  };
+  struct Case {
+    const char* text;
+    std::vector<int> matches;
+  } cases[] = {
+      {"ab", {1}},                // in the index
+      {"jq", {250}},              // past its sets
+      {"jq ", {250}},             // three characters, their first pair past its sets
+      {"zz", {}},                 // in no title
+      {"ss", range(0, 26)},       // in all, by the ß
+      {"w s", {22, 48, 74, 100, 126, 152, 178, 204, 230}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (char ch : std::string(c.text)) tapKey(*m, keyOf(ch));
+    m->runFrames(60);
+    EXPECT_EQ(m->ram(label("SEARCH_BUSY")), 0);
+    EXPECT_EQ(displayedRows(*m), rowsOfTitles(c.matches));
+    for (size_t i = 0; i < std::string(c.text).size(); ++i) tapKey(*m, kDelete);
+  }
+}
+
 // The page of matches may show before all of them are known; until they
 // are, the page line shows no count, so no frame shows a wrong figure: in
 // every frame the right part is blank or what it says once the matches
