@@ -7,11 +7,10 @@
 ; codes it holds (PRESENCE) and, for each pair of codes one after the
 ; other, the titles that hold it (the pair index, index_pairs): a title
 ; looked at for a text is read only when it holds the text's last
-; character and its last two, and a text of two is answered by the index
-; alone. A text of l
-; characters has its matches as a set of entries, LEVEL_SETS level l,
-; worked out from the longest shorter text's that is (LEVEL_DONE): a longer
-; text is matched only against the titles that held the shorter one, and
+; character and its last two. A text of l characters has its matches as
+; a set of entries, LEVEL_SETS level l, worked out from the longest
+; shorter text's that is (LEVEL_DONE): a longer text is matched only
+; against the titles that held the shorter one, and
 ; DELETE goes back a level at once. A key that changes the text stops the
 ; scan under way; the text typed on from it starts from what it looked at
 ; (the split: the entries looked at from its set so far, the others as it
@@ -725,8 +724,6 @@ source: lda     $FFFF,y                 ; operand: the set looked in
         beq     next
         lda     SCAN_LISTS
         bne     found
-        lda     PAIR_DIRECT
-        bne     direct
 presence:
         lda     $FF00,x                 ; operands: the presence byte of the
 presence_mask:                          ; text's last character
@@ -737,10 +734,6 @@ presence_mask:                          ; text's last character
         bcc     matched                 ; one character: its presence says it
         jsr     holds_text
         bcc     read
-        bcs     matched                 ; always
-direct: lda     #0                      ; its first places: the title's start
-direct_first:
-        sta     $FF00,x                 ; operand: the level's first places
 matched:
         lda     SCAN_MASK
 dest_load:
@@ -900,7 +893,6 @@ clear:  sta     $FFFF,y
 :       clc
         adc     FOLD_PTR+1
         sta     holds_text::store_first+2
-        sta     direct_first+2
         cpx     #2
         bcc     page
         stx     holds_text::length+1
@@ -920,13 +912,12 @@ page:   lda     #0
 .endproc
 
 ; pair_filter: PAIR_FILTER for the scan of level X: from the pair index,
-; the entries whose titles hold the text's last two characters (with
-; PAIR_DIRECT 1 for a text of two: its matches), else every entry.
+; the entries whose titles hold the text's last two characters, else
+; every entry. A text of two is still looked for in the titles that the
+; index gives, for where it first stands, from which a longer text is.
 ;   in:  X = SCAN_LEVEL; SCAN_LISTS set
 ;   out: X kept; A, Y changed
 .proc pair_filter
-        lda     #0
-        sta     PAIR_DIRECT
         cpx     #2
         bcc     all
         lda     SCAN_LISTS
@@ -961,10 +952,7 @@ set:    lda     $FFFF                   ; operand: the set's byte Y
 :       iny
         cpy     #LEVEL_BYTES
         bne     copy
-        cpx     #2
-        bne     done
-        inc     PAIR_DIRECT
-done:   rts
+        rts
 all:    lda     #$FF
         ldy     #LEVEL_BYTES - 1
 fill:   sta     PAIR_FILTER,y
