@@ -46,7 +46,7 @@
 // (letter in byte 3, full stop in byte 4, the cells from byte 6 on), shown
 // straight from there, and the further titles right below the last bank's
 // tail. $02 in the first wide layout, whose menu extension was 1,558 bytes
-// (so its further titles stand 210 bytes higher), and $03 in the wide
+// (so its further titles stand 630 bytes higher), and $03 in the wide
 // layout described here.
 // Menu bank map (bank 0; CPU address = $A000 + offset):
 //   $A000  entry table: 27 slots of 4 bytes. Slot k is where entry k
