@@ -23,15 +23,13 @@ Bytes cc65Cart(const std::string& flags) {
   return readFile(std::string(TEST_BUILD_DIR) + "/cc65cart_" + flags + ".rom");
 }
 
-// Text row `row` of the screen the OS opened (SAVMSC), as ASCII: the
-// internal codes of the characters $20..$5F, which is all cputs writes here.
+// Text row `row` of the screen the OS opened (SAVMSC), in ATASCII, trailing
+// blanks dropped.
 std::string screenRow(const Machine& m, int row) {
   const uint16_t screen = ramWord(m, atari::SAVMSC);
   std::string text;
-  for (int col = 0; col < 40; col++) {
-    const uint8_t code = m.ram(uint16_t(screen + row * 40 + col));
-    text += code < 0x40 ? char(code + 0x20) : code < 0x60 ? char(code - 0x40 + 0x60) : '?';
-  }
+  for (int col = 0; col < 40; col++)
+    text += char(cartridge::internalToAtascii(m.ram(uint16_t(screen + row * 40 + col))));
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -39,10 +37,7 @@ TEST(Cc65Cartridges, ACartridgeBuiltWithTheStartFlagRunsItsMainFromTheMenu) {
   for (const char* flags : {"4", "5"}) {
     SCOPED_TRACE(std::string("flags ") + flags);
     const Bytes car = buildCart({{"Program", markProgram(1)}, {"The cc65 cartridge", cc65Cart(flags)}});
-    auto m = boot(car);
-    ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-    chooseOnItsPage(*m, 1, 2);
-    ASSERT_EQ(runToLoader(*m, 600), 1);
+    auto m = loadByLetter(car, 1);
     for (int frame = 0; frame < 120 && m->ram(kResult) != kMainRan; frame++) m->runFrames(1);
     ASSERT_EQ(m->ram(kResult), kMainRan) << "main ran";
     EXPECT_EQ(m->ram(kResult + 1), 0) << "its uninitialised data cleared";
@@ -55,10 +50,7 @@ TEST(Cc65Cartridges, ACartridgeBuiltWithTheStartFlagRunsItsMainFromTheMenu) {
 
 TEST(Cc65Cartridges, TheDefaultFlagsCallTheInitAndStartNothing) {
   const Bytes car = buildCart({{"Program", markProgram(1)}, {"The cc65 cartridge", cc65Cart("default")}});
-  auto m = boot(car);
-  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  chooseOnItsPage(*m, 1, 2);
-  ASSERT_EQ(runToLoader(*m, 600), 1);
+  auto m = loadByLetter(car, 1);
   const machine::RunResult r = m->runUntilEvent(EventKind::StartedWithoutCartridge, 300);
   EXPECT_EQ(r.reason, machine::StopReason::StartedWithoutCartridge) << r.text;
   EXPECT_TRUE(happenedSince(*m, 0, EventKind::CartridgeInit));
@@ -78,10 +70,7 @@ TEST(Cc65Cartridges, ASixteenKilobyteCartridgeRunsItsMainFromTheMenuAsPluggedInA
   ASSERT_EQ(alone.ram(kResult), kMainRan) << "main ran with the cartridge alone";
 
   const Bytes car = buildCart({{"Program", markProgram(1)}, {"The cc65 cartridge", rom}});
-  auto m = boot(car);
-  ASSERT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  chooseOnItsPage(*m, 1, 2);
-  ASSERT_EQ(runToLoader(*m, 600), 1);
+  auto m = loadByLetter(car, 1);
   runMain(*m);
   ASSERT_EQ(m->ram(kResult), kMainRan) << "main ran";
   EXPECT_EQ(m->ram(kResult + 1), 0) << "its uninitialised data cleared";

@@ -17,33 +17,43 @@ using machine::Machine;
 
 namespace {
 
-// rom8.s: where it notes what it saw, and its code.
+// rom_notes.inc: where the test ROMs note what they saw; rom8.s: its code.
 constexpr uint16_t kInitCalls = 0x0680, kSeen = 0x0681, kStarted = 0x0690;
 constexpr uint8_t kStartMark = 0xA5;
 constexpr uint16_t kRomStart = 0xA000, kRomIdle = 0xA005;
 
 Bytes rom(const std::string& name) { return readFile(std::string(TEST_BUILD_DIR) + "/rom8_" + name + ".rom"); }
 
-// The ROM alone as a cartridge: in the bank the hardware shows at power-on.
+// The ROM (8 or 16 KB) alone as a standard cartridge, switched on.
 std::unique_ptr<Machine> romAlone(const Bytes& romBytes) {
-  Bytes image(cartridge::writtenProfile.imageLength(), 0xFF);
-  std::copy(romBytes.begin(), romBytes.end(), image.begin() + cartridge::writtenProfile.powerOnBank * cartridge::bankSize);
   auto m = std::make_unique<Machine>();
-  m->loadImage(image);
+  m->insertStandardCartridge(romBytes);
   m->powerOn();
   return m;
 }
 
-// The menu of `list` up, entry `entry` chosen on its page, run until the ROM
-// loops at its idle address.
-std::unique_ptr<Machine> chooseRom(const Bytes& car, int entry, int entries) {
+// The menu of `car` up, entry `entry` of `entries` chosen on its page, run
+// until the ROM gets to `at` (the 8 KB ROM's idle loop unless said).
+std::unique_ptr<Machine> chooseRom(const Bytes& car, int entry, int entries, uint16_t at = kRomIdle) {
   auto m = boot(car);
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
   chooseOnItsPage(*m, entry, entries);
   EXPECT_EQ(runToLoader(*m, 600), entry);
-  const machine::RunResult r = m->runUntilPC(kRomIdle, 300);
+  const machine::RunResult r = m->runUntilPC(at, 300);
   EXPECT_TRUE(r.reached()) << r.text;
   return m;
+}
+
+// The machine's starts and cartridge entries since event `from`, in order.
+std::vector<EventKind> startEvents(const Machine& m, size_t from) {
+  std::vector<EventKind> starts;
+  for (size_t i = from; i < m.events().size(); i++) {
+    const EventKind k = m.events()[i].kind;
+    if (k == EventKind::ColdStart || k == EventKind::WarmStart || k == EventKind::CartridgeInit ||
+        k == EventKind::CartridgeStart)
+      starts.push_back(k);
+  }
+  return starts;
 }
 
 TEST(RomEntries, AnEightKilobyteRomStartsByItsLetterOnEveryPageAsWhenPluggedInAlone) {
@@ -86,14 +96,8 @@ TEST(RomEntries, ResetWarmStartsTheRomAndPowerBringsTheMenuBack) {
   m->pressReset();
   ASSERT_TRUE(m->runUntilEvent(EventKind::CartridgeStart, 60).reached());
   ASSERT_TRUE(m->runUntilPC(kRomIdle, 60).reached());
-  std::vector<EventKind> starts;
-  for (size_t i = from; i < m->events().size(); i++) {
-    const EventKind k = m->events()[i].kind;
-    if (k == EventKind::ColdStart || k == EventKind::WarmStart || k == EventKind::CartridgeInit ||
-        k == EventKind::CartridgeStart)
-      starts.push_back(k);
-  }
-  EXPECT_EQ(starts, (std::vector<EventKind>{EventKind::WarmStart, EventKind::CartridgeInit, EventKind::CartridgeStart}));
+  EXPECT_EQ(startEvents(*m, from), (std::vector<EventKind>{EventKind::WarmStart, EventKind::CartridgeInit,
+                                                           EventKind::CartridgeStart}));
   EXPECT_EQ(m->ram(kStarted), kStartMark);
   EXPECT_EQ(m->ram(kInitCalls), 2) << "the warm start called its init again";
 
@@ -147,14 +151,6 @@ Bytes rom16(const std::string& name) {
   return readFile(std::string(TEST_BUILD_DIR) + "/rom16_" + name + ".rom");
 }
 
-// The 16 KB ROM alone as a cartridge, switched on.
-std::unique_ptr<Machine> rom16Alone(const Bytes& romBytes) {
-  auto m = std::make_unique<Machine>();
-  m->insertStandardCartridge(romBytes);
-  m->powerOn();
-  return m;
-}
-
 // The stored bank's checksum, which the start gives CARTCK: the ROM's upper
 // half with its init address the menu's reset hook.
 uint8_t storedChecksum(const Bytes& romBytes) {
@@ -163,21 +159,11 @@ uint8_t storedChecksum(const Bytes& romBytes) {
   return cartridge::cartridgeChecksum(upper.data() + cartridge::bankSize - 16);
 }
 
-std::unique_ptr<Machine> choose16(const Bytes& car, int entry, int entries, uint16_t at = kRom16Idle) {
-  auto m = boot(car);
-  EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached());
-  chooseOnItsPage(*m, entry, entries);
-  EXPECT_EQ(runToLoader(*m, 600), entry);
-  const machine::RunResult r = m->runUntilPC(at, 300);
-  EXPECT_TRUE(r.reached()) << r.text;
-  return m;
-}
-
 }  // namespace
 
 TEST(RomEntries, ASixteenKilobyteRomStartsByItsLetterOnEveryPageAsWhenPluggedInAlone) {
   const Bytes romBytes = rom16("start");
-  auto alone = rom16Alone(romBytes);
+  auto alone = romAlone(romBytes);
   ASSERT_TRUE(alone->runUntilPC(kRom16Idle, 60).reached());
   ASSERT_EQ(alone->ram(kSeen), 0x80) << "the stand-in OS's cold start with the ROM alone: RAMTOP $80";
   ASSERT_EQ(alone->ram(kStarted), kStartMark);
@@ -189,7 +175,7 @@ TEST(RomEntries, ASixteenKilobyteRomStartsByItsLetterOnEveryPageAsWhenPluggedInA
     const Bytes car = buildCart(list, {"--pack", packed ? "all" : "none"});
     for (const int entry : {1, 27}) {
       SCOPED_TRACE(std::to_string(entry) + (packed ? " packed" : " plain"));
-      auto m = choose16(car, entry, 30);
+      auto m = chooseRom(car, entry, 30, kRom16Idle);
       EXPECT_TRUE(m->cartridgeOn());
       EXPECT_EQ(m->ram(kStarted), kStartMark) << "started after its init";
       EXPECT_EQ(m->ram(kLowerSeen), kLowerMark);
@@ -240,7 +226,7 @@ TEST(RomEntries, ResetAfterASixteenKilobyteRomBringsTheMenuBackWithoutRunningThe
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto m = choose16(car, 1, 3);
+    auto m = chooseRom(car, 1, 3, kRom16Idle);
     if (c.otherChecksum) m->pokeRam(atari::CARTCK, uint8_t(m->ram(atari::CARTCK) + 1));
     // Nothing may run the lower half's copy from the reset on: the warm
     // start's screen lies over its top.
@@ -251,13 +237,7 @@ TEST(RomEntries, ResetAfterASixteenKilobyteRomBringsTheMenuBackWithoutRunningThe
     ASSERT_TRUE(m->runUntilEvent(EventKind::Breakpoint, 120).reached());
     EXPECT_EQ(m->cpu().pc, label("menu_loop")) << "RESET: the menu, before anything ran the lower half's copy";
     m->clearBreakpoints();
-    std::vector<EventKind> starts;
-    for (size_t i = from; i < m->events().size(); i++) {
-      const EventKind k = m->events()[i].kind;
-      if (k == EventKind::ColdStart || k == EventKind::WarmStart || k == EventKind::CartridgeInit ||
-          k == EventKind::CartridgeStart)
-        starts.push_back(k);
-    }
+    std::vector<EventKind> starts = startEvents(*m, from);
     starts.resize(std::min<size_t>(starts.size(), 4));
     EXPECT_EQ(starts, c.starts) << "the OS enters the reset hook, which cold-starts the menu";
     EXPECT_EQ(m->ram(kInitCalls), 0) << "the ROM's own init not called again";
@@ -266,7 +246,7 @@ TEST(RomEntries, ResetAfterASixteenKilobyteRomBringsTheMenuBackWithoutRunningThe
     ASSERT_EQ(runToLoader(*m, 600), 1);
     EXPECT_TRUE(m->runUntilPC(kRom16Idle, 300).reached());
   }
-  auto m = choose16(car, 1, 3);
+  auto m = chooseRom(car, 1, 3, kRom16Idle);
   m->powerOn();
   EXPECT_TRUE(m->runUntilPC(label("menu_loop")).reached()) << "off and on: the menu";
 }
@@ -282,17 +262,17 @@ TEST(RomEntries, ASixteenKilobyteRomsFlagsAreTreatedAsTheOsTreatsThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto alone = rom16Alone(rom16(c.name));
+    auto alone = romAlone(rom16(c.name));
     ASSERT_TRUE(alone->runUntilPC(c.at, 60).reached());
-    auto m = choose16(buildCart({{"Program", markProgram(1)}, {"The ROM", rom16(c.name)}}), 1, 2, c.at);
+    auto m = chooseRom(buildCart({{"Program", markProgram(1)}, {"The ROM", rom16(c.name)}}), 1, 2, c.at);
     EXPECT_EQ(m->ram(kInitCalls), c.initCalls);
     EXPECT_EQ(m->cpu().s, alone->cpu().s) << "entered with the stack the OS leaves";
     EXPECT_TRUE(m->cartridgeOn());
   }
   // No start: the init runs, and then, where the ROM alone would leave the
   // machine to the OS without a cartridge, the menu comes back.
-  auto m = choose16(buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("nostart")}}), 1, 2,
-                    label("menu_loop"));
+  auto m = chooseRom(buildCart({{"Program", markProgram(1)}, {"The ROM", rom16("nostart")}}), 1, 2,
+                     label("menu_loop"));
   EXPECT_EQ(m->ram(kInitCalls), 0) << "the cold start that brings the menu back clears it";
   EXPECT_NE(m->ram(kStarted), kStartMark);
 }
@@ -306,7 +286,7 @@ TEST(RomEntries, EightAndSixteenKilobyteRomsAndProgramsOnOneCartridge) {
                                {"Eight", rom("start")},
                                {"Another", markProgram(4)},
                                {"Sixteen too", rom16("boot")}});
-  auto m = choose16(car, 1, 5);
+  auto m = chooseRom(car, 1, 5, kRom16Idle);
   EXPECT_EQ(m->ram(kInitCalls), 1);
   m->pressReset();
   ASSERT_TRUE(m->runUntilPC(label("menu_loop"), 120).reached()) << "RESET after the 16 KB ROM: the menu";

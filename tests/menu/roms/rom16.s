@@ -13,41 +13,14 @@
 ; CARTCS), and -D TOUCH=1 for a `mark` that reads $D5FF (which switches the
 ; cartridge off under the running ROM).
 
-RAMTOP          = $6A
-TRAMSZ          = $06
-WARMST          = $08
-CARTCK          = $03EB
-RAMSIZ          = $02E4
-PORTB           = $D301
+        .include "rom_notes.inc"
 
-INIT_CALLS      = $0680
-SEEN            = $0681
-STARTED         = $0690
 LOWER_SEEN      = $0691
-START_MARK      = $A5
 START_EARLY     = $5A
 LOWER_MARK      = $C3
 
-.ifndef FLAGS
-FLAGS = $04
-.endif
-
         .segment "LOWER"
-; init: what CARTAD names; the OS calls it with JSR.
-init:   inc     INIT_CALLS
-        lda     RAMTOP
-        sta     SEEN
-        lda     RAMSIZ
-        sta     SEEN+1
-        lda     TRAMSZ
-        sta     SEEN+2
-        lda     CARTCK
-        sta     SEEN+3
-        lda     WARMST
-        sta     SEEN+4
-        lda     PORTB
-        sta     SEEN+5
-        rts
+        init_notes
 
 ; mark: the start's call into the lower half.
 mark:   lda     #LOWER_MARK
@@ -76,8 +49,4 @@ idle:   jmp     idle
         .assert idle = $A011, error, "the tests find idle at $A011"
         .export idle, init, start, mark
 
-        .segment "TRAILER"
-        .word   start                   ; CARTCS
-        .byte   $00                     ; CART: a cartridge is present
-        .byte   FLAGS                   ; CARTFG
-        .word   init                    ; CARTAD
+        rom_trailer

@@ -7,21 +7,7 @@
 ; CARTCS), and -D TOUCH=1 for a start that reads $D5FF (which switches the
 ; cartridge off under it) before it loops.
 
-RAMTOP          = $6A
-TRAMSZ          = $06
-WARMST          = $08
-CARTCK          = $03EB
-RAMSIZ          = $02E4
-PORTB           = $D301
-
-INIT_CALLS      = $0680
-SEEN            = $0681
-STARTED         = $0690
-START_MARK      = $A5
-
-.ifndef FLAGS
-FLAGS = $04
-.endif
+        .include "rom_notes.inc"
 
         .segment "CODE"
 ; start: what CARTCS names.
@@ -32,26 +18,8 @@ start:  lda     #START_MARK
 .endif
 idle:   jmp     idle
 
-; init: what CARTAD names; the OS calls it with JSR.
-init:   inc     INIT_CALLS
-        lda     RAMTOP
-        sta     SEEN
-        lda     RAMSIZ
-        sta     SEEN+1
-        lda     TRAMSZ
-        sta     SEEN+2
-        lda     CARTCK
-        sta     SEEN+3
-        lda     WARMST
-        sta     SEEN+4
-        lda     PORTB
-        sta     SEEN+5
-        rts
+        init_notes
 
         .export idle, init, start
 
-        .segment "TRAILER"
-        .word   start                   ; CARTCS
-        .byte   $00                     ; CART: a cartridge is present
-        .byte   FLAGS                   ; CARTFG
-        .word   init                    ; CARTAD
+        rom_trailer
